@@ -1,0 +1,41 @@
+# Helpers shared by every folder of the project.
+
+# Warnings that the project's own targets are held to.
+function(kelvor_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# One static library per folder: every .cpp of the folder, headers included from the
+# project root ("foundation/String.h"). Usage: kelvor_library(name [DEPS lib...])
+function(kelvor_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    kelvor_warnings(${name})
+    set_property(GLOBAL APPEND PROPERTY KELVOR_LIBS ${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# One GoogleTest program per tests/<folder>: every .cpp of the folder.
+# Usage: kelvor_test_suite(name LIBS lib...)
+function(kelvor_test_suite name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name}_tests PRIVATE
+    KELVOR_TESTDATA_DIR="${KELVOR_TESTDATA_DIR}"
+    KELVOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  kelvor_warnings(${name}_tests)
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
