@@ -1,0 +1,106 @@
+#pragma once
+// The serialisation primitive of the system: a growable big-endian byte buffer that owns its
+// bytes, or a read-only view over bytes somebody else owns. No operation throws; each answers a
+// status code (0 or one of the negative codes below).
+
+#include <cstdint>
+#include <memory>
+
+namespace kelvor {
+
+class ByteStream {
+public:
+    static constexpr int32_t kOk = 0;
+    static constexpr int32_t kErrClosed = -1;       // too few unread bytes, and none will come
+    static constexpr int32_t kErrNoMemory = -2;     // the buffer could not grow
+    static constexpr int32_t kErrNotYet = -3;       // too few unread bytes yet; more may come
+    static constexpr int32_t kErrBadUtf8 = -4;      // a text's UTF-8 bytes do not convert
+    static constexpr int32_t kErrNotUtf8 = -5;      // a text does not convert to UTF-8
+    static constexpr int32_t kErrReadOnly = -6;     // write to a read-only stream
+    static constexpr int32_t kErrCountWidth = -7;   // the count width is neither 4 nor 2
+
+    // Writable, growable and open, with a zero-filled buffer of `size` bytes (none below 1).
+    explicit ByteStream(int32_t size);
+    // Read-only and closed, over `length` bytes that stay the caller's.
+    ByteStream(const void* bytes, int32_t length);
+    virtual ~ByteStream();
+
+    ByteStream(const ByteStream&) = delete;
+    ByteStream& operator=(const ByteStream&) = delete;
+
+    // No more bytes will be written: short reads answer kErrClosed from now on. Answers the
+    // number of unread bytes.
+    virtual int32_t close();
+    // Appends n bytes. Subclasses hook these two slots; every typed write and read uses them.
+    [[nodiscard]] virtual int32_t writeBytes(const void* bytes, int32_t n);
+    // Copies out n bytes and consumes them, or consumes nothing and answers kErrClosed or
+    // kErrNotYet when fewer than n are unread.
+    [[nodiscard]] virtual int32_t readBytes(void* target, int32_t n);
+
+    [[nodiscard]] int32_t write(const void* bytes, int32_t n) { return writeBytes(bytes, n); }
+    [[nodiscard]] int32_t read(void* target, int32_t n) { return readBytes(target, n); }
+
+    // Pointer to the unread bytes; consumes up to n of them and stores back how many it did.
+    const uint8_t* takeBytes(int32_t& n);
+    const uint8_t* readPointer() const { return data() + readPos_; }
+    int32_t available() const { return writePos_ - readPos_; }
+
+    [[nodiscard]] int32_t writeInt(int32_t value);
+    [[nodiscard]] int32_t writeShort(int32_t value);
+    [[nodiscard]] int32_t writeByte(int32_t value);
+    [[nodiscard]] int32_t writeBool(bool value);
+    [[nodiscard]] int32_t writeCount(int32_t count);
+
+    // Each read writes its target only on success.
+    [[nodiscard]] int32_t readInt(int32_t& value);
+    [[nodiscard]] int32_t readInt(uint32_t& value);
+    [[nodiscard]] int32_t readShort(int16_t& value);
+    [[nodiscard]] int32_t readShort(uint16_t& value);
+    [[nodiscard]] int32_t readByte(int8_t& value);
+    [[nodiscard]] int32_t readByte(uint8_t& value);
+    [[nodiscard]] int32_t readBool(bool& value);
+    // A 2-byte count is unsigned, so it reads as 0..65535.
+    [[nodiscard]] int32_t readCount(int32_t& count);
+
+    // Counts are written and read with 4 bytes unless set to 2.
+    void setCountWidth(int32_t width) { countWidth_ = width; }
+    int32_t countWidth() const { return countWidth_; }
+
+    // Makes room to append n bytes (one byte of the buffer is kept free where it can be):
+    // first by moving the unread bytes to the front, else by doubling the capacity.
+    [[nodiscard]] int32_t ensureRoom(int32_t n);
+    // Moves the unread bytes to the front of a new zero-filled buffer of `capacity` bytes
+    // (never fewer than the unread bytes). The stream is unchanged when memory runs out.
+    [[nodiscard]] int32_t resize(int32_t capacity);
+    // Reads again from the start. A writable stream is also emptied, reopened and shrunk back
+    // to the capacity it was made with.
+    [[nodiscard]] int32_t rewind();
+
+    bool isReadOnly() const { return readOnly_; }
+    bool isClosed() const { return closed_; }
+    int32_t capacity() const { return capacity_; }
+    int32_t readPosition() const { return readPos_; }
+    int32_t writePosition() const { return writePos_; }
+
+protected:
+    const uint8_t* data() const { return readOnly_ ? view_ : owned_.get(); }
+    // Room for n more bytes at the write position, whose caller then fills them.
+    uint8_t* writePointer() { return owned_.get() + writePos_; }
+    void advanceWrite(int32_t n) { writePos_ += n; }
+    void advanceRead(int32_t n) { readPos_ += n; }
+    // The status of a read that found too few bytes.
+    int32_t shortReadStatus() const { return closed_ ? kErrClosed : kErrNotYet; }
+
+private:
+    std::unique_ptr<uint8_t[]> owned_;
+    const uint8_t* view_ = nullptr;
+    bool readOnly_ = false;
+    int32_t capacity_ = 0;
+    int32_t initialCapacity_ = 0;
+    int32_t readPos_ = 0;
+    int32_t writePos_ = 0;
+    bool closed_ = false;
+    int32_t countWidth_ = 4;
+};
+
+} // namespace kelvor
