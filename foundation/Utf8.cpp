@@ -1,0 +1,219 @@
+#include "foundation/Utf8.h"
+
+#include <cstddef>
+
+namespace kelvor {
+
+namespace {
+
+constexpr uint32_t kInvalid = 0xFFFFFFFFu;
+constexpr char16_t kReplacement = 0xFFFD;
+
+// Decodes the sequence at p (n > 0 bytes remain). Answers the bytes consumed and the code
+// point, or kInvalid with the length of the maximal ill-formed subpart (at least 1).
+size_t decodeOne(const uint8_t* p, size_t n, uint32_t& cp) {
+    const uint8_t lead = p[0];
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    size_t need;
+    uint8_t low = 0x80;
+    uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+        cp = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        cp = lead & 0x0Fu;
+        if (lead == 0xE0) {
+            low = 0xA0;  // below: overlong
+        } else if (lead == 0xED) {
+            high = 0x9F;  // above: surrogates
+        }
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        cp = lead & 0x07u;
+        if (lead == 0xF0) {
+            low = 0x90;  // below: overlong
+        } else if (lead == 0xF4) {
+            high = 0x8F;  // above: beyond U+10FFFF
+        }
+    } else {
+        cp = kInvalid;
+        return 1;
+    }
+    for (size_t i = 1; i <= need; ++i) {
+        if (i >= n) {
+            cp = kInvalid;
+            return i;
+        }
+        const uint8_t b = p[i];
+        const uint8_t lo = (i == 1) ? low : 0x80;
+        const uint8_t hi = (i == 1) ? high : 0xBF;
+        if (b < lo || b > hi) {
+            cp = kInvalid;
+            return i;
+        }
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    return need + 1;
+}
+
+// Runs the decoder over the bytes; writes to target when it is given. Answers the units.
+int64_t decodeAll(const uint8_t* bytes, size_t count, char16_t* target, int64_t capacity) {
+    int64_t out = 0;
+    size_t i = 0;
+    auto put = [&](char16_t unit) {
+        if (target != nullptr && out < capacity) {
+            target[out] = unit;
+        }
+        ++out;
+    };
+    while (i < count) {
+        uint32_t cp;
+        i += decodeOne(bytes + i, count - i, cp);
+        if (cp == kInvalid) {
+            put(kReplacement);
+        } else if (cp >= 0x10000) {
+            cp -= 0x10000;
+            put(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            put(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+int64_t encodeAll(const char16_t* units, size_t count, char* target, int64_t capacity) {
+    int64_t out = 0;
+    auto put = [&](uint32_t byte) {
+        if (target != nullptr && out < capacity) {
+            target[out] = static_cast<char>(static_cast<uint8_t>(byte));
+        }
+        ++out;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t cp = units[i];
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            if (cp <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+                ++i;
+            } else {
+                cp = kReplacement;
+            }
+        }
+        if (cp < 0x80) {
+            put(cp);
+        } else if (cp < 0x800) {
+            put(0xC0 | (cp >> 6));
+            put(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            put(0xE0 | (cp >> 12));
+            put(0x80 | ((cp >> 6) & 0x3F));
+            put(0x80 | (cp & 0x3F));
+        } else {
+            put(0xF0 | (cp >> 18));
+            put(0x80 | ((cp >> 12) & 0x3F));
+            put(0x80 | ((cp >> 6) & 0x3F));
+            put(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+}  // namespace
+
+bool utf8ToWideLength(const char* bytes, int32_t count, int32_t& length) {
+    length = 0;
+    if (count < 1) {
+        return true;
+    }
+    if (bytes == nullptr) {
+        return false;
+    }
+    // Each byte gives at most one unit, so the result fits in int32_t.
+    length = static_cast<int32_t>(
+        decodeAll(reinterpret_cast<const uint8_t*>(bytes), static_cast<size_t>(count), nullptr, 0));
+    return length > 0;
+}
+
+bool utf8ToWide(const char* bytes, int32_t count, char16_t* target, int32_t capacity) {
+    if (count < 1) {
+        return true;
+    }
+    if (bytes == nullptr || target == nullptr || capacity < 1) {
+        return false;
+    }
+    const int64_t produced = decodeAll(reinterpret_cast<const uint8_t*>(bytes),
+                                       static_cast<size_t>(count), target, capacity);
+    return produced > 0 && produced <= capacity;
+}
+
+bool wideToUtf8Length(const char16_t* units, int32_t count, int32_t& length) {
+    length = 0;
+    if (count < 1) {
+        return true;
+    }
+    if (units == nullptr) {
+        return false;
+    }
+    const int64_t produced = encodeAll(units, static_cast<size_t>(count), nullptr, 0);
+    if (produced > INT32_MAX) {
+        return false;
+    }
+    length = static_cast<int32_t>(produced);
+    return length > 0;
+}
+
+bool wideToUtf8(const char16_t* units, int32_t count, char* target, int32_t capacity) {
+    if (count < 1) {
+        return true;
+    }
+    if (units == nullptr || target == nullptr || capacity < 1) {
+        return false;
+    }
+    const int64_t produced = encodeAll(units, static_cast<size_t>(count), target, capacity);
+    return produced > 0 && produced <= capacity;
+}
+
+SharedString decodeUtf8String(const uint8_t* bytes, int32_t size, int32_t offset, int32_t extra,
+                              bool withCount) {
+    const int64_t header = withCount ? 4 : 2;
+    if (bytes == nullptr || size < 0 || offset < 0 || int64_t{offset} + header > size) {
+        return SharedString();
+    }
+    const uint8_t* p = bytes + offset;
+    const int32_t charCount = withCount ? readU16(p) : 0;
+    const int32_t byteLength = readU16(p + header - 2);
+    if (int64_t{offset} + header + byteLength > size) {
+        return SharedString();
+    }
+    if (extra < 0) {
+        extra = 0;
+    }
+    SharedString result((charCount > byteLength ? charCount : byteLength) + extra);
+    char16_t* out = result.pointerAt(0);
+    const uint8_t* text = p + header;
+    int32_t units = 0;
+    size_t i = 0;
+    while (i < static_cast<size_t>(byteLength)) {
+        uint32_t cp;
+        i += decodeOne(text + i, static_cast<size_t>(byteLength) - i, cp);
+        if (cp == kInvalid || cp >= 0x10000) {
+            return SharedString();
+        }
+        out[units++] = static_cast<char16_t>(cp);
+    }
+    for (int32_t k = 0; k < extra; ++k) {
+        out[units + k] = u' ';
+    }
+    // Units past the new length are already zero, so the text stays NUL-terminated.
+    result.truncate(units + extra);
+    return result;
+}
+
+}  // namespace kelvor
