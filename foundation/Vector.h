@@ -1,0 +1,241 @@
+#pragma once
+// Growable array with a growth policy chosen per vector. The kinds of the family (ByteVector,
+// StringList, SharedRefVector, OwningVector) are this template over their item type.
+
+#include <cassert>
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace kelvor {
+
+// Growth modes: 0 grows to exactly what is needed; 1 suits small lists (doubling up to 100
+// items, then 10 at a time); 2 suits large ones (doubling up to 1000000, then 100 at a time).
+// Any other mode behaves as 0.
+inline constexpr int32_t kGrowExact = 0;
+inline constexpr int32_t kGrowSmall = 1;
+inline constexpr int32_t kGrowLarge = 2;
+
+// The capacity a vector of growth mode `mode` takes when it must hold `need` items. Computed
+// from the need, not from the old capacity, so a full vector of 8 grows to 18.
+[[nodiscard]] int32_t nextVectorCapacity(int32_t mode, int32_t need);
+
+// Items whose first field is a 32-bit id (found by Vector::containsId).
+template <typename P>
+concept IdRecordPointer = requires(P p) {
+    { p->id } -> std::convertible_to<int32_t>;
+};
+
+// Slots at and after size() always hold a value-initialised item (0, null string, empty
+// reference), so growth and removal never expose stale items.
+template <typename T>
+class Vector {
+public:
+    static constexpr int32_t kDefaultCapacity = 8;
+
+    Vector() : Vector(kDefaultCapacity, kGrowSmall) {}
+    explicit Vector(int32_t capacity, int32_t growthMode = kGrowSmall) : m_growthMode(growthMode)
+    {
+        init(capacity);
+    }
+    ~Vector() { release(); }
+
+    Vector(const Vector&) = delete;
+    Vector& operator=(const Vector&) = delete;
+    Vector(Vector&& other) noexcept
+        : m_growthMode(other.m_growthMode),
+          m_size(std::exchange(other.m_size, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0)),
+          m_items(std::move(other.m_items))
+    {
+    }
+    Vector& operator=(Vector&& other) noexcept
+    {
+        if (this != &other) {
+            m_growthMode = other.m_growthMode;
+            m_size = std::exchange(other.m_size, 0);
+            m_capacity = std::exchange(other.m_capacity, 0);
+            m_items = std::move(other.m_items);
+        }
+        return *this;
+    }
+
+    // Fresh storage for max(capacity, 1) items; the vector becomes empty.
+    void init(int32_t capacity)
+    {
+        m_capacity = capacity < 1 ? 1 : capacity;
+        m_items = std::make_unique<T[]>(static_cast<size_t>(m_capacity));
+        m_size = 0;
+    }
+
+    // Frees the storage; the vector holds nothing until it grows again.
+    void release()
+    {
+        m_items.reset();
+        m_size = 0;
+        m_capacity = 0;
+    }
+
+    // Moves the first min(size, n) items into storage of n items (n below 1 counts as 1).
+    void setCapacity(int32_t n)
+    {
+        if (n < 1) {
+            n = 1;
+        }
+        if (n == m_capacity && m_items) {
+            return;
+        }
+        auto fresh = std::make_unique<T[]>(static_cast<size_t>(n));
+        const int32_t kept = m_size < n ? m_size : n;
+        for (int32_t i = 0; i < kept; ++i) {
+            fresh[i] = std::move(m_items[i]);
+        }
+        m_items = std::move(fresh);
+        m_capacity = n;
+        m_size = kept;
+    }
+
+    [[nodiscard]] int32_t nextCapacity(int32_t need) const
+    {
+        return nextVectorCapacity(m_growthMode, need);
+    }
+
+    // The item is taken by value so that appending one of this vector's own items stays valid
+    // across growth.
+    void append(T item)
+    {
+        if (m_size + 1 > m_capacity || !m_items) {
+            setCapacity(nextCapacity(m_size + 1));
+        }
+        m_items[m_size] = std::move(item);
+        ++m_size;
+    }
+    void add(T item) { append(std::move(item)); }
+    void push(T item) { append(std::move(item)); }
+
+    // Removes item i, moving the later items down; an index outside [0, size) is ignored.
+    void removeAt(int32_t i)
+    {
+        if (i < 0 || i >= m_size) {
+            return;
+        }
+        for (int32_t k = i; k + 1 < m_size; ++k) {
+            m_items[k] = std::move(m_items[k + 1]);
+        }
+        m_items[m_size - 1] = T{};
+        --m_size;
+    }
+
+    // Index of the first item equal to value at or after max(from, 0); -1 when there is none.
+    [[nodiscard]] int32_t indexOf(const T& value, int32_t from = 0) const
+    {
+        if (!m_items) {
+            return -1;
+        }
+        for (int32_t i = from < 0 ? 0 : from; i < m_size; ++i) {
+            if (m_items[i] == value) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // Removes the first item equal to value; false when there is none.
+    bool removeValue(const T& value)
+    {
+        const int32_t i = indexOf(value);
+        if (i < 0) {
+            return false;
+        }
+        removeAt(i);
+        return true;
+    }
+
+    // True when one of the records the items point to has this id.
+    [[nodiscard]] bool containsId(int32_t id) const
+        requires IdRecordPointer<T>
+    {
+        for (int32_t i = 0; i < m_size; ++i) {
+            if (m_items[i] && m_items[i]->id == id) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Items that are owned raw pointers: deletes each, then keeps storage for one item.
+    void deleteItems()
+        requires std::is_pointer_v<T>
+    {
+        if (!m_items) {
+            return;
+        }
+        for (int32_t i = 0; i < m_size; ++i) {
+            delete m_items[i];
+            m_items[i] = nullptr;
+        }
+        m_size = 0;
+        setCapacity(1);
+    }
+    // Owned records are deleted through their own type, so text records need nothing more.
+    void deleteOwnedItems()
+        requires std::is_pointer_v<T>
+    {
+        deleteItems();
+    }
+
+    // Resets every item to its empty value (0, null string, empty reference); size 0.
+    void clear()
+    {
+        for (int32_t i = 0; i < m_size; ++i) {
+            m_items[i] = T{};
+        }
+        m_size = 0;
+    }
+
+    // Item i, or the empty value when i is outside [0, size).
+    [[nodiscard]] T get(int32_t i) const
+        requires std::copy_constructible<T>
+    {
+        if (i < 0 || i >= m_size) {
+            return T{};
+        }
+        return m_items[i];
+    }
+
+    // Unchecked access for loops that stay within [0, size).
+    [[nodiscard]] T& operator[](int32_t i)
+    {
+        assert(i >= 0 && i < m_size);
+        return m_items[i];
+    }
+    [[nodiscard]] const T& operator[](int32_t i) const
+    {
+        assert(i >= 0 && i < m_size);
+        return m_items[i];
+    }
+
+    [[nodiscard]] T* begin() { return m_items.get(); }
+    [[nodiscard]] T* end() { return m_items.get() + m_size; }
+    [[nodiscard]] const T* begin() const { return m_items.get(); }
+    [[nodiscard]] const T* end() const { return m_items.get() + m_size; }
+
+    [[nodiscard]] int32_t size() const { return m_size; }
+    [[nodiscard]] bool isEmpty() const { return m_size == 0; }
+    [[nodiscard]] int32_t capacity() const { return m_capacity; }
+    [[nodiscard]] int32_t growthMode() const { return m_growthMode; }
+    [[nodiscard]] bool hasStorage() const { return m_items != nullptr; }
+
+private:
+    int32_t m_growthMode = kGrowSmall;
+    int32_t m_size = 0;
+    int32_t m_capacity = 0;
+    std::unique_ptr<T[]> m_items;
+};
+
+// A vector of bytes (storage zero-filled).
+using ByteVector = Vector<uint8_t>;
+
+} // namespace kelvor
