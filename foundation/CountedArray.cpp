@@ -32,4 +32,4 @@ void resizeLongArray(LongArray& array, int32_t count)
     array.resize(count);
 }
 
-} // namespace kelvor
+}  // namespace kelvor

@@ -21,14 +21,14 @@ public:
     CountedArray(const CountedArray&) = delete;
     CountedArray& operator=(const CountedArray&) = delete;
     CountedArray(CountedArray&& other) noexcept
-        : m_count(std::exchange(other.m_count, 0)), m_items(std::move(other.m_items))
+        : count_(std::exchange(other.count_, 0)), items_(std::move(other.items_))
     {
     }
     CountedArray& operator=(CountedArray&& other) noexcept
     {
         if (this != &other) {
-            m_count = std::exchange(other.m_count, 0);
-            m_items = std::move(other.m_items);
+            count_ = std::exchange(other.count_, 0);
+            items_ = std::move(other.items_);
         }
         return *this;
     }
@@ -37,9 +37,9 @@ public:
     // a fresh zeroed array.
     void resize(int32_t count)
     {
-        if (m_items && count == m_count) {
+        if (items_ && count == count_) {
             for (int32_t i = 0; i < storedElements(); ++i) {
-                m_items[i] = T{};
+                items_[i] = T{};
             }
             return;
         }
@@ -49,44 +49,44 @@ public:
     // Destroys every element and frees the storage; count 0.
     void clear()
     {
-        m_items.reset();
-        m_count = 0;
+        items_.reset();
+        count_ = 0;
     }
 
     // Element i, or the empty value when i is outside [0, count).
     [[nodiscard]] T get(int32_t i) const
         requires std::copy_constructible<T>
     {
-        return i >= 0 && i < m_count ? m_items[i] : T{};
+        return i >= 0 && i < count_ ? items_[i] : T{};
     }
 
     // Unchecked access for loops that stay within [0, count).
     [[nodiscard]] T& operator[](int32_t i)
     {
-        assert(i >= 0 && i < m_count);
-        return m_items[i];
+        assert(i >= 0 && i < count_);
+        return items_[i];
     }
     [[nodiscard]] const T& operator[](int32_t i) const
     {
-        assert(i >= 0 && i < m_count);
-        return m_items[i];
+        assert(i >= 0 && i < count_);
+        return items_[i];
     }
 
-    [[nodiscard]] T* data() { return m_items.get(); }
-    [[nodiscard]] const T* data() const { return m_items.get(); }
-    [[nodiscard]] int32_t count() const { return m_count; }
+    [[nodiscard]] T* data() { return items_.get(); }
+    [[nodiscard]] const T* data() const { return items_.get(); }
+    [[nodiscard]] int32_t count() const { return count_; }
 
 private:
-    [[nodiscard]] int32_t storedElements() const { return m_count < 1 ? 1 : m_count; }
+    [[nodiscard]] int32_t storedElements() const { return count_ < 1 ? 1 : count_; }
 
     void allocate(int32_t count)
     {
-        m_count = count < 1 ? 0 : count;
-        m_items = std::make_unique<T[]>(static_cast<size_t>(storedElements()));
+        count_ = count < 1 ? 0 : count;
+        items_ = std::make_unique<T[]>(static_cast<size_t>(storedElements()));
     }
 
-    int32_t m_count = 0;
-    std::unique_ptr<T[]> m_items;
+    int32_t count_ = 0;
+    std::unique_ptr<T[]> items_;
 };
 
 using ByteArray = CountedArray<uint8_t>;
@@ -108,4 +108,4 @@ void clearOwnedArray(CountedArray<T>& array)
     array.clear();
 }
 
-} // namespace kelvor
+}  // namespace kelvor

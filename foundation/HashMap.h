@@ -17,7 +17,7 @@ public:
     // A negative bucket count means 11; 0 leaves the map without buckets until its first put.
     // Lookups of an absent key answer a copy of missing.
     explicit HashMap(int32_t bucketCount = kDefaultBuckets, Value missing = Value{})
-        : m_missing(std::move(missing))
+        : missing_(std::move(missing))
     {
         initBuckets(bucketCount);
     }
@@ -26,20 +26,20 @@ public:
     HashMap(const HashMap&) = delete;
     HashMap& operator=(const HashMap&) = delete;
     HashMap(HashMap&& other) noexcept
-        : m_buckets(std::move(other.m_buckets)),
-          m_bucketCount(std::exchange(other.m_bucketCount, 0)),
-          m_count(std::exchange(other.m_count, 0)),
-          m_missing(other.m_missing)
+        : buckets_(std::move(other.buckets_)),
+          bucketCount_(std::exchange(other.bucketCount_, 0)),
+          count_(std::exchange(other.count_, 0)),
+          missing_(other.missing_)
     {
     }
     HashMap& operator=(HashMap&& other) noexcept
     {
         if (this != &other) {
             clear();
-            m_buckets = std::move(other.m_buckets);
-            m_bucketCount = std::exchange(other.m_bucketCount, 0);
-            m_count = std::exchange(other.m_count, 0);
-            m_missing = other.m_missing;
+            buckets_ = std::move(other.buckets_);
+            bucketCount_ = std::exchange(other.bucketCount_, 0);
+            count_ = std::exchange(other.count_, 0);
+            missing_ = other.missing_;
         }
         return *this;
     }
@@ -48,7 +48,7 @@ public:
     [[nodiscard]] Value get(const Key& key) const
     {
         const Node* node = findNode(key);
-        return node ? node->value : m_missing;
+        return node ? node->value : missing_;
     }
 
     // The key's value slot, which callers may write through; null when the key is absent.
@@ -75,13 +75,13 @@ public:
             node->value = std::move(value);
             return old;
         }
-        ++m_count;
-        if (3 * static_cast<int64_t>(m_count) >= 2 * static_cast<int64_t>(m_bucketCount)) {
-            rehash(2 * m_bucketCount + 1);
+        ++count_;
+        if (3 * static_cast<int64_t>(count_) >= 2 * static_cast<int64_t>(bucketCount_)) {
+            rehash(2 * bucketCount_ + 1);
         }
         const uint32_t b = bucketIndex(key);
-        m_buckets[b] = new Node{key, std::move(value), m_buckets[b]};
-        return m_missing;
+        buckets_[b] = new Node{key, std::move(value), buckets_[b]};
+        return missing_;
     }
 
     // Moves every node, old bucket by old bucket and along each chain, to the head of its new
@@ -92,8 +92,8 @@ public:
             n = kDefaultBuckets;
         }
         auto fresh = std::make_unique<Node*[]>(static_cast<size_t>(n));
-        for (int32_t i = 0; i < m_bucketCount; ++i) {
-            Node* node = m_buckets[i];
+        for (int32_t i = 0; i < bucketCount_; ++i) {
+            Node* node = buckets_[i];
             while (node) {
                 Node* next = node->next;
                 const uint32_t b = KeyPolicy::bucket(node->key, static_cast<uint32_t>(n));
@@ -102,28 +102,28 @@ public:
                 node = next;
             }
         }
-        m_buckets = std::move(fresh);
-        m_bucketCount = n;
+        buckets_ = std::move(fresh);
+        bucketCount_ = n;
     }
 
     // Deletes every entry; the bucket array and its count stay.
     void clear()
     {
-        for (int32_t i = 0; i < m_bucketCount; ++i) {
-            Node* node = std::exchange(m_buckets[i], nullptr);
+        for (int32_t i = 0; i < bucketCount_; ++i) {
+            Node* node = std::exchange(buckets_[i], nullptr);
             while (node) {
                 delete std::exchange(node, node->next);
             }
         }
-        m_count = 0;
+        count_ = 0;
     }
 
     // Visits every entry in bucket order, newest first within a bucket: f(key, value).
     template <typename F>
     void forEach(F&& f)
     {
-        for (int32_t i = 0; i < m_bucketCount; ++i) {
-            for (Node* node = m_buckets[i]; node; node = node->next) {
+        for (int32_t i = 0; i < bucketCount_; ++i) {
+            for (Node* node = buckets_[i]; node; node = node->next) {
                 f(static_cast<const Key&>(node->key), node->value);
             }
         }
@@ -131,8 +131,8 @@ public:
     template <typename F>
     void forEach(F&& f) const
     {
-        for (int32_t i = 0; i < m_bucketCount; ++i) {
-            for (const Node* node = m_buckets[i]; node; node = node->next) {
+        for (int32_t i = 0; i < bucketCount_; ++i) {
+            for (const Node* node = buckets_[i]; node; node = node->next) {
                 f(node->key, node->value);
             }
         }
@@ -141,12 +141,12 @@ public:
     // The bucket the key belongs in; -1 for a map without buckets.
     [[nodiscard]] int32_t bucketOf(const Key& key) const
     {
-        return m_bucketCount > 0 ? static_cast<int32_t>(bucketIndex(key)) : -1;
+        return bucketCount_ > 0 ? static_cast<int32_t>(bucketIndex(key)) : -1;
     }
 
-    [[nodiscard]] int32_t size() const { return m_count; }
-    [[nodiscard]] int32_t bucketCount() const { return m_bucketCount; }
-    [[nodiscard]] const Value& missingValue() const { return m_missing; }
+    [[nodiscard]] int32_t size() const { return count_; }
+    [[nodiscard]] int32_t bucketCount() const { return bucketCount_; }
+    [[nodiscard]] const Value& missingValue() const { return missing_; }
 
 private:
     struct Node {
@@ -160,24 +160,24 @@ private:
         if (count < 0) {
             count = kDefaultBuckets;
         }
-        m_bucketCount = count;
-        m_count = 0;
+        bucketCount_ = count;
+        count_ = 0;
         if (count > 0) {
-            m_buckets = std::make_unique<Node*[]>(static_cast<size_t>(count));
+            buckets_ = std::make_unique<Node*[]>(static_cast<size_t>(count));
         }
     }
 
     [[nodiscard]] uint32_t bucketIndex(const Key& key) const
     {
-        return KeyPolicy::bucket(key, static_cast<uint32_t>(m_bucketCount));
+        return KeyPolicy::bucket(key, static_cast<uint32_t>(bucketCount_));
     }
 
     [[nodiscard]] Node* findNode(const Key& key) const
     {
-        if (m_bucketCount <= 0) {
+        if (bucketCount_ <= 0) {
             return nullptr;
         }
-        for (Node* node = m_buckets[bucketIndex(key)]; node; node = node->next) {
+        for (Node* node = buckets_[bucketIndex(key)]; node; node = node->next) {
             if (KeyPolicy::equal(node->key, key)) {
                 return node;
             }
@@ -185,10 +185,10 @@ private:
         return nullptr;
     }
 
-    std::unique_ptr<Node*[]> m_buckets;
-    int32_t m_bucketCount = 0;
-    int32_t m_count = 0;
-    Value m_missing;
+    std::unique_ptr<Node*[]> buckets_;
+    int32_t bucketCount_ = 0;
+    int32_t count_ = 0;
+    Value missing_;
 };
 
-} // namespace kelvor
+}  // namespace kelvor

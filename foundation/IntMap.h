@@ -18,4 +18,4 @@ struct IntKeyPolicy {
 
 using IntMap = HashMap<int32_t, int32_t, IntKeyPolicy>;
 
-} // namespace kelvor
+}  // namespace kelvor

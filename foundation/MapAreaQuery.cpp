@@ -5,60 +5,60 @@
 
 namespace kelvor {
 
-MapAreaQuery::MapAreaQuery() : m_ids(kKeptResultCapacity), m_flags(kKeptResultCapacity) {}
+MapAreaQuery::MapAreaQuery() : ids_(kKeptResultCapacity), flags_(kKeptResultCapacity) {}
 
 void MapAreaQuery::setRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    m_left = left;
-    m_top = top;
-    m_right = right;
-    m_bottom = bottom;
+    left_ = left;
+    top_ = top;
+    right_ = right;
+    bottom_ = bottom;
 }
 
 void MapAreaQuery::setKind(int32_t kind, int32_t level)
 {
-    m_kind = kind;
-    m_level = level;
+    kind_ = kind;
+    level_ = level;
     clearResults();
 }
 
 bool MapAreaQuery::isValid() const
 {
-    return m_left <= m_right && m_top <= m_bottom && m_kind != 0;
+    return left_ <= right_ && top_ <= bottom_ && kind_ != 0;
 }
 
 void MapAreaQuery::clearResults()
 {
-    m_count = 0;
-    if (m_ids.count() > kShrinkAboveCapacity) {
-        m_ids = IntArray(kKeptResultCapacity);
-        m_flags = IntArray(kKeptResultCapacity);
+    count_ = 0;
+    if (ids_.count() > kShrinkAboveCapacity) {
+        ids_ = IntArray(kKeptResultCapacity);
+        flags_ = IntArray(kKeptResultCapacity);
     }
 }
 
 void MapAreaQuery::reserveResults(int32_t n)
 {
-    if (n <= m_ids.count()) {
+    if (n <= ids_.count()) {
         return;
     }
     IntArray ids(n);
     IntArray flags(n);
-    for (int32_t i = 0; i < m_count; ++i) {
-        ids[i] = m_ids[i];
-        flags[i] = m_flags[i];
+    for (int32_t i = 0; i < count_; ++i) {
+        ids[i] = ids_[i];
+        flags[i] = flags_[i];
     }
-    m_ids = std::move(ids);
-    m_flags = std::move(flags);
+    ids_ = std::move(ids);
+    flags_ = std::move(flags);
 }
 
 void MapAreaQuery::appendResult(int32_t id, int32_t flags)
 {
-    if (m_count >= m_ids.count()) {
-        reserveResults(m_count < kKeptResultCapacity ? kKeptResultCapacity : m_count * 2);
+    if (count_ >= ids_.count()) {
+        reserveResults(count_ < kKeptResultCapacity ? kKeptResultCapacity : count_ * 2);
     }
-    m_ids[m_count] = id;
-    m_flags[m_count] = flags;
-    ++m_count;
+    ids_[count_] = id;
+    flags_[count_] = flags;
+    ++count_;
 }
 
 int32_t MapAreaQuery::findId(int32_t id) const
@@ -69,10 +69,10 @@ int32_t MapAreaQuery::findId(int32_t id) const
         return -1;
     }
     int32_t low = 0;
-    int32_t high = m_count - 1;
+    int32_t high = count_ - 1;
     while (low <= high) {
         const int32_t mid = low + (high - low) / 2;
-        const int64_t value = m_ids[mid];
+        const int64_t value = ids_[mid];
         if (value == wanted) {
             return mid;
         }
@@ -87,7 +87,7 @@ int32_t MapAreaQuery::findId(int32_t id) const
 
 bool MapAreaQuery::isUnusedOfKind(int32_t i, int32_t kind) const
 {
-    const int32_t flags = m_flags[i];
+    const int32_t flags = flags_[i];
     return (flags & kKindMask) == kind && (flags & kUsedFlag) == 0;
 }
 
@@ -99,7 +99,7 @@ int32_t MapAreaQuery::findIdOfKind(int32_t id, int32_t kind) const
 
 int32_t MapAreaQuery::nextOfKind(int32_t start, int32_t kind) const
 {
-    for (int32_t i = start < 0 ? 0 : start; i < m_count; ++i) {
+    for (int32_t i = start < 0 ? 0 : start; i < count_; ++i) {
         if (isUnusedOfKind(i, kind)) {
             return i;
         }
@@ -110,23 +110,23 @@ int32_t MapAreaQuery::nextOfKind(int32_t start, int32_t kind) const
 void MapAreaQuery::setFlags(int32_t i, int32_t bits)
 {
     if (inRange(i)) {
-        m_flags[i] |= bits;
+        flags_[i] |= bits;
     }
 }
 
 bool MapAreaQuery::testFlags(int32_t i, int32_t bits) const
 {
-    return inRange(i) && (m_flags[i] & bits) != 0;
+    return inRange(i) && (flags_[i] & bits) != 0;
 }
 
 int32_t MapAreaQuery::idAt(int32_t i) const
 {
-    return inRange(i) ? m_ids[i] : 0;
+    return inRange(i) ? ids_[i] : 0;
 }
 
 int32_t MapAreaQuery::flagsAt(int32_t i) const
 {
-    return inRange(i) ? m_flags[i] : 0;
+    return inRange(i) ? flags_[i] : 0;
 }
 
-} // namespace kelvor
+}  // namespace kelvor

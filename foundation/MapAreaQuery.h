@@ -48,31 +48,31 @@ public:
     // True when any of the bits is set in entry i's flag word; false outside [0, count).
     [[nodiscard]] bool testFlags(int32_t i, int32_t bits) const;
 
-    [[nodiscard]] int32_t left() const { return m_left; }
-    [[nodiscard]] int32_t top() const { return m_top; }
-    [[nodiscard]] int32_t right() const { return m_right; }
-    [[nodiscard]] int32_t bottom() const { return m_bottom; }
-    [[nodiscard]] int32_t kind() const { return m_kind; }
-    [[nodiscard]] int32_t level() const { return m_level; }
-    [[nodiscard]] int32_t count() const { return m_count; }
-    [[nodiscard]] int32_t resultCapacity() const { return m_ids.count(); }
+    [[nodiscard]] int32_t left() const { return left_; }
+    [[nodiscard]] int32_t top() const { return top_; }
+    [[nodiscard]] int32_t right() const { return right_; }
+    [[nodiscard]] int32_t bottom() const { return bottom_; }
+    [[nodiscard]] int32_t kind() const { return kind_; }
+    [[nodiscard]] int32_t level() const { return level_; }
+    [[nodiscard]] int32_t count() const { return count_; }
+    [[nodiscard]] int32_t resultCapacity() const { return ids_.count(); }
     // Entry i's id and flag word; 0 outside [0, count).
     [[nodiscard]] int32_t idAt(int32_t i) const;
     [[nodiscard]] int32_t flagsAt(int32_t i) const;
 
 private:
-    [[nodiscard]] bool inRange(int32_t i) const { return i >= 0 && i < m_count; }
+    [[nodiscard]] bool inRange(int32_t i) const { return i >= 0 && i < count_; }
     [[nodiscard]] bool isUnusedOfKind(int32_t i, int32_t kind) const;
 
-    int32_t m_left = 0;
-    int32_t m_top = 0;
-    int32_t m_right = 0;
-    int32_t m_bottom = 0;
-    int32_t m_kind = 0;
-    int32_t m_level = 0;
-    IntArray m_ids;
-    IntArray m_flags;
-    int32_t m_count = 0;
+    int32_t left_ = 0;
+    int32_t top_ = 0;
+    int32_t right_ = 0;
+    int32_t bottom_ = 0;
+    int32_t kind_ = 0;
+    int32_t level_ = 0;
+    IntArray ids_;
+    IntArray flags_;
+    int32_t count_ = 0;
 };
 
-} // namespace kelvor
+}  // namespace kelvor

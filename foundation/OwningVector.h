@@ -26,19 +26,19 @@ public:
     void reset()
     {
         if (!this->hasStorage()) {
-            m_fields = kResetFields;
+            fields_ = kResetFields;
             return;
         }
         this->clear();
         this->setCapacity(1);
-        m_fields = kResetFields;
+        fields_ = kResetFields;
     }
 
-    [[nodiscard]] std::array<int32_t, 6>& fields() { return m_fields; }
-    [[nodiscard]] const std::array<int32_t, 6>& fields() const { return m_fields; }
+    [[nodiscard]] std::array<int32_t, 6>& fields() { return fields_; }
+    [[nodiscard]] const std::array<int32_t, 6>& fields() const { return fields_; }
 
 private:
-    std::array<int32_t, 6> m_fields = kResetFields;
+    std::array<int32_t, 6> fields_ = kResetFields;
 };
 
-} // namespace kelvor
+}  // namespace kelvor

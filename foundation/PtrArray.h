@@ -13,21 +13,21 @@ class PtrArray {
 public:
     // n null slots; a capacity below 1 keeps capacity 0 (but one slot of storage).
     explicit PtrArray(int32_t capacity)
-        : m_capacity(capacity < 1 ? 0 : capacity),
-          m_items(std::make_unique<T*[]>(static_cast<size_t>(capacity < 1 ? 1 : capacity)))
+        : capacity_(capacity < 1 ? 0 : capacity),
+          items_(std::make_unique<T*[]>(static_cast<size_t>(capacity < 1 ? 1 : capacity)))
     {
     }
     PtrArray(const PtrArray&) = delete;
     PtrArray& operator=(const PtrArray&) = delete;
     PtrArray(PtrArray&& other) noexcept
-        : m_capacity(std::exchange(other.m_capacity, 0)), m_items(std::move(other.m_items))
+        : capacity_(std::exchange(other.capacity_, 0)), items_(std::move(other.items_))
     {
     }
     PtrArray& operator=(PtrArray&& other) noexcept
     {
         if (this != &other) {
-            m_capacity = std::exchange(other.m_capacity, 0);
-            m_items = std::move(other.m_items);
+            capacity_ = std::exchange(other.capacity_, 0);
+            items_ = std::move(other.items_);
         }
         return *this;
     }
@@ -35,29 +35,29 @@ public:
     // Grows to n slots keeping the entries (new slots null); never shrinks.
     void ensureCapacity(int32_t n)
     {
-        if (n <= m_capacity) {
+        if (n <= capacity_) {
             return;
         }
         auto fresh = std::make_unique<T*[]>(static_cast<size_t>(n));
-        for (int32_t i = 0; i < m_capacity; ++i) {
-            fresh[i] = m_items[i];
+        for (int32_t i = 0; i < capacity_; ++i) {
+            fresh[i] = items_[i];
         }
-        m_items = std::move(fresh);
-        m_capacity = n;
+        items_ = std::move(fresh);
+        capacity_ = n;
     }
 
     // Deletes every non-null element and frees the slots; capacity 0 until grown again.
     void freeAll()
     {
-        for (int32_t i = 0; i < m_capacity; ++i) {
-            delete std::exchange(m_items[i], nullptr);
+        for (int32_t i = 0; i < capacity_; ++i) {
+            delete std::exchange(items_[i], nullptr);
         }
-        m_items.reset();
-        m_capacity = 0;
+        items_.reset();
+        capacity_ = 0;
     }
 
     // The pointer in slot i; null outside [0, capacity).
-    [[nodiscard]] T* get(int32_t i) const { return inRange(i) ? m_items[i] : nullptr; }
+    [[nodiscard]] T* get(int32_t i) const { return inRange(i) ? items_[i] : nullptr; }
 
     // Stores p in slot i; false (and nothing stored) outside [0, capacity).
     bool set(int32_t i, T* p)
@@ -65,17 +65,17 @@ public:
         if (!inRange(i)) {
             return false;
         }
-        m_items[i] = p;
+        items_[i] = p;
         return true;
     }
 
-    [[nodiscard]] int32_t capacity() const { return m_capacity; }
+    [[nodiscard]] int32_t capacity() const { return capacity_; }
 
 private:
-    [[nodiscard]] bool inRange(int32_t i) const { return i >= 0 && i < m_capacity; }
+    [[nodiscard]] bool inRange(int32_t i) const { return i >= 0 && i < capacity_; }
 
-    int32_t m_capacity = 0;
-    std::unique_ptr<T*[]> m_items;
+    int32_t capacity_ = 0;
+    std::unique_ptr<T*[]> items_;
 };
 
-} // namespace kelvor
+}  // namespace kelvor

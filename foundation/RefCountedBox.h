@@ -11,22 +11,22 @@ namespace kelvor {
 template <typename T>
 class RefCountedBox {
 public:
-    explicit RefCountedBox(std::unique_ptr<T> object) : m_object(std::move(object)) {}
+    explicit RefCountedBox(std::unique_ptr<T> object) : object_(std::move(object)) {}
     RefCountedBox(const RefCountedBox&) = delete;
     RefCountedBox& operator=(const RefCountedBox&) = delete;
     // Destroying the box deletes the object it holds through the object's own destructor.
     ~RefCountedBox() = default;
 
-    void addRef() { ++m_count; }
+    void addRef() { ++count_; }
     // Drops one reference and answers how many remain; the holder deletes the box at 0.
-    [[nodiscard]] int32_t release() { return --m_count; }
+    [[nodiscard]] int32_t release() { return --count_; }
 
-    [[nodiscard]] T* object() const { return m_object.get(); }
-    [[nodiscard]] int32_t count() const { return m_count; }
+    [[nodiscard]] T* object() const { return object_.get(); }
+    [[nodiscard]] int32_t count() const { return count_; }
 
 private:
-    int32_t m_count = 0;
-    std::unique_ptr<T> m_object;
+    int32_t count_ = 0;
+    std::unique_ptr<T> object_;
 };
 
-} // namespace kelvor
+}  // namespace kelvor

@@ -19,8 +19,8 @@ public:
     explicit SharedRef(std::unique_ptr<T> object)
     {
         if (object) {
-            m_box = new RefCountedBox<T>(std::move(object));
-            m_box->addRef();
+            box_ = new RefCountedBox<T>(std::move(object));
+            box_->addRef();
         }
     }
     template <typename... Args>
@@ -29,13 +29,13 @@ public:
         return SharedRef(std::make_unique<T>(std::forward<Args>(args)...));
     }
 
-    SharedRef(const SharedRef& other) : m_box(other.m_box)
+    SharedRef(const SharedRef& other) : box_(other.box_)
     {
-        if (m_box) {
-            m_box->addRef();
+        if (box_) {
+            box_->addRef();
         }
     }
-    SharedRef(SharedRef&& other) noexcept : m_box(std::exchange(other.m_box, nullptr)) {}
+    SharedRef(SharedRef&& other) noexcept : box_(std::exchange(other.box_, nullptr)) {}
     SharedRef& operator=(const SharedRef& other)
     {
         assign(other);
@@ -44,9 +44,9 @@ public:
     SharedRef& operator=(SharedRef&& other) noexcept
     {
         if (this != &other) {
-            RefCountedBox<T>* taken = std::exchange(other.m_box, nullptr);
+            RefCountedBox<T>* taken = std::exchange(other.box_, nullptr);
             reset();
-            m_box = taken;
+            box_ = taken;
         }
         return *this;
     }
@@ -56,36 +56,36 @@ public:
     // assigning a reference to itself (or to a copy held inside its own object) is safe.
     void assign(const SharedRef& other)
     {
-        RefCountedBox<T>* box = other.m_box;
+        RefCountedBox<T>* box = other.box_;
         if (box) {
             box->addRef();
         }
         reset();
-        m_box = box;
+        box_ = box;
     }
 
     // Lets go of the box (destroying it when this was the last reference); holds none.
     void reset()
     {
-        RefCountedBox<T>* box = std::exchange(m_box, nullptr);
+        RefCountedBox<T>* box = std::exchange(box_, nullptr);
         if (box && box->release() == 0) {
             delete box;
         }
     }
 
-    [[nodiscard]] T* get() const { return m_box ? m_box->object() : nullptr; }
+    [[nodiscard]] T* get() const { return box_ ? box_->object() : nullptr; }
     [[nodiscard]] T* operator->() const { return get(); }
     [[nodiscard]] T& operator*() const { return *get(); }
-    [[nodiscard]] bool isEmpty() const { return m_box == nullptr; }
-    [[nodiscard]] explicit operator bool() const { return m_box != nullptr; }
+    [[nodiscard]] bool isEmpty() const { return box_ == nullptr; }
+    [[nodiscard]] explicit operator bool() const { return box_ != nullptr; }
     // Number of references sharing the box; 0 for an empty reference.
-    [[nodiscard]] int32_t useCount() const { return m_box ? m_box->count() : 0; }
+    [[nodiscard]] int32_t useCount() const { return box_ ? box_->count() : 0; }
 
     // Equal when both hold the same box (or both are empty).
-    [[nodiscard]] bool operator==(const SharedRef& other) const { return m_box == other.m_box; }
+    [[nodiscard]] bool operator==(const SharedRef& other) const { return box_ == other.box_; }
 
 private:
-    RefCountedBox<T>* m_box = nullptr;
+    RefCountedBox<T>* box_ = nullptr;
 };
 
-} // namespace kelvor
+}  // namespace kelvor

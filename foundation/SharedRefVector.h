@@ -9,4 +9,4 @@ namespace kelvor {
 template <typename T>
 using SharedRefVector = Vector<SharedRef<T>>;
 
-} // namespace kelvor
+}  // namespace kelvor

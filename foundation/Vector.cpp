@@ -28,4 +28,4 @@ int32_t nextVectorCapacity(int32_t mode, int32_t need)
     return next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
 }
 
-} // namespace kelvor
+}  // namespace kelvor

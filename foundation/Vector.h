@@ -36,7 +36,7 @@ public:
     static constexpr int32_t kDefaultCapacity = 8;
 
     Vector() : Vector(kDefaultCapacity, kGrowSmall) {}
-    explicit Vector(int32_t capacity, int32_t growthMode = kGrowSmall) : m_growthMode(growthMode)
+    explicit Vector(int32_t capacity, int32_t growthMode = kGrowSmall) : growthMode_(growthMode)
     {
         init(capacity);
     }
@@ -45,19 +45,19 @@ public:
     Vector(const Vector&) = delete;
     Vector& operator=(const Vector&) = delete;
     Vector(Vector&& other) noexcept
-        : m_growthMode(other.m_growthMode),
-          m_size(std::exchange(other.m_size, 0)),
-          m_capacity(std::exchange(other.m_capacity, 0)),
-          m_items(std::move(other.m_items))
+        : growthMode_(other.growthMode_),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)),
+          items_(std::move(other.items_))
     {
     }
     Vector& operator=(Vector&& other) noexcept
     {
         if (this != &other) {
-            m_growthMode = other.m_growthMode;
-            m_size = std::exchange(other.m_size, 0);
-            m_capacity = std::exchange(other.m_capacity, 0);
-            m_items = std::move(other.m_items);
+            growthMode_ = other.growthMode_;
+            size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
+            items_ = std::move(other.items_);
         }
         return *this;
     }
@@ -65,17 +65,17 @@ public:
     // Fresh storage for max(capacity, 1) items; the vector becomes empty.
     void init(int32_t capacity)
     {
-        m_capacity = capacity < 1 ? 1 : capacity;
-        m_items = std::make_unique<T[]>(static_cast<size_t>(m_capacity));
-        m_size = 0;
+        capacity_ = capacity < 1 ? 1 : capacity;
+        items_ = std::make_unique<T[]>(static_cast<size_t>(capacity_));
+        size_ = 0;
     }
 
     // Frees the storage; the vector holds nothing until it grows again.
     void release()
     {
-        m_items.reset();
-        m_size = 0;
-        m_capacity = 0;
+        items_.reset();
+        size_ = 0;
+        capacity_ = 0;
     }
 
     // Moves the first min(size, n) items into storage of n items (n below 1 counts as 1).
@@ -84,33 +84,33 @@ public:
         if (n < 1) {
             n = 1;
         }
-        if (n == m_capacity && m_items) {
+        if (n == capacity_ && items_) {
             return;
         }
         auto fresh = std::make_unique<T[]>(static_cast<size_t>(n));
-        const int32_t kept = m_size < n ? m_size : n;
+        const int32_t kept = size_ < n ? size_ : n;
         for (int32_t i = 0; i < kept; ++i) {
-            fresh[i] = std::move(m_items[i]);
+            fresh[i] = std::move(items_[i]);
         }
-        m_items = std::move(fresh);
-        m_capacity = n;
-        m_size = kept;
+        items_ = std::move(fresh);
+        capacity_ = n;
+        size_ = kept;
     }
 
     [[nodiscard]] int32_t nextCapacity(int32_t need) const
     {
-        return nextVectorCapacity(m_growthMode, need);
+        return nextVectorCapacity(growthMode_, need);
     }
 
     // The item is taken by value so that appending one of this vector's own items stays valid
     // across growth.
     void append(T item)
     {
-        if (m_size + 1 > m_capacity || !m_items) {
-            setCapacity(nextCapacity(m_size + 1));
+        if (size_ + 1 > capacity_ || !items_) {
+            setCapacity(nextCapacity(size_ + 1));
         }
-        m_items[m_size] = std::move(item);
-        ++m_size;
+        items_[size_] = std::move(item);
+        ++size_;
     }
     void add(T item) { append(std::move(item)); }
     void push(T item) { append(std::move(item)); }
@@ -118,24 +118,24 @@ public:
     // Removes item i, moving the later items down; an index outside [0, size) is ignored.
     void removeAt(int32_t i)
     {
-        if (i < 0 || i >= m_size) {
+        if (i < 0 || i >= size_) {
             return;
         }
-        for (int32_t k = i; k + 1 < m_size; ++k) {
-            m_items[k] = std::move(m_items[k + 1]);
+        for (int32_t k = i; k + 1 < size_; ++k) {
+            items_[k] = std::move(items_[k + 1]);
         }
-        m_items[m_size - 1] = T{};
-        --m_size;
+        items_[size_ - 1] = T{};
+        --size_;
     }
 
     // Index of the first item equal to value at or after max(from, 0); -1 when there is none.
     [[nodiscard]] int32_t indexOf(const T& value, int32_t from = 0) const
     {
-        if (!m_items) {
+        if (!items_) {
             return -1;
         }
-        for (int32_t i = from < 0 ? 0 : from; i < m_size; ++i) {
-            if (m_items[i] == value) {
+        for (int32_t i = from < 0 ? 0 : from; i < size_; ++i) {
+            if (items_[i] == value) {
                 return i;
             }
         }
@@ -157,8 +157,8 @@ public:
     [[nodiscard]] bool containsId(int32_t id) const
         requires IdRecordPointer<T>
     {
-        for (int32_t i = 0; i < m_size; ++i) {
-            if (m_items[i] && m_items[i]->id == id) {
+        for (int32_t i = 0; i < size_; ++i) {
+            if (items_[i] && items_[i]->id == id) {
                 return true;
             }
         }
@@ -169,14 +169,14 @@ public:
     void deleteItems()
         requires std::is_pointer_v<T>
     {
-        if (!m_items) {
+        if (!items_) {
             return;
         }
-        for (int32_t i = 0; i < m_size; ++i) {
-            delete m_items[i];
-            m_items[i] = nullptr;
+        for (int32_t i = 0; i < size_; ++i) {
+            delete items_[i];
+            items_[i] = nullptr;
         }
-        m_size = 0;
+        size_ = 0;
         setCapacity(1);
     }
     // Owned records are deleted through their own type, so text records need nothing more.
@@ -189,53 +189,53 @@ public:
     // Resets every item to its empty value (0, null string, empty reference); size 0.
     void clear()
     {
-        for (int32_t i = 0; i < m_size; ++i) {
-            m_items[i] = T{};
+        for (int32_t i = 0; i < size_; ++i) {
+            items_[i] = T{};
         }
-        m_size = 0;
+        size_ = 0;
     }
 
     // Item i, or the empty value when i is outside [0, size).
     [[nodiscard]] T get(int32_t i) const
         requires std::copy_constructible<T>
     {
-        if (i < 0 || i >= m_size) {
+        if (i < 0 || i >= size_) {
             return T{};
         }
-        return m_items[i];
+        return items_[i];
     }
 
     // Unchecked access for loops that stay within [0, size).
     [[nodiscard]] T& operator[](int32_t i)
     {
-        assert(i >= 0 && i < m_size);
-        return m_items[i];
+        assert(i >= 0 && i < size_);
+        return items_[i];
     }
     [[nodiscard]] const T& operator[](int32_t i) const
     {
-        assert(i >= 0 && i < m_size);
-        return m_items[i];
+        assert(i >= 0 && i < size_);
+        return items_[i];
     }
 
-    [[nodiscard]] T* begin() { return m_items.get(); }
-    [[nodiscard]] T* end() { return m_items.get() + m_size; }
-    [[nodiscard]] const T* begin() const { return m_items.get(); }
-    [[nodiscard]] const T* end() const { return m_items.get() + m_size; }
+    [[nodiscard]] T* begin() { return items_.get(); }
+    [[nodiscard]] T* end() { return items_.get() + size_; }
+    [[nodiscard]] const T* begin() const { return items_.get(); }
+    [[nodiscard]] const T* end() const { return items_.get() + size_; }
 
-    [[nodiscard]] int32_t size() const { return m_size; }
-    [[nodiscard]] bool isEmpty() const { return m_size == 0; }
-    [[nodiscard]] int32_t capacity() const { return m_capacity; }
-    [[nodiscard]] int32_t growthMode() const { return m_growthMode; }
-    [[nodiscard]] bool hasStorage() const { return m_items != nullptr; }
+    [[nodiscard]] int32_t size() const { return size_; }
+    [[nodiscard]] bool isEmpty() const { return size_ == 0; }
+    [[nodiscard]] int32_t capacity() const { return capacity_; }
+    [[nodiscard]] int32_t growthMode() const { return growthMode_; }
+    [[nodiscard]] bool hasStorage() const { return items_ != nullptr; }
 
 private:
-    int32_t m_growthMode = kGrowSmall;
-    int32_t m_size = 0;
-    int32_t m_capacity = 0;
-    std::unique_ptr<T[]> m_items;
+    int32_t growthMode_ = kGrowSmall;
+    int32_t size_ = 0;
+    int32_t capacity_ = 0;
+    std::unique_ptr<T[]> items_;
 };
 
 // A vector of bytes (storage zero-filled).
 using ByteVector = Vector<uint8_t>;
 
-} // namespace kelvor
+}  // namespace kelvor

@@ -104,5 +104,5 @@ TEST(CountedArrayTest, RecordArraysConstructAndDestroyEveryElement)
     EXPECT_EQ(Tracked::alive, 0);
 }
 
-} // namespace
-} // namespace kelvor
+}  // namespace
+}  // namespace kelvor

@@ -123,5 +123,5 @@ TEST(IntMapTest, ClearKeepsTheBuckets)
     EXPECT_EQ(map.get(3), 4);
 }
 
-} // namespace
-} // namespace kelvor
+}  // namespace
+}  // namespace kelvor

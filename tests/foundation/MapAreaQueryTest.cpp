@@ -126,5 +126,5 @@ TEST(MapAreaQueryTest, SetKindClearsTheResult)
     EXPECT_EQ(q.findId(3), -1);
 }
 
-} // namespace
-} // namespace kelvor
+}  // namespace
+}  // namespace kelvor

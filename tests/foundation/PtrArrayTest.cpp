@@ -71,5 +71,5 @@ TEST(PtrArrayTest, FreeAllDestroysEachElement)
     EXPECT_EQ(array.get(2), nullptr);
 }
 
-} // namespace
-} // namespace kelvor
+}  // namespace
+}  // namespace kelvor

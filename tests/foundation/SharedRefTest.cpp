@@ -105,5 +105,5 @@ TEST(SharedRefTest, MoveTransfersTheReference)
     EXPECT_EQ(c.useCount(), 1);
 }
 
-} // namespace
-} // namespace kelvor
+}  // namespace
+}  // namespace kelvor

@@ -273,5 +273,5 @@ TEST(VectorTest, OwningVectorDeletesItsRecords)
     EXPECT_EQ(destroyed, 4);
 }
 
-} // namespace
-} // namespace kelvor
+}  // namespace
+}  // namespace kelvor
