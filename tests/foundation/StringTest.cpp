@@ -291,8 +291,7 @@ TEST(StringTest, GetChars) {
         SCOPED_TRACE(c.name);
         SharedString target(c.target);
         source.getChars(c.begin, c.end, target, c.position);
-        EXPECT_EQ(text(target), c.target == nullptr && c.expected == u"<null>" ? u"<null>"
-                                                                                : c.expected);
+        EXPECT_EQ(text(target), c.expected);
     }
 }
 
