@@ -15,8 +15,9 @@ class String : public StringRep {
 public:
     // A null string.
     String() = default;
-    // Narrow C strings are taken as UTF-8 throughout the system (the phone's multibyte code
-    // page is UTF-8); malformed bytes become U+FFFD. nullptr gives a null string, "" an empty one.
+    // Narrow C strings are taken as UTF-8, the one multibyte form this system uses (files,
+    // packs and messages are UTF-8); malformed bytes become U+FFFD (see Utf8.h). nullptr gives
+    // a null string, "" an empty one.
     String(const char* text);  // NOLINT(google-explicit-constructor)
     // A copy of a NUL-terminated UTF-16 text; nullptr gives a null string, u"" an empty one.
     String(const char16_t* text);  // NOLINT(google-explicit-constructor)

@@ -69,7 +69,7 @@ void StringBuffer::ensureCapacity(int32_t n) {
     }
     const int64_t doubled = int64_t{capacity_} * 2;
     const int64_t wanted = std::max<int64_t>(doubled, n);
-    const int32_t capacity = wanted > INT32_MAX - 1 ? INT32_MAX - 1 : static_cast<int32_t>(wanted);
+    const int32_t capacity = wanted > INT32_MAX ? INT32_MAX : static_cast<int32_t>(wanted);
     auto fresh = std::make_unique<char16_t[]>(static_cast<size_t>(capacity) + 1);
     if (buffer_) {
         std::copy(buffer_.get(), buffer_.get() + length_, fresh.get());
@@ -84,6 +84,9 @@ void StringBuffer::appendUnits(const char16_t* units, int32_t count) {
             init(0);
         }
         return;
+    }
+    if (count > INT32_MAX - length_) {
+        return;  // the length would not fit its 32 bits; memory would run out long before
     }
     ensureCapacity(length_ + count);
     std::copy(units, units + count, buffer_.get() + length_);

@@ -195,6 +195,9 @@ SharedString decodeUtf8String(const uint8_t* bytes, int32_t size, int32_t offset
     if (extra < 0) {
         extra = 0;
     }
+    if (extra > INT32_MAX - 0xFFFF) {
+        return SharedString();  // no text could have that much room
+    }
     SharedString result((charCount > byteLength ? charCount : byteLength) + extra);
     char16_t* out = result.pointerAt(0);
     const uint8_t* text = p + header;
