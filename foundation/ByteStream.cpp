@@ -1,5 +1,8 @@
 #include "foundation/ByteStream.h"
 
+#include "foundation/String.h"
+#include "foundation/Utf8.h"
+
 #include <cstring>
 #include <limits>
 #include <new>
@@ -9,6 +12,8 @@ namespace kelvor {
 namespace {
 
 constexpr int32_t kMaxCapacity = std::numeric_limits<int32_t>::max();
+// The largest text the 16-bit length field can describe.
+constexpr int32_t kMaxTextBytes = 0xFFFF;
 
 void putBigEndian(uint8_t* out, uint32_t value, int32_t width) {
     for (int32_t i = width - 1; i >= 0; --i) {
@@ -196,6 +201,59 @@ int32_t ByteStream::readCount(int32_t& count) {
     default:
         return kErrCountWidth;
     }
+}
+
+int32_t ByteStream::writeString(const String& text) {
+    if (readOnly_) {
+        return kErrReadOnly;
+    }
+    const char16_t* units = text.chars();
+    const int32_t count = units != nullptr ? text.length() : 0;
+    int32_t bytes = 0;
+    if (!wideToUtf8Length(units, count, bytes) || bytes < 0 || bytes > kMaxTextBytes) {
+        return kErrNotUtf8;
+    }
+    const int32_t status = ensureRoom(bytes + 2);
+    if (status != kOk) {
+        return status;
+    }
+    uint8_t* out = writePointer();
+    if (bytes > 0 && !wideToUtf8(units, count, reinterpret_cast<char*>(out + 2), bytes)) {
+        return kErrNotUtf8;
+    }
+    putBigEndian(out, static_cast<uint32_t>(bytes), 2);
+    writePos_ += bytes + 2;
+    return kOk;
+}
+
+int32_t ByteStream::readString(String& target) {
+    target.clear();
+    // The length is only looked at until the whole text is there, so that a short read
+    // consumes nothing and can be retried once more bytes arrive.
+    if (available() < 2) {
+        return shortReadStatus();
+    }
+    const int32_t bytes = static_cast<int32_t>(getBigEndian(readPointer(), 2));
+    if (available() - 2 < bytes) {
+        return shortReadStatus();
+    }
+    const char* utf8 = reinterpret_cast<const char*>(readPointer() + 2);
+    int32_t units = 0;
+    if (bytes > 0) {
+        if (!utf8ToWideLength(utf8, bytes, units) || units < 1) {
+            return kErrBadUtf8;
+        }
+        std::unique_ptr<char16_t[]> text(new (std::nothrow) char16_t[units]);
+        if (!text) {
+            return kErrNoMemory;
+        }
+        if (!utf8ToWide(utf8, bytes, text.get(), units)) {
+            return kErrBadUtf8;
+        }
+        target = String(text.get(), 0, units);
+    }
+    readPos_ += bytes + 2;
+    return kOk;
 }
 
 int32_t ByteStream::ensureRoom(int32_t n) {

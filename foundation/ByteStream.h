@@ -8,6 +8,8 @@
 
 namespace kelvor {
 
+class String;
+
 class ByteStream {
 public:
     static constexpr int32_t kOk = 0;
@@ -61,6 +63,14 @@ public:
     [[nodiscard]] int32_t readBool(bool& value);
     // A 2-byte count is unsigned, so it reads as 0..65535.
     [[nodiscard]] int32_t readCount(int32_t& count);
+
+    // A text as a 16-bit big-endian byte length and its UTF-8 bytes, converted straight into
+    // the buffer. A null or empty text is written as length 0; a text of more than 65535
+    // UTF-8 bytes does not fit the length field and is refused with kErrNotUtf8.
+    [[nodiscard]] int32_t writeString(const String& text);
+    // Clears the target (a null string), then reads a text written by writeString. Length 0
+    // gives a null string. When the text's bytes are not all there yet, nothing is consumed.
+    [[nodiscard]] int32_t readString(String& target);
 
     // Counts are written and read with 4 bytes unless set to 2.
     void setCountWidth(int32_t width) { countWidth_ = width; }

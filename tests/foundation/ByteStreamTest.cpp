@@ -1,10 +1,13 @@
 #include "foundation/ByteStream.h"
 
+#include "foundation/String.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace kelvor {
@@ -14,6 +17,12 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes contents(const ByteStream& stream) {
     return Bytes(stream.readPointer(), stream.readPointer() + stream.available());
+}
+
+bool readsText(ByteStream& stream, const String& expected) {
+    String text(u"stale");
+    return stream.readString(text) == 0 && text.equals(expected) &&
+           text.isNull() == expected.isNull();
 }
 
 struct GoldenCase {
@@ -60,6 +69,18 @@ TEST(ByteStreamTest, TypedValuesHaveTheirBigEndianBytesAndReadBack) {
              int32_t v = 0;
              return s.readCount(v) == 0 && v == 65535;
          }},
+        {"string U+00E9", [](ByteStream& s) { return s.writeString(String(u"\u00E9")); },
+         {0x00, 0x02, 0xC3, 0xA9}, [](ByteStream& s) { return readsText(s, String(u"\u00E9")); }},
+        {"string Ab", [](ByteStream& s) { return s.writeString(String(u"Ab")); },
+         {0x00, 0x02, 0x41, 0x62}, [](ByteStream& s) { return readsText(s, String(u"Ab")); }},
+        {"string U+1F600 (a surrogate pair)",
+         [](ByteStream& s) { return s.writeString(String(u"\U0001F600")); },
+         {0x00, 0x04, 0xF0, 0x9F, 0x98, 0x80},
+         [](ByteStream& s) { return readsText(s, String(u"\U0001F600")); }},
+        {"null string reads back null", [](ByteStream& s) { return s.writeString(String()); },
+         {0x00, 0x00}, [](ByteStream& s) { return readsText(s, String()); }},
+        {"empty string reads back null", [](ByteStream& s) { return s.writeString(String(u"")); },
+         {0x00, 0x00}, [](ByteStream& s) { return readsText(s, String()); }},
     };
     for (const GoldenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +138,16 @@ TEST(ByteStreamTest, EveryFailureHasItsCode) {
          ByteStream::kErrReadOnly},
         {"count width 3 on write", [] { ByteStream s(8); s.setCountWidth(3); return s.writeCount(1); },
          ByteStream::kErrCountWidth},
+        {"string of 65536 UTF-8 bytes does not fit its length field",
+         [] {
+             ByteStream s(8);
+             const std::u16string text(65536, u'a');
+             return s.writeString(String(text.c_str()));
+         },
+         ByteStream::kErrNotUtf8},
+        {"string to a read-only stream",
+         [] { ByteStream s(three, 3); return s.writeString(String(u"a")); },
+         ByteStream::kErrReadOnly},
         {"count width 0 on read",
          [] { ByteStream s(three, 3); s.setCountWidth(0); int32_t v = 0; return s.readCount(v); },
          ByteStream::kErrCountWidth},
@@ -191,6 +222,50 @@ TEST(ByteStreamTest, AFailedTypedReadConsumesNothingAndLeavesItsTarget) {
         EXPECT_EQ(value, c.untouched);
         EXPECT_EQ(stream.available(), c.width - 1);
     }
+}
+
+TEST(ByteStreamTest, AShortStringReadConsumesNothingAndCanBeRetried) {
+    // Cut after the length, and inside the text: both leave every byte unread.
+    const Bytes whole = {0x00, 0x03, 0x61, 0x62, 0x63};
+    for (const size_t cut : {size_t{1}, size_t{2}, size_t{4}}) {
+        SCOPED_TRACE(cut);
+        ByteStream stream(8);
+        ASSERT_EQ(stream.write(whole.data(), static_cast<int32_t>(cut)), 0);
+        String text(u"stale");
+        EXPECT_EQ(stream.readString(text), ByteStream::kErrNotYet);
+        EXPECT_TRUE(text.isNull());
+        EXPECT_EQ(stream.available(), static_cast<int32_t>(cut));
+
+        ByteStream closed(whole.data(), static_cast<int32_t>(cut));
+        EXPECT_EQ(closed.readString(text), ByteStream::kErrClosed);
+        EXPECT_EQ(closed.available(), static_cast<int32_t>(cut));
+
+        ASSERT_EQ(stream.write(whole.data() + cut, static_cast<int32_t>(whole.size() - cut)), 0);
+        EXPECT_TRUE(readsText(stream, String(u"abc")));
+        EXPECT_EQ(stream.available(), 0);
+    }
+}
+
+TEST(ByteStreamTest, MalformedUtf8ReadsAsReplacementCharacters) {
+    const Bytes bytes = {0x00, 0x03, 0x41, 0xC3, 0x42, 0x00, 0x01, 0x5A};
+    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+    EXPECT_TRUE(readsText(stream, String(u"A\uFFFDB")));
+    EXPECT_TRUE(readsText(stream, String(u"Z")));
+}
+
+TEST(ByteStreamTest, TextsFollowOtherValuesAcrossGrowth) {
+    ByteStream stream(0);
+    const std::u16string longText(3000, u'\u00E9');
+    ASSERT_EQ(stream.writeInt(7), 0);
+    ASSERT_EQ(stream.writeString(String(longText.c_str())), 0);
+    ASSERT_EQ(stream.writeString(String(u"end")), 0);
+    EXPECT_EQ(stream.available(), 4 + 2 + 6000 + 2 + 3);
+
+    int32_t seven = 0;
+    ASSERT_EQ(stream.readInt(seven), 0);
+    EXPECT_EQ(seven, 7);
+    EXPECT_TRUE(readsText(stream, String(longText.c_str())));
+    EXPECT_TRUE(readsText(stream, String(u"end")));
 }
 
 TEST(ByteStreamTest, ReadOfZeroBytesSucceedsAndConsumesNothing) {

@@ -1,7 +1,10 @@
-// Reads typed values from arbitrary bytes, as a data file or server answer would be read, and
-// checks that every value read writes back to the same bytes.
+// Reads typed values and texts from arbitrary bytes, as a data file or server answer would be
+// read, and checks that every value read writes back to the same bytes (texts: to a text that
+// reads back equal, since malformed UTF-8 reads as U+FFFD).
 
 #include "foundation/ByteStream.h"
+
+#include "foundation/String.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,12 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteStream out(0);
     out.setCountWidth(in.countWidth());
 
+    bool exact = true;
     uint8_t kind = 0;
     while (in.readByte(kind) == ByteStream::kOk) {
         check(out.writeByte(kind) == ByteStream::kOk);
         const int32_t before = in.available();
         int32_t status = ByteStream::kOk;
-        switch (kind % 6) {
+        switch (kind % 7) {
         case 0: {
             int32_t v = 0;
             status = in.readInt(v);
@@ -70,6 +74,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(out.write(bytes, n) == ByteStream::kOk);
             break;
         }
+        case 5: {
+            kelvor::String text(u"stale");
+            status = in.readString(text);
+            check(status == ByteStream::kOk || text.isNull());
+            if (status == ByteStream::kOk) {
+                ByteStream again(0);
+                check(again.writeString(text) == ByteStream::kOk);
+                kelvor::String back;
+                check(again.readString(back) == ByteStream::kOk);
+                check(back.equals(text) && back.isNull() == text.isNull());
+                exact = false;
+            }
+            break;
+        }
         default: {
             uint8_t buffer[64];
             const int32_t n = kind % 64;
@@ -79,11 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         }
         // A failed read consumes nothing, and only a closed stream's code is possible here.
-        check(status == ByteStream::kOk || (status == ByteStream::kErrClosed &&
-                                            in.available() == before));
+        check(status == ByteStream::kOk ||
+              ((status == ByteStream::kErrClosed || status == ByteStream::kErrBadUtf8) &&
+               in.available() == before));
         if (status != ByteStream::kOk) {
             break;
         }
+    }
+    if (!exact) {
+        return 0;
     }
     // Everything read was written back byte for byte.
     const int32_t consumed = in.readPosition();
