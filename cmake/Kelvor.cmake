@@ -35,7 +35,11 @@ function(kelvor_test_suite name)
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name}_tests PRIVATE
     KELVOR_TESTDATA_DIR="${KELVOR_TESTDATA_DIR}"
-    KELVOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    KELVOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KELVOR_RUNTIME_ROOT="${KELVOR_RUNTIME_ROOT}")
+  if(TARGET resource_packs)
+    add_dependencies(${name}_tests resource_packs)
+  endif()
   kelvor_warnings(${name}_tests)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

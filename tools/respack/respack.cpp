@@ -1,0 +1,74 @@
+// Builds the program's resource packs from the readable sources under resources/.
+//   respack text <source.tsv> <pack.bin>   a text pack from a table of (id, text) lines
+
+#include "tools/respack/TextPackBuilder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: respack text <source.tsv> <pack.bin>\n");
+    return 2;
+}
+
+bool readAll(const char* path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Writes beside the target and renames, so that an interrupted build never leaves half a pack.
+bool writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::error_code error;
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), error);
+    }
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out.good()) {
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, path, error);
+    return !error;
+}
+
+int buildTextPack(const char* sourcePath, const char* packPath) {
+    std::string source;
+    if (!readAll(sourcePath, source)) {
+        std::fprintf(stderr, "respack: cannot read %s\n", sourcePath);
+        return 1;
+    }
+    kelvor::TextPackBuilder builder;
+    if (builder.addSource(source) != kelvor::TextPackBuilder::kOk) {
+        std::fprintf(stderr, "%s: %s\n", sourcePath, builder.error().c_str());
+        return 1;
+    }
+    if (!writeAll(packPath, builder.build())) {
+        std::fprintf(stderr, "respack: cannot write %s\n", packPath);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "text") == 0) {
+        return buildTextPack(argv[2], argv[3]);
+    }
+    return usage();
+}
