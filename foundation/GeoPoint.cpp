@@ -1,5 +1,7 @@
 #include "foundation/GeoPoint.h"
 
+#include "foundation/ByteStream.h"
+
 namespace kelvor {
 
 void GeoPoint::init()
@@ -7,4 +9,22 @@ void GeoPoint::init()
     *this = GeoPoint();
 }
 
-} // namespace kelvor
+int32_t GeoPoint::writeTo(ByteStream& stream) const
+{
+    int32_t result = stream.writeInt(latitude);
+    result |= stream.writeInt(longitude);
+    result |= stream.writeCount(attribute);
+    result |= stream.writeCount(time);
+    return result;
+}
+
+int32_t GeoPoint::readFrom(ByteStream& stream)
+{
+    int32_t result = stream.readInt(latitude);
+    result |= stream.readInt(longitude);
+    result |= stream.readCount(attribute);
+    result |= stream.readCount(time);
+    return result;
+}
+
+}  // namespace kelvor

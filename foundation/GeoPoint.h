@@ -28,4 +28,4 @@ public:
     bool operator==(const GeoPoint& other) const = default;
 };
 
-} // namespace kelvor
+}  // namespace kelvor

@@ -45,4 +45,4 @@ public:
     bool operator==(const GpsFix& other) const = default;
 };
 
-} // namespace kelvor
+}  // namespace kelvor
