@@ -36,4 +36,4 @@ public:
     virtual int32_t spareQuery(int32_t a) { return (void)a, 0; }
 };
 
-} // namespace kelvor
+}  // namespace kelvor

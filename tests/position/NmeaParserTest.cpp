@@ -255,7 +255,8 @@ TEST(NmeaParserTest, ReadsWhileAnotherThreadFeeds)
     std::string stream;
     for (int32_t k = 0; k < kFixes; ++k) {
         char body[128];
-        std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d.%03d,A,%02d%02d.%04d,N,%03d%02d.%04d,E,%d.%d,%d,,,",
+        std::snprintf(body, sizeof body,
+                      "GPRMC,%02d%02d%02d.%03d,A,%02d%02d.%04d,N,%03d%02d.%04d,E,%d.%d,%d,,,",
                       k / 3600 % 24, k / 60 % 60, k % 60, k % 1000, k % 90, k % 60, k, k % 180,
                       (k * 7) % 60, (k * 13) % 10000, k % 300, k % 10, k % 360);
         stream += framed("GPGGA,,,,,," + std::to_string(k % 3) + "," + std::to_string(k % 13) +
@@ -275,25 +276,30 @@ TEST(NmeaParserTest, ReadsWhileAnotherThreadFeeds)
     }
 
     NmeaParser parser(clock);
+    std::atomic<bool> fed{false};
     std::thread feeder([&] {
         for (size_t at = 0; at < stream.size(); at += 61) {
             feedText(parser, stream.substr(at, 61));
         }
+        fed = true;
     });
+    // Reads until the last fix is seen, or once more after the feeder is done.
     uint32_t seen = 0;
-    for (;;) {
+    for (bool last = false; !last;) {
+        last = fed;
         GpsFix fix;
         const uint32_t count = parser.lastFix(fix);
-        ASSERT_LE(count, static_cast<uint32_t>(kFixes));
-        ASSERT_GE(count, seen);
-        ASSERT_EQ(fix, expected[count]) << "at count " << count;
-        ASSERT_GE(parser.fixCount(), count);
-        seen = count;
-        if (count == kFixes) {
+        const bool whole = count <= static_cast<uint32_t>(kFixes) && count >= seen && fix == expected[count] &&
+                           parser.fixCount() >= count;
+        if (!whole) {
+            ADD_FAILURE() << "at count " << count << " after " << seen;
             break;
         }
+        seen = count;
+        last = last || count == kFixes;
     }
     feeder.join();
+    EXPECT_EQ(seen, static_cast<uint32_t>(kFixes));
 }
 
 // --- Real receiver captures ---------------------------------------------------------------
