@@ -56,7 +56,7 @@ const std::string kGga = "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,4
 const std::string kGgaNoFix = "GPGGA,123519,4807.038,N,01131.000,E,0,00,,,M,,M,,";
 const std::string kGsa = "GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,2.5,1.3";
 
-// The Part's example fix, stamped by FixedClock.
+// The fix of kRmc, stamped by FixedClock.
 constexpr GpsFix kRmcFix{.latitude = 48117300, .longitude = 11516666, .speed = 115, .course = 84,
                          .timeOfDay = 45319000, .stamp = 777};
 
