@@ -7,6 +7,7 @@
 
 #include "foundation/SharedString.h"
 #include "foundation/String.h"
+#include "foundation/TextSource.h"
 
 namespace kelvor {
 
@@ -15,7 +16,7 @@ class Logger;
 // A text pack, all integers big-endian: a header word, the text count N, N offsets counted from
 // the data start (8 + 4 x N), then the texts, each a 16-bit UTF-16 unit count, a 16-bit byte
 // length and that many bytes of UTF-8. Several ids may share one offset.
-class TextTable {
+class TextTable : public TextSource {
 public:
     static constexpr int32_t kOk = 0;
     // The bytes are too few for the header or for the index of N offsets.
@@ -23,7 +24,7 @@ public:
 
     // The logger is the creator's, kept for the table's owner; the lookups do not use it.
     explicit TextTable(Logger* logger = nullptr);
-    ~TextTable();
+    ~TextTable() override;
 
     TextTable(const TextTable&) = delete;
     TextTable& operator=(const TextTable&) = delete;
@@ -35,7 +36,7 @@ public:
     // The text of id; a null string when id lies outside 0..N-1 or its entry is malformed
     // (an offset or length past the pack's end, bytes that are not 1- to 3-byte UTF-8).
     SharedString readText(int32_t id) const;
-    String getText(int32_t id) const;
+    String getText(int32_t id) const override;
     // The text of id followed by suffix; a null suffix adds nothing.
     SharedString readTextWithSuffix(int32_t id, const String& suffix) const;
     // The text of id with the first occurrence of tag replaced by value; the text unchanged when

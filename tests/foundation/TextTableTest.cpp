@@ -61,9 +61,10 @@ TEST(TextTableTest, LooksUpTextsByIdWithSharedOffsetsAndNullOutsideTheTable) {
         {0, u"Hello"}, {1, u"Grüße €"}, {2, u"Hello"}, {3, u""},
         {4, u"<null>"}, {-1, u"<null>"}, {INT32_MIN, u"<null>"},
     };
+    const TextSource& source = table;
     for (const auto& c : cases) {
         EXPECT_EQ(text(table.readText(c.id)), c.expected) << "id " << c.id;
-        EXPECT_EQ(text(table.getText(c.id)), c.expected) << "id " << c.id;
+        EXPECT_EQ(text(source.getText(c.id)), c.expected) << "id " << c.id;
     }
 }
 
