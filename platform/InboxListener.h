@@ -1,0 +1,21 @@
+// Receives the text messages that SysServices::StartListenInbox picks out of the phone's
+// inbox (those whose subject holds the marker); called under the global lock.
+#pragma once
+
+#include <vector>
+
+#include "foundation/String.h"
+
+namespace kelvor {
+
+class InboxListener {
+public:
+    virtual ~InboxListener() = default;
+
+    // senders[i] sent texts[i]; both lists have the same length, at least one entry. The
+    // messages are gone from the inbox by now.
+    virtual void onMessagesReceived(const std::vector<String>& senders,
+                                    const std::vector<String>& texts) = 0;
+};
+
+}  // namespace kelvor
