@@ -9,12 +9,12 @@
 #include <span>
 #include <vector>
 
+#include "foundation/ByteStream.h"
 #include "foundation/Clock.h"
 #include "foundation/String.h"
 
 namespace kelvor {
 
-class ByteStream;
 class ConnectionId;
 class ContactEntry;
 class File;
@@ -68,6 +68,9 @@ class TextBox;
 // |                            |                          | the global lock          | lock, like every thread   |
 // | CreateHttpRequest          | the response stream is   | a ByteStream             | ByteStream& (a            |
 // |                            | a KVAsyncStream          |                          | KVAsyncStream is one)     |
+// | ChooseContact              | → contact or null        | → new entry or null      | (entry to fill) → true    |
+// |                            |                          |                          | when one was picked: the  |
+// |                            |                          |                          | caller owns the entry     |
 // | texts handed back          | out arguments            | out arguments            | returned values           |
 // | GetSharedRecord            | —                        | 28 bytes, no caller      | not in the interface      |
 // | RecreateBackBuffer,        | —                        | the window's own calls   | not in the interface:     |
@@ -188,8 +191,12 @@ public:
     virtual void StartListenInbox(const String& marker, InboxListener& listener) = 0;
     // Input mode of the hidden key-input field, for the screen that became current.
     virtual void SetKeyInputMode(int32_t mode) { (void)mode; }
-    // Lets the user pick a contact; null when none was picked.
-    virtual std::unique_ptr<ContactEntry> ChooseContact() { return nullptr; }
+    // Lets the user pick a contact and fills contact with its names and addresses; false
+    // (contact untouched) when none was picked or it cannot be read.
+    virtual bool ChooseContact(ContactEntry& contact) {
+        (void)contact;
+        return false;
+    }
     // Lets the user pick a contact's phone number; empty when none was picked.
     virtual String ChooseContactPhoneNumber() { return String(u""); }
     // Starts the reader of the Contacts extension's requests with listener.

@@ -1,0 +1,105 @@
+// Platform services for tests: a settable clock, files in memory, fake HTTP requests that
+// record what was sent and let the test script the answer, fake images, and records of the
+// messages, URLs and listeners handed to the platform. Everything else answers "none".
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/SysServices.h"
+#include "tests/support/FakeHttpExchange.h"
+#include "tests/support/MemoryFileSystem.h"
+
+namespace kelvor {
+
+class FakeSysServices final : public SysServices {
+public:
+    explicit FakeSysServices(uint32_t startMs = 0) : now_(startMs) {}
+
+    // The clock (also the scheduler's, through Clock).
+    uint32_t GetUptimeMillis() const override { return now_.load(); }
+    void setUptime(uint32_t ms) { now_.store(ms); }
+    // Wraps like the real 32-bit clock.
+    void advance(uint32_t ms) { now_.fetch_add(ms); }
+
+    MemoryFileSystem& files() { return files_; }
+
+    // Scripted answers.
+    String dateText = String("Not implemented");
+    String timeText = String("Not implemented");
+    int32_t secondsOfDay = 0;
+    bool hasConsole = false;
+    bool openUrlAnswer = true;
+    bool createFileFails = false;
+    bool httpUnavailable = false;
+    // Whether encoded image bytes decode, and the size of the images they give.
+    bool imagesDecode = true;
+    int32_t decodedWidth = 16;
+    int32_t decodedHeight = 16;
+    // Answers every send of a fake request at once (for example FakeHttpExchange::respond).
+    std::function<void(FakeHttpExchange&)> httpResponder;
+    std::function<std::unique_ptr<SoundPlayer>()> mediaPlayerFactory;
+
+    // Records.
+    struct SentSms {
+        String recipient;
+        int32_t port;
+        String text;
+        SmsListener* listener;
+    };
+    int32_t exitCount = 0;
+    std::vector<String> openedUrls;
+    std::vector<std::shared_ptr<FakeHttpExchange>> httpRequests;
+    int32_t imagesMade = 0;
+    std::vector<SentSms> sentSms;
+    String inboxMarker;
+    InboxListener* inboxListener = nullptr;
+    NavigationRequestListener* requestListener = nullptr;
+
+    // The last request made; null before the first.
+    FakeHttpExchange* lastRequest() const;
+
+    void GetDateTimeText(String& date, String& time) override;
+    int32_t GetLocalSecondsOfDay() override { return secondsOfDay; }
+    void ExitApplication() override { ++exitCount; }
+    bool HasConsole() override { return hasConsole; }
+    bool OpenUrl(const String& url) override;
+    String GetImageResourcePath() override { return String("res/i/"); }
+
+    Graphics* GetBackBuffer() override { return nullptr; }
+    void RepaintAll() override {}
+    void RepaintRect(int32_t, int32_t, int32_t, int32_t) override {}
+    std::unique_ptr<Font> CreateFont(int32_t, int32_t) override;
+    std::unique_ptr<Image> CreateMutableImage(int32_t width, int32_t height) override;
+    std::unique_ptr<Image> LoadSplashImage(int32_t) override;
+    std::unique_ptr<Image> CreateImageFromBytes(std::span<const uint8_t> bytes) override;
+    std::unique_ptr<Image> CreateImageFromPixels(std::span<const uint32_t> pixels, int32_t width,
+                                                 int32_t height, bool hasAlpha) override;
+    std::unique_ptr<Image> LoadImage(int32_t) override;
+
+    std::unique_ptr<HttpRequest> CreateHttpRequest(HttpListener& listener, const String& url,
+                                                   ByteStream& response) override;
+    std::unique_ptr<Socket> CreateSocket(SocketListener&, int32_t) override;
+    std::unique_ptr<SoundPlayer> GetMediaPlayer() override;
+    std::unique_ptr<TextBox> CreateTextBox() override;
+
+    std::unique_ptr<File> CreateFile() override;
+    bool DeleteFile(const String& path) override { return files_.remove(path); }
+    bool RenameFile(const String& from, const String& to) override;
+
+    void SendSms(const String& recipient, int32_t port, const String& text,
+                 SmsListener& listener) override;
+    void StartListenInbox(const String& marker, InboxListener& listener) override;
+    void StartContactRequestListener(NavigationRequestListener& listener) override {
+        requestListener = &listener;
+    }
+
+private:
+    std::atomic<uint32_t> now_;
+    MemoryFileSystem files_;
+};
+
+}  // namespace kelvor
