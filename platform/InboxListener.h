@@ -2,9 +2,7 @@
 // inbox (those whose subject holds the marker); called under the global lock.
 #pragma once
 
-#include <vector>
-
-#include "foundation/String.h"
+#include "foundation/StringList.h"
 
 namespace kelvor {
 
@@ -14,8 +12,7 @@ public:
 
     // senders[i] sent texts[i]; both lists have the same length, at least one entry. The
     // messages are gone from the inbox by now.
-    virtual void onMessagesReceived(const std::vector<String>& senders,
-                                    const std::vector<String>& texts) = 0;
+    virtual void onMessagesReceived(const StringList& senders, const StringList& texts) = 0;
 };
 
 }  // namespace kelvor

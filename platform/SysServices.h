@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "foundation/ByteStream.h"
 #include "foundation/Clock.h"
 #include "foundation/String.h"
+#include "foundation/StringList.h"
+#include "foundation/Vector.h"
 
 namespace kelvor {
 
@@ -144,8 +145,7 @@ public:
     // False when no network destination is chosen or the chosen one is not usable.
     virtual bool IsConfiguredDestinationValid() { return true; }
     // The device's network destinations: ids[i] is named names[i].
-    virtual void EnumNetworkDestinations(std::vector<ConnectionId>& ids,
-                                         std::vector<String>& names) {
+    virtual void EnumNetworkDestinations(Vector<ConnectionId>& ids, StringList& names) {
         (void)ids;
         (void)names;
     }
