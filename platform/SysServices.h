@@ -10,13 +10,13 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/Clock.h"
+#include "foundation/ConnectionId.h"
 #include "foundation/String.h"
 #include "foundation/StringList.h"
 #include "foundation/Vector.h"
 
 namespace kelvor {
 
-class ConnectionId;
 class ContactEntry;
 class File;
 class Font;
