@@ -160,7 +160,8 @@ public:
     // Name of the chosen destination; empty when it is not among the device's.
     virtual String GetSelectedDestinationName() { return String(u""); }
 
-    // The run's media player, which plays the core's prompts; the caller owns it.
+    // The run's media player, which plays the core's prompts; the caller owns it. The
+    // platform's player derives from the core's prompt player, so the core may take it as one.
     virtual std::unique_ptr<SoundPlayer> GetMediaPlayer() = 0;
     virtual std::unique_ptr<TextBox> CreateTextBox() = 0;
 
