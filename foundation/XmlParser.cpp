@@ -1,0 +1,754 @@
+#include "foundation/XmlParser.h"
+
+#include "foundation/Utf8.h"
+
+#include <cstring>
+
+namespace kelvor {
+
+namespace {
+
+constexpr int32_t kInitialStackSize = 8;
+constexpr int32_t kAttributeBuckets = 11;
+// After a conversion needed more than this, a small one brings the buffer back to its first size.
+constexpr int32_t kWideShrinkAbove = 1024;
+
+bool isSpace(uint8_t byte)
+{
+    return byte == 9 || byte == 10 || byte == 13 || byte == 32;
+}
+
+int32_t saturatingIncrement(int32_t value)
+{
+    return value < INT32_MAX ? value + 1 : value;
+}
+
+int32_t hexDigit(uint8_t byte)
+{
+    if (byte >= '0' && byte <= '9') {
+        return byte - '0';
+    }
+    if (byte >= 'a' && byte <= 'f') {
+        return byte - 'a' + 10;
+    }
+    return -1;
+}
+
+// The code point of a character reference ("#65", or "#x41" with a lower-cased x and
+// digits), or -1 when the name is not one or names no character that text may hold (NUL,
+// a surrogate, anything above U+10FFFF).
+int32_t characterReference(const uint8_t* name, int32_t count)
+{
+    if (count < 2 || name[0] != '#') {
+        return -1;
+    }
+    const bool hex = name[1] == 'x';
+    const int32_t radix = hex ? 16 : 10;
+    int32_t i = hex ? 2 : 1;
+    if (i >= count) {
+        return -1;
+    }
+    int32_t value = 0;
+    for (; i < count; ++i) {
+        const int32_t digit = hex ? hexDigit(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
+        if (digit < 0) {
+            return -1;
+        }
+        value = value * radix + digit;
+        if (value > 0x10FFFF) {
+            return -1;
+        }
+    }
+    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) {
+        return -1;
+    }
+    return value;
+}
+
+// UTF-8 bytes of a code point in 1..0x10FFFF outside the surrogates; answers their count.
+int32_t encodeUtf8(int32_t code, uint8_t* out)
+{
+    const auto c = static_cast<uint32_t>(code);
+    if (c < 0x80) {
+        out[0] = static_cast<uint8_t>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
+        out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
+        out[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<uint8_t>(0xF0 | (c >> 18));
+    out[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+}  // namespace
+
+bool XmlParser::Bytes::append(uint8_t byte, int32_t limit)
+{
+    if (count == size) {
+        if (size >= limit) {
+            return false;
+        }
+        const int32_t grown = size < 1 ? kInitialBufferSize : (size > limit / 2 ? limit : size * 2);
+        auto fresh = std::make_unique<uint8_t[]>(static_cast<size_t>(grown));
+        if (count > 0) {
+            std::memcpy(fresh.get(), data.get(), static_cast<size_t>(count));
+        }
+        data = std::move(fresh);
+        size = grown;
+    }
+    data[count++] = byte;
+    return true;
+}
+
+bool XmlParser::Bytes::append(const uint8_t* bytes, int32_t n, int32_t limit)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        if (!append(bytes[i], limit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XmlParser::Bytes::endsWith(const char* tail, int32_t n) const
+{
+    return count >= n && std::memcmp(data.get() + count - n, tail, static_cast<size_t>(n)) == 0;
+}
+
+bool XmlParser::Bytes::equals(const char* other, int32_t n) const
+{
+    return count == n && std::memcmp(data.get(), other, static_cast<size_t>(n)) == 0;
+}
+
+XmlParser::XmlParser(XmlParserOwner& owner)
+    : owner_(owner),
+      handlers_(kInitialStackSize),
+      states_(kInitialStackSize),
+      attributes_(kAttributeBuckets, String())
+{
+    text_.data = std::make_unique<uint8_t[]>(kInitialBufferSize);
+    text_.size = kInitialBufferSize;
+    entity_.data = std::make_unique<uint8_t[]>(kInitialBufferSize);
+    entity_.size = kInitialBufferSize;
+    wide_ = std::make_unique<char16_t[]>(kInitialBufferSize);
+    wideSize_ = kInitialBufferSize;
+}
+
+XmlParser::~XmlParser() = default;
+
+bool XmlParser::setInput(XmlHandler& handler, std::unique_ptr<ByteStream> stream)
+{
+    // Handlers of an earlier document may be gone by now: a new document starts with only
+    // the handler it is given.
+    handlers_.clear();
+    pushHandler(handler);
+    input_ = std::move(stream);
+    states_.clear();
+    attributes_.clear();
+    elementName_ = String();
+    attributeName_ = String();
+    attributeValue_ = String();
+    depth_ = 0;
+    state_ = kBeforeRoot;
+    quote_ = '"';
+    text_.count = 0;
+    entity_.count = 0;
+    line_ = 1;
+    column_ = 0;
+    afterCr_ = false;
+    inElement_ = false;
+    escape_ = false;
+    ok_ = true;
+    moreInput_ = true;
+    result(handler.begin(1, '"'));
+    return ok_;
+}
+
+void XmlParser::pushHandler(XmlHandler& handler)
+{
+    handlers_.append(&handler);
+}
+
+void XmlParser::popHandler()
+{
+    if (handlers_.size() > 1) {
+        handlers_.removeAt(handlers_.size() - 1);
+    }
+}
+
+void XmlParser::reportError(const String& message, int32_t line, int32_t column)
+{
+    const String full(String(String(String(message, " near m_line "), line), ", column "), column);
+    // Stop first, so that an owner that starts another document from here keeps it.
+    stop();
+    owner_.showCdeckText(full);
+}
+
+int32_t XmlParser::parseStep()
+{
+    for (int32_t i = 0; i < kBytesPerStep; ++i) {
+        if (!input_) {
+            return -1;
+        }
+        uint8_t byte = 0;
+        const int32_t status = input_->readByte(byte);
+        if (status == ByteStream::kErrNotYet) {
+            return kWaitForBytesMs;
+        }
+        if (status == ByteStream::kErrClosed) {
+            moreInput_ = false;
+            if (state_ == kComplete) {
+                finishDocument();
+            } else {
+                fail("missing end tag");
+            }
+        } else if (status != ByteStream::kOk) {
+            stop();
+            owner_.showCdeckText(String(""));
+        } else {
+            processByte(byte);
+        }
+        if (!ok_) {
+            // A handler refused something: the owner hears of it, and reading goes on with
+            // the next step.
+            ok_ = true;
+            owner_.showCdeckText(String(""));
+            return input_ ? 0 : -1;
+        }
+    }
+    return input_ ? 0 : -1;
+}
+
+void XmlParser::processByte(uint8_t byte)
+{
+    // A CR ends a line as an LF does, and the LF of a CR LF pair is dropped, so text and tags
+    // read the same whatever line ends the document was written with.
+    if (byte == 13) {
+        line_ = saturatingIncrement(line_);
+        column_ = 0;
+        afterCr_ = true;
+        byte = 10;
+    } else if (byte == 10) {
+        if (afterCr_) {
+            afterCr_ = false;
+            return;
+        }
+        line_ = saturatingIncrement(line_);
+        column_ = 0;
+    } else {
+        afterCr_ = false;
+        column_ = saturatingIncrement(column_);
+    }
+
+    switch (state_) {
+    case kBeforeRoot:
+        if (byte == '<') {
+            push(kContent);
+            state_ = kAfterLess;
+        }
+        break;
+    case kAfterLess:
+        onAfterLess(byte);
+        break;
+    case kTagName:
+        onTagName(byte);
+        break;
+    case kInsideTag:
+        onInsideTag(byte);
+        break;
+    case kAttributeName:
+        onAttributeName(byte);
+        break;
+    case kAfterAttributeName:
+        if (byte == '=') {
+            state_ = kAfterEquals;
+        } else if (!isSpace(byte)) {
+            fail("Error in attribute processing.");
+        }
+        break;
+    case kAfterEquals:
+        if (byte == '"' || byte == '\'') {
+            quote_ = byte;
+            state_ = kAttributeValue;
+        } else if (!isSpace(byte)) {
+            fail("Error in attribute processing");
+        }
+        break;
+    case kAttributeValue:
+        onAttributeValue(byte);
+        break;
+    case kEntity:
+        onEntity(byte);
+        break;
+    case kContent:
+        onContent(byte);
+        break;
+    case kEndTagName:
+        onEndTagName(byte);
+        break;
+    case kAfterSlash:
+        onAfterSlash(byte);
+        break;
+    case kComment:
+        onComment(byte);
+        break;
+    case kCharacterData:
+        onCharacterData(byte);
+        break;
+    case kDeclaration:
+        onDeclaration(byte);
+        break;
+    case kComplete:
+        finishDocument();
+        break;
+    default:
+        fail("");
+        break;
+    }
+}
+
+void XmlParser::onAfterLess(uint8_t byte)
+{
+    state_ = pop();
+    if (byte == '/') {
+        push(state_);
+        state_ = kEndTagName;
+        return;
+    }
+    if (byte == '?') {
+        state_ = kDeclaration;
+        return;
+    }
+    // A "<" that opens no tag is a stray one in text: say so here rather than read it as a
+    // tag with an odd name.
+    if (isSpace(byte) || byte == '<' || byte == '>' || byte == '=' || byte == '"' || byte == '\''
+        || byte == '&') {
+        fail("Unexpected < in text");
+        return;
+    }
+    push(state_);
+    state_ = kTagName;
+    attributes_.clear();
+    // Until the name shows that this is a comment, a character data section or a doctype,
+    // which belong to the open element, keep that element's name aside.
+    openName_ = std::move(elementName_);
+    elementName_ = String();
+    text_.count = 0;
+    appendText(byte);
+}
+
+void XmlParser::onTagName(uint8_t byte)
+{
+    if (byte == '>') {
+        elementName_ = convertName(text_);
+        text_.count = 0;
+        openElement();
+        if (!input_) {
+            return;
+        }
+        attributes_.clear();
+        state_ = pop();
+        return;
+    }
+    if (byte == '/') {
+        state_ = kAfterSlash;
+        return;
+    }
+    if (byte == '-' && text_.equals("!-", 2)) {
+        elementName_ = openName_;
+        commentTail_[0] = '!';
+        commentTail_[1] = '-';
+        text_.count = 0;
+        state_ = kComment;
+        return;
+    }
+    if (isSpace(byte)) {
+        elementName_ = convertName(text_);
+        text_.count = 0;
+        state_ = kInsideTag;
+        return;
+    }
+    appendText(byte);
+    if (text_.equals("![CDATA[", 8)) {
+        elementName_ = openName_;
+        text_.count = 0;
+        state_ = kCharacterData;
+    } else if (text_.equals("!DOCTYPE", 8)) {
+        elementName_ = openName_;
+        text_.count = 0;
+        state_ = kDeclaration;
+    }
+}
+
+void XmlParser::onInsideTag(uint8_t byte)
+{
+    if (byte == '>') {
+        state_ = pop();
+        openElement();
+        if (input_) {
+            attributes_.clear();
+        }
+        return;
+    }
+    if (byte == '/') {
+        state_ = kAfterSlash;
+        return;
+    }
+    if (isSpace(byte)) {
+        return;
+    }
+    text_.count = 0;
+    appendText(byte);
+    state_ = kAttributeName;
+}
+
+void XmlParser::onAttributeName(uint8_t byte)
+{
+    // An attribute without "=" and a value ("<a b>", "<a b/>") is malformed.
+    if (byte == '>' || byte == '/' || byte == '<' || byte == '"' || byte == '\'') {
+        fail("Error in attribute processing.");
+        return;
+    }
+    if (isSpace(byte) || byte == '=') {
+        attributeName_ = convertName(text_);
+        text_.count = 0;
+        state_ = byte == '=' ? kAfterEquals : kAfterAttributeName;
+        return;
+    }
+    appendText(byte);
+}
+
+void XmlParser::onAttributeValue(uint8_t byte)
+{
+    if (byte == quote_) {
+        attributeValue_ = convert(text_.data.get(), text_.count);
+        attributes_.put(attributeName_, attributeValue_);
+        text_.count = 0;
+        state_ = kInsideTag;
+        return;
+    }
+    if (byte == '&') {
+        push(kAttributeValue);
+        state_ = kEntity;
+        entity_.count = 0;
+        return;
+    }
+    appendText(byte);
+}
+
+void XmlParser::onEntity(uint8_t byte)
+{
+    if (byte != ';') {
+        if (!entity_.append(byte, kMaxEntityBytes)) {
+            fail(String(String(String("Unknown entity: &"), convert(entity_.data.get(), entity_.count)), "..."));
+        }
+        return;
+    }
+    state_ = pop();
+    for (int32_t i = 0; i < entity_.count; ++i) {
+        if (entity_.data[i] >= 'A' && entity_.data[i] <= 'Z') {
+            entity_.data[i] = static_cast<uint8_t>(entity_.data[i] + ('a' - 'A'));
+        }
+    }
+    uint8_t bytes[4];
+    int32_t n = 1;
+    if (entity_.equals("lt", 2)) {
+        bytes[0] = '<';
+    } else if (entity_.equals("gt", 2)) {
+        bytes[0] = '>';
+    } else if (entity_.equals("amp", 3)) {
+        bytes[0] = '&';
+    } else if (entity_.equals("quot", 4)) {
+        bytes[0] = '"';
+    } else if (entity_.equals("apos", 4)) {
+        bytes[0] = '\'';
+    } else {
+        // A character reference names a code point, which text holds as its UTF-8 bytes.
+        const int32_t code = characterReference(entity_.data.get(), entity_.count);
+        if (code < 0) {
+            fail(String(String(String("Unknown entity: &"), convert(entity_.data.get(), entity_.count)), ";"));
+            return;
+        }
+        n = encodeUtf8(code, bytes);
+    }
+    if (!text_.append(bytes, n, kMaxTextBytes)) {
+        fail("Text too long");
+    }
+}
+
+void XmlParser::onContent(uint8_t byte)
+{
+    if (escape_) {
+        escape_ = false;
+        if (byte == 'n' || byte == 'r') {
+            appendText(10);
+            return;
+        }
+        if (byte == '\\') {
+            appendText('\\');
+            return;
+        }
+        appendText('\\');
+        // A backslash before markup is a plain backslash: the markup keeps its meaning.
+        if (byte != '<' && byte != '&') {
+            appendText(byte);
+            return;
+        }
+        if (!input_) {
+            return;
+        }
+    }
+    if (byte == '<') {
+        push(kContent);
+        state_ = kAfterLess;
+        flushText();
+        return;
+    }
+    if (byte == '&') {
+        push(kContent);
+        state_ = kEntity;
+        entity_.count = 0;
+        return;
+    }
+    if (byte == '\\') {
+        escape_ = true;
+        return;
+    }
+    appendText(byte);
+}
+
+void XmlParser::onEndTagName(uint8_t byte)
+{
+    if (byte != '>') {
+        // White space may follow the name ("</a >").
+        if (!isSpace(byte)) {
+            appendText(byte);
+        }
+        return;
+    }
+    state_ = pop();
+    elementName_ = convertName(text_);
+    text_.count = 0;
+    if (depth_ < 1) {
+        fail(String(String(String("Unexpected end tag: </"), elementName_), ">"));
+        return;
+    }
+    --depth_;
+    if (depth_ == 0) {
+        state_ = kComplete;
+    }
+    inElement_ = false;
+    if (XmlHandler* handler = current()) {
+        result(handler->endTag(elementName_));
+    }
+}
+
+void XmlParser::onAfterSlash(uint8_t byte)
+{
+    if (elementName_.isNull() || elementName_.length() == 0) {
+        elementName_ = convertName(text_);
+    }
+    if (byte != '>') {
+        fail(String(String(String("Expected > for tag: <"), elementName_), "/>"));
+        return;
+    }
+    inElement_ = false;
+    if (XmlHandler* handler = current()) {
+        result(handler->startTag(elementName_, attributes_));
+    }
+    // The start tag may have handed the subtree to another handler, which sees its end.
+    if (XmlHandler* handler = current()) {
+        result(handler->endTag(elementName_));
+    }
+    if (depth_ == 0) {
+        finishDocument();
+        return;
+    }
+    attributes_.clear();
+    elementName_ = String();
+    text_.count = 0;
+    state_ = pop();
+}
+
+void XmlParser::onComment(uint8_t byte)
+{
+    if (byte == '>' && commentTail_[0] == '-' && commentTail_[1] == '-') {
+        leaveMarkup();
+        return;
+    }
+    commentTail_[0] = commentTail_[1];
+    commentTail_[1] = byte;
+}
+
+void XmlParser::onCharacterData(uint8_t byte)
+{
+    if (byte == '>' && text_.endsWith("]]", 2)) {
+        text_.count -= 2;
+        flushText();
+        leaveMarkup();
+        return;
+    }
+    appendText(byte);
+}
+
+void XmlParser::onDeclaration(uint8_t byte)
+{
+    if (byte == '>') {
+        leaveMarkup();
+    }
+}
+
+void XmlParser::leaveMarkup()
+{
+    (void)pop();
+    // Back to where the comment, section or declaration stood: inside an element its text
+    // goes on; outside the root element only a tag counts.
+    state_ = depth_ > 0 ? kContent : kBeforeRoot;
+}
+
+void XmlParser::openElement()
+{
+    if (depth_ >= kMaxDepth) {
+        fail("Elements nested too deeply");
+        return;
+    }
+    ++depth_;
+    if (XmlHandler* handler = current()) {
+        result(handler->startTag(elementName_, attributes_));
+    }
+    inElement_ = true;
+}
+
+void XmlParser::finishDocument()
+{
+    XmlHandler* handler = current();
+    stop();
+    if (handler) {
+        result(handler->endDocument());
+    }
+}
+
+void XmlParser::flushText()
+{
+    if (text_.count == 0) {
+        return;
+    }
+    if (inElement_ && !elementName_.isNull()) {
+        const String text = convert(text_.data.get(), text_.count);
+        if (XmlHandler* handler = current()) {
+            result(handler->text(elementName_, text));
+        }
+    }
+    text_.count = 0;
+}
+
+void XmlParser::appendText(uint8_t byte)
+{
+    if (!text_.append(byte, kMaxTextBytes)) {
+        fail("Text too long");
+    }
+}
+
+void XmlParser::fail(const char* message)
+{
+    fail(String(message));
+}
+
+void XmlParser::fail(const String& message)
+{
+    // One error per document: whatever else the same byte runs into is not reported again.
+    if (input_) {
+        reportError(message, line_, column_);
+    }
+}
+
+void XmlParser::stop()
+{
+    input_.reset();
+    handlers_.clear();
+    states_.clear();
+    attributes_.clear();
+    moreInput_ = false;
+}
+
+void XmlParser::push(int32_t state)
+{
+    states_.append(state);
+}
+
+int32_t XmlParser::pop()
+{
+    if (states_.isEmpty()) {
+        return kBeforeRoot;
+    }
+    const int32_t state = states_[states_.size() - 1];
+    states_.removeAt(states_.size() - 1);
+    return state;
+}
+
+char16_t* XmlParser::wideBuffer(int32_t units)
+{
+    if (units > wideSize_) {
+        wide_ = std::make_unique<char16_t[]>(static_cast<size_t>(units));
+        wideSize_ = units;
+    } else if (units <= kInitialBufferSize && wideSize_ > kWideShrinkAbove) {
+        wide_ = std::make_unique<char16_t[]>(kInitialBufferSize);
+        wideSize_ = kInitialBufferSize;
+    }
+    return wide_.get();
+}
+
+String XmlParser::convert(const uint8_t* bytes, int32_t count)
+{
+    if (count < 1) {
+        return String("");
+    }
+    const auto* chars = reinterpret_cast<const char*>(bytes);
+    int32_t units = 0;
+    if (!utf8ToWideLength(chars, count, units) || units < 1) {
+        return String("");
+    }
+    char16_t* wide = wideBuffer(units);
+    if (!utf8ToWide(chars, count, wide, units)) {
+        return String("");
+    }
+    return String(wide, 0, units);
+}
+
+String XmlParser::convertName(const Bytes& bytes)
+{
+    // Names are nearly always ASCII: lower-case those bytes directly and leave the rest of
+    // the case mapping to String.
+    bool ascii = true;
+    for (int32_t i = 0; i < bytes.count; ++i) {
+        if (bytes.data[i] >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii) {
+        return convert(bytes.data.get(), bytes.count).toLowerCase();
+    }
+    if (bytes.count < 1) {
+        return String("");
+    }
+    char16_t* wide = wideBuffer(bytes.count);
+    for (int32_t i = 0; i < bytes.count; ++i) {
+        const uint8_t b = bytes.data[i];
+        wide[i] = static_cast<char16_t>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+    }
+    return String(wide, 0, bytes.count);
+}
+
+}  // namespace kelvor

@@ -1,0 +1,155 @@
+#pragma once
+// Reads an XML document of the server-driven screen language from a byte stream in short
+// steps, so that a long or slowly arriving document never holds up other work, and reports
+// what it finds to the XmlHandler on top of its handler stack.
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/ByteStream.h"
+#include "foundation/String.h"
+#include "foundation/StringMap.h"
+#include "foundation/Vector.h"
+#include "foundation/XmlHandler.h"
+#include "foundation/XmlParserOwner.h"
+
+namespace kelvor {
+
+class XmlParser {
+public:
+    // The reader's states; `states` remembers where to return after a tag or an entity.
+    enum State : int32_t {
+        kContent = 1,
+        kEntity = 2,
+        kTagName = 3,
+        kEndTagName = 4,
+        kAfterLess = 5,
+        kAttributeName = 6,
+        kAttributeValue = 7,
+        kInsideTag = 8,
+        kAfterAttributeName = 9,
+        kAfterEquals = 10,
+        kComplete = 11,
+        kAfterSlash = 12,
+        kComment = 13,
+        kDeclaration = 14,
+        kBeforeRoot = 15,
+        kCharacterData = 16,
+    };
+
+    static constexpr int32_t kBytesPerStep = 300;
+    static constexpr int32_t kInitialBufferSize = 512;
+    // Limits that keep a malformed or hostile document from taking unbounded memory: the
+    // bytes of one name, value, text or character data section, the bytes of an entity name,
+    // and the open elements.
+    static constexpr int32_t kMaxTextBytes = 64 * 1024;
+    static constexpr int32_t kMaxEntityBytes = 32;
+    static constexpr int32_t kMaxDepth = 256;
+    // How long a step waits when an open stream has no byte yet.
+    static constexpr int32_t kWaitForBytesMs = 10;
+
+    explicit XmlParser(XmlParserOwner& owner);
+    virtual ~XmlParser();
+
+    XmlParser(const XmlParser&) = delete;
+    XmlParser& operator=(const XmlParser&) = delete;
+
+    // Starts reading a new document from `stream` (taken over; a previous input is deleted)
+    // with `handler` as the only handler. Answers the handler's begin result.
+    bool setInput(XmlHandler& handler, std::unique_ptr<ByteStream> stream);
+    // Makes `handler` current for what follows, until it is popped.
+    void pushHandler(XmlHandler& handler);
+    // Removes the top handler when more than one is stacked; the first one is never popped.
+    void popHandler();
+    // Sends message + " near m_line " + line + ", column " + column to the owner and stops.
+    void reportError(const String& message, int32_t line, int32_t column);
+
+    // Reads up to kBytesPerStep bytes. Answers 0 to run again at once, a delay in ms while
+    // an open stream has no bytes yet, and -1 once stopped (or with no input).
+    int32_t parseStep();
+
+    XmlHandler* current() const { return handlers_.isEmpty() ? nullptr : handlers_[handlers_.size() - 1]; }
+    int32_t handlerCount() const { return handlers_.size(); }
+    bool isParsing() const { return input_ != nullptr; }
+    int32_t state() const { return state_; }
+    int32_t depth() const { return depth_; }
+    int32_t line() const { return line_; }
+    int32_t column() const { return column_; }
+
+private:
+    // A byte buffer that starts at kInitialBufferSize and doubles as it fills, up to a limit.
+    struct Bytes {
+        std::unique_ptr<uint8_t[]> data;
+        int32_t size = 0;
+        int32_t count = 0;
+
+        [[nodiscard]] bool append(uint8_t byte, int32_t limit);
+        [[nodiscard]] bool append(const uint8_t* bytes, int32_t n, int32_t limit);
+        [[nodiscard]] bool endsWith(const char* tail, int32_t n) const;
+        [[nodiscard]] bool equals(const char* other, int32_t n) const;
+    };
+
+    void processByte(uint8_t byte);
+    void onContent(uint8_t byte);
+    void onEntity(uint8_t byte);
+    void onTagName(uint8_t byte);
+    void onEndTagName(uint8_t byte);
+    void onAfterLess(uint8_t byte);
+    void onAttributeName(uint8_t byte);
+    void onAttributeValue(uint8_t byte);
+    void onInsideTag(uint8_t byte);
+    void onAfterSlash(uint8_t byte);
+    void onComment(uint8_t byte);
+    void onCharacterData(uint8_t byte);
+    void onDeclaration(uint8_t byte);
+    void leaveMarkup();
+
+    // The start tag of elementName_ is complete: tells the handler and counts the element.
+    void openElement();
+    // The document is complete: stops, then tells the handler that was current.
+    void finishDocument();
+    // Reports the text collected so far for the open element, and empties it.
+    void flushText();
+    void appendText(uint8_t byte);
+    void fail(const char* message);
+    void fail(const String& message);
+    void stop();
+
+    void push(int32_t state);
+    int32_t pop();
+
+    // UTF-8 bytes as text (an empty text for no bytes); names are lower-cased as well.
+    String convert(const uint8_t* bytes, int32_t count);
+    String convertName(const Bytes& bytes);
+    char16_t* wideBuffer(int32_t units);
+
+    void result(bool handlerResult) { ok_ = ok_ && handlerResult; }
+
+    XmlParserOwner& owner_;
+    Vector<XmlHandler*> handlers_;
+    Vector<int32_t> states_;
+    StringMap attributes_;
+    Bytes text_;
+    Bytes entity_;
+    std::unique_ptr<char16_t[]> wide_;
+    int32_t wideSize_ = 0;
+    String elementName_;
+    String openName_;
+    String attributeName_;
+    String attributeValue_;
+    std::unique_ptr<ByteStream> input_;
+    int32_t depth_ = 0;
+    int32_t state_ = kBeforeRoot;
+    int32_t quote_ = '"';
+    int32_t line_ = 1;
+    int32_t column_ = 0;
+    // The last two bytes of a comment: all that is needed to find its end.
+    uint8_t commentTail_[2] = {0, 0};
+    bool afterCr_ = false;
+    bool inElement_ = false;
+    bool ok_ = true;
+    bool escape_ = false;
+    bool moreInput_ = false;
+};
+
+}  // namespace kelvor
