@@ -4,6 +4,7 @@ KELVOR_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  libexpat1-dev
 )
 
 kelvor_ensure_packages() {

@@ -4,11 +4,14 @@
 #include "foundation/String.h"
 #include "foundation/StringMap.h"
 
+#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -420,6 +423,277 @@ TEST(XmlParserTest, ReportErrorStopsParsing)
     EXPECT_FALSE(parser.isParsing());
     EXPECT_EQ(parser.parseStep(), -1);
     EXPECT_EQ(owner.texts, (std::vector<std::string>{"Bad screen near m_line 3, column 14"}));
+}
+
+// Random well-formed documents in the shape the screens use: each element holds text (with
+// entities, character references, character data, comments and processing instructions)
+// before its children, and no text after them, which this reader does not report.
+class DocumentGenerator {
+public:
+    explicit DocumentGenerator(uint32_t seed) : rng_(seed) {}
+
+    std::string document()
+    {
+        std::string out;
+        if (pick(2) == 0) {
+            out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        }
+        for (int32_t i = pick(3); i > 0; --i) {
+            out += misc();
+        }
+        if (pick(3) == 0) {
+            out += "<!DOCTYPE root>\n";
+        }
+        out += element(0);
+        return out;
+    }
+
+private:
+    int32_t pick(int32_t n) { return static_cast<int32_t>(rng_() % static_cast<uint32_t>(n)); }
+
+    std::string misc()
+    {
+        switch (pick(3)) {
+        case 0:
+            return "<!--" + plain(8) + "-->";
+        case 1:
+            return "<?pi " + plain(6) + "?>";
+        default:
+            return pick(2) ? "\n" : "\r\n  ";
+        }
+    }
+
+    std::string space()
+    {
+        static const char* const spaces[] = {" ", " ", "\n", "\t", "\r\n", "  "};
+        return spaces[pick(6)];
+    }
+
+    std::string name()
+    {
+        static const char first[] = "abcdefxyzABCQ_";
+        static const char rest[] = "abcdefxyzABC0129-._";
+        std::string out(1, first[pick(sizeof first - 1)]);
+        for (int32_t i = pick(7); i > 0; --i) {
+            out += rest[pick(sizeof rest - 1)];
+        }
+        return out;
+    }
+
+    // Characters that need no escaping anywhere.
+    std::string plain(int32_t maxLength)
+    {
+        static const char* const pieces[] = {"a", "B", "z", "0", "9", " ", ".", ",", "=", "/", "?", "!",
+                                             "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xD0\x96"};
+        std::string out;
+        for (int32_t i = pick(maxLength + 1); i > 0; --i) {
+            out += pieces[pick(16)];
+        }
+        return out;
+    }
+
+    std::string characterReference()
+    {
+        static const uint32_t codes[] = {0x9, 0xA, 0xD, 0x20, 0x41, 0x7E, 0xE9, 0x7FF, 0x800, 0x20AC, 0xD7FF,
+                                         0xE000, 0xFFFD, 0x10000, 0x1F600, 0x10FFFF};
+        const uint32_t code = codes[pick(16)];
+        char buffer[16];
+        if (pick(2)) {
+            std::snprintf(buffer, sizeof buffer, "&#%u;", code);
+        } else {
+            std::snprintf(buffer, sizeof buffer, pick(2) ? "&#x%X;" : "&#x%x;", code);
+        }
+        return buffer;
+    }
+
+    std::string entity()
+    {
+        static const char* const entities[] = {"&lt;", "&gt;", "&amp;", "&quot;", "&apos;"};
+        return pick(2) ? entities[pick(5)] : characterReference();
+    }
+
+    std::string attributeValue(char quote)
+    {
+        std::string out;
+        for (int32_t i = pick(6); i > 0; --i) {
+            switch (pick(4)) {
+            case 0:
+                out += entity();
+                break;
+            case 1:
+                out += quote == '"' ? "'" : "\"";
+                break;
+            default:
+                out += plain(4);
+                break;
+            }
+        }
+        return out;
+    }
+
+    std::string content()
+    {
+        std::string out;
+        for (int32_t i = pick(5); i > 0; --i) {
+            switch (pick(8)) {
+            case 0:
+                out += entity();
+                break;
+            case 1:
+                out += "<![CDATA[" + plain(5) + "<b>&amp;" + plain(3) + "]]>";
+                break;
+            case 2:
+                out += misc();
+                break;
+            case 3:
+                out += pick(2) ? "\r\n" : "\r";
+                break;
+            case 4:
+                out += ">";
+                break;
+            default:
+                out += plain(6);
+                break;
+            }
+        }
+        return out;
+    }
+
+    std::string element(int32_t depth)
+    {
+        const std::string tag = name();
+        std::string out = "<" + tag;
+        std::vector<std::string> used;
+        for (int32_t i = pick(4); i > 0; --i) {
+            const std::string attribute = name();
+            std::string lower = attribute;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (std::find(used.begin(), used.end(), lower) != used.end()) {
+                continue;
+            }
+            used.push_back(lower);
+            const char quote = pick(2) ? '"' : '\'';
+            out += space() + attribute + (pick(4) ? "" : space()) + "=" + (pick(4) ? "" : space()) + quote
+                   + attributeValue(quote) + quote;
+        }
+        if (pick(4) == 0) {
+            out += space();
+        }
+        if (pick(5) == 0) {
+            return out + "/>";
+        }
+        out += ">" + content();
+        if (depth < 5) {
+            for (int32_t i = pick(4); i > 0; --i) {
+                out += element(depth + 1);
+            }
+        }
+        return out + "</" + tag + (pick(4) ? "" : space()) + ">";
+    }
+
+    std::mt19937 rng_;
+};
+
+std::string lowerAscii(const char* text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+// The events the reference reader finds, in the recorder's form, with the text of one
+// element joined into one event.
+struct ReferenceEvents {
+    std::vector<std::string> events;
+    std::vector<std::string> open;
+    bool inText = false;
+
+    static void onStart(void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto* self = static_cast<ReferenceEvents*>(data);
+        std::vector<std::string> pairs;
+        for (int32_t i = 0; attributes[i]; i += 2) {
+            pairs.push_back(lowerAscii(attributes[i]) + "=" + attributes[i + 1]);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        std::string line = "start " + lowerAscii(name);
+        for (const std::string& pair : pairs) {
+            line += " " + pair;
+        }
+        self->events.push_back(line);
+        self->open.push_back(lowerAscii(name));
+        self->inText = false;
+    }
+    static void onEnd(void* data, const XML_Char* name)
+    {
+        auto* self = static_cast<ReferenceEvents*>(data);
+        self->events.push_back("end " + lowerAscii(name));
+        self->open.pop_back();
+        self->inText = false;
+    }
+    static void onText(void* data, const XML_Char* text, int length)
+    {
+        auto* self = static_cast<ReferenceEvents*>(data);
+        if (length < 1) {
+            return;
+        }
+        if (!self->inText) {
+            self->events.push_back("text " + self->open.back() + ":");
+            self->inText = true;
+        }
+        self->events.back().append(text, static_cast<size_t>(length));
+    }
+};
+
+std::vector<std::string> referenceEvents(const std::string& document)
+{
+    ReferenceEvents reference;
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    XML_SetUserData(parser, &reference);
+    XML_SetElementHandler(parser, &ReferenceEvents::onStart, &ReferenceEvents::onEnd);
+    XML_SetCharacterDataHandler(parser, &ReferenceEvents::onText);
+    const XML_Status status = XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1);
+    EXPECT_EQ(status, XML_STATUS_OK) << XML_ErrorString(XML_GetErrorCode(parser)) << " in " << document;
+    XML_ParserFree(parser);
+    reference.events.push_back("enddoc");
+    return reference.events;
+}
+
+// Our events without "begin", with the text pieces of one element (split by character data,
+// comments and processing instructions) joined as the reference reader joins them.
+std::vector<std::string> joinedText(const std::vector<std::string>& events)
+{
+    std::vector<std::string> out;
+    for (size_t i = 1; i < events.size(); ++i) {
+        const std::string& event = events[i];
+        if (event.rfind("text ", 0) == 0 && !out.empty() && out.back().rfind("text ", 0) == 0) {
+            const std::string prefix = out.back().substr(0, out.back().find(':') + 1);
+            if (event.rfind(prefix, 0) == 0) {
+                out.back() += event.substr(prefix.size());
+                continue;
+            }
+        }
+        out.push_back(event);
+    }
+    return out;
+}
+
+TEST(XmlParserTest, AgreesWithReferenceReaderOnWellFormedDocuments)
+{
+    DocumentGenerator generator(20261212);
+    for (int32_t i = 0; i < 400; ++i) {
+        const std::string document = generator.document();
+        const std::vector<std::string> expected = referenceEvents(document);
+        const Outcome whole = parseWhole(document);
+        EXPECT_TRUE(whole.errors.empty()) << document;
+        EXPECT_EQ(joinedText(whole.events), expected) << document;
+        if (i % 20 == 0) {
+            EXPECT_EQ(parseByteByByte(document).events, whole.events) << document;
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
 }
 
 }  // namespace
