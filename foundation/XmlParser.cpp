@@ -93,21 +93,18 @@ int32_t encodeUtf8(int32_t code, uint8_t* out)
 
 }  // namespace
 
-bool XmlParser::Bytes::append(uint8_t byte, int32_t limit)
+bool XmlParser::Bytes::grow(int32_t limit)
 {
-    if (count == size) {
-        if (size >= limit) {
-            return false;
-        }
-        const int32_t grown = size < 1 ? kInitialBufferSize : (size > limit / 2 ? limit : size * 2);
-        auto fresh = std::make_unique<uint8_t[]>(static_cast<size_t>(grown));
-        if (count > 0) {
-            std::memcpy(fresh.get(), data.get(), static_cast<size_t>(count));
-        }
-        data = std::move(fresh);
-        size = grown;
+    if (size >= limit) {
+        return false;
     }
-    data[count++] = byte;
+    const int32_t grown = size < 1 ? kInitialBufferSize : (size > limit / 2 ? limit : size * 2);
+    auto fresh = std::make_unique<uint8_t[]>(static_cast<size_t>(grown));
+    if (count > 0) {
+        std::memcpy(fresh.get(), data.get(), static_cast<size_t>(count));
+    }
+    data = std::move(fresh);
+    size = grown;
     return true;
 }
 
@@ -153,6 +150,7 @@ bool XmlParser::setInput(XmlHandler& handler, std::unique_ptr<ByteStream> stream
     // the handler it is given.
     handlers_.clear();
     pushHandler(handler);
+    ++generation_;
     input_ = std::move(stream);
     states_.clear();
     attributes_.clear();
@@ -197,37 +195,61 @@ void XmlParser::reportError(const String& message, int32_t line, int32_t column)
 
 int32_t XmlParser::parseStep()
 {
-    for (int32_t i = 0; i < kBytesPerStep; ++i) {
-        if (!input_) {
-            return -1;
-        }
-        uint8_t byte = 0;
-        const int32_t status = input_->readByte(byte);
-        if (status == ByteStream::kErrNotYet) {
-            return kWaitForBytesMs;
-        }
-        if (status == ByteStream::kErrClosed) {
-            moreInput_ = false;
-            if (state_ == kComplete) {
-                finishDocument();
-            } else {
-                fail("missing end tag");
+    uint8_t chunk[kBytesPerStep];
+    int32_t budget = kBytesPerStep;
+    int32_t delay = 0;
+    while (budget > 0 && input_) {
+        const int32_t n = input_->available() < budget ? input_->available() : budget;
+        if (n < 1) {
+            delay = readEndOfBytes(budget);
+            if (delay != 0) {
+                break;
             }
-        } else if (status != ByteStream::kOk) {
+            continue;
+        }
+        // Bytes are taken a step's worth at a time; they stay this document's even when a
+        // handler starts another one part-way through them.
+        if (input_->read(chunk, n) != ByteStream::kOk) {
             stop();
             owner_.showCdeckText(String(""));
-        } else {
-            processByte(byte);
+            break;
         }
-        if (!ok_) {
-            // A handler refused something: the owner hears of it, and reading goes on with
-            // the next step.
-            ok_ = true;
-            owner_.showCdeckText(String(""));
-            return input_ ? 0 : -1;
+        budget -= n;
+        const uint32_t document = generation_;
+        for (int32_t i = 0; i < n && generation_ == document; ++i) {
+            processByte(chunk[i]);
         }
     }
-    return input_ ? 0 : -1;
+    if (!ok_) {
+        // A handler refused something: the owner hears of it, and reading goes on.
+        ok_ = true;
+        owner_.showCdeckText(String(""));
+    }
+    return input_ ? delay : -1;
+}
+
+int32_t XmlParser::readEndOfBytes(int32_t& budget)
+{
+    uint8_t byte = 0;
+    const int32_t status = input_->readByte(byte);
+    if (status == ByteStream::kOk) {
+        --budget;
+        processByte(byte);
+        return 0;
+    }
+    if (status == ByteStream::kErrNotYet) {
+        return kWaitForBytesMs;
+    }
+    moreInput_ = false;
+    if (status != ByteStream::kErrClosed) {
+        stop();
+        owner_.showCdeckText(String(""));
+    } else if (state_ == kComplete) {
+        finishDocument();
+    } else {
+        fail("missing end tag");
+    }
+    return -1;
 }
 
 void XmlParser::processByte(uint8_t byte)
@@ -675,6 +697,7 @@ void XmlParser::fail(const String& message)
 
 void XmlParser::stop()
 {
+    ++generation_;
     input_.reset();
     handlers_.clear();
     states_.clear();
@@ -713,6 +736,17 @@ String XmlParser::convert(const uint8_t* bytes, int32_t count)
 {
     if (count < 1) {
         return String("");
+    }
+    bool ascii = true;
+    for (int32_t i = 0; i < count && ascii; ++i) {
+        ascii = bytes[i] < 0x80;
+    }
+    if (ascii) {
+        char16_t* wide = wideBuffer(count);
+        for (int32_t i = 0; i < count; ++i) {
+            wide[i] = bytes[i];
+        }
+        return String(wide, 0, count);
     }
     const auto* chars = reinterpret_cast<const char*>(bytes);
     int32_t units = 0;

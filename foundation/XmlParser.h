@@ -65,7 +65,8 @@ public:
     void reportError(const String& message, int32_t line, int32_t column);
 
     // Reads up to kBytesPerStep bytes. Answers 0 to run again at once, a delay in ms while
-    // an open stream has no bytes yet, and -1 once stopped (or with no input).
+    // an open stream has no bytes yet, and -1 once stopped (or with no input). A handler's
+    // refusal during the step reaches the owner as one empty error text at its end.
     int32_t parseStep();
 
     XmlHandler* current() const { return handlers_.isEmpty() ? nullptr : handlers_[handlers_.size() - 1]; }
@@ -83,12 +84,24 @@ private:
         int32_t size = 0;
         int32_t count = 0;
 
-        [[nodiscard]] bool append(uint8_t byte, int32_t limit);
+        [[nodiscard]] bool append(uint8_t byte, int32_t limit)
+        {
+            if (count == size && !grow(limit)) {
+                return false;
+            }
+            data[count++] = byte;
+            return true;
+        }
+        // Doubles the size, up to the limit; false when already at it.
+        [[nodiscard]] bool grow(int32_t limit);
         [[nodiscard]] bool append(const uint8_t* bytes, int32_t n, int32_t limit);
         [[nodiscard]] bool endsWith(const char* tail, int32_t n) const;
         [[nodiscard]] bool equals(const char* other, int32_t n) const;
     };
 
+    // The stream has no byte to hand out now: waits for more (answers the delay), ends the
+    // document (answers -1), or processes a byte the stream produced after all (answers 0).
+    int32_t readEndOfBytes(int32_t& budget);
     void processByte(uint8_t byte);
     void onContent(uint8_t byte);
     void onEntity(uint8_t byte);
@@ -150,6 +163,9 @@ private:
     bool ok_ = true;
     bool escape_ = false;
     bool moreInput_ = false;
+    // Changes with every new or stopped document, so a step notices when the one it was
+    // reading is over.
+    uint32_t generation_ = 0;
 };
 
 }  // namespace kelvor

@@ -409,7 +409,7 @@ TEST(XmlParserTest, RefusedEventIsReportedEmptyAndReadingGoesOn)
     while (parser.parseStep() != -1) {
     }
     EXPECT_EQ(events, (Events{"begin 1 34", "start a", "start b", "end b", "end a", "enddoc"}));
-    EXPECT_EQ(owner.texts, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(owner.texts, (std::vector<std::string>{""}));
 }
 
 TEST(XmlParserTest, ReportErrorStopsParsing)
