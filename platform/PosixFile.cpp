@@ -48,7 +48,9 @@ bool PosixFile::open(const String& path, int32_t mode) {
     if (create && !makeDirectories(root_, relative)) {
         return false;
     }
-    int flags = O_CLOEXEC;
+    // Non-blocking, so that a pipe standing where a file should be cannot hang the open; it is
+    // refused below like every other name that is not a regular file.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     if (write) {
         flags |= O_RDWR;
         if (create) {
