@@ -19,10 +19,10 @@ class String;
 // |              |                                 | owner"; no caller         |                      |
 class TextBox {
 public:
-    // Input modes: any text, digits only.
+    // Input modes: 0 and 2 both take any text, 1 digits only.
     static constexpr int32_t kAnyText = 0;
     static constexpr int32_t kDigitsOnly = 1;
-    static constexpr int32_t kAnyText2 = 2;
+    static constexpr int32_t kFreeText = 2;
 
     virtual ~TextBox() = default;
 
