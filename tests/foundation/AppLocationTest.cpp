@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kelvor {
 namespace {
@@ -139,8 +140,19 @@ TEST(AppLocationTest, IconImageByKind) {
     };
     FakeLocationContext context;
     for (const Case& c : cases) {
-        const AppLocation location(context, c.kind);
+        AppLocation location(context, c.kind);
         EXPECT_EQ(location.iconImageId(c.alternative), c.imageId) << c.kind;
+        SharedRef<Image> image(std::make_unique<FakeImage>(999));
+        context.imageRequests.clear();
+        location.icon(image, c.alternative);
+        const std::vector<FakeLocationContext::ImageRequest> asked = {{c.imageId, 1}};
+        EXPECT_EQ(context.imageRequests, asked) << c.kind;
+        if (c.imageId == AppLocation::kNoImage) {
+            EXPECT_TRUE(image.isEmpty()) << c.kind;
+        } else {
+            ASSERT_FALSE(image.isEmpty()) << c.kind;
+            EXPECT_EQ(image->getWidth(), c.imageId);
+        }
     }
 }
 

@@ -7,9 +7,12 @@
 #include "foundation/LocationContext.h"
 #include "foundation/String.h"
 #include "foundation/TextSource.h"
+#include "platform/Image.h"
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace kelvor {
@@ -28,7 +31,23 @@ public:
     }
 };
 
-// Records the image ids asked for; the reference it is handed stays as it was.
+// A catalogue image that only knows its id (as its width).
+class FakeImage : public Image {
+public:
+    explicit FakeImage(int32_t id) : id_(id) {}
+    Graphics* getGraphics() override { return nullptr; }
+    void getRgb(std::span<uint32_t> /*target*/, int32_t /*offset*/, int32_t /*rowLength*/,
+                int32_t /*x*/, int32_t /*y*/, int32_t /*width*/, int32_t /*height*/) const override {}
+    int32_t getHeight() const override { return 1; }
+    int32_t getWidth() const override { return id_; }
+    bool isMutable() const override { return false; }
+    bool hasAlpha() const override { return false; }
+
+private:
+    int32_t id_;
+};
+
+// Records the image ids asked for and hands out a FakeImage for ids of the catalogue.
 class FakeLocationContext : public LocationContext {
 public:
     int32_t contextValue() const override { return 77; }
@@ -36,8 +55,13 @@ public:
     const CoordinateFormatter* coordinateFormatter() const override {
         return withServices ? &formatter : nullptr;
     }
-    void getImage(SharedRef<Image>& /*out*/, int32_t imageId, int32_t variant) override {
+    void getImage(SharedRef<Image>& out, int32_t imageId, int32_t variant) override {
         imageRequests.push_back({imageId, variant});
+        if (imageId < 0 || imageId > 255) {
+            out.reset();
+        } else {
+            out = SharedRef<Image>(std::make_unique<FakeImage>(imageId));
+        }
     }
 
     struct ImageRequest {

@@ -331,6 +331,24 @@ TEST(StoredLocationTest, EqualsComparesKindPairAndStoredTexts) {
     EXPECT_FALSE(reference.equals(app));
 }
 
+TEST(StoredLocationTest, IconIsTheImageOfItsIconId) {
+    FakeLocationContext context;
+    StoredLocation location(context);
+    SharedRef<Image> image;
+    location.icon(image, false);
+    ASSERT_FALSE(image.isEmpty());
+    EXPECT_EQ(image->getWidth(), 1);  // the icon of a cleared record
+    location.iconId = 26;
+    location.icon(image, true);
+    ASSERT_FALSE(image.isEmpty());
+    EXPECT_EQ(image->getWidth(), 26);
+    location.iconId = 300;
+    location.icon(image, false);
+    EXPECT_TRUE(image.isEmpty());
+    const std::vector<FakeLocationContext::ImageRequest> asked = {{1, 1}, {26, 1}, {300, 1}};
+    EXPECT_EQ(context.imageRequests, asked);
+}
+
 TEST(StoredLocationTest, CloneCopiesEveryField) {
     FakeLocationContext context;
     StoredLocation location(context);
