@@ -61,7 +61,7 @@ int64_t squaredDistanceToSegment(int32_t px, int32_t py, int32_t ax, int32_t ay,
     // The cross product is |AB| times P's distance from the line.
     const Wide c = -abx * apy + aby * apx;
     const Wide magnitude = c < 0 ? -c : c;
-    // Past 2^64 the squared distance is beyond int64 anyway (|AB| is below 2^33).
+    // Past 2^64 the squared distance is beyond int64 anyway (|AB| is below 2^32.5).
     if (magnitude >> 64 != 0) {
         return kInt64Max;
     }
