@@ -1,6 +1,8 @@
 // Reading speed of the XML reader over a generated 1 MB screen document, beside a reference
 // reader over the same bytes with handlers that do as little.
 #include "foundation/ByteStream.h"
+#include "foundation/Clock.h"
+#include "foundation/Scheduler.h"
 #include "foundation/XmlParser.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +14,11 @@
 #include <string>
 
 namespace {
+
+class StillClock : public kelvor::Clock {
+public:
+    uint32_t uptimeMs() const override { return 0; }
+};
 
 // A screen with many items, each with a handful of attributes, a label with entities, and
 // now and then a place with its fields.
@@ -91,7 +98,9 @@ void BM_XmlParser(benchmark::State& state)
 {
     const std::string& doc = document();
     SilentOwner owner;
-    kelvor::XmlParser parser(owner);
+    StillClock clock;
+    kelvor::Scheduler scheduler(clock);
+    kelvor::XmlParser parser(owner, scheduler);
     CountingHandler handler;
     for (auto _ : state) {
         (void)parser.setInput(handler, std::make_unique<kelvor::ByteStream>(doc.data(), static_cast<int32_t>(doc.size())));

@@ -128,8 +128,9 @@ bool XmlParser::Bytes::equals(const char* other, int32_t n) const
     return count == n && std::memcmp(data.get(), other, static_cast<size_t>(n)) == 0;
 }
 
-XmlParser::XmlParser(XmlParserOwner& owner)
-    : owner_(owner),
+XmlParser::XmlParser(XmlParserOwner& owner, Scheduler& scheduler)
+    : Task("XmlParser"),
+      owner_(owner),
       handlers_(kInitialStackSize),
       states_(kInitialStackSize),
       attributes_(kAttributeBuckets, String())
@@ -140,6 +141,7 @@ XmlParser::XmlParser(XmlParserOwner& owner)
     entity_.size = kInitialBufferSize;
     wide_ = std::make_unique<char16_t[]>(kInitialBufferSize);
     wideSize_ = kInitialBufferSize;
+    scheduler.addTask(*this, kPriority);
 }
 
 XmlParser::~XmlParser() = default;
@@ -170,6 +172,7 @@ bool XmlParser::setInput(XmlHandler& handler, std::unique_ptr<ByteStream> stream
     ok_ = true;
     moreInput_ = true;
     result(handler.begin(1, '"'));
+    wake();
     return ok_;
 }
 

@@ -7,15 +7,17 @@
 #include <memory>
 
 #include "foundation/ByteStream.h"
+#include "foundation/Scheduler.h"
 #include "foundation/String.h"
 #include "foundation/StringMap.h"
+#include "foundation/Task.h"
 #include "foundation/Vector.h"
 #include "foundation/XmlHandler.h"
 #include "foundation/XmlParserOwner.h"
 
 namespace kelvor {
 
-class XmlParser {
+class XmlParser : public Task {
 public:
     // The reader's states; `states` remembers where to return after a tag or an entity.
     enum State : int32_t {
@@ -37,6 +39,7 @@ public:
         kCharacterData = 16,
     };
 
+    static constexpr int32_t kPriority = 5;
     static constexpr int32_t kBytesPerStep = 300;
     static constexpr int32_t kInitialBufferSize = 512;
     // Limits that keep a malformed or hostile document from taking unbounded memory: the
@@ -48,14 +51,16 @@ public:
     // How long a step waits when an open stream has no byte yet.
     static constexpr int32_t kWaitForBytesMs = 10;
 
-    explicit XmlParser(XmlParserOwner& owner);
-    virtual ~XmlParser();
+    // Joins the scheduler as an idle task; setInput wakes it.
+    XmlParser(XmlParserOwner& owner, Scheduler& scheduler);
+    ~XmlParser() override;
 
     XmlParser(const XmlParser&) = delete;
     XmlParser& operator=(const XmlParser&) = delete;
 
     // Starts reading a new document from `stream` (taken over; a previous input is deleted)
-    // with `handler` as the only handler. Answers the handler's begin result.
+    // with `handler` as the only handler, and wakes the task. Answers the handler's begin
+    // result.
     bool setInput(XmlHandler& handler, std::unique_ptr<ByteStream> stream);
     // Makes `handler` current for what follows, until it is popped.
     void pushHandler(XmlHandler& handler);
@@ -68,11 +73,12 @@ public:
     // an open stream has no bytes yet, and -1 once stopped (or with no input). A handler's
     // refusal during the step reaches the owner as one empty error text at its end.
     int32_t parseStep();
+    int32_t run() override { return parseStep(); }
 
     XmlHandler* current() const { return handlers_.isEmpty() ? nullptr : handlers_[handlers_.size() - 1]; }
     int32_t handlerCount() const { return handlers_.size(); }
     bool isParsing() const { return input_ != nullptr; }
-    int32_t state() const { return state_; }
+    int32_t parserState() const { return state_; }
     int32_t depth() const { return depth_; }
     int32_t line() const { return line_; }
     int32_t column() const { return column_; }

@@ -1,8 +1,10 @@
 #include "foundation/XmlParser.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/Scheduler.h"
 #include "foundation/String.h"
 #include "foundation/StringMap.h"
+#include "tests/support/FakeClock.h"
 
 #include <expat.h>
 #include <gtest/gtest.h>
@@ -80,6 +82,14 @@ public:
     std::vector<std::string> texts;
 };
 
+// A parser with the scheduler it runs in and an owner that keeps the error texts.
+struct Rig {
+    FakeClock clock;
+    Scheduler scheduler{clock};
+    ErrorLog owner;
+    XmlParser parser{owner, scheduler};
+};
+
 struct Outcome {
     std::vector<std::string> events;
     std::vector<std::string> errors;
@@ -89,8 +99,9 @@ struct Outcome {
 Outcome parseWhole(const std::string& document)
 {
     Outcome out;
-    ErrorLog owner;
-    XmlParser parser(owner);
+    Rig rig;
+    ErrorLog& owner = rig.owner;
+    XmlParser& parser = rig.parser;
     Recorder recorder(out.events);
     (void)parser.setInput(recorder, std::make_unique<ByteStream>(document.data(), static_cast<int32_t>(document.size())));
     const size_t maxSteps = document.size() + 10;
@@ -107,8 +118,9 @@ Outcome parseWhole(const std::string& document)
 Outcome parseByteByByte(const std::string& document)
 {
     Outcome out;
-    ErrorLog owner;
-    XmlParser parser(owner);
+    Rig rig;
+    ErrorLog& owner = rig.owner;
+    XmlParser& parser = rig.parser;
     Recorder recorder(out.events);
     auto stream = std::make_unique<ByteStream>(16);
     ByteStream* feed = stream.get();
@@ -284,8 +296,8 @@ TEST(XmlParserTest, OversizedAndDeepDocumentsEndInAnError)
 
 TEST(XmlParserTest, StepsReadAtMost300Bytes)
 {
-    ErrorLog owner;
-    XmlParser parser(owner);
+    Rig rig;
+    XmlParser& parser = rig.parser;
     std::vector<std::string> events;
     Recorder recorder(events);
     const std::string document = "<a>" + std::string(1000, 'x') + "</a>";
@@ -301,6 +313,37 @@ TEST(XmlParserTest, StepsReadAtMost300Bytes)
     EXPECT_EQ(parser.parseStep(), -1);
     EXPECT_EQ(events.back(), "enddoc");
     EXPECT_EQ(parser.parseStep(), -1);
+}
+
+// The parser is a task: setInput wakes it, each pass reads a step's worth, it sleeps while
+// the stream has no bytes yet and goes idle once the document is over.
+TEST(XmlParserTest, RunsInSchedulerPasses)
+{
+    Rig rig;
+    std::vector<std::string> events;
+    Recorder recorder(events);
+    EXPECT_EQ(rig.parser.priority(), XmlParser::kPriority);
+    EXPECT_EQ(rig.parser.state(), Task::State::Idle);
+    auto stream = std::make_unique<ByteStream>(16);
+    ByteStream* feed = stream.get();
+    const std::string first = "<a>" + std::string(700, 'x');
+    ASSERT_EQ(feed->write(first.data(), static_cast<int32_t>(first.size())), ByteStream::kOk);
+    EXPECT_TRUE(rig.parser.setInput(recorder, std::move(stream)));
+
+    // One pass may run the task several times; it ends waiting for bytes, asleep.
+    (void)rig.scheduler.runPass();
+    EXPECT_EQ(feed->available(), 0);
+    EXPECT_EQ(rig.parser.state(), Task::State::Sleeping);
+    EXPECT_EQ(rig.scheduler.timeToNextWork(rig.clock.uptimeMs()), static_cast<uint32_t>(XmlParser::kWaitForBytesMs));
+
+    ASSERT_EQ(feed->write("y</a>", 5), ByteStream::kOk);
+    (void)feed->close();
+    rig.clock.advance(XmlParser::kWaitForBytesMs);
+    (void)rig.scheduler.runPass();
+    EXPECT_FALSE(rig.parser.isParsing());
+    EXPECT_EQ(rig.parser.state(), Task::State::Idle);
+    EXPECT_EQ(events, (Events{"begin 1 34", "start a", "text a:" + std::string(700, 'x') + "y", "end a", "enddoc"}));
+    EXPECT_TRUE(rig.owner.texts.empty());
 }
 
 // A handler that takes over the subtree of its element and gives it back at its end tag.
@@ -346,8 +389,9 @@ private:
 
 TEST(XmlParserTest, PushedHandlerReceivesItsSubtree)
 {
-    ErrorLog owner;
-    XmlParser parser(owner);
+    Rig rig;
+    ErrorLog& owner = rig.owner;
+    XmlParser& parser = rig.parser;
     std::vector<std::string> events;
     SubtreeHandler child(events, parser);
     RootHandler root(events, child, parser);
@@ -364,8 +408,8 @@ TEST(XmlParserTest, PushedHandlerReceivesItsSubtree)
 
 TEST(XmlParserTest, TheFirstHandlerIsNeverPopped)
 {
-    ErrorLog owner;
-    XmlParser parser(owner);
+    Rig rig;
+    XmlParser& parser = rig.parser;
     std::vector<std::string> events;
     Recorder first(events);
     Recorder second(events);
@@ -380,8 +424,8 @@ TEST(XmlParserTest, TheFirstHandlerIsNeverPopped)
 
 TEST(XmlParserTest, NewInputStartsWithOnlyItsHandler)
 {
-    ErrorLog owner;
-    XmlParser parser(owner);
+    Rig rig;
+    XmlParser& parser = rig.parser;
     std::vector<std::string> oldEvents;
     std::vector<std::string> events;
     Recorder stale(oldEvents);
@@ -399,8 +443,9 @@ TEST(XmlParserTest, NewInputStartsWithOnlyItsHandler)
 
 TEST(XmlParserTest, RefusedEventIsReportedEmptyAndReadingGoesOn)
 {
-    ErrorLog owner;
-    XmlParser parser(owner);
+    Rig rig;
+    ErrorLog& owner = rig.owner;
+    XmlParser& parser = rig.parser;
     std::vector<std::string> events;
     Recorder recorder(events);
     recorder.startResult = false;
@@ -414,8 +459,9 @@ TEST(XmlParserTest, RefusedEventIsReportedEmptyAndReadingGoesOn)
 
 TEST(XmlParserTest, ReportErrorStopsParsing)
 {
-    ErrorLog owner;
-    XmlParser parser(owner);
+    Rig rig;
+    ErrorLog& owner = rig.owner;
+    XmlParser& parser = rig.parser;
     std::vector<std::string> events;
     Recorder recorder(events);
     (void)parser.setInput(recorder, std::make_unique<ByteStream>(16));

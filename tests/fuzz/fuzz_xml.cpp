@@ -2,6 +2,8 @@
 // that takes over some subtrees. Every input must end in exactly one of: the end of the
 // document or one error text, within a bounded number of steps.
 #include "foundation/ByteStream.h"
+#include "foundation/Clock.h"
+#include "foundation/Scheduler.h"
 #include "foundation/XmlParser.h"
 
 #include <cstdint>
@@ -9,6 +11,11 @@
 #include <memory>
 
 namespace {
+
+class StillClock : public kelvor::Clock {
+public:
+    uint32_t uptimeMs() const override { return 0; }
+};
 
 class Handler : public kelvor::XmlHandler {
 public:
@@ -65,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
     Owner owner;
-    kelvor::XmlParser parser(owner);
+    StillClock clock;
+    kelvor::Scheduler scheduler(clock);
+    kelvor::XmlParser parser(owner, scheduler);
     Handler handler(parser);
     auto stream = std::make_unique<kelvor::ByteStream>(64);
     kelvor::ByteStream* feed = stream.get();
