@@ -2,6 +2,8 @@
 // that takes over some subtrees. Every input must end in exactly one of: the end of the
 // document or one error text, within a bounded number of steps.
 #include "foundation/ByteStream.h"
+#include "foundation/RichLocation.h"
+#include "foundation/RichLocationContext.h"
 #include "foundation/Clock.h"
 #include "foundation/Scheduler.h"
 #include "foundation/XmlParser.h"
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -17,6 +20,31 @@ public:
     uint32_t uptimeMs() const override { return 0; }
 };
 
+class PlaceContext : public kelvor::RichLocationContext {
+public:
+    int32_t contextValue() const override { return 0; }
+    const kelvor::TextSource* textSource() const override { return nullptr; }
+    const kelvor::CoordinateFormatter* coordinateFormatter() const override { return nullptr; }
+    void getImage(kelvor::SharedRef<kelvor::Image>&, int32_t, int32_t) override {}
+    void getCdeckImage(kelvor::SharedRef<kelvor::Image>&, const kelvor::String&) override {}
+};
+
+// A place that counts the end of the document when it is the handler on top at that point.
+class CountingPlace : public kelvor::RichLocation {
+public:
+    CountingPlace(kelvor::RichLocationContext& context, int32_t& ends) : RichLocation(context), ends_(ends) {}
+    bool endDocument() override
+    {
+        ++ends_;
+        return RichLocation::endDocument();
+    }
+
+private:
+    int32_t& ends_;
+};
+
+// Hands "location" elements to places, as a screen's data record does, and takes over
+// elements of one-character names itself.
 class Handler : public kelvor::XmlHandler {
 public:
     explicit Handler(kelvor::XmlParser& parser) : parser_(parser) {}
@@ -24,6 +52,11 @@ public:
     bool startTag(const kelvor::String& name, const kelvor::StringMap& attributes) override
     {
         (void)attributes.get(kelvor::String("k"));
+        if (name.equals("location")) {
+            places_.push_back(std::make_unique<CountingPlace>(context_, ends));
+            (void)places_.back()->attach(parser_, name);
+            return true;
+        }
         if (name.length() == 1) {
             parser_.pushHandler(*this);
         }
@@ -48,6 +81,8 @@ public:
 
 private:
     kelvor::XmlParser& parser_;
+    PlaceContext context_;
+    std::vector<std::unique_ptr<kelvor::RichLocation>> places_;
 };
 
 class Owner : public kelvor::XmlParserOwner {
