@@ -8,7 +8,6 @@
 #include "foundation/XmlParser.h"
 #include "LocationFakes.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/FakeImage.h"
 
 #include <gtest/gtest.h>
 
@@ -331,7 +330,7 @@ TEST(RichLocationTest, EqualityCountsEveryFieldBothWays)
 TEST(RichLocationTest, IconIsTheScreenPictureElseTheDefault)
 {
     FakeRichContext context;
-    const SharedRef<Image> picture = SharedRef<Image>(std::make_unique<FakeImage>(4, 4));
+    const SharedRef<Image> picture = SharedRef<Image>(std::make_unique<FakeImage>(300));
     context.images["eiffel"] = picture;
     RichLocation place(context);
     place.image = "eiffel";
@@ -343,7 +342,8 @@ TEST(RichLocationTest, IconIsTheScreenPictureElseTheDefault)
     place.image = "missing";
     out.reset();
     place.icon(out, false);
-    EXPECT_TRUE(out.isEmpty());
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(out->getWidth(), RichLocation::kDefaultImageId);  // the catalogue fake's mark
     EXPECT_EQ(context.cdeckRequests, (std::vector<std::string>{"eiffel", "missing"}));
     EXPECT_EQ(context.base.imageRequests,
               (std::vector<FakeLocationContext::ImageRequest>{{RichLocation::kDefaultImageId, 0}}));
