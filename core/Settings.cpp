@@ -9,7 +9,6 @@
 #include "platform/SysServices.h"
 
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace kelvor {
