@@ -204,10 +204,12 @@ int32_t XmlParser::parseStep()
     while (budget > 0 && input_) {
         const int32_t n = input_->available() < budget ? input_->available() : budget;
         if (n < 1) {
-            delay = readEndOfBytes(budget);
-            if (delay != 0) {
+            if (readEndOfBytes(budget) == kWaitForBytesMs) {
+                delay = kWaitForBytesMs;
                 break;
             }
+            // Ended or not: a handler told of the end may already have started the next
+            // document, which the rest of the step goes on with.
             continue;
         }
         // Bytes are taken a step's worth at a time; they stay this document's even when a

@@ -346,6 +346,43 @@ TEST(XmlParserTest, RunsInSchedulerPasses)
     EXPECT_TRUE(rig.owner.texts.empty());
 }
 
+// A handler that starts the next document when told of the end of its own, as a screen that
+// loads a follow-up page does.
+class ChainingHandler : public Recorder {
+public:
+    ChainingHandler(std::vector<std::string>& events, XmlParser& parser, XmlHandler& next, std::string document)
+        : Recorder(events), parser_(parser), next_(next), document_(std::move(document))
+    {
+    }
+    bool endDocument() override
+    {
+        (void)Recorder::endDocument();
+        (void)parser_.setInput(next_, std::make_unique<ByteStream>(document_.data(), static_cast<int32_t>(document_.size())));
+        return true;
+    }
+
+private:
+    XmlParser& parser_;
+    XmlHandler& next_;
+    std::string document_;
+};
+
+TEST(XmlParserTest, DocumentStartedAtTheEndOfAnotherIsRead)
+{
+    Rig rig;
+    std::vector<std::string> events;
+    Recorder second(events);
+    ChainingHandler first(events, rig.parser, second, "<b>2</b>");
+    const std::string document = "<a>1</a>";
+    (void)rig.parser.setInput(first, std::make_unique<ByteStream>(document.data(), static_cast<int32_t>(document.size())));
+    for (int32_t i = 0; i < 10 && rig.parser.isParsing(); ++i) {
+        (void)rig.scheduler.runPass();
+    }
+    EXPECT_EQ(events, (Events{"begin 1 34", "start a", "text a:1", "end a", "enddoc", "begin 1 34", "start b",
+                              "text b:2", "end b", "enddoc"}));
+    EXPECT_FALSE(rig.parser.isParsing());
+}
+
 // A handler that takes over the subtree of its element and gives it back at its end tag.
 class SubtreeHandler : public Recorder {
 public:
