@@ -380,8 +380,9 @@ void XmlParser::onTagName(uint8_t byte)
     if (byte == '>') {
         elementName_ = convertName(text_);
         text_.count = 0;
+        const uint32_t document = generation_;
         openElement();
-        if (!input_) {
+        if (generation_ != document) {
             return;
         }
         attributes_.clear();
@@ -422,8 +423,9 @@ void XmlParser::onInsideTag(uint8_t byte)
 {
     if (byte == '>') {
         state_ = pop();
+        const uint32_t document = generation_;
         openElement();
-        if (input_) {
+        if (generation_ == document) {
             attributes_.clear();
         }
         return;
@@ -591,12 +593,17 @@ void XmlParser::onAfterSlash(uint8_t byte)
         return;
     }
     inElement_ = false;
+    // A handler may stop this document or start another from any of its calls.
+    const uint32_t document = generation_;
     if (XmlHandler* handler = current()) {
         result(handler->startTag(elementName_, attributes_));
     }
     // The start tag may have handed the subtree to another handler, which sees its end.
-    if (XmlHandler* handler = current()) {
+    if (XmlHandler* handler = current(); handler != nullptr && generation_ == document) {
         result(handler->endTag(elementName_));
+    }
+    if (generation_ != document) {
+        return;
     }
     if (depth_ == 0) {
         finishDocument();
@@ -622,8 +629,11 @@ void XmlParser::onCharacterData(uint8_t byte)
 {
     if (byte == '>' && text_.endsWith("]]", 2)) {
         text_.count -= 2;
+        const uint32_t document = generation_;
         flushText();
-        leaveMarkup();
+        if (generation_ == document) {
+            leaveMarkup();
+        }
         return;
     }
     appendText(byte);
@@ -651,10 +661,10 @@ void XmlParser::openElement()
         return;
     }
     ++depth_;
+    inElement_ = true;
     if (XmlHandler* handler = current()) {
         result(handler->startTag(elementName_, attributes_));
     }
-    inElement_ = true;
 }
 
 void XmlParser::finishDocument()
