@@ -3,7 +3,7 @@
 KELVOR_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev mingw-w64-common
   libexpat1-dev
 )
 

@@ -1,0 +1,172 @@
+#pragma once
+// Kernel services: threads, events, critical sections, waits, the tick count, the last error,
+// handles, and serial ports opened by name ("COM1:") with their line settings and read time-outs.
+
+#include "windef.h"
+#include "winerror.h"
+
+typedef struct _SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+// Overlapped reads are not offered: every call that takes one wants it null.
+struct _OVERLAPPED;
+typedef struct _OVERLAPPED OVERLAPPED;
+typedef struct _OVERLAPPED* LPOVERLAPPED;
+
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
+
+inline constexpr DWORD INFINITE = 0xffffffffu;
+inline constexpr DWORD WAIT_OBJECT_0 = 0;
+inline constexpr DWORD WAIT_ABANDONED = 0x80;
+inline constexpr DWORD WAIT_TIMEOUT = 258;
+inline constexpr DWORD WAIT_FAILED = 0xffffffffu;
+inline constexpr DWORD STILL_ACTIVE = 259;
+inline constexpr DWORD CREATE_SUSPENDED = 0x4;
+
+// ---- Threads ----
+
+typedef DWORD(WINAPI* PTHREAD_START_ROUTINE)(LPVOID lpThreadParameter);
+typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
+
+// Runs start(parameter) on a new thread. The handle is signalled when the thread has ended and
+// stays valid until closed; the thread's exit code is start's result. Creation flags other than 0
+// are refused.
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
+                    LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
+                    DWORD dwCreationFlags, LPDWORD lpThreadId);
+// STILL_ACTIVE while the thread runs, then its exit code.
+BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
+DWORD GetCurrentThreadId();
+void Sleep(DWORD dwMilliseconds);
+// Milliseconds of a monotonic clock; wraps after about 49.7 days.
+DWORD GetTickCount();
+
+DWORD GetLastError();
+void SetLastError(DWORD dwErrCode);
+
+// ---- Events and waits ----
+
+// A named event is one object for the whole process: creating a name that exists gives a new
+// handle to it (the flags are then ignored) and sets the last error to ERROR_ALREADY_EXISTS.
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
+                    BOOL bInitialState, LPCWSTR lpName);
+BOOL SetEvent(HANDLE hEvent);
+BOOL ResetEvent(HANDLE hEvent);
+// WAIT_OBJECT_0 once the event or thread is signalled (an automatic-reset event is reset by the
+// wait that takes it), WAIT_TIMEOUT after the given milliseconds, WAIT_FAILED for a handle that
+// cannot be waited on.
+DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+// Closes any handle of the kernel; a read blocked on a closed port returns at once with
+// ERROR_OPERATION_ABORTED.
+BOOL CloseHandle(HANDLE hObject);
+
+// ---- Critical sections ----
+
+// Recursive: the owning thread may enter again and leaves as often as it entered. The fields
+// are this platform's own; code never reads them.
+typedef struct _CRITICAL_SECTION {
+    void* lock;
+} CRITICAL_SECTION, *PCRITICAL_SECTION, *LPCRITICAL_SECTION;
+
+void InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+void EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+void DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+
+// ---- Files and serial ports ----
+
+inline constexpr DWORD GENERIC_READ = 0x80000000u;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
+inline constexpr DWORD FILE_SHARE_READ = 0x1;
+inline constexpr DWORD FILE_SHARE_WRITE = 0x2;
+inline constexpr DWORD CREATE_NEW = 1;
+inline constexpr DWORD CREATE_ALWAYS = 2;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD OPEN_ALWAYS = 4;
+inline constexpr DWORD TRUNCATE_EXISTING = 5;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+// Opens a serial port by its device name ("COM4:", "GPD0:"), which the device folder maps to
+// a terminal or a file. A port is opened once at a time, for reading, with OPEN_EXISTING.
+HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                   LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                   DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+// Reads as the port's time-outs say; lpOverlapped must be null.
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+              LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
+
+inline constexpr DWORD CBR_110 = 110;
+inline constexpr DWORD CBR_300 = 300;
+inline constexpr DWORD CBR_600 = 600;
+inline constexpr DWORD CBR_1200 = 1200;
+inline constexpr DWORD CBR_2400 = 2400;
+inline constexpr DWORD CBR_4800 = 4800;
+inline constexpr DWORD CBR_9600 = 9600;
+inline constexpr DWORD CBR_19200 = 19200;
+inline constexpr DWORD CBR_38400 = 38400;
+inline constexpr DWORD CBR_57600 = 57600;
+inline constexpr DWORD CBR_115200 = 115200;
+
+inline constexpr BYTE NOPARITY = 0;
+inline constexpr BYTE ODDPARITY = 1;
+inline constexpr BYTE EVENPARITY = 2;
+inline constexpr BYTE MARKPARITY = 3;
+inline constexpr BYTE SPACEPARITY = 4;
+inline constexpr BYTE ONESTOPBIT = 0;
+inline constexpr BYTE ONE5STOPBITS = 1;
+inline constexpr BYTE TWOSTOPBITS = 2;
+
+// The line settings of a serial port.
+typedef struct _DCB {
+    DWORD DCBlength;
+    DWORD BaudRate;
+    DWORD fBinary : 1;
+    DWORD fParity : 1;
+    DWORD fOutxCtsFlow : 1;
+    DWORD fOutxDsrFlow : 1;
+    DWORD fDtrControl : 2;
+    DWORD fDsrSensitivity : 1;
+    DWORD fTXContinueOnXoff : 1;
+    DWORD fOutX : 1;
+    DWORD fInX : 1;
+    DWORD fErrorChar : 1;
+    DWORD fNull : 1;
+    DWORD fRtsControl : 2;
+    DWORD fAbortOnError : 1;
+    DWORD fDummy2 : 17;
+    WORD wReserved;
+    WORD XonLim;
+    WORD XoffLim;
+    BYTE ByteSize;
+    BYTE Parity;
+    BYTE StopBits;
+    char XonChar;
+    char XoffChar;
+    char ErrorChar;
+    char EofChar;
+    char EvtChar;
+    WORD wReserved1;
+} DCB, *LPDCB;
+
+// Read and write time-outs of a serial port in milliseconds. For reads: MAXDWORD interval with
+// no total answers at once with what is there; MAXDWORD interval and multiplier with a constant
+// below MAXDWORD waits up to the constant for the first byte and answers as soon as one came;
+// otherwise the total is multiplier x bytes + constant and the interval bounds the gap between
+// bytes, 0 meaning no bound.
+typedef struct _COMMTIMEOUTS {
+    DWORD ReadIntervalTimeout;
+    DWORD ReadTotalTimeoutMultiplier;
+    DWORD ReadTotalTimeoutConstant;
+    DWORD WriteTotalTimeoutMultiplier;
+    DWORD WriteTotalTimeoutConstant;
+} COMMTIMEOUTS, *LPCOMMTIMEOUTS;
+
+BOOL GetCommState(HANDLE hFile, LPDCB lpDCB);
+// Takes the baud rate, byte size, parity and stop bits; other settings are kept as given.
+BOOL SetCommState(HANDLE hFile, LPDCB lpDCB);
+BOOL GetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts);
+BOOL SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts);

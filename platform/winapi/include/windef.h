@@ -1,0 +1,73 @@
+#pragma once
+// Base types of the Windows API under their Windows names, with the sizes a 64-bit Windows build
+// gives them: integer widths are spelled out, since long has 64 bits here and 32 on Windows, and
+// text units are 16-bit char16_t, never the 32-bit wchar_t of this platform.
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Calling conventions mean nothing on this platform.
+#define WINAPI
+#define CALLBACK
+
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t BOOL;
+typedef int16_t SHORT;
+typedef uint16_t USHORT;
+typedef int32_t INT;
+typedef uint32_t UINT;
+typedef int32_t LONG;
+typedef uint32_t ULONG;
+typedef int64_t LONGLONG;
+typedef uint64_t ULONGLONG;
+typedef char CHAR;
+typedef char16_t WCHAR;
+typedef uint16_t u_short;
+
+typedef intptr_t INT_PTR;
+typedef intptr_t LONG_PTR;
+typedef uintptr_t UINT_PTR;
+typedef uintptr_t ULONG_PTR;
+typedef uintptr_t DWORD_PTR;
+typedef uintptr_t SIZE_T;
+
+typedef void* HANDLE;
+typedef HANDLE* PHANDLE;
+typedef void* PVOID;
+typedef void* LPVOID;
+typedef const void* LPCVOID;
+typedef BYTE* LPBYTE;
+typedef WORD* LPWORD;
+typedef DWORD* LPDWORD;
+typedef DWORD* PDWORD;
+typedef LONG* PLONG;
+typedef BOOL* LPBOOL;
+typedef CHAR* LPSTR;
+typedef const CHAR* LPCSTR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+inline constexpr DWORD MAXDWORD = 0xffffffffu;
+
+// A 64-bit count of 100-nanosecond intervals since 1601, in two halves.
+typedef struct _FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME, *PFILETIME, *LPFILETIME;
+
+typedef struct _GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+} GUID;
+
+inline constexpr WORD MAKEWORD(BYTE low, BYTE high) {
+    return static_cast<WORD>(low | (high << 8));
+}
+inline constexpr BYTE LOBYTE(WORD value) { return static_cast<BYTE>(value & 0xff); }
+inline constexpr BYTE HIBYTE(WORD value) { return static_cast<BYTE>(value >> 8); }

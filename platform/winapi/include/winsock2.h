@@ -1,0 +1,79 @@
+#pragma once
+// Windows Sockets 2 as far as the GPS reader's Bluetooth link needs it: start-up, stream sockets,
+// connect, receive and close. A Bluetooth RFCOMM socket (ws2bth.h) connects to the loopback TCP
+// address that the device folder gives its device. A socket closed while another thread waits
+// in connect or recv makes that call fail at once with WSAEINTR.
+
+#include "windef.h"
+
+typedef UINT_PTR SOCKET;
+
+inline constexpr SOCKET INVALID_SOCKET = ~static_cast<SOCKET>(0);
+inline constexpr int SOCKET_ERROR = -1;
+
+inline constexpr int AF_UNSPEC = 0;
+inline constexpr int AF_INET = 2;
+inline constexpr int SOCK_STREAM = 1;
+inline constexpr int SOCK_DGRAM = 2;
+inline constexpr int IPPROTO_TCP = 6;
+
+inline constexpr int WSAEINTR = 10004;
+inline constexpr int WSAEFAULT = 10014;
+inline constexpr int WSAEINVAL = 10022;
+inline constexpr int WSAEMFILE = 10024;
+inline constexpr int WSAEWOULDBLOCK = 10035;
+inline constexpr int WSAEALREADY = 10037;
+inline constexpr int WSAENOTSOCK = 10038;
+inline constexpr int WSAEPROTONOSUPPORT = 10043;
+inline constexpr int WSAESOCKTNOSUPPORT = 10044;
+inline constexpr int WSAEOPNOTSUPP = 10045;
+inline constexpr int WSAEAFNOSUPPORT = 10047;
+inline constexpr int WSAENETDOWN = 10050;
+inline constexpr int WSAENETUNREACH = 10051;
+inline constexpr int WSAECONNABORTED = 10053;
+inline constexpr int WSAECONNRESET = 10054;
+inline constexpr int WSAENOBUFS = 10055;
+inline constexpr int WSAEISCONN = 10056;
+inline constexpr int WSAENOTCONN = 10057;
+inline constexpr int WSAETIMEDOUT = 10060;
+inline constexpr int WSAECONNREFUSED = 10061;
+inline constexpr int WSAEHOSTUNREACH = 10065;
+inline constexpr int WSAVERNOTSUPPORTED = 10092;
+inline constexpr int WSANOTINITIALISED = 10093;
+
+inline constexpr int WSADESCRIPTION_LEN = 256;
+inline constexpr int WSASYS_STATUS_LEN = 128;
+
+// The field order of a 64-bit build, where the pointer comes before the texts.
+typedef struct WSAData {
+    WORD wVersion;
+    WORD wHighVersion;
+    unsigned short iMaxSockets;
+    unsigned short iMaxUdpDg;
+    char* lpVendorInfo;
+    char szDescription[WSADESCRIPTION_LEN + 1];
+    char szSystemStatus[WSASYS_STATUS_LEN + 1];
+} WSADATA, *LPWSADATA;
+
+struct sockaddr {
+    u_short sa_family;
+    char sa_data[14];
+};
+typedef struct sockaddr SOCKADDR;
+typedef struct sockaddr* PSOCKADDR;
+typedef struct sockaddr* LPSOCKADDR;
+
+// Version 2.2 and below down to 1.1; 0 on success, else the error code (nothing to ask
+// WSAGetLastError).
+int WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData);
+// Pairs with one successful WSAStartup.
+int WSACleanup();
+int WSAGetLastError();
+
+// Bluetooth RFCOMM stream sockets only (AF_BTH, SOCK_STREAM, BTHPROTO_RFCOMM).
+SOCKET socket(int af, int type, int protocol);
+// Takes a SOCKADDR_BTH. A socket whose connect failed may connect again.
+int connect(SOCKET s, const struct sockaddr* name, int namelen);
+// Bytes received, 0 once the peer closed the link, or SOCKET_ERROR; flags must be 0.
+int recv(SOCKET s, char* buf, int len, int flags);
+int closesocket(SOCKET s);

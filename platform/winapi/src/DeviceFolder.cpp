@@ -1,0 +1,169 @@
+#include "platform/winapi/src/DeviceFolder.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace kelvor {
+namespace {
+
+struct Line {
+    std::string kind;
+    std::string key;
+    std::string target;
+};
+
+std::string trim(const std::string& text) {
+    const size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) {
+        return std::string();
+    }
+    const size_t end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::vector<Line> readLines() {
+    std::vector<Line> lines;
+    std::ifstream file(DeviceFolder::path() + "/ports.txt", std::ios::binary);
+    if (!file) {
+        return lines;
+    }
+    std::string text(DeviceFolder::kMaxFileBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (static_cast<size_t>(file.gcount()) > DeviceFolder::kMaxFileBytes) {
+        return lines;
+    }
+    text.resize(static_cast<size_t>(file.gcount()));
+    std::istringstream input(text);
+    std::string raw;
+    while (std::getline(input, raw)) {
+        const std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream words(line);
+        Line entry;
+        words >> entry.kind >> entry.key;
+        std::string rest;
+        std::getline(words, rest);
+        entry.target = trim(rest);
+        if (!entry.key.empty() && !entry.target.empty()) {
+            lines.push_back(entry);
+        }
+    }
+    return lines;
+}
+
+bool equalsIgnoreAsciiCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        x = (x >= 'a' && x <= 'z') ? static_cast<char>(x - 32) : x;
+        y = (y >= 'a' && y <= 'z') ? static_cast<char>(y - 32) : y;
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// 12 hex digits with optional ":" between them; false for anything else.
+bool parseBluetoothAddress(const std::string& text, uint64_t& address) {
+    uint64_t value = 0;
+    int digits = 0;
+    for (const char c : text) {
+        if (c == ':') {
+            continue;
+        }
+        int digit = -1;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        }
+        if (digit < 0 || ++digits > 12) {
+            return false;
+        }
+        value = (value << 4) | static_cast<uint64_t>(digit);
+    }
+    if (digits != 12) {
+        return false;
+    }
+    address = value;
+    return true;
+}
+
+}  // namespace
+
+std::string DeviceFolder::path() {
+    if (const char* configured = std::getenv("KELVOR_DEVICE"); configured != nullptr &&
+                                                                configured[0] != '\0') {
+        return configured;
+    }
+    // The program's folder is the executable's; "device" sits beside it.
+    std::string program(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size() - 1);
+    if (length <= 0) {
+        return "device";
+    }
+    program.resize(static_cast<size_t>(length));
+    const size_t folderEnd = program.rfind('/');
+    const std::string folder = folderEnd == std::string::npos ? "." : program.substr(0, folderEnd);
+    const size_t parentEnd = folder.rfind('/');
+    const std::string parent = parentEnd == std::string::npos ? "." : folder.substr(0, parentEnd);
+    return parent + "/device";
+}
+
+bool DeviceFolder::findPort(const std::string& name, std::string& target) {
+    for (const Line& line : readLines()) {
+        if (line.kind == "port" && equalsIgnoreAsciiCase(line.key, name)) {
+            target = line.target[0] == '/' ? line.target : path() + "/" + line.target;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DeviceFolder::findBluetooth(uint64_t address, std::string& host, uint16_t& port) {
+    const uint64_t wanted = address & 0xffffffffffffull;
+    for (const Line& line : readLines()) {
+        uint64_t lineAddress = 0;
+        if (line.kind != "bluetooth" || !parseBluetoothAddress(line.key, lineAddress) ||
+            lineAddress != wanted) {
+            continue;
+        }
+        const size_t colon = line.target.rfind(':');
+        if (colon == std::string::npos || colon + 1 >= line.target.size() ||
+            line.target.size() - colon - 1 > 5) {
+            return false;
+        }
+        uint32_t number = 0;
+        for (size_t i = colon + 1; i < line.target.size(); ++i) {
+            const char c = line.target[i];
+            if (c < '0' || c > '9') {
+                return false;
+            }
+            number = number * 10 + static_cast<uint32_t>(c - '0');
+        }
+        if (number == 0 || number > 65535) {
+            return false;
+        }
+        host = line.target.substr(0, colon);
+        if (host == "localhost") {
+            host = "127.0.0.1";
+        }
+        port = static_cast<uint16_t>(number);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace kelvor

@@ -1,0 +1,168 @@
+// Compiled, never run: checks that this platform's Windows declarations give the same values,
+// sizes and field offsets as the Windows headers of a 64-bit Windows build. Ours are read first
+// into a namespace and captured; then the Windows headers come in and every capture is compared.
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace ours {
+#include "../../../platform/winapi/include/windows.h"
+#include "../../../platform/winapi/include/winsock2.h"
+#include "../../../platform/winapi/include/ws2bth.h"
+#include "../../../platform/winapi/include/bthdef.h"
+}  // namespace ours
+
+// Names that both sides define as macros.
+#undef WINAPI
+#undef CALLBACK
+#undef INVALID_HANDLE_VALUE
+#undef HKEY_CLASSES_ROOT
+#undef HKEY_CURRENT_USER
+#undef HKEY_LOCAL_MACHINE
+#undef HKEY_USERS
+
+#define KELVOR_CONSTANTS(X)                                                                    \
+    X(TRUE) X(FALSE) X(MAXDWORD)                                                               \
+    X(ERROR_SUCCESS) X(NO_ERROR) X(ERROR_FILE_NOT_FOUND) X(ERROR_PATH_NOT_FOUND)               \
+    X(ERROR_TOO_MANY_OPEN_FILES) X(ERROR_ACCESS_DENIED) X(ERROR_INVALID_HANDLE)                \
+    X(ERROR_NOT_ENOUGH_MEMORY) X(ERROR_GEN_FAILURE) X(ERROR_SHARING_VIOLATION)                 \
+    X(ERROR_HANDLE_EOF) X(ERROR_NOT_SUPPORTED) X(ERROR_INVALID_PARAMETER)                      \
+    X(ERROR_INSUFFICIENT_BUFFER) X(ERROR_INVALID_NAME) X(ERROR_ALREADY_EXISTS)                 \
+    X(ERROR_MORE_DATA) X(ERROR_NO_MORE_ITEMS) X(ERROR_OPERATION_ABORTED) X(ERROR_BADDB)        \
+    X(ERROR_DEVICE_NOT_CONNECTED)                                                              \
+    X(INFINITE) X(WAIT_OBJECT_0) X(WAIT_ABANDONED) X(WAIT_TIMEOUT) X(WAIT_FAILED)              \
+    X(STILL_ACTIVE) X(CREATE_SUSPENDED)                                                        \
+    X(GENERIC_READ) X(GENERIC_WRITE) X(FILE_SHARE_READ) X(FILE_SHARE_WRITE) X(CREATE_NEW)      \
+    X(CREATE_ALWAYS) X(OPEN_EXISTING) X(OPEN_ALWAYS) X(TRUNCATE_EXISTING)                      \
+    X(FILE_ATTRIBUTE_NORMAL)                                                                   \
+    X(CBR_110) X(CBR_300) X(CBR_600) X(CBR_1200) X(CBR_2400) X(CBR_4800) X(CBR_9600)           \
+    X(CBR_19200) X(CBR_38400) X(CBR_57600) X(CBR_115200)                                       \
+    X(NOPARITY) X(ODDPARITY) X(EVENPARITY) X(MARKPARITY) X(SPACEPARITY) X(ONESTOPBIT)          \
+    X(ONE5STOPBITS) X(TWOSTOPBITS)                                                             \
+    X(REG_NONE) X(REG_SZ) X(REG_EXPAND_SZ) X(REG_BINARY) X(REG_DWORD) X(REG_MULTI_SZ)          \
+    X(KEY_QUERY_VALUE) X(KEY_SET_VALUE) X(KEY_CREATE_SUB_KEY) X(KEY_ENUMERATE_SUB_KEYS)        \
+    X(KEY_NOTIFY) X(KEY_READ)                                                                  \
+    X(INVALID_SOCKET) X(SOCKET_ERROR) X(AF_UNSPEC) X(AF_INET) X(SOCK_STREAM) X(SOCK_DGRAM)     \
+    X(IPPROTO_TCP) X(WSAEINTR) X(WSAEFAULT) X(WSAEINVAL) X(WSAEMFILE) X(WSAEWOULDBLOCK)        \
+    X(WSAEALREADY) X(WSAENOTSOCK) X(WSAEPROTONOSUPPORT) X(WSAESOCKTNOSUPPORT)                  \
+    X(WSAEOPNOTSUPP) X(WSAEAFNOSUPPORT) X(WSAENETDOWN) X(WSAENETUNREACH) X(WSAECONNABORTED)    \
+    X(WSAECONNRESET) X(WSAENOBUFS) X(WSAEISCONN) X(WSAENOTCONN) X(WSAETIMEDOUT)                \
+    X(WSAECONNREFUSED) X(WSAEHOSTUNREACH) X(WSAVERNOTSUPPORTED) X(WSANOTINITIALISED)           \
+    X(WSADESCRIPTION_LEN) X(WSASYS_STATUS_LEN)                                                 \
+    X(AF_BTH) X(BTHPROTO_RFCOMM) X(BT_PORT_ANY)
+
+#define KELVOR_TYPES(X)                                                                        \
+    X(BYTE) X(WORD) X(DWORD) X(BOOL) X(SHORT) X(USHORT) X(INT) X(UINT) X(LONG) X(ULONG)        \
+    X(LONGLONG) X(ULONGLONG) X(CHAR) X(WCHAR) X(u_short) X(INT_PTR) X(LONG_PTR) X(UINT_PTR)    \
+    X(ULONG_PTR) X(DWORD_PTR) X(SIZE_T) X(HANDLE) X(LPVOID) X(LPCWSTR) X(HKEY) X(REGSAM)       \
+    X(LSTATUS) X(SOCKET) X(BTH_ADDR) X(LPTHREAD_START_ROUTINE)                                 \
+    X(FILETIME) X(GUID) X(SECURITY_ATTRIBUTES) X(DCB) X(COMMTIMEOUTS) X(WSADATA) X(SOCKADDR)   \
+    X(SOCKADDR_BTH)
+
+#define KELVOR_FIELDS(X)                                                                       \
+    X(FILETIME, dwLowDateTime) X(FILETIME, dwHighDateTime)                                     \
+    X(GUID, Data1) X(GUID, Data2) X(GUID, Data3) X(GUID, Data4)                                \
+    X(SECURITY_ATTRIBUTES, nLength) X(SECURITY_ATTRIBUTES, lpSecurityDescriptor)               \
+    X(SECURITY_ATTRIBUTES, bInheritHandle)                                                     \
+    X(DCB, DCBlength) X(DCB, BaudRate) X(DCB, wReserved) X(DCB, XonLim) X(DCB, XoffLim)        \
+    X(DCB, ByteSize) X(DCB, Parity) X(DCB, StopBits) X(DCB, XonChar) X(DCB, XoffChar)          \
+    X(DCB, ErrorChar) X(DCB, EofChar) X(DCB, EvtChar) X(DCB, wReserved1)                       \
+    X(COMMTIMEOUTS, ReadIntervalTimeout) X(COMMTIMEOUTS, ReadTotalTimeoutMultiplier)           \
+    X(COMMTIMEOUTS, ReadTotalTimeoutConstant) X(COMMTIMEOUTS, WriteTotalTimeoutMultiplier)     \
+    X(COMMTIMEOUTS, WriteTotalTimeoutConstant)                                                 \
+    X(WSADATA, wVersion) X(WSADATA, wHighVersion) X(WSADATA, iMaxSockets)                      \
+    X(WSADATA, iMaxUdpDg) X(WSADATA, lpVendorInfo) X(WSADATA, szDescription)                   \
+    X(WSADATA, szSystemStatus)                                                                 \
+    X(SOCKADDR, sa_family) X(SOCKADDR, sa_data)                                                \
+    X(SOCKADDR_BTH, addressFamily) X(SOCKADDR_BTH, btAddr) X(SOCKADDR_BTH, serviceClassId)     \
+    X(SOCKADDR_BTH, port)
+
+// The bit fields of the line settings in their order: widths are compared, and the field that a
+// positional initialiser sets is found by name, so that the order agrees as well.
+#define KELVOR_DCB_BITS(X)                                                                     \
+    X(fBinary) X(fParity) X(fOutxCtsFlow) X(fOutxDsrFlow) X(fDtrControl) X(fDsrSensitivity)    \
+    X(fTXContinueOnXoff) X(fOutX) X(fInX) X(fErrorChar) X(fNull) X(fRtsControl)                \
+    X(fAbortOnError) X(fDummy2)
+
+#define KELVOR_FIND_SET(field)                                                                 \
+    if (found < 0 && dcb.field == 1) {                                                         \
+        found = index;                                                                         \
+    }                                                                                          \
+    ++index;
+// The index (in KELVOR_DCB_BITS) of the named field that holds 1 when the k-th bit field in
+// declaration order is set to 1.
+#define KELVOR_DCB_ORDER(Dcb)                                                                  \
+    [](int k) {                                                                                \
+        Dcb dcb{0,      0,      k == 0, k == 1,  k == 2,  k == 3,  k == 4,                     \
+                k == 5, k == 6, k == 7, k == 8,  k == 9,  k == 10, k == 11,                    \
+                k == 12, k == 13, 0,      0,       0,       0,       0,                             \
+                0,      0,      0,      0,       0,       0,       0};                         \
+        int found = -1;                                                                        \
+        int index = 0;                                                                         \
+        KELVOR_DCB_BITS(KELVOR_FIND_SET)                                                       \
+        return found;                                                                          \
+    }
+
+#define KELVOR_CAPTURE_CONSTANT(name) constexpr auto ours_##name = ours::name;
+#define KELVOR_CAPTURE_TYPE(name)                                                              \
+    constexpr size_t ours_size_##name = sizeof(ours::name);                                    \
+    constexpr size_t ours_align_##name = alignof(ours::name);
+#define KELVOR_CAPTURE_FIELD(type, field)                                                      \
+    constexpr size_t ours_offset_##type##_##field = offsetof(ours::type, field);
+#define KELVOR_CAPTURE_WIDTH(field)                                                            \
+    constexpr unsigned ours_width_##field = [] {                                               \
+        ours::DCB dcb{};                                                                       \
+        unsigned all = 0xffffffffu;                                                            \
+        dcb.field = all;                                                                       \
+        return static_cast<unsigned>(dcb.field);                                               \
+    }();
+
+KELVOR_CONSTANTS(KELVOR_CAPTURE_CONSTANT)
+KELVOR_TYPES(KELVOR_CAPTURE_TYPE)
+KELVOR_FIELDS(KELVOR_CAPTURE_FIELD)
+KELVOR_DCB_BITS(KELVOR_CAPTURE_WIDTH)
+constexpr auto ours_dcb_order = KELVOR_DCB_ORDER(ours::DCB);
+
+constexpr ours::GUID ours_spp = ours::SerialPortServiceClass_UUID;
+
+#include <winsock2.h>
+#include <windows.h>
+#include <ws2bth.h>
+#include <bthdef.h>
+
+#define KELVOR_CHECK_CONSTANT(name)                                                            \
+    static_assert(ours_##name == static_cast<decltype(ours_##name)>(name), #name);
+#define KELVOR_CHECK_TYPE(name)                                                                \
+    static_assert(ours_size_##name == sizeof(name), "size of " #name);                        \
+    static_assert(ours_align_##name == alignof(name), "alignment of " #name);
+#define KELVOR_CHECK_FIELD(type, field)                                                        \
+    static_assert(ours_offset_##type##_##field == offsetof(type, field), #type "." #field);
+#define KELVOR_CHECK_WIDTH(field)                                                              \
+    static_assert(ours_width_##field == [] {                                                   \
+        DCB dcb{};                                                                             \
+        unsigned all = 0xffffffffu;                                                            \
+        dcb.field = all;                                                                       \
+        return static_cast<unsigned>(dcb.field);                                               \
+    }(), "width of DCB." #field);
+
+KELVOR_CONSTANTS(KELVOR_CHECK_CONSTANT)
+KELVOR_TYPES(KELVOR_CHECK_TYPE)
+KELVOR_FIELDS(KELVOR_CHECK_FIELD)
+KELVOR_DCB_BITS(KELVOR_CHECK_WIDTH)
+
+constexpr auto windows_dcb_order = KELVOR_DCB_ORDER(DCB);
+constexpr bool sameDcbOrder() {
+    for (int k = 0; k < 14; ++k) {
+        if (ours_dcb_order(k) != k || windows_dcb_order(k) != k) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(sameDcbOrder(), "order of the DCB bit fields");
+
+// Ours compared as bytes with the Bluetooth base UUID of the Serial Port Profile; the Windows
+// one is not a constant expression there.
+static_assert(ours_spp.Data1 == 0x00001101 && ours_spp.Data2 == 0 && ours_spp.Data3 == 0x1000 &&
+              ours_spp.Data4[0] == 0x80 && ours_spp.Data4[3] == 0x80 &&
+              ours_spp.Data4[4] == 0x5f && ours_spp.Data4[7] == 0xfb);
