@@ -231,11 +231,11 @@ TEST_F(GpsSerialReaderTest, StopEndsABlockedReadPromptlyAndFreesThePort) {
     EXPECT_FALSE(reader_.isAvailable());
     EXPECT_LT(timeToStop(reader_), milliseconds(100));  // a second stop finds nothing to do
 
-    // The port was closed and given back: a new start opens it again.
+    // The port was closed and given back: a new start opens it again and reads what the line
+    // holds.
     reader_.start();
-    ASSERT_TRUE(waitUntil([&] {
-        return line_.send(kFix) && reader_.fixCount() == 2;
-    }));
+    ASSERT_TRUE(line_.send(kFix));
+    ASSERT_TRUE(waitUntil([&] { return reader_.fixCount() == 2; }));
     EXPECT_LT(timeToStop(reader_), milliseconds(100));
 }
 
