@@ -70,7 +70,8 @@ private:
     // Close the port or socket unless stop closed it already, so it is closed exactly once.
     void releasePort(void* handle);
     void releaseSocket(uintptr_t socket);
-    // True when vendor library's virtual port is in use; see the call sites.
+    // Whether the GPS vendor library is loaded. That library is not part of the program yet,
+    // so it never is; the calls keep the places where its port and longer waits come in.
     bool vendorLibraryLoaded() const { return false; }
     void signalEnd();
 
