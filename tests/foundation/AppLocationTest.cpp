@@ -142,7 +142,7 @@ TEST(AppLocationTest, IconImageByKind) {
     for (const Case& c : cases) {
         AppLocation location(context, c.kind);
         EXPECT_EQ(location.iconImageId(c.alternative), c.imageId) << c.kind;
-        SharedRef<Image> image(std::make_unique<FakeImage>(999));
+        SharedRef<Image> image(std::make_unique<CatalogueImage>(999));
         context.imageRequests.clear();
         location.icon(image, c.alternative);
         const std::vector<FakeLocationContext::ImageRequest> asked = {{c.imageId, 1}};

@@ -32,9 +32,9 @@ public:
 };
 
 // A catalogue image that only knows its id (as its width).
-class FakeImage : public Image {
+class CatalogueImage : public Image {
 public:
-    explicit FakeImage(int32_t id) : id_(id) {}
+    explicit CatalogueImage(int32_t id) : id_(id) {}
     Graphics* getGraphics() override { return nullptr; }
     void getRgb(std::span<uint32_t> /*target*/, int32_t /*offset*/, int32_t /*rowLength*/,
                 int32_t /*x*/, int32_t /*y*/, int32_t /*width*/, int32_t /*height*/) const override {}
@@ -47,7 +47,7 @@ private:
     int32_t id_;
 };
 
-// Records the image ids asked for and hands out a FakeImage for ids of the catalogue.
+// Records the image ids asked for and hands out a CatalogueImage for ids of the catalogue.
 class FakeLocationContext : public LocationContext {
 public:
     int32_t contextValue() const override { return 77; }
@@ -60,7 +60,7 @@ public:
         if (imageId < 0 || imageId > 255) {
             out.reset();
         } else {
-            out = SharedRef<Image>(std::make_unique<FakeImage>(imageId));
+            out = SharedRef<Image>(std::make_unique<CatalogueImage>(imageId));
         }
     }
 

@@ -330,7 +330,7 @@ TEST(RichLocationTest, EqualityCountsEveryFieldBothWays)
 TEST(RichLocationTest, IconIsTheScreenPictureElseTheDefault)
 {
     FakeRichContext context;
-    const SharedRef<Image> picture = SharedRef<Image>(std::make_unique<FakeImage>(300));
+    const SharedRef<Image> picture = SharedRef<Image>(std::make_unique<CatalogueImage>(300));
     context.images["eiffel"] = picture;
     RichLocation place(context);
     place.image = "eiffel";
