@@ -1,0 +1,82 @@
+#pragma once
+// The one bounded way to follow the route from segment to segment (next segment, successor,
+// ring and run-out walks): a step cap and revisit detection, so that corrupt route data (a
+// cycle, a chain without end) ends a walk instead of hanging the program.
+
+#include <cstdint>
+#include <vector>
+
+#include "guidance/RouteData.h"
+#include "guidance/SegmentRecord.h"
+
+namespace kelvor {
+
+class RouteWalk {
+public:
+    enum class Step {
+        kNew,        // first visit: the walk goes on
+        kRevisit,    // the id was visited before (a ring closes, or the data loops)
+        kCapReached  // the step cap is used up
+    };
+
+    enum class End {
+        kRouteEnd,      // a segment without a next segment
+        kLookupFailed,  // a segment that the graph cannot fill
+        kRevisit,
+        kCapReached,
+        kStopped        // the visitor asked to stop
+    };
+
+    // Signed ids travel as 16 bits, so no honest walk has more steps than there are signed ids.
+    static constexpr int32_t kDefaultStepCap = 65536;
+
+    explicit RouteWalk(int32_t stepCap = kDefaultStepCap);
+
+    // Records a step onto the signed segment id (the same segment driven the other way is a
+    // different step). A step that is not kNew is not counted and the walk must end.
+    Step visit(int32_t segmentId);
+    bool hasVisited(int32_t segmentId) const;
+    int32_t steps() const { return steps_; }
+    int32_t stepCap() const { return stepCap_; }
+    // Forgets every visit for a new walk; keeps the cap and the storage.
+    void restart();
+
+    // Follows next-segment links from startId: fills `record` for each segment and hands it to
+    // visitor(const SegmentRecord&) -> bool (false stops the walk).
+    template <typename Visitor>
+    End followNext(const RouteData& graph, int32_t startId, SegmentRecord& record, Visitor&& visitor) {
+        int32_t id = startId;
+        for (;;) {
+            const Step step = visit(id);
+            if (step == Step::kRevisit) {
+                return End::kRevisit;
+            }
+            if (step == Step::kCapReached) {
+                return End::kCapReached;
+            }
+            if (graph.fillSegment(id, record) != RouteData::kFound) {
+                return End::kLookupFailed;
+            }
+            if (!visitor(static_cast<const SegmentRecord&>(record))) {
+                return End::kStopped;
+            }
+            id = record.nextSegment;
+            if (id == 0) {
+                return End::kRouteEnd;
+            }
+        }
+    }
+
+private:
+    void insert(int32_t id);
+    void grow();
+
+    int32_t stepCap_;
+    int32_t steps_ = 0;
+    // Open-addressing set of visited ids; kEmpty marks a free slot, and the one id equal to
+    // kEmpty is kept in its own flag.
+    std::vector<int32_t> slots_;
+    bool visitedEmptyKey_ = false;
+};
+
+}  // namespace kelvor

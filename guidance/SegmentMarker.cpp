@@ -1,0 +1,7 @@
+#include "guidance/SegmentMarker.h"
+
+namespace kelvor {
+
+void SegmentMarker::init() { *this = SegmentMarker{}; }
+
+}  // namespace kelvor
