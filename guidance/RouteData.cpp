@@ -140,7 +140,6 @@ int32_t RouteData::readHeader(std::span<const uint8_t> bytes) {
     // bytes after the start.
     const int32_t consumed = readClipIndex(bytes, kClipIndexAt);
     (void)consumed;  // the length check above already placed the index inside the record
-    eventCapacity_ = 0;
     if (makesTables) {
         const int32_t capacities[2] = {static_cast<int32_t>(u16At(bytes, 52)), static_cast<int32_t>(u16At(bytes, 54))};
         allocateTables(primaryIds, secondaryIds, static_cast<int32_t>(treeSize), sizes);
@@ -296,7 +295,9 @@ int32_t RouteData::readDataBlock(std::span<const uint8_t> bytes) {
         const size_t at = kBlockFixedLength + 4 * static_cast<size_t>(k);
         const size_t target = static_cast<size_t>(u16At(bytes, at)) * 256 + u8At(bytes, at + 2);
         const size_t length = u8At(bytes, at + 3);
-        std::memcpy(treeBytes_.data() + target, bytes.data() + pos, length);
+        if (length > 0) {
+            std::memcpy(treeBytes_.data() + target, bytes.data() + pos, length);
+        }
         pos += length;
     }
     pos = b.tablesAt;
