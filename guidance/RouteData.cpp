@@ -661,7 +661,7 @@ String RouteData::nameText(int32_t position) const {
 int32_t RouteData::fillSegment(int32_t id, SegmentRecord& record) const {
     const int32_t absolute = absoluteId(id);
     SegmentLayout layout;
-    int32_t status = lookupSegment(absolute, layout);
+    const int32_t status = lookupSegment(absolute, layout);
     record.reset();
     record.resolvedId = absolute;
     record.travelId = id;
@@ -759,8 +759,7 @@ int32_t RouteData::fillSegment(int32_t id, SegmentRecord& record) const {
     } else {
         record.continues = 0;
     }
-    status = kFound;
-    return status;
+    return kFound;
 }
 
 int32_t RouteData::roadType(int32_t id) const {
