@@ -1,6 +1,10 @@
 // Builds the program's resource packs from the readable sources under resources/.
 //   respack text <source.tsv> <pack.bin>   a text pack from a table of (id, text) lines
+//   respack countries <source.tsv> <pack.bin>   the country table; flags beside the source
+//   respack customization <source.tsv> <pack.bin>   configuration items over the defaults
 
+#include "tools/respack/CountryPackBuilder.h"
+#include "tools/respack/CustomizationBuilder.h"
 #include "tools/respack/TextPackBuilder.h"
 
 #include <cstdio>
@@ -13,7 +17,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: respack text <source.tsv> <pack.bin>\n");
+    std::fprintf(stderr,
+                 "usage: respack text|countries|customization <source.tsv> <pack.bin>\n");
     return 2;
 }
 
@@ -64,11 +69,66 @@ int buildTextPack(const char* sourcePath, const char* packPath) {
     return 0;
 }
 
+bool readBytes(const std::filesystem::path& path, std::vector<uint8_t>& out) {
+    std::string bytes;
+    if (!readAll(path.c_str(), bytes)) {
+        return false;
+    }
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+int buildCountryPack(const char* sourcePath, const char* packPath) {
+    std::string source;
+    if (!readAll(sourcePath, source)) {
+        std::fprintf(stderr, "respack: cannot read %s\n", sourcePath);
+        return 1;
+    }
+    const std::filesystem::path folder = std::filesystem::path(sourcePath).parent_path();
+    kelvor::CountryPackBuilder builder;
+    const auto load = [&](const std::string& name, std::vector<uint8_t>& bytes) {
+        return readBytes(folder / name, bytes);
+    };
+    if (builder.addSource(source, load) != kelvor::CountryPackBuilder::kOk) {
+        std::fprintf(stderr, "%s: %s\n", sourcePath, builder.error().c_str());
+        return 1;
+    }
+    if (!writeAll(packPath, builder.build())) {
+        std::fprintf(stderr, "respack: cannot write %s\n", packPath);
+        return 1;
+    }
+    return 0;
+}
+
+int buildCustomization(const char* sourcePath, const char* packPath) {
+    std::string source;
+    if (!readAll(sourcePath, source)) {
+        std::fprintf(stderr, "respack: cannot read %s\n", sourcePath);
+        return 1;
+    }
+    kelvor::CustomizationBuilder builder;
+    if (builder.addSource(source) != kelvor::CustomizationBuilder::kOk) {
+        std::fprintf(stderr, "%s: %s\n", sourcePath, builder.error().c_str());
+        return 1;
+    }
+    if (!writeAll(packPath, builder.build())) {
+        std::fprintf(stderr, "respack: cannot write %s\n", packPath);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "text") == 0) {
         return buildTextPack(argv[2], argv[3]);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "countries") == 0) {
+        return buildCountryPack(argv[2], argv[3]);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "customization") == 0) {
+        return buildCustomization(argv[2], argv[3]);
     }
     return usage();
 }
