@@ -1,0 +1,175 @@
+#include "core/CountryTable.h"
+
+#include "foundation/ByteStream.h"
+#include "platform/File.h"
+#include "platform/SysServices.h"
+
+#include <utility>
+
+namespace kelvor {
+
+namespace {
+
+// The fewest bytes each record takes, to check a count against what remains before it sizes
+// anything: an image is its length; a group its name's length and its entry count; an entry
+// three text lengths and its image index.
+constexpr int32_t kMinImageBytes = 2;
+constexpr int32_t kMinGroupBytes = 4;
+constexpr int32_t kMinEntryBytes = 8;
+
+bool fits(const ByteStream& stream, int32_t count, int32_t bytesEach) {
+    return count >= 0 && static_cast<int64_t>(count) * bytesEach <= stream.available();
+}
+
+}  // namespace
+
+CountryTable::CountryTable(SysServices& services) : services_(services) {}
+
+CountryTable::~CountryTable() = default;
+
+void CountryTable::clear() {
+    loaded_ = false;
+    groups_.clear();
+    images_.clear();
+}
+
+bool CountryTable::load() {
+    clear();
+    const std::unique_ptr<File> file = services_.CreateFile();
+    if (!file || !file->open(String(kPath), File::kRead)) {
+        return false;
+    }
+    const int32_t size = file->getSize();
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    int32_t filled = 0;
+    while (filled < size) {
+        const int32_t got = file->read(bytes.data() + filled, size - filled);
+        if (got <= 0) {
+            break;
+        }
+        filled += got;
+    }
+    file->close();
+    if (size < 1 || filled != size) {
+        return false;
+    }
+    ByteStream stream(bytes.data(), size);
+    return parse(stream, size);
+}
+
+bool CountryTable::parse(ByteStream& stream, int32_t length) {
+    clear();
+    if (length < 0 || length > stream.available()) {
+        return false;
+    }
+    int32_t taken = length;
+    const uint8_t* bytes = stream.takeBytes(taken);
+    ByteStream table(bytes, taken);
+    if (!parseTable(table)) {
+        clear();
+        return false;
+    }
+    loaded_ = true;
+    return true;
+}
+
+bool CountryTable::parseTable(ByteStream& stream) {
+    int16_t imageCount = 0;
+    if (stream.readShort(imageCount) != ByteStream::kOk ||
+        !fits(stream, imageCount, kMinImageBytes)) {
+        return false;
+    }
+    images_.reserve(static_cast<size_t>(imageCount));
+    for (int32_t i = 0; i < imageCount; ++i) {
+        int16_t imageLength = 0;
+        if (stream.readShort(imageLength) != ByteStream::kOk || !fits(stream, imageLength, 1)) {
+            return false;
+        }
+        int32_t taken = imageLength;
+        const uint8_t* image = stream.takeBytes(taken);
+        // Each entry that shows the flag shares these bytes, so none dangles once the table
+        // is cleared or gone.
+        images_.push_back(CountryEntry::ImageBytes::make(image, image + taken));
+    }
+
+    uint8_t groupCount = 0;
+    if (stream.readByte(groupCount) != ByteStream::kOk ||
+        !fits(stream, groupCount, kMinGroupBytes)) {
+        return false;
+    }
+    groups_.resize(groupCount);
+    for (Group& group : groups_) {
+        String groupName;
+        uint16_t entryCount = 0;
+        if (stream.readString(groupName) != ByteStream::kOk ||
+            stream.readShort(entryCount) != ByteStream::kOk ||
+            !fits(stream, entryCount, kMinEntryBytes)) {
+            return false;
+        }
+        group.reserve(entryCount);
+        for (int32_t e = 0; e < entryCount; ++e) {
+            String name;
+            String secondText;
+            String regionCode;
+            int16_t imageIndex = 0;
+            if (stream.readString(name) != ByteStream::kOk ||
+                stream.readString(secondText) != ByteStream::kOk ||
+                stream.readString(regionCode) != ByteStream::kOk ||
+                stream.readShort(imageIndex) != ByteStream::kOk) {
+                return false;
+            }
+            CountryEntry::ImageBytes image;
+            if (imageIndex >= 0 && imageIndex < imageCount) {
+                image = images_[static_cast<size_t>(imageIndex)];
+            }
+            group.push_back(std::make_unique<CountryEntry>(groupName, name, secondText,
+                                                           regionCode, std::move(image),
+                                                           &services_));
+        }
+    }
+    return true;
+}
+
+void CountryTable::getGroupNames(StringList& names) const {
+    if (!loaded_) {
+        return;
+    }
+    for (const Group& group : groups_) {
+        if (!group.empty()) {
+            names.add(group.front()->getKey());
+        }
+    }
+}
+
+bool CountryTable::getGroupEntries(const String& name, Vector<CountryEntry*>& entries) const {
+    if (!loaded_) {
+        return false;
+    }
+    for (const Group& group : groups_) {
+        if (group.empty() || !group.front()->getKey().equals(name)) {
+            continue;
+        }
+        for (const std::unique_ptr<CountryEntry>& entry : group) {
+            entries.add(entry.get());
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CountryTable::findEntryByName(const String& name, CountryEntry& entry) const {
+    if (!loaded_) {
+        return false;
+    }
+    for (const Group& group : groups_) {
+        for (const std::unique_ptr<CountryEntry>& candidate : group) {
+            if (candidate->getName().equals(name)) {
+                entry.assign(*candidate);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace kelvor

@@ -1,0 +1,93 @@
+#include "core/ResourceSync.h"
+
+#include "foundation/ByteStream.h"
+#include "platform/File.h"
+#include "platform/SysServices.h"
+
+#include <memory>
+#include <vector>
+
+namespace kelvor {
+
+namespace {
+
+// A version file holds one string: its 16-bit length and at most 65535 bytes. A larger file is
+// no version file, and is not read into memory.
+constexpr int32_t kMaxVersionFileBytes = 2 + 65535;
+constexpr int32_t kVersionStreamBytes = 2048;
+
+}  // namespace
+
+ResourceSync::ResourceSync(SysServices& services) : services_(services) {}
+
+String ResourceSync::versionPath(const String& pack) {
+    return String(String(String(u"res/"), pack), ".ver");
+}
+
+String ResourceSync::readVersion(const String& pack) {
+    const String none(u"");
+    const std::unique_ptr<File> file = services_.CreateFile();
+    if (!file || !file->open(versionPath(pack), File::kRead)) {
+        return none;
+    }
+    const int32_t size = file->getSize();
+    if (size < 1 || size > kMaxVersionFileBytes) {
+        file->close();
+        return none;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    int32_t filled = 0;
+    while (filled < size) {
+        const int32_t got = file->read(bytes.data() + filled, size - filled);
+        if (got <= 0) {
+            break;
+        }
+        filled += got;
+    }
+    file->close();
+    if (filled != size) {
+        return none;
+    }
+    ByteStream stream(bytes.data(), size);
+    String version;
+    if (stream.readString(version) != ByteStream::kOk || version.isNull()) {
+        return none;
+    }
+    return version;
+}
+
+void ResourceSync::writeVersion(const String& pack, const String& version) {
+    ByteStream stream(kVersionStreamBytes);
+    if (stream.writeString(version) != ByteStream::kOk) {
+        return;
+    }
+    const std::unique_ptr<File> file = services_.CreateFile();
+    if (!file || !file->open(versionPath(pack), File::kCreateOrEmpty)) {
+        return;
+    }
+    // A failed write leaves the pack without a usable version, which only means that the next
+    // synchronisation asks for it again.
+    (void)file->write(stream.readPointer(), stream.available());
+    file->close();
+}
+
+void ResourceSync::deleteVersion(const String& pack) {
+    // A file that is missing already is what was asked for.
+    (void)services_.DeleteFile(versionPath(pack));
+}
+
+bool ResourceSync::writeResourceFile(const String& path, const ByteStream& stream,
+                                     int32_t length) {
+    if (length < 0 || length > stream.available()) {
+        return false;
+    }
+    const std::unique_ptr<File> file = services_.CreateFile();
+    if (!file || !file->open(path, File::kCreateOrEmpty)) {
+        return false;
+    }
+    const bool written = file->write(stream.readPointer(), length);
+    const bool closed = file->close();
+    return written && closed;
+}
+
+}  // namespace kelvor

@@ -1,0 +1,105 @@
+#include "core/ResourceSync.h"
+
+#include "foundation/ByteStream.h"
+#include "tests/support/FakeSysServices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kelvor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::u16string text(const String& s) {
+    return s.isNull() ? u"<null>" : std::u16string(s.chars(), static_cast<size_t>(s.length()));
+}
+
+class ResourceSyncTest : public ::testing::Test {
+protected:
+    FakeSysServices services;
+    ResourceSync sync{services};
+};
+
+TEST_F(ResourceSyncTest, VersionFileHoldsOneStringThatReadsBack) {
+    sync.writeVersion(String("sounds"), String("2.7\xC3\xA9"));
+    EXPECT_EQ(services.files().bytes(String("res/sounds.ver")),
+              (Bytes{0x00, 0x05, '2', '.', '7', 0xC3, 0xA9}));
+    EXPECT_EQ(text(sync.readVersion(String("sounds"))), u"2.7\u00e9");
+    // A newer version takes the whole file.
+    sync.writeVersion(String("sounds"), String("3"));
+    EXPECT_EQ(services.files().bytes(String("res/sounds.ver")), (Bytes{0x00, 0x01, '3'}));
+}
+
+TEST_F(ResourceSyncTest, UnusableVersionFilesReadAsNoVersion) {
+    const struct {
+        const char* label;
+        Bytes bytes;
+    } cases[] = {
+        {"0 bytes", {}},
+        {"one byte", {0x00}},
+        {"length longer than the data", {0x00, 0x05, '1', '.', '0'}},
+        {"empty string", {0x00, 0x00}},
+    };
+    for (const auto& c : cases) {
+        services.files().put(String("res/poi.ver"), c.bytes);
+        const String version = sync.readVersion(String("poi"));
+        EXPECT_EQ(text(version), u"") << c.label;
+    }
+    EXPECT_EQ(text(sync.readVersion(String("images"))), u"") << "missing file";
+}
+
+TEST_F(ResourceSyncTest, DeleteVersionRemovesTheFile) {
+    sync.writeVersion(String("images"), String("1"));
+    sync.deleteVersion(String("images"));
+    EXPECT_FALSE(services.files().contains(String("res/images.ver")));
+    sync.deleteVersion(String("images"));  // missing already: nothing to do
+    EXPECT_EQ(text(sync.readVersion(String("images"))), u"");
+}
+
+TEST_F(ResourceSyncTest, FailedVersionWriteIsSilentAndLeavesNoVersion) {
+    services.files().setWritesFail(true);
+    sync.writeVersion(String("poi"), String("4"));
+    services.files().setWritesFail(false);
+    EXPECT_EQ(text(sync.readVersion(String("poi"))), u"");
+}
+
+TEST_F(ResourceSyncTest, ResourceFileTakesBytesAtTheReadPositionWithoutMovingIt) {
+    const Bytes answer = {9, 9, 'a', 'b', 'c', 'd', 7};
+    ByteStream stream(answer.data(), static_cast<int32_t>(answer.size()));
+    int8_t skipped = 0;
+    ASSERT_EQ(stream.readByte(skipped), ByteStream::kOk);
+    ASSERT_EQ(stream.readByte(skipped), ByteStream::kOk);
+
+    services.files().put(String("res/s/a.mp3"), Bytes{1, 2, 3, 4, 5, 6, 7, 8});
+    EXPECT_TRUE(sync.writeResourceFile(String("res/s/a.mp3"), stream, 4));
+    EXPECT_EQ(services.files().bytes(String("res/s/a.mp3")), (Bytes{'a', 'b', 'c', 'd'}));
+    EXPECT_EQ(stream.readPosition(), 2);
+
+    EXPECT_TRUE(sync.writeResourceFile(String("res/empty.bin"), stream, 0));
+    EXPECT_TRUE(services.files().contains(String("res/empty.bin")));
+}
+
+TEST_F(ResourceSyncTest, ResourceFileFailuresAreReported) {
+    const Bytes answer = {'a', 'b', 'c'};
+    ByteStream stream(answer.data(), static_cast<int32_t>(answer.size()));
+    // More bytes than the stream holds, or a negative count: the file is not even opened.
+    EXPECT_FALSE(sync.writeResourceFile(String("res/x.bin"), stream, 4));
+    EXPECT_FALSE(sync.writeResourceFile(String("res/x.bin"), stream, -1));
+    EXPECT_FALSE(services.files().contains(String("res/x.bin")));
+    // A name the platform refuses.
+    EXPECT_FALSE(sync.writeResourceFile(String("res/../data/settings"), stream, 3));
+    EXPECT_FALSE(services.files().contains(String("data/settings")));
+
+    services.files().setWritesFail(true);
+    EXPECT_FALSE(sync.writeResourceFile(String("res/x.bin"), stream, 3));
+    services.files().setWritesFail(false);
+
+    services.createFileFails = true;
+    EXPECT_FALSE(sync.writeResourceFile(String("res/x.bin"), stream, 3));
+}
+
+}  // namespace
+}  // namespace kelvor
