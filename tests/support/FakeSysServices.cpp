@@ -85,7 +85,10 @@ std::unique_ptr<SoundPlayer> FakeSysServices::GetMediaPlayer() {
 std::unique_ptr<TextBox> FakeSysServices::CreateTextBox() { return nullptr; }
 
 std::unique_ptr<File> FakeSysServices::CreateFile() {
-    return createFileFails ? nullptr : files_.createFile();
+    if (createFileFails) {
+        return nullptr;
+    }
+    return fileFactory ? fileFactory() : files_.createFile();
 }
 
 bool FakeSysServices::RenameFile(const String& from, const String& to) {

@@ -42,6 +42,8 @@ public:
     // Answers every send of a fake request at once (for example FakeHttpExchange::respond).
     std::function<void(FakeHttpExchange&)> httpResponder;
     std::function<std::unique_ptr<SoundPlayer>()> mediaPlayerFactory;
+    // When set, CreateFile answers what it makes (a file that fails in a chosen way).
+    std::function<std::unique_ptr<File>()> fileFactory;
 
     // Records.
     struct SentSms {
