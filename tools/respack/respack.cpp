@@ -2,9 +2,11 @@
 //   respack text <source.tsv> <pack.bin>   a text pack from a table of (id, text) lines
 //   respack countries <source.tsv> <pack.bin>   the country table; flags beside the source
 //   respack customization <source.tsv> <pack.bin>   configuration items over the defaults
+//   respack sound <source dir> <root> <cache dir>   a language's sound pack under <root>/res
 
 #include "tools/respack/CountryPackBuilder.h"
 #include "tools/respack/CustomizationBuilder.h"
+#include "tools/respack/SoundPackCommand.h"
 #include "tools/respack/TextPackBuilder.h"
 
 #include <cstdio>
@@ -18,7 +20,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: respack text|countries|customization <source.tsv> <pack.bin>\n");
+                 "usage: respack text|countries|customization <source.tsv> <pack.bin>\n"
+                 "       respack sound <source dir> <root> <cache dir>\n");
     return 2;
 }
 
@@ -129,6 +132,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::strcmp(argv[1], "customization") == 0) {
         return buildCustomization(argv[2], argv[3]);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "sound") == 0) {
+        return kelvor::buildSoundPack(argv[2], argv[3], argv[4]);
     }
     return usage();
 }
