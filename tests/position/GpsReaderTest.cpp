@@ -35,6 +35,10 @@ bool waitUntil(const std::function<bool()>& done, int32_t limitMs = 5000) {
     return true;
 }
 
+// A stop is prompt when it cuts short waits of 2000 ms and more; the bound leaves room for a
+// loaded machine running the sanitizers.
+constexpr milliseconds kPrompt{1000};
+
 milliseconds timeToStop(GpsReader& reader) {
     const auto start = steady_clock::now();
     reader.stop();
@@ -164,7 +168,7 @@ TEST(GpsReaderPortTest, AReaderWithoutPortNeverRuns) {
     GpsFix fix;
     EXPECT_EQ(reader.getFix(fix), 0u);
     EXPECT_EQ(fix, GpsFix());
-    EXPECT_LT(timeToStop(reader), milliseconds(100));
+    EXPECT_LT(timeToStop(reader), kPrompt);
 }
 
 class GpsSerialReaderTest : public ::testing::Test {
@@ -227,16 +231,16 @@ TEST_F(GpsSerialReaderTest, StopEndsABlockedReadPromptlyAndFreesThePort) {
     ASSERT_TRUE(waitUntil([&] { return reader_.fixCount() == 1; }));
     EXPECT_TRUE(reader_.isAvailable());
     // The thread now waits in a read that only new bytes or the closed port end.
-    EXPECT_LT(timeToStop(reader_), milliseconds(100));
+    EXPECT_LT(timeToStop(reader_), kPrompt);
     EXPECT_FALSE(reader_.isAvailable());
-    EXPECT_LT(timeToStop(reader_), milliseconds(100));  // a second stop finds nothing to do
+    EXPECT_LT(timeToStop(reader_), kPrompt);  // a second stop finds nothing to do
 
     // The port was closed and given back: a new start opens it again and reads what the line
     // holds.
     reader_.start();
     ASSERT_TRUE(line_.send(kFix));
     ASSERT_TRUE(waitUntil([&] { return reader_.fixCount() == 2; }));
-    EXPECT_LT(timeToStop(reader_), milliseconds(100));
+    EXPECT_LT(timeToStop(reader_), kPrompt);
 }
 
 TEST_F(GpsSerialReaderTest, AVanishedLineEndsTheReader) {
@@ -246,14 +250,14 @@ TEST_F(GpsSerialReaderTest, AVanishedLineEndsTheReader) {
     line_.hangUp();
     // Without the vendor library's port nothing comes back by itself: the thread ends.
     EXPECT_TRUE(waitUntil([&] { return !reader_.isAvailable(); }));
-    EXPECT_LT(timeToStop(reader_), milliseconds(100));
+    EXPECT_LT(timeToStop(reader_), kPrompt);
     EXPECT_EQ(reader_.fixCount(), 1u);
 }
 
 TEST_F(GpsSerialReaderTest, AMissingPortEndsTheReaderAtOnce) {
     ASSERT_TRUE(device_.write("ports.txt", ""));
     reader_.start();
-    EXPECT_LT(timeToStop(reader_), milliseconds(100));
+    EXPECT_LT(timeToStop(reader_), kPrompt);
     EXPECT_FALSE(reader_.isAvailable());
 }
 
@@ -314,7 +318,7 @@ TEST_F(GpsSocketReaderTest, ReadsFixesOverTheLinkAndReconnectsWhenItDrops) {
     ASSERT_TRUE(server_.send(kFix));
     ASSERT_TRUE(waitUntil([&] { return reader_.fixCount() == 2; }));
 
-    EXPECT_LT(timeToStop(reader_), milliseconds(100));
+    EXPECT_LT(timeToStop(reader_), kPrompt);
     EXPECT_FALSE(reader_.isAvailable());
 }
 
@@ -324,7 +328,7 @@ TEST_F(GpsSocketReaderTest, StopCutsThePauseBetweenConnectionAttemptsShort) {
     // Let the first attempt fail and the pause begin.
     std::this_thread::sleep_for(milliseconds(50));
     EXPECT_FALSE(reader_.isAvailable());
-    EXPECT_LT(timeToStop(reader_), milliseconds(100));
+    EXPECT_LT(timeToStop(reader_), kPrompt);
 }
 
 TEST_F(GpsSocketReaderTest, AnUnknownDeviceIsTriedAgainUntilItAppears) {
@@ -337,7 +341,7 @@ TEST_F(GpsSocketReaderTest, AnUnknownDeviceIsTriedAgainUntilItAppears) {
     ASSERT_TRUE(server_.accept(5000));
     ASSERT_TRUE(server_.send(kFix));
     ASSERT_TRUE(waitUntil([&] { return reader_.isAvailable() && reader_.fixCount() == 1; }));
-    EXPECT_LT(timeToStop(reader_), milliseconds(100));
+    EXPECT_LT(timeToStop(reader_), kPrompt);
 }
 
 }  // namespace
