@@ -12,13 +12,12 @@ namespace kelvor {
 
 namespace {
 
-// Reads big-endian values at a position that moves on, never past the end.
+// Reads big-endian values at a position that moves on; callers ask has() before each read.
 class PackReader {
 public:
     PackReader(const uint8_t* bytes, int32_t length) : bytes_(bytes), length_(length) {}
 
     bool has(int64_t n) const { return n >= 0 && n <= static_cast<int64_t>(length_) - at_; }
-    int32_t position() const { return at_; }
     const uint8_t* here() const { return bytes_ + at_; }
     void skip(int32_t n) { at_ += n; }
 
@@ -81,7 +80,6 @@ void SoundTable::clearTables() {
 
 int32_t SoundTable::loadPack(const uint8_t* bytes, int32_t length) {
     clearTables();
-    cursor_ = -1;
     if (bytes == nullptr || length < 0) {
         return kErrMalformed;
     }
@@ -153,7 +151,6 @@ int32_t SoundTable::loadPack(const uint8_t* bytes, int32_t length) {
         in.skip(byteLength);
     }
     version_ = version;
-    cursor_ = -1;
     return kOk;
 }
 
@@ -281,6 +278,13 @@ String SoundTable::clipPath(int32_t id) const {
     const char16_t* name = nameAt(id, length);
     if (name == nullptr) {
         return String();
+    }
+    // A clip name is a file name inside the clip folder: a separator would let a pack reach
+    // other files of the program.
+    for (int32_t i = 0; i < length; ++i) {
+        if (name[i] == u'/' || name[i] == u'\\') {
+            return String();
+        }
     }
     const String middle(name, 0, length);
     return String(String(clipPrefix_.isNull() ? String(u"") : clipPrefix_, middle),

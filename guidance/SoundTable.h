@@ -53,7 +53,8 @@ public:
     // A null string keeps the old value.
     void setClipPrefix(const String& prefix);
     void setClipSuffix(const String& suffix);
-    // Prefix + name of clip id + suffix; a null string when id is not a clip name index.
+    // Prefix + name of clip id + suffix; a null string when id is not a clip name index or
+    // the name holds a folder separator.
     String clipPath(int32_t id) const;
     // Fixed prompt clip index; -1 outside the table.
     int32_t clipAt(int32_t index) const;
@@ -106,7 +107,6 @@ private:
     bool languageIs(const char* code) const { return language_.equals(code); }
 
     String sizesPath_;
-    int32_t cursor_ = 0;
     int32_t version_ = 0;
     IntArray phraseKeys_;
     LongArray phraseValues_;

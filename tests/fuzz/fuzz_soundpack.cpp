@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int32_t id = -1; id <= table.clipNameCount(); ++id) {
         const String path = table.clipPath(id);
-        check(path.isNull() == (id < 0 || id >= table.clipNameCount()));
+        if (id < 0 || id >= table.clipNameCount()) {
+            check(path.isNull());
+        }
         if (!path.isNull() && path.length() > 0) {
             const int32_t found = table.indexOfClipName(path);
             check(found >= -1 && found < table.clipNameCount());

@@ -140,8 +140,8 @@ TEST(SoundTableTest, Version1HasNoSpecialNumbers) {
 
 TEST(SoundTableTest, ClipPathsPutPrefixAndSuffixAroundTheName) {
     Pack pack;
-    pack.names = {"a", "ab", "b", "\xC3\xA9t\xE2\x82\xAC"};  // é t €
-    pack.nameUnits = 7;
+    pack.names = {"a", "ab", "b", "\xC3\xA9t\xE2\x82\xAC", "..\\data\\x", "../x"};  // é t €
+    pack.nameUnits = 20;
     auto owned = loaded(pack);
     SoundTable& table = *owned;
     table.setClipPrefix(String("res\\s\\"));
@@ -150,7 +150,8 @@ TEST(SoundTableTest, ClipPathsPutPrefixAndSuffixAroundTheName) {
 
     const std::pair<int32_t, std::u16string> cases[] = {
         {0, u"res\\s\\a.mp3"},          {1, u"res\\s\\ab.mp3"}, {3, u"res\\s\\\u00e9t\u20ac.mp3"},
-        {4, u"<null>"},                 {-1, u"<null>"},        {0x00FFFFFF, u"<null>"},
+        {4, u"<null>"},                 {5, u"<null>"},         {6, u"<null>"},
+        {-1, u"<null>"},                {0x00FFFFFF, u"<null>"},
     };
     for (const auto& [id, path] : cases) {
         EXPECT_EQ(units(table.clipPath(id)), path) << id;
