@@ -14,6 +14,7 @@
 #include "foundation/String.h"
 #include "foundation/StringList.h"
 #include "foundation/Vector.h"
+#include "platform/GzipReader.h"
 
 namespace kelvor {
 
@@ -51,8 +52,9 @@ class TextBox;
 // | Gunzip                     | (stream, out stream, C,  | (byte array, out stream, | (stream, C) → new stream: |
 // |                            | unused value); reads at  | length)                  | C bytes at the read       |
 // |                            | the read position, which |                          | position, not moved; null |
-// |                            | does not move            |                          | when nothing inflated or  |
-// |                            |                          |                          | C exceeds the bytes there |
+// |                            | does not move            |                          | when nothing inflated, C  |
+// |                            |                          |                          | exceeds the bytes there,  |
+// |                            |                          |                          | or the data is damaged    |
 // | EnumNetworkDestinations    | (ids, names, include-    | (ids, names)             | (ids, names): all the     |
 // |                            | unconnected flag)        |                          | device's destinations     |
 // | GetMediaPlayer             | (0); the core keeps and  | made on first use        | () → the run's player,    |
@@ -176,11 +178,11 @@ public:
     // changed) when it fails or a name is refused.
     virtual bool RenameFile(const String& from, const String& to) = 0;
     // Inflates length gzip bytes that stand at input's read position (which does not move)
-    // into a new stream; null when nothing was inflated or fewer bytes are there.
+    // into a new stream; null when nothing was inflated, fewer bytes are there, or the data
+    // is damaged (a bad member, a CRC-32 that does not match) or inflates past a few MB.
+    // Every platform inflates with the same portable reader.
     virtual std::unique_ptr<ByteStream> Gunzip(const ByteStream& input, int32_t length) {
-        (void)input;
-        (void)length;
-        return nullptr;
+        return GzipReader::gunzip(input, length);
     }
 
     // Sends a text message, to an application port unless port is -1; the result reaches
