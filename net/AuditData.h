@@ -1,0 +1,27 @@
+// Saves the audit record to the two audit files, from which the core later sends what was
+// stored.
+#pragma once
+
+#include <cstdint>
+
+namespace kelvor {
+
+class AuditRecord;
+class SysServices;
+
+class AuditData {
+public:
+    // Flag bits of save.
+    static constexpr int32_t kSaveSession = 1;
+    static constexpr int32_t kSaveRoute = 2;
+    static constexpr const char* kSessionFile = "data/session_audit_data";
+    static constexpr const char* kRouteFile = "data/route_audit_data";
+
+    // With kSaveSession the record is written as a session audit to its file, with kSaveRoute
+    // as a route audit to the other (each file created or emptied first); the record keeps
+    // the kind it was last written as. False without a record or a file object, or when a
+    // part asked for could not be written whole; a part that fails leaves the other alone.
+    [[nodiscard]] static bool save(SysServices& services, AuditRecord* record, int32_t flags);
+};
+
+}  // namespace kelvor

@@ -1,0 +1,27 @@
+// What the server requests read of the configuration and of the user's settings. The core
+// answers from its own; tests answer from a table.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/String.h"
+
+namespace kelvor {
+
+class NetConfigReader {
+public:
+    // The configuration item that names a separate server for the session request.
+    static constexpr int32_t kSessionServerUrlItem = 91;
+    // Settings the route request carries: the distance units and the route type.
+    static constexpr int32_t kDistanceUnitsTag = 6;
+    static constexpr int32_t kRouteTypeTag = 3;
+
+    virtual ~NetConfigReader() = default;
+
+    // The text of a configuration item; null or empty when it has none.
+    virtual String configText(int32_t item) const = 0;
+    // The value of a byte, flag or count setting.
+    virtual int32_t settingValue(int32_t tag) const = 0;
+};
+
+}  // namespace kelvor

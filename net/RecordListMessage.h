@@ -1,0 +1,43 @@
+// Sends address book changes to the server: ids of entries and two lists of entries.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "net/AddressBookEntry.h"
+#include "net/ServerMessage.h"
+
+namespace kelvor {
+
+class RecordListMessage final : public ServerMessage {
+public:
+    static constexpr int32_t kTypeId = 16;
+    static constexpr int32_t kReplyType = 1;
+    // The mode the session handler sends.
+    static constexpr int32_t kSessionMode = 1;
+    // Each list's size travels in one byte.
+    static constexpr int32_t kMaxItems = 255;
+
+    explicit RecordListMessage(int32_t mode) : mode_(mode) {}
+
+    [[nodiscard]] int32_t write(ByteStream& stream) const override;
+    int32_t typeId() const override { return kTypeId; }
+    int32_t replyType() const override { return kReplyType; }
+
+    // Each answers false (nothing added) when its list is full.
+    bool addId(int64_t id);
+    // The entries are the message's from now on.
+    bool addEntry(std::unique_ptr<AddressBookEntry> entry);
+    bool addSecondEntry(std::unique_ptr<AddressBookEntry> entry);
+    // Empties the three lists.
+    void reset();
+
+private:
+    int32_t mode_;
+    std::vector<int64_t> ids_;
+    std::vector<std::unique_ptr<AddressBookEntry>> entries_;
+    std::vector<std::unique_ptr<AddressBookEntry>> secondEntries_;
+};
+
+}  // namespace kelvor

@@ -1,0 +1,38 @@
+// What a server request reads from and tells the request queue that runs it: the platform,
+// the scheduler, the server's address, the session and client ids, and the response waits.
+// The request queue implements it; tests fake it.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/String.h"
+
+namespace kelvor {
+
+class NetConfigReader;
+class NetRequest;
+class Scheduler;
+class SysServices;
+
+class RequestHost {
+public:
+    virtual ~RequestHost() = default;
+
+    virtual SysServices& services() = 0;
+    virtual Scheduler& scheduler() = 0;
+    virtual const NetConfigReader& config() const = 0;
+    virtual String serverBaseUrl() const = 0;
+    // The id the server gave the session ("FF" before it gave one).
+    virtual String sessionId() const = 0;
+    // The client id every request header carries; each response sets it.
+    virtual int32_t clientId() const = 0;
+    virtual void setClientId(int32_t clientId) = 0;
+    // The silence a response may keep before the request fails, for requests that a user
+    // waits for and for background ones.
+    virtual int32_t highPriorityTimeoutMs() const = 0;
+    virtual int32_t lowPriorityTimeoutMs() const = 0;
+    // The request has ended and may be deleted, but not from inside this call.
+    virtual void onRequestFinished(NetRequest& request) = 0;
+};
+
+}  // namespace kelvor
