@@ -1,6 +1,7 @@
 #include "net/NetRequest.h"
 
 #include "foundation/Scheduler.h"
+#include "foundation/Utf8.h"
 #include "net/NetConfigReader.h"
 #include "net/RequestHost.h"
 #include "net/RequestListener.h"
@@ -47,17 +48,23 @@ NetRequest::~NetRequest() {
 }
 
 String NetRequest::encodeSessionId(const String& sessionId) {
-    const std::unique_ptr<char[]> utf8 = sessionId.toMultiByte();
-    if (!utf8) {
+    // Converted by its length, so that a unit 0 inside the id is encoded, not an end.
+    int32_t size = 0;
+    if (sessionId.isNull() || !wideToUtf8Length(sessionId.chars(), sessionId.length(), size) ||
+        size <= 0) {
+        return sessionId;
+    }
+    std::string utf8(static_cast<size_t>(size), '\0');
+    if (!wideToUtf8(sessionId.chars(), sessionId.length(), utf8.data(), size)) {
         return sessionId;
     }
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;
     bool changed = false;
-    for (const char* p = utf8.get(); *p != '\0'; ++p) {
-        const auto byte = static_cast<uint8_t>(*p);
+    for (const char c : utf8) {
+        const auto byte = static_cast<uint8_t>(c);
         if (isUrlSafe(byte)) {
-            encoded.push_back(static_cast<char>(byte));
+            encoded.push_back(c);
         } else {
             encoded.push_back('%');
             encoded.push_back(kHex[byte >> 4]);
@@ -159,7 +166,7 @@ void NetRequest::onConnectionError(int32_t code) {
 }
 
 int32_t NetRequest::waitPeriodMs() const {
-    if (effectivePriority_ < kUserPriority) {
+    if (effectivePriority_ < ServerMessage::kUserPriority) {
         return host_.lowPriorityTimeoutMs();
     }
     for (const int32_t type : kRouteTypes) {

@@ -32,13 +32,10 @@ public:
     static constexpr int32_t kTaskPriority = 5;
     static constexpr int32_t kResponseStreamSize = 8192;
     static constexpr int32_t kBodyStreamSize = 2048;
-    static constexpr int32_t kHeaderSize = 13;
     static constexpr int32_t kProtocol = 3;
-    // The priority from which a request counts as one the user waits for.
-    static constexpr int32_t kUserPriority = 50;
     // The longer wait of a user's request for a route (types 4 and 21): the server computes.
     static constexpr int32_t kRouteWaitMs = 90000;
-    // Failure codes and their texts.
+    // Failure codes.
     static constexpr int32_t kErrNetwork = -1;
     static constexpr int32_t kErrConnection = -2;
     static constexpr int32_t kErrTimeout = -3;

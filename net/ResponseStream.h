@@ -21,8 +21,8 @@ public:
     // Expects n bytes and, while they are not all there, keeps the wait timer running.
     // Answers the bytes available.
     int32_t waitFor(int32_t n);
-    // Expects nothing more; a wait timer still running is reported to a listener that
-    // no longer listens, or to none.
+    // Expects nothing more. A wait timer that still runs may fire later; a stopped reader
+    // ignores it.
     void stopWaiting() { (void)expect(kNothingExpected); }
 
     [[nodiscard]] int32_t writeBytes(const void* bytes, int32_t n) override;

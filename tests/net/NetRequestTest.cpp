@@ -155,6 +155,8 @@ TEST(NetRequestTest, PostsToTheSessionUrl) {
         ASSERT_NE(host.platform.lastRequest(), nullptr) << c.name;
         EXPECT_EQ(testing::textOf(host.platform.lastRequest()->url()), c.url) << c.name;
     }
+    const char16_t withZero[] = {u'a', 0, u'b'};
+    EXPECT_EQ(testing::textOf(NetRequest::encodeSessionId(String(withZero, 0, 3))), "a%00b");
 }
 
 TEST(NetRequestTest, NoHttpRequestFailsTheAttempt) {
