@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -103,12 +104,14 @@ struct BlockedRead {
     HANDLE port;
     BOOL result = TRUE;
     DWORD error = 0;
+    std::atomic<bool> reading{false};
 };
 
 DWORD WINAPI readUntilClosed(LPVOID parameter) {
     auto* read = static_cast<BlockedRead*>(parameter);
     char buffer[16];
     DWORD got = 0;
+    read->reading = true;
     read->result = ReadFile(read->port, buffer, sizeof buffer, &got, nullptr);
     read->error = GetLastError();
     return 0;
@@ -120,11 +123,16 @@ TEST_F(SerialTest, ClosingThePortEndsABlockedReadAtOnce) {
     COMMTIMEOUTS forever = {MAXDWORD, MAXDWORD, 0x7fffffff, 0, 0};
     ASSERT_TRUE(SetCommTimeouts(read.port, &forever));
     const HANDLE thread = CreateThread(nullptr, 0, readUntilClosed, &read, 0, nullptr);
-    ASSERT_EQ(WaitForSingleObject(thread, 50), WAIT_TIMEOUT);  // blocked
+    // The close must find the read already waiting, also on a loaded machine.
+    for (int i = 0; i < 500 && !read.reading; ++i) {
+        Sleep(10);
+    }
+    ASSERT_TRUE(read.reading);
+    ASSERT_EQ(WaitForSingleObject(thread, 100), WAIT_TIMEOUT);  // blocked
 
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(CloseHandle(read.port));
-    ASSERT_EQ(WaitForSingleObject(thread, 1000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));  // prompt, even when loaded
     EXPECT_FALSE(read.result);
     EXPECT_EQ(read.error, ERROR_OPERATION_ABORTED);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -125,11 +126,13 @@ struct BlockedReceive {
     SOCKET s;
     int result = 0;
     int error = 0;
+    std::atomic<bool> receiving{false};
 };
 
 DWORD WINAPI receiveUntilClosed(LPVOID parameter) {
     auto* receive = static_cast<BlockedReceive*>(parameter);
     char buffer[16];
+    receive->receiving = true;
     receive->result = recv(receive->s, buffer, sizeof buffer, 0);
     receive->error = WSAGetLastError();
     return 0;
@@ -140,11 +143,16 @@ TEST_F(WinsockTest, ClosingTheSocketEndsABlockedReceiveAtOnce) {
     ASSERT_EQ(connectTo(receive.s, kDevice), 0);
     ASSERT_TRUE(server_.accept(2000));
     const HANDLE thread = CreateThread(nullptr, 0, receiveUntilClosed, &receive, 0, nullptr);
-    ASSERT_EQ(WaitForSingleObject(thread, 50), WAIT_TIMEOUT);
+    // The close must find the receive already waiting, also on a loaded machine.
+    for (int i = 0; i < 500 && !receive.receiving; ++i) {
+        Sleep(10);
+    }
+    ASSERT_TRUE(receive.receiving);
+    ASSERT_EQ(WaitForSingleObject(thread, 100), WAIT_TIMEOUT);
 
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(closesocket(receive.s), 0);
-    ASSERT_EQ(WaitForSingleObject(thread, 1000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));  // prompt, even when loaded
     EXPECT_EQ(receive.result, SOCKET_ERROR);
     EXPECT_EQ(receive.error, WSAEINTR);
