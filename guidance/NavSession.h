@@ -1,0 +1,91 @@
+#pragma once
+// The one record of the current navigation that the core keeps from start-up to shutdown: the
+// route's end points, the newest and the last valid position fix, a stored fallback position,
+// the tracker's last two verdicts, the recent segment ids and the route itself (with a second
+// route when traffic alternatives are enabled). The main loop and the navigation handlers read
+// and write most fields directly.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "foundation/GeoPoint.h"
+#include "foundation/GpsFix.h"
+#include "foundation/Location.h"
+#include "foundation/PositionSource.h"
+#include "foundation/SharedRef.h"
+#include "foundation/String.h"
+#include "guidance/IdHistory.h"
+#include "guidance/RouteData.h"
+#include "guidance/TrackerStatus.h"
+
+namespace kelvor {
+
+class LocationContext;
+class NavSessionSettings;
+class SysServices;
+
+class NavSession {
+public:
+    // currentFix without an age limit.
+    static constexpr uint32_t kNoAgeLimit = 0xffffffff;
+    // Kind of the location that stands for the current position.
+    static constexpr int32_t kKindCurrentPosition = 12;
+
+    // services is the clock of fix ages and the platform of the route objects; places makes
+    // the end points; settings tells whether a second route is kept and gives the last known
+    // position. All three must outlive the session.
+    NavSession(SysServices& services, LocationContext& places, const NavSessionSettings& settings);
+    virtual ~NavSession();
+    NavSession(const NavSession&) = delete;
+    NavSession& operator=(const NavSession&) = delete;
+
+    // Fills out with the newest valid fix; else with the last valid one, marked not valid
+    // (status 0) once older than maxAgeSeconds; and marks it not valid as long as fewer than
+    // minFixCount fixes were taken. Leaves out untouched when there is no fix at all.
+    void currentFix(GpsFix& out, uint32_t maxAgeSeconds, int32_t minFixCount) const;
+    // True while a stored position exists and its valid-until time lies ahead.
+    bool hasStoredPosition() const;
+    bool isNavigating() const { return state == 1 || state == 2; }
+    // Empties the route objects between routes.
+    void clearRouteData();
+    // Each holder that holds a place becomes the matching end point; an empty one keeps the
+    // current end point. Both holders are emptied.
+    void takeEndPoints(SharedRef<Location>& first, SharedRef<Location>& second);
+    // The current position becomes the first end point and the second is emptied.
+    void adoptPendingTarget();
+
+    SharedRef<Location> origin;
+    SharedRef<Location> destination;
+    SharedRef<Location> startLocation;  // the current position as a place (kind 12)
+    // The newest fix as it came, and the last valid one (at first the last run's position).
+    std::optional<GpsFix> lastFix;
+    std::optional<GpsFix> previousFix;
+    // Fallback position; its time is the clock's ms until which it holds.
+    std::optional<GeoPoint> storedPosition;
+    TrackerStatus trackerStatus;
+    TrackerStatus previousTrackerStatus;
+    uint32_t createdAt = 0;
+    IdHistory idHistory;
+    std::unique_ptr<RouteData> route;
+    std::unique_ptr<RouteData> alternativeRoute;  // null unless traffic alternatives are enabled
+    // The two words that the core's session-flag operation works on.
+    int32_t pendingFlag = 0;
+    int32_t sessionFlag = 0;
+    uint8_t hasAlternativeRoute = 0;
+    // Navigation state; 1 and 2 mean navigating.
+    int32_t state = 0;
+    String routeTitle;
+    // Fixes taken in this session.
+    int32_t fixCount = 0;
+    // The source of the fixes; the main loop replaces it.
+    std::unique_ptr<PositionSource> positionSource;
+
+private:
+    std::unique_ptr<Location> newPlace(int32_t kind) const;
+
+    SysServices& services_;
+    LocationContext& places_;
+};
+
+}  // namespace kelvor
