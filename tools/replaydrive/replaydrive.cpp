@@ -1,0 +1,78 @@
+// Replays a drive fix by fix and prints, as CSV, each fix with the tracker status it produced.
+//
+//   replaydrive            a synthetic drive at 50 km/h along an L-shaped route (600 m east,
+//                          then 600 m north)
+//   replaydrive CAPTURE    the fixes of an NMEA capture, on a route along their own track
+//
+// A capture holds the receiver's sentences as it sent them; lines that start with "#" are
+// comments.
+
+#include "foundation/GeoProjection.h"
+#include "foundation/GpsFix.h"
+#include "guidance/RouteData.h"
+#include "tools/replay/DriveFixes.h"
+#include "tools/replay/DriveReplay.h"
+#include "tools/replay/TrackRoute.h"
+#include "tools/routecodec/RouteRecordWriter.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using kelvor::DriveFixes;
+using kelvor::DriveReplay;
+using kelvor::GpsFix;
+using kelvor::RouteData;
+using kelvor::RouteRecordWriter;
+using kelvor::TrackRoute;
+
+int replay(const RouteRecordWriter::Route& route, const std::vector<GpsFix>& fixes) {
+    DriveReplay drive;
+    if (const int32_t status = drive.loadRoute(route); status != RouteData::kTaken) {
+        std::fprintf(stderr, "replaydrive: the route does not load (%d)\n", static_cast<int>(status));
+        return 1;
+    }
+    drive.run(fixes, stdout);
+    return 0;
+}
+
+int syntheticDrive() {
+    constexpr int32_t kOriginLatitude = 52000000;
+    constexpr int32_t kOriginLongitude = 13000000;
+    const std::vector<TrackRoute::Point> path = {{200, 200}, {800, 200}, {800, 800}};
+    RouteRecordWriter::Route route;
+    if (TrackRoute::alongPoints(path, kOriginLatitude, kOriginLongitude, route) != TrackRoute::kOk) {
+        std::fprintf(stderr, "replaydrive: the synthetic route cannot be made\n");
+        return 1;
+    }
+    kelvor::GeoProjection projection;
+    projection.setOrigin(kOriginLatitude, kOriginLongitude, kOriginLongitude);
+    return replay(route, DriveFixes::alongPath(path, projection, DriveFixes::Motion()));
+}
+
+int captureDrive(const char* path) {
+    std::vector<GpsFix> fixes;
+    if (!DriveFixes::readCapture(path, fixes)) {
+        std::fprintf(stderr, "replaydrive: cannot read %s\n", path);
+        return 1;
+    }
+    RouteRecordWriter::Route route;
+    std::vector<TrackRoute::Point> points;
+    if (const int32_t status = TrackRoute::alongFixes(fixes, route, points); status != TrackRoute::kOk) {
+        std::fprintf(stderr, "replaydrive: %s has no track to make a route of (%d)\n", path,
+                     static_cast<int>(status));
+        return 1;
+    }
+    return replay(route, fixes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: replaydrive [CAPTURE]\n");
+        return 2;
+    }
+    return argc == 2 ? captureDrive(argv[1]) : syntheticDrive();
+}
