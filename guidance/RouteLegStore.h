@@ -14,8 +14,9 @@
 //   distanceLimit               searchRadiusSquared
 //   course                      lastCourse (-1 until a course is trusted)
 //   lengthLimit                 the travel allowance of scoreCandidates
-//   bonusValue                  the score change of legs with the route-next flag: the margin-
-//                               adjusted ranking subtracts confidenceMargin from them
+//   bonusValue                  confidenceMargin, as the score change of legs with the route-
+//                               next flag (the margin-adjusted ranking subtracts it from them)
+//   (none)                      standing: legs do not read it
 //   leg routeFlag               the on-route flag
 //   leg bonusFlag               the route-next flag
 //   leg offset                  the candidate's distance (0x7fffffff after clearMarks)
