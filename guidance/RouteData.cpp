@@ -1,8 +1,10 @@
 #include "guidance/RouteData.h"
 
+#include "foundation/MapAreaQuery.h"
 #include "foundation/Utf8.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
+#include "guidance/TileQuadtree.h"
 #include "platform/SysServices.h"
 
 #include <algorithm>
@@ -84,11 +86,30 @@ int32_t RouteData::receiveRecord(int32_t type, std::span<const uint8_t> bytes) {
     case 3:
         return kNotLoaded;
     case kPointTable:
-        // The point tile table is not taken by this route yet.
-        return loaded_ ? kUnknownType : kNotLoaded;
+        return loaded_ ? pointTable_.read(bytes) : kNotLoaded;
     default:
         return kUnknownType;
     }
+}
+
+int32_t RouteData::pointAt(int32_t index, TilePoint& out) const { return pointTable_.pointAt(index, out); }
+
+std::unique_ptr<MapAreaQuery> RouteData::createAreaQuery() const { return std::make_unique<MapAreaQuery>(); }
+
+int32_t RouteData::querySegments(MapAreaQuery* query) const {
+    if (query == nullptr) {
+        return 0;
+    }
+    TileQuadtree tree;
+    return tree.querySegments(*this, *query);
+}
+
+int32_t RouteData::queryPoints(MapAreaQuery* query) const {
+    if (query == nullptr) {
+        return 0;
+    }
+    TileQuadtree tree;
+    return tree.queryPoints(*this, *query);
 }
 
 int32_t RouteData::readHeader(std::span<const uint8_t> bytes) {
@@ -839,6 +860,7 @@ void RouteData::clear() {
     primaryCount_ = 0;
     secondaryCount_ = 0;
     tablesAllocated_ = false;
+    pointTable_.clear();
     events_.reset();
     eventCapacity_ = 0;
     eventCount_ = 0;
@@ -892,6 +914,8 @@ void RouteData::copyFrom(RouteData& other) {
     secondaryCount_ = other.secondaryCount_;
     tablesAllocated_ = other.tablesAllocated_;
     clipIndex_ = other.clipIndex_;
+    // The point table belongs to the route's tiles, so it comes along with the tree.
+    pointTable_ = other.pointTable_;
     clips_ = std::move(other.clips_);
     other.clips_.clear();
     other.clips_.resize(clips_.size());

@@ -4,7 +4,7 @@
 // successors, the marks near a distance) is answered by reading those buffers when asked.
 //
 // Records: receiveRecord(type, bytes) takes a header (type 1) that sizes every buffer, then data
-// blocks (type 2) that fill them piece by piece. Every offset, length, count, id and clip number
+// blocks (type 2) that fill them piece by piece, and a point tile table (type 4). Every offset, length, count, id and clip number
 // of a record is checked against the sizes the current header announced; a record that breaks
 // them, is cut short or runs on past its last section is refused with kMalformed and changes
 // nothing.
@@ -33,11 +33,13 @@
 #include <vector>
 
 #include "foundation/String.h"
+#include "guidance/PointTileTable.h"
 #include "guidance/RouteEventRecord.h"
 #include "guidance/RouteMark.h"
 
 namespace kelvor {
 
+class MapAreaQuery;
 class SegmentRecord;
 class SegmentShape;
 class SysServices;
@@ -73,6 +75,9 @@ public:
     RouteData& operator=(const RouteData&) = delete;
 
     [[nodiscard]] virtual int32_t receiveRecord(int32_t type, std::span<const uint8_t> bytes);
+    // 1 and the two words of point `index` of the point tile table; -1 (out reset) without a
+    // table or for an index outside its points.
+    virtual int32_t pointAt(int32_t index, TilePoint& out) const;
 
     // Map-graph operations.
     virtual int32_t fillShape(int32_t id, SegmentShape& shape) const;
@@ -121,6 +126,12 @@ public:
     // The marks from the first with distance <= from to the last with distance >= to; empty
     // when either is missing or they cross.
     virtual void marksBetween(int32_t from, int32_t to, std::vector<RouteMark>& out) const;
+    // Area queries over the route's tile quadtree (see TileQuadtree): a fresh query, the
+    // segments in a query's rectangle and the points of interest of the tiles it meets. Both
+    // answer the query's result count; 0 for a null or invalid query.
+    virtual std::unique_ptr<MapAreaQuery> createAreaQuery() const;
+    virtual int32_t querySegments(MapAreaQuery* query) const;
+    virtual int32_t queryPoints(MapAreaQuery* query) const;
     // Value operations: 0 when the lookup fails (0 is also a possible value).
     virtual int32_t roadType(int32_t id) const;
     virtual int32_t roadClass(int32_t id) const;
@@ -147,6 +158,7 @@ public:
     int32_t markCount() const { return markCount_; }
     int32_t markCapacity() const { return static_cast<int32_t>(marks_.size()); }
     int32_t clipSlotCount() const { return static_cast<int32_t>(clips_.size()); }
+    const PointTileTable& pointTable() const { return pointTable_; }
 
 private:
     struct SegmentLayout;
@@ -181,6 +193,7 @@ private:
     int32_t treeDepth_ = 0;
     std::vector<int16_t> clipIndex_;  // pairs (name position, clip number)
     std::vector<std::unique_ptr<std::vector<uint8_t>>> clips_;
+    PointTileTable pointTable_;
     std::unique_ptr<RouteEventRecord[]> events_;
     int32_t eventCapacity_ = 0;
     int32_t eventCount_ = 0;

@@ -1,5 +1,7 @@
 #include "tools/routecodec/RouteRecordWriter.h"
 
+#include "tools/routecodec/TileTreeBuilder.h"
+
 #include <algorithm>
 #include <map>
 
@@ -214,6 +216,7 @@ RouteRecordWriter::RouteRecordWriter(const Route& route) {
     }
     if (status_ != kOk) {
         header_.clear();
+        pointTable_.clear();
     }
 }
 
@@ -522,17 +525,55 @@ int32_t RouteRecordWriter::encode(const Route& route) {
     }
     const int32_t eventCapacity = route.eventCapacity < 0 ? static_cast<int32_t>(route.events.size()) : route.eventCapacity;
     const int32_t markCapacity = route.markCapacity < 0 ? static_cast<int32_t>(route.marks.size()) : route.markCapacity;
+    std::vector<uint8_t> treeBytes = route.treeBytes;
+    uint8_t treeDepth = route.treeDepth;
+    if (route.tileLevels > 0) {
+        std::vector<TileTreeBuilder::Item> items;
+        for (const Segment& s : route.segments) {
+            TileTreeBuilder::Item item{s.id, s.id >= firstSecondary, s.points[0].x, s.points[0].y, s.points[0].x,
+                                       s.points[0].y};
+            for (const Point& p : s.points) {
+                item.minX = std::min(item.minX, p.x);
+                item.minY = std::min(item.minY, p.y);
+                item.maxX = std::max(item.maxX, p.x);
+                item.maxY = std::max(item.maxY, p.y);
+            }
+            items.push_back(item);
+        }
+        std::vector<TileTreeBuilder::Point> points;
+        for (const Point& p : route.tilePoints) {
+            if (!anyPoint) {
+                minX = maxX = p.x;
+                minY = maxY = p.y;
+                anyPoint = true;
+            }
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+            points.push_back({p.x, p.y});
+        }
+        TileTreeBuilder::Result tiles;
+        if (int32_t st = TileTreeBuilder::build({minX, minY, maxX, maxY}, items, points, route.tileLevels,
+                                                route.idsPerTile, tiles);
+            st != kOk) {
+            return st;
+        }
+        treeBytes = std::move(tiles.tree);
+        treeDepth = tiles.depth;
+        pointTable_ = std::move(tiles.pointTable);
+    }
     if (eventCapacity > static_cast<int32_t>(kMaxU16) || markCapacity > static_cast<int32_t>(kMaxU16) ||
-        route.treeBytes.size() > 0xffffff) {
+        treeBytes.size() > 0xffffff) {
         return kTooLarge;
     }
-    for (size_t pos = 0; pos < route.treeBytes.size(); pos += 255) {
+    for (size_t pos = 0; pos < treeBytes.size(); pos += 255) {
         TreePatch patch;
         patch.page = static_cast<uint16_t>(pos >> 8);
         patch.offsetInPage = static_cast<uint8_t>(pos & 0xff);
-        const size_t end = std::min(route.treeBytes.size(), pos + 255);
-        patch.bytes.assign(route.treeBytes.begin() + static_cast<std::ptrdiff_t>(pos),
-                           route.treeBytes.begin() + static_cast<std::ptrdiff_t>(end));
+        const size_t end = std::min(treeBytes.size(), pos + 255);
+        patch.bytes.assign(treeBytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                           treeBytes.begin() + static_cast<std::ptrdiff_t>(end));
         w.patches.push_back(std::move(patch));
     }
 
@@ -565,8 +606,8 @@ int32_t RouteRecordWriter::encode(const Route& route) {
     h.minY = minY;
     h.maxX = maxX;
     h.maxY = maxY;
-    h.treeDepth = route.treeDepth;
-    h.treeSize = static_cast<uint32_t>(route.treeBytes.size());
+    h.treeDepth = treeDepth;
+    h.treeSize = static_cast<uint32_t>(treeBytes.size());
     h.clipSlots = static_cast<uint16_t>(w.clips.size());
     h.clipIndex = clipIndex;
     w.firstPrimaryId = 1;

@@ -149,6 +149,13 @@ public:
         int32_t markCapacity = -1;   // -1: the number of marks
         uint8_t treeDepth = 0;
         std::vector<uint8_t> treeBytes;
+        // Above 0: the tile quadtree is built over the segments, at most this many levels deep
+        // and split while a tile holds more than idsPerTile segments and points, in place of
+        // treeDepth and treeBytes; its point tile table holds tilePoints (words x and y).
+        // Primary segments go in a tile's first id set, secondary ones in its second.
+        int32_t tileLevels = 0;
+        int32_t idsPerTile = 8;
+        std::vector<Point> tilePoints;
     };
 
     // Wire layer. Each appends to or fills `out`; the status says whether the fields fit.
@@ -163,6 +170,8 @@ public:
     int32_t status() const { return status_; }
     // The header record (type 1); empty when status() is not kOk.
     const std::vector<uint8_t>& header() const { return header_; }
+    // The point tile table record (type 4) of a built tree; empty when no tree was built.
+    const std::vector<uint8_t>& pointTable() const { return pointTable_; }
     // The data blocks (type 2), each with at most `segmentsPerBlock` primary and as many secondary
     // records; the tree, names, events, marks and clips travel in the first block.
     [[nodiscard]] int32_t dataBlocks(int32_t segmentsPerBlock, std::vector<std::vector<uint8_t>>& out) const;
@@ -177,6 +186,7 @@ private:
     HeaderFields headerFields_;
     BlockFields whole_;  // every buffer complete, offsets from 0
     std::vector<uint8_t> header_;
+    std::vector<uint8_t> pointTable_;
     std::vector<int32_t> primaryRecordEnds_;    // per primary id from 1: end offset of its record
     std::vector<int32_t> secondaryRecordEnds_;  // per secondary index
 };

@@ -1,0 +1,317 @@
+#include "guidance/TileQuadtree.h"
+
+#include "foundation/MapAreaQuery.h"
+#include "foundation/PlaneGeometry.h"
+#include "guidance/PointTileTable.h"
+#include "guidance/RouteData.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kelvor {
+
+namespace {
+
+uint32_t u16At(std::span<const uint8_t> b, size_t at) { return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1]; }
+int32_t s16At(std::span<const uint8_t> b, size_t at) { return static_cast<int16_t>(u16At(b, at)); }
+uint32_t u24At(std::span<const uint8_t> b, size_t at) { return (static_cast<uint32_t>(b[at]) << 16) | u16At(b, at + 1); }
+
+constexpr size_t kLeafCounts = 12;  // u16 A, u16 B, s16 a0..a3
+
+struct Box {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// The quadrant q of a box: 0 and 1 the upper half (larger y), 2 and 3 the lower; 0 and 2 left.
+Box quadrant(const Box& box, uint32_t q) {
+    const auto mx = static_cast<int32_t>((int64_t{box.x1} + box.x2) >> 1);
+    const auto my = static_cast<int32_t>((int64_t{box.y1} + box.y2) >> 1);
+    switch (q) {
+    case 0:
+        return {box.x1, my, mx, box.y2};
+    case 1:
+        return {mx, my, box.x2, box.y2};
+    case 2:
+        return {box.x1, box.y1, mx, my};
+    default:
+        return {mx, box.y1, box.x2, my};
+    }
+}
+
+bool meets(const Box& box, const MapAreaQuery& query) {
+    return !(box.x2 < query.left() || box.x1 > query.right() || box.y2 < query.top() || box.y1 > query.bottom());
+}
+
+bool inside(int32_t x, int32_t y, const MapAreaQuery& query) {
+    return x >= query.left() && x <= query.right() && y >= query.top() && y <= query.bottom();
+}
+
+TileQuadtree::TileIds idsOf(int32_t start, int32_t extra, std::span<const uint8_t> list) {
+    TileQuadtree::TileIds ids;
+    if (start >= 0 && extra >= 0) {
+        ids.first = start;
+        ids.last = start + extra;
+    }
+    ids.list = list;
+    return ids;
+}
+
+}  // namespace
+
+int32_t TileQuadtree::TileIds::listAt(int32_t i) const {
+    return i >= 0 && i < listCount() ? static_cast<int32_t>(u16At(list, 2 * static_cast<size_t>(i))) : -1;
+}
+
+int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth, const std::array<int32_t, 4>& bounds,
+                                   const MapAreaQuery& query) {
+    keys_.fill(kNoKey);
+    keyCount_ = 0;
+    resultCount_ = 0;
+    auto refuse = [this]() {
+        keys_.fill(kNoKey);
+        keyCount_ = 0;
+        resultCount_ = 0;
+        return kMalformed;
+    };
+    const size_t size = tree.size();
+    const int32_t levels = std::clamp(depth, 0, kMaxLevels);
+    // Per level: the position to resume at when a branch ends early (-1: none), the box of the
+    // node last read there, and for an inner node that the walk entered, the end of its subtree.
+    std::array<int64_t, kMaxLevels> resume;
+    resume.fill(-1);
+    std::array<Box, kMaxLevels> boxes{};
+    std::array<int64_t, kMaxLevels> subtreeEnd;
+    subtreeEnd.fill(-1);
+    const bool wantsIds = query.kind() < kFirstKeyOnlyKind;
+    const bool wantsSecondIds = query.kind() == kKindWithSecondIds;
+
+    size_t pos = 0;
+    while (pos < size) {
+        const uint32_t b = tree[pos];
+        if (b == 0 && pos >= 4) {
+            // A branch that has not arrived: go on after the innermost enclosing subtree that
+            // is still ahead.
+            int32_t level = -1;
+            for (int32_t l = 0; l < levels && static_cast<int64_t>(pos) < resume[static_cast<size_t>(l)]; ++l) {
+                level = l;
+            }
+            if (level < 0) {
+                break;
+            }
+            pos = static_cast<size_t>(resume[static_cast<size_t>(level)]);
+            // The subtree left and every one inside it are behind the walk now.
+            for (int32_t l = level; l < kMaxLevels; ++l) {
+                subtreeEnd[static_cast<size_t>(l)] = -1;
+            }
+            continue;
+        }
+        const auto level = static_cast<int32_t>(b >> 4);
+        const auto l = static_cast<size_t>(level);
+        if (level >= levels || (level > 0 && subtreeEnd[l - 1] < 0)) {
+            return refuse();
+        }
+        // Every node lies inside the subtree that encloses it.
+        const size_t limit = level > 0 ? static_cast<size_t>(subtreeEnd[l - 1]) : size;
+        if (pos + 1 > limit) {
+            return refuse();
+        }
+        for (size_t deeper = l; deeper < static_cast<size_t>(kMaxLevels); ++deeper) {
+            subtreeEnd[deeper] = -1;
+        }
+        boxes[l] = level == 0 ? Box{bounds[0], bounds[1], bounds[2], bounds[3]} : quadrant(boxes[l - 1], (b >> 2) & 3);
+        resume[l] = -1;
+        const bool met = meets(boxes[l], query);
+        size_t at = pos + 1;
+
+        if ((b & 2) == 0) {
+            if (at + 3 > limit) {
+                return refuse();
+            }
+            const size_t end = at + 3 + u24At(tree, at);
+            if (end > limit) {
+                return refuse();
+            }
+            resume[l] = static_cast<int64_t>(end);
+            if (met) {
+                subtreeEnd[l] = static_cast<int64_t>(end);
+                pos = at + 3;
+            } else {
+                pos = end;
+            }
+            continue;
+        }
+        if ((b & 1) == 0) {
+            pos = at;
+            continue;
+        }
+        if (at + 3 > limit) {
+            return refuse();
+        }
+        const auto key = static_cast<int32_t>(u16At(tree, at));
+        const bool hasIds = (tree[at + 2] & 1) != 0;
+        at += 3;
+        size_t end = at;
+        if (hasIds) {
+            if (at + kLeafCounts > limit) {
+                return refuse();
+            }
+            const size_t a = u16At(tree, at);
+            const size_t bCount = u16At(tree, at + 2);
+            end = at + kLeafCounts + 2 * a + 2 * bCount;
+            if (end > limit) {
+                return refuse();
+            }
+            if (met) {
+                if (keyCount_ == kMaxKeys) {
+                    break;
+                }
+                keys_[static_cast<size_t>(keyCount_++)] = key;
+                const size_t listA = at + kLeafCounts;
+                const size_t listB = listA + 2 * a;
+                const TileIds ids[2] = {idsOf(s16At(tree, at + 4), s16At(tree, at + 6), tree.subspan(listA, 2 * a)),
+                                        idsOf(s16At(tree, at + 8), s16At(tree, at + 10), tree.subspan(listB, 2 * bCount))};
+                for (int32_t k = 0; k < 2; ++k) {
+                    const bool wanted = k == 0 ? wantsIds : wantsSecondIds;
+                    const TileIds& set = ids[k];
+                    if (wanted && resultCount_ < kMaxResults && (set.hasRange() || set.listCount() > 0)) {
+                        results_[static_cast<size_t>(resultCount_++)] = set;
+                    }
+                }
+            }
+        } else if (met) {
+            if (keyCount_ == kMaxKeys) {
+                break;
+            }
+            keys_[static_cast<size_t>(keyCount_++)] = key;
+        }
+        pos = end;
+    }
+    return keyCount_;
+}
+
+int32_t TileQuadtree::querySegments(const RouteData& route, MapAreaQuery& query) {
+    query.clearResults();
+    if (!query.isValid() || collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), query) < 0) {
+        return 0;
+    }
+    mergeAndClip(route, query);
+    return query.count();
+}
+
+void TileQuadtree::mergeAndClip(const RouteData& route, MapAreaQuery& query) {
+    // The tiles' ranges and lists merged into one ascending run of ids, each id once: a range is
+    // taken whole when it starts at or before the smallest pending list head, else that head.
+    // Ids at or below the last one produced are passed over, so that tiles sharing ids (a road
+    // crosses tile borders) still give a sorted result without repeats.
+    std::array<bool, kMaxResults> rangeDone{};
+    std::array<int32_t, kMaxResults> head{};
+    int64_t last = -1;
+    for (;;) {
+        int32_t range = -1;
+        int32_t list = -1;
+        for (int32_t i = 0; i < resultCount_; ++i) {
+            const TileIds& ids = results_[static_cast<size_t>(i)];
+            if (ids.hasRange() && !rangeDone[static_cast<size_t>(i)] &&
+                (range < 0 || ids.first < results_[static_cast<size_t>(range)].first)) {
+                range = i;
+            }
+            int32_t& h = head[static_cast<size_t>(i)];
+            while (h < ids.listCount() && ids.listAt(h) <= last) {
+                ++h;
+            }
+            if (h < ids.listCount() && (list < 0 || ids.listAt(h) < results_[static_cast<size_t>(list)].listAt(head[static_cast<size_t>(list)]))) {
+                list = i;
+            }
+        }
+        if (range < 0 && list < 0) {
+            return;
+        }
+        const int32_t listHead = list < 0 ? 0 : results_[static_cast<size_t>(list)].listAt(head[static_cast<size_t>(list)]);
+        if (range >= 0 && (list < 0 || results_[static_cast<size_t>(range)].first <= listHead)) {
+            const TileIds& ids = results_[static_cast<size_t>(range)];
+            rangeDone[static_cast<size_t>(range)] = true;
+            for (int64_t id = std::max<int64_t>(ids.first, last + 1); id <= ids.last; ++id) {
+                clipSegment(route, static_cast<int32_t>(id), query);
+            }
+            last = std::max<int64_t>(last, ids.last);
+        } else {
+            ++head[static_cast<size_t>(list)];
+            clipSegment(route, listHead, query);
+            last = listHead;
+        }
+    }
+}
+
+bool TileQuadtree::directionFlagD(const RouteData& route, int32_t id) {
+    return route.fillSegment(id, record_) == RouteData::kFound && record_.flagD != 0;
+}
+
+void TileQuadtree::clipSegment(const RouteData& route, int32_t id, MapAreaQuery& query) {
+    if (query.kind() == kKindWithFlagD && !directionFlagD(route, id) && !directionFlagD(route, -id)) {
+        return;
+    }
+    if (route.fillShape(id, shape_) != RouteData::kFound || shape_.pointCount < 1) {
+        return;
+    }
+    const int32_t n = shape_.pointCount;
+    const auto xs = shape_.xs.begin();
+    const auto ys = shape_.ys.begin();
+    const auto [minX, maxX] = std::minmax_element(xs, xs + n);
+    const auto [minY, maxY] = std::minmax_element(ys, ys + n);
+    if (*maxX < query.left() || *minX > query.right() || *maxY < query.top() || *minY > query.bottom()) {
+        return;
+    }
+    int32_t flags = 0;
+    if (query.level() != kDrawingLevel) {
+        const auto cx = static_cast<int32_t>((int64_t{query.left()} + query.right()) >> 1);
+        const auto cy = static_cast<int32_t>((int64_t{query.top()} + query.bottom()) >> 1);
+        int64_t nearest = squaredDistance(cx, cy, xs[0], ys[0]);
+        for (int32_t i = 1; i < n; ++i) {
+            nearest = std::min(nearest, squaredDistanceToSegment(cx, cy, xs[i - 1], ys[i - 1], xs[i], ys[i]));
+        }
+        // The flag word is 32 bits; a segment that far from the centre is as far as can be.
+        flags = static_cast<int32_t>(std::min<int64_t>(nearest, std::numeric_limits<int32_t>::max()));
+    } else {
+        if (inside(xs[n - 1], ys[n - 1], query)) {
+            flags |= kLastPointInside;
+        }
+        if (inside(xs[0], ys[0], query)) {
+            flags |= kFirstPointInside;
+        }
+        // The class a drawing query gives a segment is its road class: the map view reads the
+        // road class from the low bits of the flag word, and the route holds nothing finer.
+        const int32_t kind = route.roadClass(id);
+        flags |= kind & MapAreaQuery::kKindMask;
+        if (kind == 4) {
+            flags |= kClassFour;
+        } else if (kind == 5 || kind == 6) {
+            flags |= kClassFiveOrSix;
+        }
+    }
+    query.appendResult(id, flags);
+}
+
+int32_t TileQuadtree::queryPoints(const RouteData& route, MapAreaQuery& query) {
+    query.clearResults();
+    const PointTileTable& table = route.pointTable();
+    if (!query.isValid() || table.empty() ||
+        collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), query) < 0) {
+        return 0;
+    }
+    for (int32_t k = 0; k < keyCount_; ++k) {
+        int32_t start = 0;
+        int32_t count = 0;
+        if (!table.pointRange(keys_[static_cast<size_t>(k)], start, count)) {
+            continue;
+        }
+        if (query.count() + count > query.resultCapacity()) {
+            query.reserveResults(query.count() + count + 16);
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            query.appendResult(start + i, 0);
+        }
+    }
+    return query.count();
+}
+
+}  // namespace kelvor

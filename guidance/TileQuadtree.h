@@ -1,0 +1,98 @@
+#pragma once
+// The walk of a route's tile quadtree for an area, and the two area queries built on it: the
+// segments that lie in a rectangle (with a distance or a drawing class per segment) and the
+// points of interest of the tiles that meet it.
+//
+// The tree is a stream of nodes, each a byte with its level (bits 4-7), its quadrant in the
+// box of its parent (bits 2-3), a leaf bit (1) and a key bit (0). An inner node carries the u24
+// length of its subtree; a leaf with a key carries an s16 key, a flag byte and, when that flag
+// byte's bit 0 is set, its ids: u16 A, u16 B, s16 a0..a3, then A and B u16 ids. A zero byte
+// past the root's length field ends a branch that has not arrived yet.
+//
+// A tree that breaks its own layout (a node below a level it did not enter, deeper than the
+// route's announced depth, or with fields past its enclosing subtree) is refused as a whole;
+// the walk only ever moves forward, so it ends within the tree's length.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "guidance/SegmentRecord.h"
+#include "guidance/SegmentShape.h"
+
+namespace kelvor {
+
+class MapAreaQuery;
+class RouteData;
+
+class TileQuadtree {
+public:
+    static constexpr int32_t kMaxKeys = 30;
+    static constexpr int32_t kMaxResults = 30;
+    static constexpr int32_t kNoKey = 0xffff;
+    static constexpr int32_t kMaxLevels = 16;  // levels travel in 4 bits
+    static constexpr int32_t kMalformed = -6;
+    // Queries of a kind from here on want tile keys only, not the ids in the tiles.
+    static constexpr int32_t kFirstKeyOnlyKind = 10;
+    // The one kind that wants the second id set of each tile as well.
+    static constexpr int32_t kKindWithSecondIds = 2;
+    // The kind that keeps only segments one of whose directions carries flag D.
+    static constexpr int32_t kKindWithFlagD = 3;
+    // At level 1 a segment's flag word says how to draw it instead of how far it is.
+    static constexpr int32_t kDrawingLevel = 1;
+    static constexpr int32_t kLastPointInside = 16;
+    static constexpr int32_t kFirstPointInside = 32;
+    static constexpr int32_t kClassFour = 64;
+    static constexpr int32_t kClassFiveOrSix = 128;
+
+    // One id set of a tile: a range first..last (inclusive; none when first < 0 or last < first)
+    // and a list of u16 ids in ascending order, read from the tree in place.
+    struct TileIds {
+        int32_t first = -1;
+        int32_t last = -1;
+        std::span<const uint8_t> list;  // big-endian u16 values
+
+        bool hasRange() const { return first >= 0 && last >= first; }
+        int32_t listCount() const { return static_cast<int32_t>(list.size() / 2); }
+        int32_t listAt(int32_t i) const;
+    };
+
+    // Walks the tree for the query's rectangle and kind: the keys of the keyed leaves that meet
+    // the rectangle (up to kMaxKeys; the walk stops at the leaf past them) and, for kinds below
+    // kFirstKeyOnlyKind, their id sets (up to kMaxResults). The number of keys, or kMalformed
+    // (nothing held).
+    [[nodiscard]] int32_t collectTiles(std::span<const uint8_t> tree, int32_t depth, const std::array<int32_t, 4>& bounds,
+                                       const MapAreaQuery& query);
+    int32_t keyCount() const { return keyCount_; }
+    // Key slot i; kNoKey when nothing was found there.
+    int32_t keyAt(int32_t i) const { return i >= 0 && i < kMaxKeys ? keys_[static_cast<size_t>(i)] : kNoKey; }
+    int32_t resultCount() const { return resultCount_; }
+    const TileIds& resultAt(int32_t i) const { return results_[static_cast<size_t>(i)]; }
+
+    // The route's segments in the query's rectangle, in ascending id order, into the query's
+    // result (emptied first). Their flag words: below kDrawingLevel or above it the smallest
+    // squared distance from the rectangle's centre to the segment; at kDrawingLevel which end
+    // points lie inside and the segment's class. The result count; 0 for a query that is not
+    // valid or a tree that is refused.
+    int32_t querySegments(const RouteData& route, MapAreaQuery& query);
+    // The point indexes of the tiles that meet the query's rectangle, tile by tile, into the
+    // query's result (flag words 0). The result count; 0 for a query that is not valid, a route
+    // without a point table or a tree that is refused.
+    int32_t queryPoints(const RouteData& route, MapAreaQuery& query);
+
+private:
+    void mergeAndClip(const RouteData& route, MapAreaQuery& query);
+    void clipSegment(const RouteData& route, int32_t id, MapAreaQuery& query);
+    // Flag D of the direction's successor block; 0 for a secondary segment (it has no block) or
+    // one that cannot be read.
+    bool directionFlagD(const RouteData& route, int32_t id);
+
+    std::array<int32_t, kMaxKeys> keys_{};
+    int32_t keyCount_ = 0;
+    std::array<TileIds, kMaxResults> results_{};
+    int32_t resultCount_ = 0;
+    SegmentShape shape_;
+    SegmentRecord record_;
+};
+
+}  // namespace kelvor
