@@ -86,6 +86,7 @@ int32_t RouteData::receiveRecord(int32_t type, std::span<const uint8_t> bytes) {
     case 3:
         return kNotLoaded;
     case kPointTable:
+        static_assert(PointTileTable::kMalformed == kMalformed && PointTileTable::kTaken == kTaken);
         return loaded_ ? pointTable_.read(bytes) : kNotLoaded;
     default:
         return kUnknownType;

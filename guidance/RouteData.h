@@ -4,10 +4,10 @@
 // successors, the marks near a distance) is answered by reading those buffers when asked.
 //
 // Records: receiveRecord(type, bytes) takes a header (type 1) that sizes every buffer, then data
-// blocks (type 2) that fill them piece by piece, and a point tile table (type 4). Every offset, length, count, id and clip number
-// of a record is checked against the sizes the current header announced; a record that breaks
-// them, is cut short or runs on past its last section is refused with kMalformed and changes
-// nothing.
+// blocks (type 2) that fill them piece by piece, and a point tile table (type 4). Every offset,
+// length, count, id and clip number of a record is checked against the sizes the current header
+// announced; a record that breaks them, is cut short or runs on past its last section is refused
+// with kMalformed and changes nothing.
 //
 // Segment ids are signed: +id is a segment in its stored point order, -id the same segment
 // driven in reverse. Lookups answer kFound, kNoRoute (no header taken) or kNotAvailable (id
