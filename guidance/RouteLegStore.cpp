@@ -1,6 +1,6 @@
 #include "guidance/RouteLegStore.h"
 
-#include "foundation/PlaneGeometry.h"
+#include "guidance/Polyline.h"
 #include "guidance/RouteData.h"
 #include "guidance/RouteLegEntry.h"
 
@@ -112,12 +112,7 @@ RouteLegEntry* loadRouteLeg(RouteLegStore& store, int32_t segmentId, int32_t tag
     } else {
         leg->children.assign(std::max<size_t>(flagged, 3), nullptr);
     }
-    int64_t length = 0;
-    for (int32_t i = 0; i + 1 < leg->shape.pointCount; ++i) {
-        const auto at = static_cast<size_t>(i);
-        length += distance(leg->shape.xs[at], leg->shape.ys[at], leg->shape.xs[at + 1], leg->shape.ys[at + 1]);
-    }
-    leg->length = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
+    leg->length = Polyline::length(&leg->shape);
     return leg;
 }
 

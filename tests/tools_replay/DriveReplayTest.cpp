@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/MapAreaQuery.h"
 #include "foundation/PlaneGeometry.h"
 #include "guidance/RouteData.h"
 #include "guidance/SegmentRecord.h"
@@ -283,12 +285,20 @@ TEST(DriveReplayTest, ACaptureReplaysOnTheRouteOfItsTrack) {
                       static_cast<uint32_t>(fixes[i].timeOfDay - fixes[i - 1].timeOfDay));
         }
     }
-    // Every valid fix lies on the route made of the track.
+    // Every valid fix lies on the route made of the track, and the route's area query finds
+    // segments around it, as a tracker looking for candidates asks.
+    const RouteData& data = *replay.session().route;
+    const std::unique_ptr<MapAreaQuery> query = data.createAreaQuery();
     GeoProjection projection = replay.projection();
     for (const GpsFix& fix : fixes) {
         if (fix.status == GpsFix::kStatusValid) {
             ASSERT_TRUE(projection.toMetres(fix.latitude, fix.longitude));
-            EXPECT_LE(squaredDistanceToRoute(*replay.session().route, {projection.first(), projection.second()}), 2);
+            const int32_t x = projection.first();
+            const int32_t y = projection.second();
+            EXPECT_LE(squaredDistanceToRoute(data, {x, y}), 2);
+            query->setRect(x - 70, y - 70, x + 70, y + 70);
+            query->setKind(1, 0);
+            EXPECT_GE(data.querySegments(query.get()), 1) << x << "," << y;
         }
     }
 }

@@ -61,6 +61,12 @@ int32_t DriveReplay::loadRoute(const RouteRecordWriter::Route& route, int32_t se
             return status;
         }
     }
+    if (!writer.pointTable().empty()) {
+        if (const int32_t status = data.receiveRecord(RouteData::kPointTable, writer.pointTable());
+            status != RouteData::kTaken) {
+            return status;
+        }
+    }
     projection_.setOrigin(data.total2(), data.total1(), data.total3());
     return RouteData::kTaken;
 }

@@ -34,7 +34,8 @@ public:
     DriveReplay(const DriveReplay&) = delete;
     DriveReplay& operator=(const DriveReplay&) = delete;
 
-    // Clears the session's route and hands it the route's header and data blocks; also sets
+    // Clears the session's route and hands it the route's header, data blocks and point table
+    // (when the route builds its tile quadtree); also sets
     // the projection to the route's origin. RouteData::kTaken, a RouteData failure, or
     // kWriterFailed + the writer's status.
     [[nodiscard]] int32_t loadRoute(const RouteRecordWriter::Route& route, int32_t segmentsPerBlock = 16);

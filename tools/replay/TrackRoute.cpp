@@ -60,6 +60,7 @@ int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLat
     out.total1 = originLongitude;
     out.total2 = originLatitude;
     out.total3 = originLongitude;
+    out.tileLevels = kTileLevels;
     std::vector<int64_t> lengths;
     int64_t total = 0;
     for (size_t s = 0; s < segmentCount; ++s) {

@@ -27,6 +27,8 @@ public:
     static constexpr int32_t kMarginMicrodegrees = 2000;
     // The speed behind the remaining times (seconds): 10 m/s.
     static constexpr int32_t kNominalSpeedMs = 10;
+    // Depth of the tile quadtree through which the route's segments are found by area.
+    static constexpr int32_t kTileLevels = 10;
 
     // The route along points, with its origin at (latitude, longitude) and that longitude as
     // its meridian. Repeated points are dropped; pieces longer than one record step are cut.
