@@ -12,6 +12,8 @@ class NetConfigReader {
 public:
     // The configuration item that names a separate server for the session request.
     static constexpr int32_t kSessionServerUrlItem = 91;
+    // The configuration flag that sends a message with a URL of its own as a plain fetch.
+    static constexpr int32_t kFetchRequestsItem = 19;
     // Settings the route request carries: the distance units and the route type.
     static constexpr int32_t kDistanceUnitsTag = 6;
     static constexpr int32_t kRouteTypeTag = 3;
@@ -20,6 +22,8 @@ public:
 
     // The text of a configuration item; null or empty when it has none.
     virtual String configText(int32_t item) const = 0;
+    // Whether a flag item is set.
+    virtual bool configFlag(int32_t item) const = 0;
     // The value of a byte, flag or count setting.
     virtual int32_t settingValue(int32_t tag) const = 0;
 };

@@ -8,6 +8,7 @@
 #include "platform/HttpRequest.h"
 #include "platform/SysServices.h"
 
+#include <algorithm>
 #include <string>
 
 namespace kelvor {
@@ -34,9 +35,36 @@ NetRequest::NetRequest(RequestHost& host, SharedRef<ServerMessage> message,
       listener_(listener),
       response_(std::make_unique<ResponseStream>(host.scheduler(), kResponseStreamSize)),
       reader_(*response_, host.services(), *this),
+      basePriority_(priority),
       effectivePriority_(priority) {
     response_->setListener(this);
     host_.scheduler().addTask(*this, kTaskPriority);
+}
+
+NetRequest::NetRequest(const NetRequest& source)
+    : Task("NetRequest", kTaskKind),
+      HttpListener(),
+      KVAsyncStream::Listener(),
+      ResponseReader::Owner(),
+      TimerListener(),
+      host_(source.host_),
+      message_(source.message_),
+      listener_(source.listener_),
+      chunkCount_(source.chunkCount_),
+      attempts_(source.attempts_),
+      firstFailureMs_(source.firstFailureMs_),
+      firstFailureSeen_(source.firstFailureSeen_),
+      responseSeen_(source.responseSeen_),
+      response_(std::make_unique<ResponseStream>(source.host_.scheduler(), kResponseStreamSize)),
+      reader_(*response_, source.host_.services(), *this),
+      basePriority_(source.basePriority_),
+      effectivePriority_(source.effectivePriority_) {
+    response_->setListener(this);
+    host_.scheduler().addTask(*this, kTaskPriority);
+}
+
+std::unique_ptr<NetRequest> NetRequest::makeRetryCopy() const {
+    return std::unique_ptr<NetRequest>(new NetRequest(*this));
 }
 
 NetRequest::~NetRequest() {
@@ -73,6 +101,34 @@ String NetRequest::encodeSessionId(const String& sessionId) {
         }
     }
     return changed ? String(encoded.c_str()) : sessionId;
+}
+
+void NetRequest::scheduleSend() {
+    if (isOver()) {
+        return;
+    }
+    if (attempts_ < 1) {
+        if (message_->localAnswer()) {
+            result_ = Result::LocalAnswer;
+            wakeRequest();
+            return;
+        }
+        send();
+        return;
+    }
+    const int32_t waitMs = attempts_ >= kMaxRetryWaitMs / kRetryStepMs
+                               ? kMaxRetryWaitMs
+                               : attempts_ * kRetryStepMs;
+    if (!retryTimer_) {
+        retryTimer_ = std::make_unique<Timer>();
+    }
+    host_.scheduler().startTimer(*retryTimer_, *this, waitMs);
+}
+
+int32_t NetRequest::onTimer(int32_t timerId) {
+    (void)timerId;
+    send();
+    return 0;  // one attempt per wait
 }
 
 String NetRequest::attemptUrl() const {
@@ -219,8 +275,15 @@ void NetRequest::onClientId(int32_t clientId) { host_.setClientId(clientId); }
 
 void NetRequest::onChunkAnswer(int32_t answerType) {
     (void)answerType;  // the reader keeps it until the answer is delivered
+    // Progress: the failures so far no longer count against the request.
+    attempts_ = 0;
+    firstFailureSeen_ = false;
+    firstFailureMs_ = 0;
+    answerReady();
+}
+
+void NetRequest::answerReady() {
     result_ = Result::Answer;
-    ++chunkCount_;
     wakeRequest();
 }
 
@@ -242,7 +305,68 @@ void NetRequest::setError(int32_t code, const String& text) {
     wakeRequest();
 }
 
-void NetRequest::onAttemptFailed(int32_t code, const String& text) { setError(code, text); }
+void NetRequest::onAttemptFailed(int32_t code, const String& text) {
+    if (isOver()) {
+        return;
+    }
+    reader_.stop();
+    if (effectivePriority_ >= ServerMessage::kUserPriority) {
+        // At or past the limit: a count raised past it (a background request whose
+        // priority was raised) ends too.
+        if (attempts_ >= host_.attemptLimit()) {
+            setError(code, text);
+            return;
+        }
+    } else {
+        const uint32_t now = host_.services().GetUptimeMillis();
+        if (!firstFailureSeen_) {
+            firstFailureSeen_ = true;
+            firstFailureMs_ = now;
+        }
+        const uint32_t budgetMs = static_cast<uint32_t>(std::max(host_.lowPriorityTimeoutMs(), 0));
+        if (now - firstFailureMs_ > budgetMs) {
+            setError(code, text);
+            return;
+        }
+    }
+    if (!retry(true)) {
+        setError(code, text);
+        return;
+    }
+    finish();
+}
+
+bool NetRequest::retry(bool count) {
+    if (count) {
+        countAttempt();
+    }
+    raisePriority();
+    host_.queue(makeRetryCopy());
+    return true;
+}
+
+void NetRequest::interrupt(bool requeue) {
+    if (cancelled_ || finished_) {
+        return;
+    }
+    cancelled_ = true;
+    if (retryTimer_) {
+        host_.scheduler().cancelTimer(retryTimer_.get());
+    }
+    reader_.stop();
+    if (http_) {
+        http_->cancel();
+    }
+    if (requeue) {
+        (void)retry(false);  // a fetch that cannot be retried just stops
+    }
+    finish();
+}
+
+void NetRequest::setBasePriority(int32_t priority) {
+    effectivePriority_ = effectivePriority_ - basePriority_ + priority;
+    basePriority_ = priority;
+}
 
 bool NetRequest::isOver() const {
     return finished_ || cancelled_ || result_ == Result::Done || result_ == Result::Error;
@@ -258,18 +382,6 @@ void NetRequest::finish() {
     host_.onRequestFinished(*this);
 }
 
-void NetRequest::cancel() {
-    if (cancelled_) {
-        return;
-    }
-    cancelled_ = true;
-    reader_.stop();
-    if (http_) {
-        http_->cancel();
-    }
-    finish();
-}
-
 int32_t NetRequest::run() {
     woken_ = false;
     if (cancelled_ || finished_) {
@@ -277,17 +389,13 @@ int32_t NetRequest::run() {
     }
     const Result result = result_;
     switch (result) {
-    case Result::Answer: {
+    case Result::Answer:
         result_ = Result::None;
-        if (listener_ != nullptr) {
-            // The listener reads a view of this answer's payload alone: whatever it reads, it
-            // cannot run into the next chunk, and the reader passes over the payload after.
-            ByteStream payload(reader_.payloadBytes(), reader_.chunkLength());
-            listener_->onAnswer(message_, reader_.chunkStatus(), payload, reader_.chunkLength());
-        }
-        reader_.finishAnswer();
+        deliverAnswer();
         break;
-    }
+    case Result::LocalAnswer:
+        deliverLocalAnswer();
+        break;
     case Result::Done:
         if (listener_ != nullptr) {
             listener_->onRequestDone(message_);
@@ -304,6 +412,31 @@ int32_t NetRequest::run() {
         break;
     }
     return woken_ ? Task::kRunAgain : Task::kWaitForWake;
+}
+
+void NetRequest::deliverAnswer() {
+    // Counted as it is handed over, not when it arrived: a copy made while it waited asks the
+    // server for it again instead of losing it, and one made from inside the listener's call
+    // does not ask for it twice.
+    ++chunkCount_;
+    if (listener_ != nullptr) {
+        // The listener reads a view of this answer's payload alone: whatever it reads, it
+        // cannot run into the next chunk, and the reader passes over the payload after.
+        ByteStream payload(reader_.payloadBytes(), reader_.chunkLength());
+        listener_->onAnswer(message_, reader_.chunkStatus(), payload, reader_.chunkLength());
+    }
+    reader_.finishAnswer();  // nothing when the listener stopped the request
+}
+
+void NetRequest::deliverLocalAnswer() {
+    // The done report follows in the next run, as after a server's answers.
+    result_ = Result::Done;
+    ByteStream local(kBodyStreamSize);
+    const int32_t answerType = message_->writeSampleReply(local);
+    if (listener_ != nullptr) {
+        listener_->onAnswer(message_, answerType, local, local.available());
+    }
+    wakeRequest();
 }
 
 }  // namespace kelvor

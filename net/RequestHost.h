@@ -1,9 +1,11 @@
 // What a server request reads from and tells the request queue that runs it: the platform,
-// the scheduler, the server's address, the session and client ids, and the response waits.
+// the scheduler, the server's address, the session and client ids, the response waits and the
+// attempt limit; it takes back the copies that retry.
 // The request queue implements it; tests fake it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/String.h"
 
@@ -31,6 +33,10 @@ public:
     // waits for and for background ones.
     virtual int32_t highPriorityTimeoutMs() const = 0;
     virtual int32_t lowPriorityTimeoutMs() const = 0;
+    // The failed attempts after which a failure of a request a user waits for is final.
+    virtual int32_t attemptLimit() const = 0;
+    // Takes a request (the copy that retries or resumes another) into the pending queue.
+    virtual void queue(std::unique_ptr<NetRequest> request) = 0;
     // The request has ended and may be deleted, but not from inside this call.
     virtual void onRequestFinished(NetRequest& request) = 0;
 };

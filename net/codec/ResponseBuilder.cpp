@@ -37,6 +37,18 @@ ResponseBuilder& ResponseBuilder::plainChunkWithLength(int32_t status, int32_t l
     return raw(payload);
 }
 
+std::vector<uint8_t> ResponseBuilder::fetchAnswer(std::span<const uint8_t> text) {
+    if (text.size() > 0xffff) {
+        return {};
+    }
+    std::vector<uint8_t> answer;
+    answer.reserve(text.size() + 2);
+    answer.push_back(static_cast<uint8_t>(text.size() >> 8));
+    answer.push_back(static_cast<uint8_t>(text.size()));
+    answer.insert(answer.end(), text.begin(), text.end());
+    return answer;
+}
+
 std::vector<uint8_t> ResponseBuilder::chunkBody(int32_t status,
                                                 std::span<const uint8_t> payload) {
     ResponseBuilder body(0);

@@ -51,6 +51,10 @@ public:
 
     // The unread bytes of a stream, for payloads written with the project's own writers.
     static std::vector<uint8_t> unreadBytes(const ByteStream& stream);
+    // The whole answer of a plain fetch: the text's byte count in 16 bits, then the text. The
+    // count covers the text alone, not its own two bytes. A text longer than 65535 bytes has
+    // no such form: empty.
+    static std::vector<uint8_t> fetchAnswer(std::span<const uint8_t> text);
     // Status, length and payload, as a compressed chunk's gzip data holds them.
     static std::vector<uint8_t> chunkBody(int32_t status, std::span<const uint8_t> payload);
 

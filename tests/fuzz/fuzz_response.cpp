@@ -24,6 +24,7 @@ using namespace kelvor;
 class NoConfig final : public NetConfigReader {
 public:
     String configText(int32_t) const override { return String(); }
+    bool configFlag(int32_t) const override { return false; }
     int32_t settingValue(int32_t) const override { return 0; }
 };
 
@@ -38,6 +39,9 @@ public:
     void setClientId(int32_t clientId) override { clientId_ = clientId; }
     int32_t highPriorityTimeoutMs() const override { return 45000; }
     int32_t lowPriorityTimeoutMs() const override { return 900000; }
+    // No attempt is repeated, so every failure is final.
+    int32_t attemptLimit() const override { return 0; }
+    void queue(std::unique_ptr<NetRequest>) override { ++queued; }
     void onRequestFinished(NetRequest&) override { ++finished; }
 
     void runPasses() {
@@ -51,6 +55,7 @@ public:
     }
 
     int finished = 0;
+    int queued = 0;
 
 private:
     PosixSysServices services_{"/nonexistent-fuzz-root"};
@@ -113,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)response.close();
     host.runPasses();
-    if (!request.isFinished() || host.finished != 1 || listener.finals != 1 ||
+    if (!request.isFinished() || host.finished != 1 || host.queued != 0 || listener.finals != 1 ||
         listener.answers != request.chunkCount()) {
         std::abort();
     }

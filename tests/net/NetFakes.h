@@ -49,12 +49,17 @@ public:
         const auto found = texts.find(item);
         return found != texts.end() ? found->second : String();
     }
+    bool configFlag(int32_t item) const override {
+        const auto found = flags.find(item);
+        return found != flags.end() && found->second;
+    }
     int32_t settingValue(int32_t tag) const override {
         const auto found = settings.find(tag);
         return found != settings.end() ? found->second : 0;
     }
 
     std::map<int32_t, String> texts;
+    std::map<int32_t, bool> flags;
     std::map<int32_t, int32_t> settings;
 };
 
@@ -69,6 +74,8 @@ public:
     void setClientId(int32_t clientId) override { client = clientId; }
     int32_t highPriorityTimeoutMs() const override { return 45000; }
     int32_t lowPriorityTimeoutMs() const override { return 900000; }
+    int32_t attemptLimit() const override { return limit; }
+    void queue(std::unique_ptr<NetRequest> request) override { queued.push_back(std::move(request)); }
     void onRequestFinished(NetRequest& request) override { finished.push_back(&request); }
 
     // Passes until the scheduler has nothing to do at once.
@@ -93,7 +100,12 @@ public:
     String baseUrl = String("http://nav.example/srv");
     String session = String("FF");
     int32_t client = -1;
+    // With no attempts allowed, a request's first failed attempt is final: the framing is
+    // seen alone here; the queue's tests cover retries.
+    int32_t limit = 0;
     std::vector<NetRequest*> finished;
+    // Retry copies the requests handed back.
+    std::vector<std::unique_ptr<NetRequest>> queued;
 
 private:
     Scheduler scheduler_{platform};

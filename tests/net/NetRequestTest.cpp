@@ -427,7 +427,7 @@ TEST(NetRequestTest, ReadsAChunkThatTheGzipToolCompressed) {
 TEST(NetRequestTest, ACancelledRequestIsSilent) {
     Exchange exchange;
     exchange.http->reportStatus(200);
-    exchange.request.cancel();
+    exchange.request.interrupt(false);
     EXPECT_TRUE(exchange.http->cancelled());
     EXPECT_FALSE(exchange.http->reportBytes(ResponseBuilder(7).end().str()));
     exchange.request.onResponseBytes();
@@ -435,6 +435,32 @@ TEST(NetRequestTest, ACancelledRequestIsSilent) {
     exchange.host.runPasses();
     EXPECT_TRUE(exchange.listener.events.empty());
     EXPECT_TRUE(exchange.request.isFinished());
+}
+
+TEST(NetRequestTest, AnAnswerNotYetHandedOverIsAskedForAgain) {
+    FakeRequestHost host;
+    host.limit = 2;
+    RecordingListener listener;
+    NetRequest request(host, messageOf(22), &listener, 50);
+    request.send();
+    FakeHttpExchange& http = *host.platform.lastRequest();
+    http.reportStatus(200);
+    http.reportBytes(ResponseBuilder(7).plainChunk(5, Bytes{1}).str());
+    // The reader's steps, driven here one by one: version, client id, kind, chunk head and
+    // payload. The answer is then whole, and waits for the run step to hand it over.
+    for (int32_t step = 0; step < 5; ++step) {
+        request.onResponseBytes();
+    }
+    http.reportConnectionError(HttpListener::kConnectionUnavailable);
+    host.runPasses();
+
+    EXPECT_TRUE(listener.events.empty());
+    ASSERT_EQ(host.queued.size(), 1u);
+    EXPECT_EQ(host.queued[0]->chunkCount(), 0);
+    EXPECT_TRUE(host.queued[0]->responseSeen());
+    EXPECT_EQ(host.queued[0]->effectivePriority(), 55);
+    // The answer was progress: the failure that followed is the first to count.
+    EXPECT_EQ(host.queued[0]->attempts(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,26 @@ TEST(ResponseBuilderTest, RequestHeaderReadsWhatItWrites) {
     ByteStream other(otherProtocol, sizeof otherProtocol);
     ASSERT_EQ(read.read(other), 0);
     EXPECT_FALSE(read.isValid());
+}
+
+TEST(ResponseBuilderTest, AFetchAnswerCountsItsTextAlone) {
+    struct Case {
+        size_t textBytes;
+        size_t size;
+        std::string head;  // the answer's first bytes (up to 5); empty for no answer
+    };
+    const Case cases[] = {
+        {0, 2, "00 00"},
+        {3, 5, "00 03 61 61 61"},
+        {0xffff, 0x10001, "FF FF 61 61 61"},
+        {0x10000, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const Bytes answer = ResponseBuilder::fetchAnswer(Bytes(c.textBytes, 'a'));
+        EXPECT_EQ(answer.size(), c.size) << c.textBytes;
+        const Bytes head(answer.begin(), answer.begin() + std::min<ptrdiff_t>(answer.size(), 5));
+        EXPECT_EQ(hexOf(head), c.head) << c.textBytes;
+    }
 }
 
 }  // namespace

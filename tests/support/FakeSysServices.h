@@ -35,6 +35,8 @@ public:
     bool openUrlAnswer = true;
     bool createFileFails = false;
     bool httpUnavailable = false;
+    // Whether the configured network destination is usable.
+    bool destinationValid = true;
     // Whether encoded image bytes decode, and the size of the images they give.
     bool imagesDecode = true;
     int32_t decodedWidth = 16;
@@ -85,6 +87,7 @@ public:
     std::unique_ptr<HttpRequest> CreateHttpRequest(HttpListener& listener, const String& url,
                                                    ByteStream& response) override;
     std::unique_ptr<Socket> CreateSocket(SocketListener&, int32_t) override;
+    bool IsConfiguredDestinationValid() override { return destinationValid; }
     std::unique_ptr<SoundPlayer> GetMediaPlayer() override;
     std::unique_ptr<TextBox> CreateTextBox() override;
 
