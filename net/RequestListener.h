@@ -21,7 +21,9 @@ public:
     // and a text that says why.
     virtual void onRequestFailed(const SharedRef<ServerMessage>& message, int32_t code,
                                  const String& text) = 0;
-    // One answer of the given type; stream holds its length payload bytes and no more.
+    // One answer of the given type; stream holds its length payload bytes and no more. A plain
+    // fetch's answer (type -1) is one string: the stream starts at its 2-byte length field and
+    // holds length + 2 bytes.
     virtual void onAnswer(const SharedRef<ServerMessage>& message, int32_t answerType,
                           ByteStream& stream, int32_t length) = 0;
     // The response ended after its last answer.
