@@ -1,4 +1,5 @@
-// Replays a drive fix by fix and prints, as CSV, each fix with the tracker status it produced.
+// Replays a drive fix by fix through the route tracker and prints, as CSV, each fix with the
+// tracker status it produced.
 //
 //   replaydrive            a synthetic drive at 50 km/h along an L-shaped route (600 m east,
 //                          then 600 m north)
@@ -12,6 +13,7 @@
 #include "guidance/RouteData.h"
 #include "tools/replay/DriveFixes.h"
 #include "tools/replay/DriveReplay.h"
+#include "tools/replay/TrackerObserver.h"
 #include "tools/replay/TrackRoute.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
@@ -33,6 +35,9 @@ int replay(const RouteRecordWriter::Route& route, const std::vector<GpsFix>& fix
         std::fprintf(stderr, "replaydrive: the route does not load (%d)\n", static_cast<int>(status));
         return 1;
     }
+    kelvor::TrackerObserver tracker;
+    tracker.startOn(drive.session(), kelvor::TrackerObserver::Radii());
+    drive.setObserver(&tracker);
     drive.run(fixes, stdout);
     return 0;
 }

@@ -1,0 +1,430 @@
+#include "guidance/RouteTracker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/PlaneGeometry.h"
+#include "guidance/ProjectionHelper.h"
+#include "guidance/RouteData.h"
+#include "tools/replay/DriveFixes.h"
+#include "tools/replay/DriveReplay.h"
+#include "tools/replay/TrackerObserver.h"
+#include "tools/routecodec/RouteRecordWriter.h"
+
+namespace kelvor {
+namespace {
+
+using Point = RouteRecordWriter::Point;
+
+constexpr int32_t kOriginLatitude = 48000000;
+constexpr int32_t kOriginLongitude = 11000000;
+
+GeoProjection routeProjection() {
+    GeoProjection projection;
+    projection.setOrigin(kOriginLatitude, kOriginLongitude, kOriginLongitude);
+    return projection;
+}
+
+// A road of the test map: a polyline; route roads are driven in order, first to last.
+struct Road {
+    std::vector<Point> path;
+    bool onRoute = false;
+};
+
+// The map of the roads as a route: each road cut into segments of at most seven pieces of at
+// most 100 m; segments meet where their end points meet; the route roads carry the remaining
+// distance and time (10 m/s) and name their next segment. With ring, the last route segment
+// leads back to the first (data that loops).
+RouteRecordWriter::Route buildRoute(const std::vector<Road>& roads, bool ring = false) {
+    RouteRecordWriter::Route route;
+    route.total1 = kOriginLongitude;
+    route.total2 = kOriginLatitude;
+    route.total3 = kOriginLongitude;
+    route.tileLevels = 10;
+    std::vector<size_t> routeSegments;
+    for (const Road& road : roads) {
+        std::vector<Point> dense;
+        for (size_t i = 0; i < road.path.size(); ++i) {
+            if (i > 0) {
+                const Point a = road.path[i - 1], b = road.path[i];
+                const int32_t parts = distance(a.x, a.y, b.x, b.y) / 100 + 1;
+                for (int32_t k = 1; k < parts; ++k) {
+                    dense.push_back({a.x + (b.x - a.x) * k / parts, a.y + (b.y - a.y) * k / parts});
+                }
+            }
+            dense.push_back(road.path[i]);
+        }
+        for (size_t first = 0; first + 1 < dense.size(); first += 7) {
+            RouteRecordWriter::Segment s;
+            s.id = static_cast<int32_t>(route.segments.size()) + 1;
+            s.roadClass = 4;
+            for (size_t i = first; i <= std::min(first + 7, dense.size() - 1); ++i) {
+                s.points.push_back(dense[i]);
+            }
+            if (road.onRoute) {
+                routeSegments.push_back(route.segments.size());
+            }
+            route.segments.push_back(std::move(s));
+        }
+    }
+    // Connections: every other direction that starts where this direction ends.
+    auto ends = [](const RouteRecordWriter::Segment& s, bool forward) { return forward ? s.points.back() : s.points.front(); };
+    auto starts = [](const RouteRecordWriter::Segment& s, bool forward) { return forward ? s.points.front() : s.points.back(); };
+    for (auto& s : route.segments) {
+        for (const bool forward : {true, false}) {
+            RouteRecordWriter::Direction& d = forward ? s.forward : s.reverse;
+            const Point end = ends(s, forward);
+            for (const auto& t : route.segments) {
+                for (const bool tf : {true, false}) {
+                    if (t.id == s.id) {
+                        continue;
+                    }
+                    const Point start = starts(t, tf);
+                    if (start.x == end.x && start.y == end.y) {
+                        d.successors.push_back({tf ? t.id : -t.id, true, true});
+                    }
+                }
+            }
+        }
+    }
+    int64_t total = 0;
+    for (const size_t i : routeSegments) {
+        const auto& p = route.segments[i].points;
+        for (size_t k = 1; k < p.size(); ++k) {
+            total += distance(p[k - 1].x, p[k - 1].y, p[k].x, p[k].y);
+        }
+    }
+    route.shift1 = 0;
+    while ((total >> route.shift1) > 0xffff) {
+        ++route.shift1;
+    }
+    route.shift2 = route.shift1;
+    int64_t remaining = total;
+    for (size_t r = 0; r < routeSegments.size(); ++r) {
+        RouteRecordWriter::Segment& s = route.segments[routeSegments[r]];
+        s.forward.hasRemaining = true;
+        s.forward.remainingDistance = static_cast<int32_t>(remaining);
+        s.forward.remainingTime = static_cast<int32_t>(remaining / 10);
+        int32_t next = 0;
+        if (r + 1 < routeSegments.size()) {
+            next = route.segments[routeSegments[r + 1]].id;
+        } else if (ring) {
+            next = route.segments[routeSegments[0]].id;
+        }
+        for (size_t k = 0; k < s.forward.successors.size(); ++k) {
+            if (next != 0 && s.forward.successors[k].id == next) {
+                s.forward.nextIndex = static_cast<int32_t>(k);
+            }
+        }
+        for (size_t k = 1; k < s.points.size(); ++k) {
+            remaining -= distance(s.points[k - 1].x, s.points[k - 1].y, s.points[k].x, s.points[k].y);
+        }
+    }
+    route.value13 = static_cast<int16_t>(route.segments[routeSegments.front()].id);
+    const auto& last = route.segments[routeSegments.back()];
+    route.endIds[0] = static_cast<int16_t>(last.id);
+    int32_t lastLength = 0;
+    for (size_t k = 1; k < last.points.size(); ++k) {
+        lastLength += distance(last.points[k - 1].x, last.points[k - 1].y, last.points[k].x, last.points[k].y);
+    }
+    route.endOffsets[0] = lastLength;
+    return route;
+}
+
+// A drive replayed through the tracker: the status of every fix.
+struct Drive {
+    DriveReplay replay;
+    TrackerObserver observer;
+    std::vector<TrackerStatus> seen;
+
+    explicit Drive(const RouteRecordWriter::Route& route, bool start = true) {
+        EXPECT_EQ(replay.loadRoute(route), RouteData::kTaken);
+        replay.setObserver(&observer);
+        if (start) {
+            observer.startOn(replay.session(), TrackerObserver::Radii());
+        }
+    }
+    void run(const std::vector<GpsFix>& fixes) {
+        for (const GpsFix& fix : fixes) {
+            replay.step(fix);
+            seen.push_back(replay.session().trackerStatus);
+        }
+    }
+    std::vector<int32_t> statuses() const {
+        std::vector<int32_t> out;
+        for (const TrackerStatus& s : seen) {
+            out.push_back(s.status);
+        }
+        return out;
+    }
+};
+
+std::vector<GpsFix> driveAlong(const std::vector<Point>& path, int32_t satellites = 8, int32_t speed = 139) {
+    DriveFixes::Motion motion;
+    motion.satellites = satellites;
+    motion.speed = speed;
+    return DriveFixes::alongPath(path, routeProjection(), motion);
+}
+
+// Moves a fix by metres east and north.
+void moveFix(GpsFix& fix, int32_t east, int32_t north) {
+    GeoProjection projection = routeProjection();
+    ASSERT_TRUE(projection.toMetres(fix.latitude, fix.longitude));
+    const int32_t x = projection.first() + east;
+    const int32_t y = projection.second() + north;
+    ASSERT_TRUE(projection.toDegrees(x, y));
+    fix.longitude = projection.first();
+    fix.latitude = projection.second();
+}
+
+const std::vector<Point> kStraight = {{200, 200}, {1200, 200}};
+const std::vector<Point> kLTurn = {{200, 200}, {800, 200}, {800, 800}};
+
+TEST(RouteTrackerTest, OnTheRouteThroughoutWithRemainingDistanceAndTimeFalling) {
+    // The grid: the route along y = 200, a parallel street 30 m north, cross streets between.
+    std::vector<Road> grid = {{{{200, 200}, {400, 200}}, true},
+                              {{{400, 200}, {600, 200}}, true},
+                              {{{600, 200}, {800, 200}}, true},
+                              {{{800, 200}, {1000, 200}}, true},
+                              {{{200, 230}, {400, 230}, {600, 230}, {800, 230}, {1000, 230}}, false}};
+    for (const int32_t x : {400, 600, 800}) {
+        grid.push_back({{{x, 200}, {x, 230}}, false});
+    }
+    const struct {
+        const char* what;
+        std::vector<Road> roads;
+        std::vector<Point> path;
+        int32_t satellites;
+    } cases[] = {
+        {"straight road", {{kStraight, true}}, kStraight, 8},
+        {"L-turn", {{kLTurn, true}}, kLTurn, 8},
+        {"grid, 9 satellites", grid, {{200, 200}, {1000, 200}}, 9},
+        {"grid, 3 satellites", grid, {{200, 200}, {1000, 200}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drive drive(buildRoute(c.roads));
+        const std::vector<GpsFix> fixes = driveAlong(c.path, c.satellites);
+        drive.run(fixes);
+        int32_t total = 0;
+        for (size_t k = 1; k < c.path.size(); ++k) {
+            total += distance(c.path[k - 1].x, c.path[k - 1].y, c.path[k].x, c.path[k].y);
+        }
+        int32_t carried = 0;
+        for (size_t i = 0; i < fixes.size(); ++i) {
+            const TrackerStatus& s = drive.seen[i];
+            // The drive's course turns by 90 degrees from one fix to the next at the corner of
+            // the L, faster than a car can turn: those fixes are carried on along the route.
+            if (s.status == TrackerStatus::kCarriedOn) {
+                ++carried;
+            } else {
+                ASSERT_EQ(s.status, TrackerStatus::kOnRoute) << i;
+            }
+            EXPECT_NE(s.segmentId, 0) << i;
+            // A route segment, driven forward: the parallel street is never taken.
+            EXPECT_GT(s.segmentId, 0) << i;
+            if (i > 0) {
+                const TrackerStatus& before = drive.seen[i - 1];
+                EXPECT_LE(s.remainingDistance, before.remainingDistance + total / 100) << i;
+                EXPECT_LE(s.remainingTime, before.remainingTime + total / 1000) << i;
+            }
+            // The remaining distance is the route ahead of the fix.
+            const int32_t along = std::min<int32_t>(static_cast<int32_t>(i) * 139 / 10, total);
+            EXPECT_NEAR(s.remainingDistance, total - along, total / 100 + 2) << i;
+        }
+        EXPECT_LE(drive.seen.back().remainingDistance, total / 100);
+        EXPECT_LE(carried, c.path.size() > 2 ? 3 : 0);
+    }
+}
+
+TEST(RouteTrackerTest, LeavingAtAForkIsOffTheRouteOnceTheBranchesPartBeyondTheSearchRadius) {
+    // The route runs on east from (600, 200); the branch leaves there 30 degrees to the left.
+    const Point fork{600, 200};
+    const Point branchEnd{600 + 300, 200 + 173};
+    const std::vector<Road> roads = {{{{200, 200}, fork}, true}, {{fork, {1200, 200}}, true}, {{fork, branchEnd}, false}};
+    Drive drive(buildRoute(roads));
+    const std::vector<GpsFix> fixes = driveAlong({{200, 200}, fork, branchEnd});
+    drive.run(fixes);
+    // 13.9 m per fix: fix 29 is the last before the fork (at 403 m, 3 m short of it). On the
+    // branch the roads lie d / 2 apart after d metres: 20 m (the search radius with 8
+    // satellites) after 40 m, which fix 32 (45 m past the fork) has passed. By then the
+    // branch leg must beat the route leg on distance as well as on heading.
+    for (size_t i = 0; i <= 29; ++i) {
+        EXPECT_EQ(drive.seen[i].status, TrackerStatus::kOnRoute) << i;
+    }
+    for (size_t i = 32; i < fixes.size(); ++i) {
+        EXPECT_EQ(drive.seen[i].status, TrackerStatus::kOffRoute) << i;
+        EXPECT_GT(drive.seen[i].distanceToRoute, 0) << i;
+        EXPECT_NE(drive.seen[i].nearestSegmentId, 0) << i;
+    }
+}
+
+TEST(RouteTrackerTest, OneFixFarOffIsOnTheRouteAgainWithinAFewGoodFixes) {
+    Drive drive(buildRoute({{kStraight, true}}));
+    std::vector<GpsFix> fixes = driveAlong(kStraight);
+    moveFix(fixes[20], 0, 200);
+    drive.run(fixes);
+    EXPECT_NE(drive.seen[20].status, TrackerStatus::kOnRoute);
+    for (size_t i = 0; i < fixes.size(); ++i) {
+        if (i != 20 && i != 21 && i != 22) {
+            EXPECT_EQ(drive.seen[i].status, TrackerStatus::kOnRoute) << i;
+        }
+    }
+}
+
+TEST(RouteTrackerTest, StandsBelowNineAndMovesAgainFromTwentyFour) {
+    Drive drive(buildRoute({{kStraight, true}}));
+    std::vector<GpsFix> fixes = driveAlong(kStraight);
+    fixes.resize(15);
+    // Slowing down gently (a sudden change of speed would be implausible), standing, and
+    // moving again; the hysteresis keeps a vehicle standing up to 23 dm/s.
+    const struct {
+        int32_t speed;
+        bool standing;
+    } steps[] = {{100, false}, {60, false}, {30, false}, {8, true},  {8, true}, {20, true},
+                 {23, true},   {24, false}, {30, false}, {8, true},  {9, true}};
+    GpsFix next = fixes.back();
+    for (const auto& step : steps) {
+        next.timeOfDay += 1000;
+        next.speed = step.speed;
+        moveFix(next, 2, 0);  // a little drift while standing
+        fixes.push_back(next);
+    }
+    drive.run(fixes);
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        const size_t i = 15 + k;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drive.seen[i].status, TrackerStatus::kOnRoute);
+        if (steps[k].standing) {
+            // The vehicle waits where it stopped.
+            EXPECT_EQ(drive.seen[i].speed, 0);
+            if (k > 0 && steps[k - 1].standing) {
+                EXPECT_EQ(drive.seen[i].x, drive.seen[i - 1].x);
+            }
+        } else {
+            EXPECT_GT(drive.seen[i].speed, 0);
+        }
+    }
+    EXPECT_TRUE(drive.observer.tracker().isStanding());
+}
+
+TEST(RouteTrackerTest, CarriesOnWithoutFixesUntilTwentyOneAreMissing) {
+    const std::vector<Point> longRoad = {{200, 200}, {3200, 200}};
+    const struct {
+        const char* what;
+        bool lostFirst;
+        int32_t after21;
+    } cases[] = {{"tracking", false, TrackerStatus::kNoFix}, {"lost", true, TrackerStatus::kLost}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drive drive(buildRoute({{longRoad, true}}));
+        std::vector<GpsFix> fixes = driveAlong(longRoad);
+        fixes.resize(30);
+        if (c.lostFirst) {
+            moveFix(fixes[29], 0, 1000);  // far from every road
+        }
+        GpsFix missing = fixes.back();
+        for (int32_t k = 0; k < 25; ++k) {
+            missing.timeOfDay += 1000;
+            missing.status = GpsFix::kStatusInvalid;
+            fixes.push_back(missing);
+        }
+        drive.run(fixes);
+        if (c.lostFirst) {
+            ASSERT_EQ(drive.seen[29].status, TrackerStatus::kLost);
+        }
+        for (size_t i = 30; i < fixes.size(); ++i) {
+            const int32_t run = static_cast<int32_t>(i) - 29;
+            const TrackerStatus& s = drive.seen[i];
+            if (c.lostFirst) {
+                EXPECT_EQ(s.status, TrackerStatus::kLost) << i;
+            } else if (run <= 20) {
+                EXPECT_EQ(s.status, TrackerStatus::kCarriedOn) << i;
+                // Carried on at the last speed: 13.9 m further each second.
+                EXPECT_NEAR(s.x, drive.seen[29].x + run * 139 / 10, run + 2) << i;
+                EXPECT_EQ(s.speed, 139) << i;
+                EXPECT_LT(s.remainingDistance, drive.seen[i - 1].remainingDistance) << i;
+            } else {
+                EXPECT_EQ(s.status, c.after21) << i;
+            }
+        }
+    }
+}
+
+TEST(RouteTrackerTest, ACourseJumpIsDegradedAndCarriedOn) {
+    Drive drive(buildRoute({{kStraight, true}}));
+    std::vector<GpsFix> fixes = driveAlong(kStraight);
+    fixes[20].course += 40;  // a jump of one fix
+    // A turn held: 40 degrees in one second, then kept. The fix after it is compared with the
+    // last plausible fix over two seconds (20 degrees a second) and is matched again.
+    for (size_t i = 40; i < fixes.size(); ++i) {
+        fixes[i].course = 90 + 40;
+    }
+    drive.run(fixes);
+    EXPECT_EQ(drive.seen[20].status, TrackerStatus::kCarriedOn);
+    EXPECT_EQ(drive.seen[21].status, TrackerStatus::kOnRoute);
+    EXPECT_EQ(drive.seen[40].status, TrackerStatus::kCarriedOn);
+    EXPECT_NE(drive.seen[41].status, TrackerStatus::kCarriedOn);
+    // A fix without a course is not plausible either.
+    Drive again(buildRoute({{kStraight, true}}));
+    fixes = driveAlong(kStraight);
+    fixes[10].course = static_cast<int32_t>(0x80000000);
+    again.run(fixes);
+    EXPECT_EQ(again.seen[10].status, TrackerStatus::kCarriedOn);
+    EXPECT_EQ(again.observer.tracker().lastResult().status, TrackerStatus::kOnRoute);
+}
+
+TEST(RouteTrackerTest, NoRouteBeforeStartAndAfterReset) {
+    Drive drive(buildRoute({{kStraight, true}}), false);
+    const std::vector<GpsFix> fixes = driveAlong(kStraight);
+    drive.run({fixes[0], fixes[1]});
+    EXPECT_EQ(drive.seen[0].status, TrackerStatus::kNoRoute);
+    EXPECT_EQ(drive.seen[1].status, TrackerStatus::kNoRoute);
+    drive.observer.startOn(drive.replay.session(), TrackerObserver::Radii());
+    drive.run({fixes[2]});
+    EXPECT_EQ(drive.seen[2].status, TrackerStatus::kOnRoute);
+    drive.observer.tracker().reset();
+    drive.run({fixes[3]});
+    EXPECT_EQ(drive.seen[3].status, TrackerStatus::kNoRoute);
+}
+
+TEST(RouteTrackerTest, SearchRadiusFollowsTheSatellites) {
+    const struct {
+        int32_t satellites;
+        int32_t radius;
+    } cases[] = {{0, 70}, {3, 70}, {4, 60}, {6, 40}, {7, 30}, {8, 20}, {9, 20}, {12, 20}};
+    for (const auto& c : cases) {
+        Drive drive(buildRoute({{kStraight, true}}));
+        drive.run({driveAlong(kStraight, c.satellites)[0]});
+        EXPECT_EQ(drive.observer.tracker().searchRadiusSquared(), c.radius * c.radius) << c.satellites;
+    }
+}
+
+TEST(RouteTrackerTest, ARouteThatLoopsEndsTheSearchAlongIt) {
+    // The route's next segments form a ring; a position far from it makes the tracker search
+    // along the route, which must end.
+    const std::vector<Point> square = {{200, 200}, {600, 200}, {600, 600}, {200, 600}, {200, 200}};
+    Drive drive(buildRoute({{square, true}}, true));
+    std::vector<GpsFix> fixes = driveAlong({{200, 2000}, {600, 2000}});
+    drive.run(fixes);
+    for (const TrackerStatus& s : drive.seen) {
+        EXPECT_EQ(s.status, TrackerStatus::kLost);
+    }
+    // Driving on the ring is on the route.
+    Drive onRing(buildRoute({{square, true}}, true));
+    onRing.run(driveAlong(square));
+    EXPECT_EQ(onRing.seen.back().status, TrackerStatus::kOnRoute);
+}
+
+TEST(RouteTrackerTest, CandidatesStayWithinThePool) {
+    Drive drive(buildRoute({{kLTurn, true}}));
+    drive.run(driveAlong(kLTurn));
+    EXPECT_LE(drive.observer.tracker().liveLegCount(), RouteTracker::kPoolCapacity);
+    EXPECT_LE(drive.observer.tracker().activeTop() + 1, RouteTracker::kActiveCapacity);
+}
+
+}  // namespace
+}  // namespace kelvor
