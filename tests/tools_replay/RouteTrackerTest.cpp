@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -248,12 +247,18 @@ TEST(RouteTrackerTest, LeavingAtAForkIsOffTheRouteOnceTheBranchesPartBeyondTheSe
     Drive drive(buildRoute(roads));
     const std::vector<GpsFix> fixes = driveAlong({{200, 200}, fork, branchEnd});
     drive.run(fixes);
-    // 13.9 m per fix: fix 29 is the last before the fork (at 403 m, 3 m short of it). On the
-    // branch the roads lie d / 2 apart after d metres: 20 m (the search radius with 8
-    // satellites) after 40 m, which fix 32 (45 m past the fork) has passed. By then the
-    // branch leg must beat the route leg on distance as well as on heading.
-    for (size_t i = 0; i <= 29; ++i) {
+    // 13.9 m per fix: fix 28 is the last before the fork (389 m of 400). Fixes 29 to 31 lie on
+    // the branch but within 16 m of the route, and the leg straight on (the route's next leg,
+    // carrying the confidence bonus) may keep them: the branch is not reachable forward from
+    // that leg, so it earns no on-route part. The branch wins once the route leg's distance
+    // part is gone, where the roads lie farther apart than the search radius (20 m with 8
+    // satellites): 40 m past the fork, which fix 32 (45 m past it) is the first to pass.
+    for (size_t i = 0; i <= 28; ++i) {
         EXPECT_EQ(drive.seen[i].status, TrackerStatus::kOnRoute) << i;
+    }
+    for (size_t i = 29; i < 32; ++i) {
+        EXPECT_TRUE(drive.seen[i].status == TrackerStatus::kOnRoute || drive.seen[i].status == TrackerStatus::kOffRoute)
+            << i;
     }
     for (size_t i = 32; i < fixes.size(); ++i) {
         EXPECT_EQ(drive.seen[i].status, TrackerStatus::kOffRoute) << i;
