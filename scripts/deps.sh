@@ -6,6 +6,7 @@ KELVOR_PACKAGES=(
   clang libclang-rt-14-dev mingw-w64-common
   libexpat1-dev
   espeak-ng lame libmpg123-dev
+  libcpp-httplib-dev libcurl4-openssl-dev
 )
 
 kelvor_ensure_packages() {

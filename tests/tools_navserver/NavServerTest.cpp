@@ -1,0 +1,576 @@
+#include "tools/navserver/NavServer.h"
+
+#include "core/ResourceSync.h"
+#include "foundation/AppLocation.h"
+#include "foundation/ByteStream.h"
+#include "foundation/PlaneGeometry.h"
+#include "guidance/RouteData.h"
+#include "guidance/RouteWalk.h"
+#include "guidance/SegmentRecord.h"
+#include "guidance/SegmentShape.h"
+#include "net/KeepAliveMessage.h"
+#include "net/NetRequest.h"
+#include "net/PointMessage.h"
+#include "net/ServerRequest.h"
+#include "tests/foundation/LocationFakes.h"
+#include "tests/net/NetFakes.h"
+#include "tests/support/FakeHttpExchange.h"
+#include "tools/navserver/CityWorld.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kelvor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using testing::textOf;
+
+constexpr uint32_t kSeed = 7;
+
+// A message of any type around body bytes made by the test.
+class BodyMessage final : public ServerMessage {
+public:
+    BodyMessage(int32_t type, Bytes body) : type_(type), body_(std::move(body)) {}
+    int32_t write(ByteStream& stream) const override {
+        return stream.write(body_.data(), static_cast<int32_t>(body_.size()));
+    }
+    int32_t typeId() const override { return type_; }
+    int32_t replyType() const override { return 0; }
+
+private:
+    int32_t type_;
+    Bytes body_;
+};
+
+// What the client's request told its listener.
+struct Heard {
+    std::vector<std::pair<int32_t, Bytes>> answers;
+    bool done = false;
+    bool failed = false;
+    int32_t code = 0;
+    std::string text;
+
+    std::vector<int32_t> types() const {
+        std::vector<int32_t> out;
+        for (const auto& answer : answers) out.push_back(answer.first);
+        return out;
+    }
+};
+
+class HeardListener final : public RequestListener {
+public:
+    void onRequestFailed(const SharedRef<ServerMessage>&, int32_t code, const String& text) override {
+        heard.failed = true;
+        heard.code = code;
+        heard.text = text.length() > 0 ? textOf(text) : std::string();
+    }
+    void onAnswer(const SharedRef<ServerMessage>&, int32_t type, ByteStream& stream, int32_t length) override {
+        heard.answers.emplace_back(type, Bytes(stream.readPointer(), stream.readPointer() + length));
+    }
+    void onRequestDone(const SharedRef<ServerMessage>&) override { heard.done = true; }
+
+    Heard heard;
+};
+
+struct Posted {
+    CURLcode code = CURLE_OK;
+    long status = 0;
+    std::string body;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+// One POST with libcurl: what arrived before the end, an error or the time-out.
+Posted post(const std::string& url, const Bytes& body, long timeoutMs) {
+    Posted posted;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(body.data()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &posted.body);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    posted.code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &posted.status);
+    curl_easy_cleanup(curl);
+    return posted;
+}
+
+std::string runtimeRes() { return std::string(KELVOR_RUNTIME_ROOT) + "/res"; }
+
+// A server of the test's options on an ephemeral loopback port, and a client that frames its
+// requests with the client's own request and reads the answers with the client's reader.
+struct Session {
+    explicit Session(ServerOptions options = ServerOptions()) : server(prepared(std::move(options))) {
+        port = server.start();
+        host.baseUrl = String(("http://127.0.0.1:" + std::to_string(port)).c_str());
+    }
+
+    static ServerOptions prepared(ServerOptions options) {
+        options.port = 0;
+        options.worldSeed = kSeed;
+        if (options.resFolder.empty()) options.resFolder = runtimeRes();
+        return options;
+    }
+
+    Heard exchange(std::unique_ptr<ServerMessage> message, long timeoutMs = 10000) {
+        HeardListener listener;
+        NetRequest request(host, SharedRef<ServerMessage>(std::move(message)), &listener, 50);
+        request.send();
+        FakeHttpExchange* http = host.platform.lastRequest();
+        const Posted posted = post(textOf(http->url()), http->body(), timeoutMs);
+        (void)http->askTimeout();
+        if (posted.status == 0) {
+            (void)http->reportConnectionError(HttpListener::kConnectionFailed);
+        } else if (http->reportStatus(static_cast<int32_t>(posted.status)) && posted.status == 200) {
+            (void)http->reportBytes(posted.body);
+            // A transfer that timed out fell silent: the body has not ended.
+            if (posted.code != CURLE_OPERATION_TIMEDOUT) (void)http->reportEnd();
+        }
+        host.runPasses();
+        if (!listener.heard.done && !listener.heard.failed) {
+            host.runFor(NetRequest::kRouteWaitMs + 1000, 1000);
+        }
+        return listener.heard;
+    }
+
+    Heard exchange(int32_t type, Bytes body, long timeoutMs = 10000) {
+        return exchange(std::make_unique<BodyMessage>(type, std::move(body)), timeoutMs);
+    }
+
+    // A session request; its reply's session id becomes the client's.
+    std::string startSession() {
+        const Heard heard = exchange(std::make_unique<ServerRequest>());
+        EXPECT_TRUE(heard.done);
+        if (heard.answers.empty() || heard.answers[0].first != 11) return std::string();
+        ByteStream reply(heard.answers[0].second.data(), static_cast<int32_t>(heard.answers[0].second.size()));
+        int8_t action = 0;
+        String id;
+        EXPECT_EQ(reply.readByte(action), 0);
+        EXPECT_EQ(reply.readString(id), 0);
+        host.session = id;
+        return textOf(id);
+    }
+
+    NavServer server;
+    int32_t port = -1;
+    testing::FakeRequestHost host;
+};
+
+Bytes unread(const ByteStream& stream) {
+    return Bytes(stream.readPointer(), stream.readPointer() + stream.available());
+}
+
+// The session reply field by field, as the client's session handler reads it; false when a
+// field is missing or bytes are left over.
+bool readsAsSessionReply(const Bytes& bytes, std::string& sessionId) {
+    ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    int8_t b = 0;
+    int32_t i = 0;
+    uint16_t count16 = 0;
+    uint8_t count8 = 0;
+    String text;
+    int32_t s = in.readByte(b);
+    s |= in.readString(text);
+    sessionId = textOf(text);
+    s |= in.readInt(i) | in.readInt(i) | in.readInt(i);  // identity halves, flags
+    s |= in.readString(text) | in.readByte(b);           // transaction id, status
+    for (int32_t k = 0; k < 5; ++k) s |= in.readString(text);
+    s |= in.readByte(b) | in.readString(text) | in.readByte(b);  // second action, URL, byte
+    for (int32_t k = 0; k < 3; ++k) s |= in.readString(text);
+    s |= in.readByte(count8);
+    for (int32_t k = 0; k < count8 && s == 0; ++k) s |= in.readString(text) | in.readByte(b);
+    s |= in.readByte(b) | in.readString(text) | in.readString(text);
+    s |= in.readByte(count8);
+    if (count8 != 0) return false;  // the server sends no item groups yet
+    s |= in.readShort(count16);
+    for (int32_t k = 0; k < count16 && s == 0; ++k) s |= in.readShort(count16) | in.readString(text);
+    return s == 0 && in.available() == 0;
+}
+
+TEST(NavServerTest, SessionKeepAliveAuditAndPointUnderTheSessionId) {
+    Session client;
+    ASSERT_GT(client.port, 0);
+    const Heard session = client.exchange(std::make_unique<ServerRequest>());
+    ASSERT_EQ(session.types(), std::vector<int32_t>{11});
+    std::string id;
+    ASSERT_TRUE(readsAsSessionReply(session.answers[0].second, id));
+    ASSERT_FALSE(id.empty());
+    EXPECT_NE(id, NavServer::kNoSession);
+    client.host.session = String(id.c_str());
+
+    const CityWorld world(kSeed);
+    CityWorld::Place place;
+    ASSERT_EQ(world.findAddress(world.streets()[0].name, 7, place), CityWorld::kOk);
+    int32_t latitude = 0;
+    int32_t longitude = 0;
+    ASSERT_TRUE(CityWorld::toDegrees(place.point, latitude, longitude));
+
+    const Heard keepAlive = client.exchange(std::make_unique<KeepAliveMessage>(1));
+    EXPECT_EQ(keepAlive.types(), std::vector<int32_t>{35});
+    EXPECT_EQ(keepAlive.answers.at(0).second, Bytes{1});
+    EXPECT_TRUE(keepAlive.done);
+    const Heard audit = client.exchange(23, Bytes{0});
+    EXPECT_TRUE(audit.done);
+    EXPECT_TRUE(audit.answers.empty());
+
+    const Heard point = client.exchange(std::make_unique<PointMessage>(latitude, longitude));
+    ASSERT_EQ(point.types(), std::vector<int32_t>{14});
+    ByteStream answer(point.answers[0].second.data(), static_cast<int32_t>(point.answers[0].second.size()));
+    int8_t kind = 0;
+    ASSERT_EQ(answer.readByte(kind), 0);
+    FakeLocationContext context;
+    AppLocation found(context, kind);
+    ASSERT_EQ(found.readFrom(answer, false, false), 0);
+    EXPECT_EQ(textOf(found.text3), world.streets()[0].name);
+    EXPECT_EQ(textOf(found.text4), "7");
+
+    // An id the server never gave is refused; a session request under it is still answered.
+    client.host.session = String("gone");
+    const Heard refused = client.exchange(std::make_unique<KeepAliveMessage>(1));
+    EXPECT_TRUE(refused.failed);
+    EXPECT_EQ(refused.code, NavServer::kErrUnknownSession);
+    EXPECT_EQ(client.exchange(std::make_unique<ServerRequest>()).types(), std::vector<int32_t>{11});
+
+    const std::vector<std::string> log = client.server.requestLog();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"type=8 sid=FF ", " answers=11,end"},    {"type=22 sid=" + id + " ", " answers=35,end"},
+        {"type=23 sid=" + id + " ", " answers=end"}, {"type=10 sid=" + id + " ", " answers=14,end"},
+        {"type=22 sid=gone ", " answers=error-61"}, {"type=8 sid=gone ", " answers=11,end"},
+    };
+    ASSERT_EQ(log.size(), expected.size());
+    for (size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].rfind(expected[i].first, 0), 0u) << log[i];
+        EXPECT_TRUE(log[i].ends_with(expected[i].second)) << log[i];
+    }
+}
+
+// The resource request of the client: mode 2, its texts, then each pack with its stored version.
+Bytes syncBody(const std::vector<std::pair<std::string, std::string>>& packs) {
+    ByteStream out(256);
+    int32_t s = out.writeByte(2);
+    for (const char* text : {"base", "en", "4.57042", "device"}) s |= out.writeString(String(text));
+    s |= out.writeInt(0x800000) | out.writeShort(static_cast<int32_t>(packs.size()));
+    for (const auto& [name, version] : packs) {
+        s |= out.writeString(String(name.c_str())) | out.writeString(String(version.c_str())) | out.writeShort(0);
+    }
+    EXPECT_EQ(s, 0);
+    return unread(out);
+}
+
+// The packs a verify answer names, with their versions.
+std::map<std::string, std::string> changedPacks(const Bytes& verify) {
+    std::map<std::string, std::string> out;
+    ByteStream in(verify.data(), static_cast<int32_t>(verify.size()));
+    uint16_t n = 0;
+    EXPECT_EQ(in.readShort(n), 0);
+    for (uint16_t i = 0; i < n; ++i) {
+        String name, version;
+        uint16_t unused = 0;
+        EXPECT_EQ(in.readString(name) | in.readString(version) | in.readShort(unused), 0);
+        out[textOf(name)] = textOf(version);
+    }
+    uint16_t errors = 1;
+    EXPECT_EQ(in.readShort(errors), 0);
+    EXPECT_EQ(errors, 0);
+    return out;
+}
+
+Bytes fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(NavServerTest, ResourceSyncBeforeASessionSendsThePacksThatChanged) {
+    if (!std::filesystem::exists(runtimeRes() + "/countries.bin")) {
+        GTEST_SKIP() << "no runtime packs in " << runtimeRes();
+    }
+    const std::vector<std::string> asked = {"images", "sounds", "countries", "poi"};
+    std::vector<std::pair<std::string, std::string>> none;
+    for (const std::string& pack : asked) none.emplace_back(pack, "");
+
+    Session client;
+    const Heard first = client.exchange(11, syncBody(none));
+    ASSERT_TRUE(first.done) << first.code << " " << first.text;
+    ASSERT_FALSE(first.answers.empty());
+    ASSERT_EQ(first.answers[0].first, 15);
+    const std::map<std::string, std::string> versions = changedPacks(first.answers[0].second);
+    ASSERT_EQ(versions.count("countries"), 1u);
+
+    // Each entry is written where the client keeps it, byte for byte the server's file.
+    ResourceSync files(client.host.platform);
+    size_t entries = 0;
+    for (size_t i = 1; i < first.answers.size(); ++i) {
+        ASSERT_EQ(first.answers[i].first, 16);
+        const Bytes& entry = first.answers[i].second;
+        ByteStream in(entry.data(), static_cast<int32_t>(entry.size()));
+        String pack, file, version;
+        int8_t status = 0;
+        int32_t length = 0;
+        ASSERT_EQ(in.readString(pack) | in.readString(file) | in.readByte(status) | in.readString(version) |
+                      in.readInt(length),
+                  0);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(versions.at(textOf(pack)), textOf(version));
+        const String path(String("res/"), file);
+        ASSERT_TRUE(files.writeResourceFile(path, in, length));
+        EXPECT_EQ(client.host.platform.files().bytes(path), fileBytes(runtimeRes() + "/" + textOf(file)));
+        ++entries;
+    }
+    EXPECT_GE(entries, versions.size());
+
+    // With the versions stored nothing is sent; a pack the server holds newer goes again.
+    std::vector<std::pair<std::string, std::string>> stored;
+    for (const std::string& pack : asked) {
+        stored.emplace_back(pack, versions.count(pack) != 0 ? versions.at(pack) : "");
+    }
+    const Heard again = client.exchange(11, syncBody(stored));
+    ASSERT_EQ(again.types(), std::vector<int32_t>{15});
+    EXPECT_TRUE(changedPacks(again.answers[0].second).empty());
+
+    ServerOptions newer;
+    newer.newerPack = "countries";
+    Session updated(newer);
+    const Heard refreshed = updated.exchange(11, syncBody(stored));
+    ASSERT_EQ(refreshed.types(), (std::vector<int32_t>{15, 16}));
+    const std::map<std::string, std::string> changed = changedPacks(refreshed.answers[0].second);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_NE(changed.at("countries"), versions.at("countries"));
+}
+
+// A route's end: a street and house number, or a position.
+struct End {
+    End(std::string name, int32_t houseNumber) : street(std::move(name)), number(houseNumber) {}
+    explicit End(CityWorld::Point position) : at(position) {}
+
+    std::string street;  // empty: by position
+    int32_t number = 0;
+    CityWorld::Point at;
+};
+
+CityWorld::Point addressPoint(const CityWorld& world, const std::string& street, int32_t number) {
+    CityWorld::Place place;
+    EXPECT_EQ(world.findAddress(street, number, place), CityWorld::kOk);
+    return place.point;
+}
+
+// The route request body: no route id, the two places, then the route parameters.
+Bytes routeBody(const End& from, const End& to) {
+    ByteStream out(512);
+    FakeLocationContext context;
+    int32_t s = out.writeByte(-1);
+    for (const End& end : {from, to}) {
+        AppLocation place(context, end.street.empty() ? Location::kKindCoordinates : 1);
+        if (end.street.empty()) {
+            EXPECT_TRUE(CityWorld::toDegrees(end.at, place.latitude, place.longitude));
+        } else {
+            place.text3 = String(end.street.c_str());
+            place.text4 = String(std::to_string(end.number).c_str());
+        }
+        s |= place.writeTo(out, false, true);
+    }
+    s |= out.writeInt(Location::kUnset) | out.writeByte(0);
+    s |= out.writeInt(300) | out.writeInt(600) | out.writeInt(600) | out.writeShort(0);
+    s |= out.writeShort(0) | out.writeShort(0);
+    for (const int32_t value : {0, 100, 3, 0, 0, 0, 0, -1, -1, 0}) s |= out.writeByte(value);
+    EXPECT_EQ(s, 0);
+    return unread(out);
+}
+
+CityWorld::Point placeOf(const CityWorld& world, const End& end) {
+    return end.street.empty() ? end.at : addressPoint(world, end.street, end.number);
+}
+
+TEST(NavServerTest, RouteBetweenTwoPlacesLeadsFromOriginToDestination) {
+    const CityWorld world(kSeed);
+    const std::string first = world.streets()[0].name;   // east-west, the southern edge
+    const std::string last = world.streets()[15].name;   // north-south, the eastern edge
+    const std::string oneWay = world.streets()[1].name;  // east-west, one way east
+    const std::string middle = world.streets()[4].name;  // east-west, through the roundabout
+    CityWorld::Point northEnd;
+    for (const CityWorld::Street& street : world.streets()) {
+        if (street.number == "M12") northEnd = world.edges()[static_cast<size_t>(street.edges.back())].shape.back();
+    }
+    struct Case {
+        const char* name;
+        End from;
+        End to;
+        int32_t roadClass;  // the route drives on a road of this class and type (-1: any)
+        int32_t roadType;
+    };
+    const Case cases[] = {
+        {"two addresses across town", {first, 5}, {last, 130}, -1, -1},
+        {"against a one-way street", {oneWay, 130}, {oneWay, 5}, -1, -1},
+        {"through the roundabout", {middle, 50}, {middle, 110}, CityWorld::kClassRoundabout,
+         CityWorld::kTypeRoundabout},
+        {"from a position", End(addressPoint(world, world.streets()[3].name, 45)), {first, 31}, -1, -1},
+        {"over the ring road and the motorway's fork", {first, 5}, End(northEnd), CityWorld::kClassMotorway,
+         CityWorld::kTypePlain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session client;
+        ASSERT_FALSE(client.startSession().empty());
+        const Heard heard = client.exchange(4, routeBody(c.from, c.to));
+        ASSERT_TRUE(heard.done) << heard.code << " " << heard.text;
+        const std::vector<int32_t> types = heard.types();
+        ASSERT_GE(types.size(), 3u);
+        EXPECT_EQ(types[0], 18);
+        EXPECT_EQ(types[1], 5);
+
+        RouteData route(client.host.platform);
+        for (size_t i = 1; i < heard.answers.size(); ++i) {
+            const std::map<int32_t, int32_t> parts = {{5, 1}, {6, 2}, {36, 4}};
+            ASSERT_EQ(parts.count(heard.answers[i].first), 1u) << heard.answers[i].first;
+            const int32_t part = parts.at(heard.answers[i].first);
+            ASSERT_EQ(route.receiveRecord(part, heard.answers[i].second), RouteData::kTaken);
+        }
+
+        // The chain of next segments runs from the origin to the destination, each segment's
+        // remaining distance its own length more than the next one's.
+        const int32_t slack = (1 << route.shift1()) + 1;
+        RouteWalk walk;
+        SegmentRecord record;
+        SegmentShape shape;
+        std::vector<std::array<int32_t, 4>> legs;  // start x, y, end x, y
+        std::vector<std::pair<int32_t, int32_t>> remaining;  // remaining distance, own length
+        bool drivesTheRoad = c.roadClass < 0;
+        const RouteWalk::End end = walk.followNext(route, 1, record, [&](const SegmentRecord& segment) {
+            EXPECT_EQ(route.fillShape(segment.travelId, shape), RouteData::kFound);
+            int32_t length = 0;
+            for (int32_t p = 1; p < shape.pointCount; ++p) {
+                const auto at = static_cast<size_t>(p);
+                length += distance(shape.xs[at - 1], shape.ys[at - 1], shape.xs[at], shape.ys[at]);
+            }
+            const auto lastPoint = static_cast<size_t>(shape.pointCount - 1);
+            legs.push_back({shape.xs[0], shape.ys[0], shape.xs[lastPoint], shape.ys[lastPoint]});
+            remaining.emplace_back(segment.remainingDistance, length);
+            drivesTheRoad = drivesTheRoad || (route.roadClass(segment.travelId) == c.roadClass &&
+                                              route.roadType(segment.travelId) == c.roadType);
+            return true;
+        });
+        EXPECT_EQ(end, RouteWalk::End::kRouteEnd);
+        ASSERT_FALSE(legs.empty());
+        EXPECT_TRUE(drivesTheRoad);
+        const CityWorld::Point origin = placeOf(world, c.from);
+        const CityWorld::Point destination = placeOf(world, c.to);
+        // A position lands on the nearest road within a metre of the address it was taken from.
+        const int32_t nearStart = c.from.street.empty() ? 1 : 0;
+        const int32_t nearEnd = c.to.street.empty() ? 1 : 0;
+        EXPECT_NEAR(legs.front()[0], origin.x, nearStart);
+        EXPECT_NEAR(legs.front()[1], origin.y, nearStart);
+        EXPECT_NEAR(legs.back()[2], destination.x, nearEnd);
+        EXPECT_NEAR(legs.back()[3], destination.y, nearEnd);
+        for (size_t i = 0; i < legs.size(); ++i) {
+            if (i + 1 < legs.size()) {
+                EXPECT_EQ(legs[i][2], legs[i + 1][0]);
+                EXPECT_EQ(legs[i][3], legs[i + 1][1]);
+                EXPECT_NEAR(remaining[i].first - remaining[i + 1].first, remaining[i].second, slack) << i;
+            } else {
+                EXPECT_NEAR(remaining[i].first, remaining[i].second, slack);
+            }
+        }
+        EXPECT_EQ(route.endIds()[0], static_cast<int32_t>(legs.size()));
+        EXPECT_EQ(route.markCount(), static_cast<int32_t>(legs.size()) - 1);
+
+        // The first stretch carries its street's name.
+        ASSERT_EQ(route.fillShapeAndNames(1, shape), RouteData::kFound);
+        ASSERT_GT(shape.elementCount, 0);
+        const std::string originStreet = c.from.street.empty() ? world.streets()[3].name : c.from.street;
+        EXPECT_EQ(textOf(route.nameText(shape.elements[0]->namePosition)), originStreet);
+    }
+}
+
+TEST(NavServerTest, UnknownPlacesAndPlannedRoutesAnswerAnError) {
+    const CityWorld world(kSeed);
+    Session client;
+    ASSERT_FALSE(client.startSession().empty());
+    const std::string street = world.streets()[0].name;
+    const Heard noStreet = client.exchange(4, routeBody({"Nowhere Lane", 1}, {street, 1}));
+    EXPECT_TRUE(noStreet.failed);
+    EXPECT_EQ(noStreet.code, NavServer::kErrNoAddress);
+    const Heard noNumber = client.exchange(4, routeBody({street, 900}, {street, 1}));
+    EXPECT_EQ(noNumber.code, NavServer::kErrNoAddress);
+    const Heard cut = client.exchange(4, Bytes{0xff, 1, 0});
+    EXPECT_EQ(cut.code, NavServer::kErrBadRequest);
+    const Heard planned = client.exchange(21, Bytes{0});
+    EXPECT_EQ(planned.code, NavServer::kErrNotServed);
+}
+
+TEST(NavServerTest, PlainFetchAnswersOneTextWhoseLengthCountsTheText) {
+    Session client;
+    const Posted posted = post("http://127.0.0.1:" + std::to_string(client.port) + "/fetch/news", Bytes{'a', 'b'}, 5000);
+    ASSERT_EQ(posted.code, CURLE_OK);
+    ASSERT_EQ(posted.status, 200);
+    ByteStream in(posted.body.data(), static_cast<int32_t>(posted.body.size()));
+    String text;
+    ASSERT_EQ(in.readString(text), 0);
+    EXPECT_EQ(in.available(), 0);
+    EXPECT_EQ(textOf(text), "Fetched /fetch/news with 2 bytes");
+}
+
+TEST(NavServerTest, EachFaultReachesTheClientAsItsErrorCode) {
+    struct Case {
+        const char* name;
+        void (*set)(ServerOptions&);
+        long curlTimeoutMs;
+        int32_t code;  // 0: the answer arrives whole
+        const char* text;
+    };
+    const Case cases[] = {
+        {"HTTP 500", [](ServerOptions& o) { o.httpStatus = 500; }, 10000, NetRequest::kErrHttpStatus, "HTTP error 500"},
+        {"HTTP 404", [](ServerOptions& o) { o.httpStatus = 404; }, 10000, NetRequest::kErrHttpStatus, "HTTP error 404"},
+        {"error chunk",
+         [](ServerOptions& o) {
+             o.errorChunk = true;
+             o.errorCode = 7;
+             o.errorText = "Down for maintenance";
+         },
+         10000, 7, "Down for maintenance"},
+        {"stall inside a chunk",
+         [](ServerOptions& o) {
+             o.stallAfter = 9;
+             o.stallMs = 5000;
+         },
+         300, NetRequest::kErrTimeout, "Request timeout"},
+        {"closed inside a chunk", [](ServerOptions& o) { o.closeAfter = 9; }, 10000, NetRequest::kErrNetwork,
+         "Network error"},
+        {"forced unknown session", [](ServerOptions& o) { o.forceUnknownSession = true; }, 10000,
+         NavServer::kErrUnknownSession, ""},
+        {"gzip chunks", [](ServerOptions& o) { o.gzip = true; }, 10000, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerOptions options;
+        options.faultType = KeepAliveMessage::kTypeId;
+        c.set(options);
+        Session client(options);
+        ASSERT_FALSE(client.startSession().empty());
+        const Heard heard = client.exchange(std::make_unique<KeepAliveMessage>(1), c.curlTimeoutMs);
+        if (c.code == 0) {
+            EXPECT_TRUE(heard.done);
+            EXPECT_EQ(heard.types(), std::vector<int32_t>{35});
+            EXPECT_EQ(heard.answers.at(0).second, Bytes{1});
+            EXPECT_TRUE(client.server.requestLog().back().ends_with("answers=35,end gzip"));
+        } else {
+            EXPECT_TRUE(heard.failed);
+            EXPECT_EQ(heard.code, c.code);
+            EXPECT_EQ(heard.text, c.text);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelvor

@@ -1,0 +1,44 @@
+#pragma once
+// A route through the city as the client takes it: the route's stretches as a chain of primary
+// segments, each leading to the next with the remaining distance and time, the other roads at
+// each junction as segments of their own (listed as successors, enterable where they may be
+// driven), road names and numbers, and a mark at each junction. Encoded with the shared route
+// record writer.
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/navserver/CityWorld.h"
+#include "tools/routecodec/RouteRecordWriter.h"
+
+namespace kelvor {
+
+class CityRoute {
+public:
+    static constexpr int32_t kOk = 0;
+    static constexpr int32_t kTooLarge = -1;  // more segments than ids, or a record that does not fit
+
+    // Records per data block: small enough that a long route travels in several blocks.
+    static constexpr int32_t kSegmentsPerBlock = 24;
+    static constexpr int32_t kTileLevels = 10;
+    // Seconds of the day written as the route's time stamp: the world has no clock.
+    static constexpr int32_t kTimeStamp = 36000;
+
+    // Builds the route over pieces (as CityWorld::findRoute gives them).
+    [[nodiscard]] static int32_t build(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
+                                       RouteRecordWriter::Route& out);
+
+    // The records: header (type 1), data blocks (type 2) and the point tile table (type 4,
+    // empty when none was built).
+    struct Records {
+        std::vector<uint8_t> header;
+        std::vector<std::vector<uint8_t>> blocks;
+        std::vector<uint8_t> pointTable;
+        int32_t lengthM = 0;
+        int32_t timeS = 0;
+    };
+    [[nodiscard]] static int32_t encode(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
+                                        Records& out);
+};
+
+}  // namespace kelvor

@@ -1,0 +1,114 @@
+#pragma once
+// The stand-in server's world: a city generated from a seed (a grid of named streets with house
+// numbers, avenues, one-way streets, a roundabout, a ring road with exits and a motorway that
+// forks), places found by street and number or by position, and fastest routes over its roads.
+// Positions are metres east and north of the world's origin; the origin's latitude and
+// longitude tie them to the client's coordinates.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvor {
+
+class CityWorld {
+public:
+    static constexpr int32_t kOk = 0;
+    static constexpr int32_t kNotFound = -1;  // no such street, number or nearby road
+    static constexpr int32_t kNoRoute = -2;   // the destination cannot be reached
+
+    // Road classes (lower is more important) and road types as the client reads them.
+    static constexpr int32_t kClassMotorway = 0;
+    static constexpr int32_t kClassRing = 1;
+    static constexpr int32_t kClassAvenue = 2;
+    static constexpr int32_t kClassRoundabout = 3;
+    static constexpr int32_t kClassStreet = 4;
+    static constexpr int32_t kTypePlain = 0;
+    static constexpr int32_t kTypeRoundabout = 4;
+    static constexpr int32_t kTypeRamp = 5;
+
+    // Where the world's metres start, in microdegrees.
+    static constexpr int32_t kOriginLatitude = 47000000;
+    static constexpr int32_t kOriginLongitude = 8000000;
+
+    struct Point {
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+
+    struct Street {
+        std::string name;
+        std::string number;  // a road number ("M1"); empty for town streets
+        int32_t roadClass = kClassStreet;
+        int32_t roadType = kTypePlain;
+        int32_t speedDms = 0;     // decimetres per second
+        bool hasHouses = false;   // house numbers run along its edges, 20 to a block
+        std::vector<int32_t> edges;  // in order along the street
+    };
+
+    // A piece of road between two junctions; its shape runs from `from` to `to`.
+    struct Edge {
+        int32_t from = 0;
+        int32_t to = 0;
+        int32_t street = 0;
+        bool forward = true;   // may be driven from `from` to `to`
+        bool backward = true;  // may be driven from `to` to `from`
+        std::vector<Point> shape;
+        int32_t length = 0;  // metres along the shape
+    };
+
+    // A place on a road: an edge and the metres along its shape.
+    struct Place {
+        int32_t edge = -1;
+        int32_t along = 0;
+        int32_t houseNumber = 0;  // 0 where the street has none
+        Point point;
+    };
+
+    // One stretch of a route: part of an edge, driven against its shape when reverse.
+    struct Piece {
+        int32_t edge = 0;
+        bool reverse = false;
+        int32_t fromAlong = 0;  // metres along the edge's shape where the stretch starts
+        int32_t toAlong = 0;    // and where it ends (below fromAlong when reverse)
+    };
+
+    explicit CityWorld(uint32_t seed);
+
+    const std::vector<Point>& nodes() const { return nodes_; }
+    const std::vector<Edge>& edges() const { return edges_; }
+    const std::vector<Street>& streets() const { return streets_; }
+    const std::string& cityName() const { return cityName_; }
+
+    // The house `number` of a street (its name, letter case ignored).
+    [[nodiscard]] int32_t findAddress(const std::string& street, int32_t number, Place& out) const;
+    // The nearest point of any road to a position in metres.
+    [[nodiscard]] int32_t findNearest(Point position, Place& out) const;
+    // The fastest way from one place to another.
+    [[nodiscard]] int32_t findRoute(const Place& origin, const Place& destination, std::vector<Piece>& out) const;
+
+    // The point of an edge's shape at metres along it.
+    Point pointAlong(int32_t edge, int32_t along) const;
+    // The shape of a piece, in driving order.
+    std::vector<Point> pieceShape(const Piece& piece) const;
+    // Seconds-free travel time of metres on a street, in milliseconds.
+    int64_t travelMs(int32_t street, int64_t metres) const;
+
+    // Positions in metres and microdegrees. False for a point outside the world's projection.
+    static bool toMetres(int32_t latitude, int32_t longitude, Point& out);
+    static bool toDegrees(Point point, int32_t& latitude, int32_t& longitude);
+
+private:
+    int32_t addNode(int32_t x, int32_t y);
+    int32_t addStreet(std::string name, std::string number, int32_t roadClass, int32_t roadType, int32_t speedDms,
+                      bool hasHouses);
+    int32_t addEdge(int32_t street, int32_t from, int32_t to, bool forward, bool backward,
+                    std::vector<Point> inner = {});
+
+    std::vector<Point> nodes_;
+    std::vector<Edge> edges_;
+    std::vector<Street> streets_;
+    std::string cityName_;
+};
+
+}  // namespace kelvor

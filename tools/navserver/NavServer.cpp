@@ -1,0 +1,531 @@
+#include "tools/navserver/NavServer.h"
+
+#include "foundation/ByteStream.h"
+#include "foundation/String.h"
+#include "net/codec/RequestHeader.h"
+#include "net/codec/ResponseBuilder.h"
+#include "tools/navserver/CityRoute.h"
+#include "tools/navserver/CityWorld.h"
+#include "tools/navserver/PackStore.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace kelvor {
+
+namespace {
+
+// Message types the server reads, and the answer types it sends.
+enum MessageType : int32_t {
+    kRouteRequest = 4,
+    kSessionRequest = 8,
+    kPointRequest = 10,
+    kSyncRequest = 11,
+    kPlannedRoute = 21,
+    kKeepAlive = 22,
+    kAudit = 23,
+};
+enum AnswerType : int32_t {
+    kRouteFirstPart = 5,
+    kRouteSecondPart = 6,
+    kSessionReply = 11,
+    kPointAnswer = 14,
+    kSyncVerify = 15,
+    kSyncEntry = 16,
+    kRouteSession = 18,
+    kKeepAliveAnswer = 35,
+    kRoutePoints = 36,
+};
+
+// Minutes until the client's next keep-alive.
+constexpr int32_t kKeepAliveMinutes = 1;
+// Seconds between the client's route updates.
+constexpr int32_t kRouteUpdateSeconds = 300;
+// The first client id handed out.
+constexpr int32_t kFirstClientId = 1000;
+// The location kind of a place with a street and house number.
+constexpr int32_t kHouseKind = 1;
+constexpr int32_t kUnset = INT32_MIN;
+
+using Bytes = std::vector<uint8_t>;
+
+struct Chunk {
+    int32_t status = 0;
+    Bytes payload;
+};
+
+// What a message produced: answers, or one error chunk in their place.
+struct Outcome {
+    std::vector<Chunk> answers;
+    bool failed = false;
+    int32_t code = 0;
+    std::string text;
+
+    static Outcome error(int32_t code, std::string text) {
+        Outcome outcome;
+        outcome.failed = true;
+        outcome.code = code;
+        outcome.text = std::move(text);
+        return outcome;
+    }
+};
+
+std::string utf8Of(const String& text) {
+    const std::unique_ptr<char[]> bytes = text.toMultiByte();
+    return bytes ? std::string(bytes.get()) : std::string();
+}
+
+// A payload written with the project's stream; the write statuses are ORed.
+class Payload {
+public:
+    Payload& byte(int32_t v) { status_ |= stream_.writeByte(v); return *this; }
+    Payload& shortValue(int32_t v) { status_ |= stream_.writeShort(v); return *this; }
+    Payload& intValue(int32_t v) { status_ |= stream_.writeInt(v); return *this; }
+    Payload& text(const std::string& v) { status_ |= stream_.writeString(String(v.c_str())); return *this; }
+    Payload& raw(const Bytes& v) {
+        status_ |= stream_.write(v.data(), static_cast<int32_t>(v.size()));
+        return *this;
+    }
+    bool ok() const { return status_ == ByteStream::kOk; }
+    Chunk chunk(int32_t status) const { return {status, ResponseBuilder::unreadBytes(stream_)}; }
+
+private:
+    ByteStream stream_{2048};
+    int32_t status_ = ByteStream::kOk;
+};
+
+// A place as the client writes it: the kind byte, seven texts, the position, four values and
+// a byte. Of the texts the server reads text3 (the street) and text4 (the house number).
+struct RequestPlace {
+    int32_t kind = 0;
+    String texts[7];
+    int32_t latitude = kUnset;
+    int32_t longitude = kUnset;
+};
+
+int32_t readPlace(ByteStream& in, RequestPlace& out) {
+    int8_t kind = 0;
+    int32_t status = in.readByte(kind);
+    out.kind = kind;
+    for (String& text : out.texts) {
+        if (status == ByteStream::kOk) status = in.readString(text);
+    }
+    if (status == ByteStream::kOk) status = in.readInt(out.latitude);
+    if (status == ByteStream::kOk) status = in.readInt(out.longitude);
+    int32_t value = 0;
+    for (int32_t i = 0; i < 4 && status == ByteStream::kOk; ++i) status = in.readInt(value);
+    int8_t byteValue = 0;
+    if (status == ByteStream::kOk) status = in.readByte(byteValue);
+    return status;
+}
+
+// The leading digits of a house number ("12b" is 12); 0 without any.
+int32_t houseNumberOf(const std::string& text) {
+    int32_t number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || number > 100000) break;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+void writePlace(Payload& out, const CityWorld& world, const CityWorld::Place& place) {
+    const CityWorld::Edge& edge = world.edges()[static_cast<size_t>(place.edge)];
+    const std::string& street = world.streets()[static_cast<size_t>(edge.street)].name;
+    const std::string number = place.houseNumber > 0 ? std::to_string(place.houseNumber) : std::string();
+    int32_t latitude = kUnset;
+    int32_t longitude = kUnset;
+    if (!CityWorld::toDegrees(place.point, latitude, longitude)) {
+        latitude = longitude = kUnset;
+    }
+    out.byte(kHouseKind).text("").text(world.cityName()).text(street).text(number).text("").text("");
+    out.text((number.empty() ? street : number + " " + street) + ", " + world.cityName());
+    out.intValue(latitude).intValue(longitude);
+    for (int32_t i = 0; i < 4; ++i) out.intValue(kUnset);
+    out.byte(2);
+}
+
+}  // namespace
+
+struct NavServer::Impl {
+    explicit Impl(ServerOptions o)
+        : options(std::move(o)), world(options.worldSeed), packs(options.resFolder, options.newerPack) {}
+
+    Outcome handleMessage(int32_t type, const std::string& sid, ByteStream& in);
+    Outcome session(ByteStream& in);
+    Outcome sync(ByteStream& in);
+    Outcome point(ByteStream& in);
+    Outcome route(ByteStream& in);
+    int32_t resolve(const RequestPlace& request, CityWorld::Place& out) const;
+    void serve(const httplib::Request& request, httplib::Response& response);
+    void sendBytes(httplib::Response& response, Bytes bytes, bool applyCuts);
+    void log(const std::string& line);
+
+    ServerOptions options;
+    CityWorld world;
+    PackStore packs;
+    httplib::Server server;
+    std::thread thread;
+    int32_t port = -1;
+
+    mutable std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    std::map<std::string, int32_t> sessions;  // session id -> client id
+    int32_t nextClientId = kFirstClientId;
+    int32_t nextSession = 1;
+    std::vector<std::string> lines;
+};
+
+Outcome NavServer::Impl::handleMessage(int32_t type, const std::string& sid, ByteStream& in) {
+    switch (type) {
+        case kSessionRequest:
+            return session(in);
+        case kSyncRequest:
+            return sync(in);
+        case kKeepAlive: {
+            Outcome outcome;
+            outcome.answers.push_back(Payload().byte(kKeepAliveMinutes).chunk(kKeepAliveAnswer));
+            return outcome;
+        }
+        case kAudit:
+            return Outcome();
+        case kPointRequest:
+            return point(in);
+        case kRouteRequest:
+            return route(in);
+        case kPlannedRoute:
+            return Outcome::error(kErrNotServed, "Planned routes are not served");
+        default:
+            (void)sid;
+            return Outcome::error(kErrBadRequest, "Unknown request type " + std::to_string(type));
+    }
+}
+
+Outcome NavServer::Impl::session(ByteStream& /*in*/) {
+    // The session request's fields describe the client; the server needs none of them.
+    std::string id;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        char text[32];
+        std::snprintf(text, sizeof text, "s%u-%04d", options.worldSeed, nextSession++);
+        id = text;
+        sessions[id] = 0;
+    }
+    Payload reply;
+    reply.byte(1);  // action: go on with the user's request
+    reply.text(id);
+    reply.intValue(0).intValue(nextSession);  // registration identity
+    reply.intValue(0);                        // flags
+    reply.text("t" + id);                     // transaction id
+    reply.byte(-1);                           // status: dispatch at once
+    for (int32_t i = 0; i < 5; ++i) reply.text("");
+    reply.byte(0);   // second action
+    reply.text("");  // URL
+    reply.byte(0);
+    reply.text("").text("").text("");  // texts 6 to 8
+    reply.byte(0);                     // pairs
+    reply.byte(0).text("").text("");   // session byte and texts
+    reply.byte(0);                     // item groups
+    reply.shortValue(0);               // server parameters
+    Outcome outcome;
+    outcome.answers.push_back(reply.chunk(kSessionReply));
+    return outcome;
+}
+
+Outcome NavServer::Impl::sync(ByteStream& in) {
+    int8_t mode = 0;
+    String project, language, version, device;
+    int32_t constant = 0;
+    uint16_t count = 0;
+    int32_t status = in.readByte(mode);
+    for (String* text : {&project, &language, &version, &device}) {
+        if (status == ByteStream::kOk) status = in.readString(*text);
+    }
+    if (status == ByteStream::kOk) status = in.readInt(constant);
+    if (status == ByteStream::kOk) status = in.readShort(count);
+    if (status != ByteStream::kOk) {
+        return Outcome::error(kErrBadRequest, "Unreadable resource request");
+    }
+    struct Asked {
+        std::string name;
+        const PackStore::Pack* pack;
+    };
+    std::vector<Asked> changed;
+    // Each entry takes at least its two length fields, so the count cannot outrun the bytes.
+    for (uint16_t i = 0; i < count; ++i) {
+        String name, stored;
+        status = in.readString(name);
+        if (status == ByteStream::kOk) status = in.readString(stored);
+        uint16_t unused = 0;
+        if (status == ByteStream::kOk && mode == 2) status = in.readShort(unused);
+        if (status != ByteStream::kOk) {
+            return Outcome::error(kErrBadRequest, "Unreadable resource request");
+        }
+        const PackStore::Pack* pack = packs.find(utf8Of(name), utf8Of(language));
+        if (pack != nullptr && pack->version != utf8Of(stored)) {
+            changed.push_back({utf8Of(name), pack});
+        }
+    }
+    Outcome outcome;
+    Payload verify;
+    verify.shortValue(static_cast<int32_t>(changed.size()));
+    for (const Asked& asked : changed) verify.text(asked.name).text(asked.pack->version).shortValue(0);
+    verify.shortValue(0);  // no packs with errors
+    outcome.answers.push_back(verify.chunk(kSyncVerify));
+    for (const Asked& asked : changed) {
+        for (const PackStore::File& file : asked.pack->files) {
+            Payload entry;
+            entry.text(asked.name).text(file.name).byte(1).text(asked.pack->version);
+            entry.intValue(static_cast<int32_t>(file.bytes.size())).raw(file.bytes);
+            if (!entry.ok()) {
+                return Outcome::error(kErrBadRequest, "Resource too large");
+            }
+            outcome.answers.push_back(entry.chunk(kSyncEntry));
+        }
+    }
+    return outcome;
+}
+
+Outcome NavServer::Impl::point(ByteStream& in) {
+    int32_t latitude = 0;
+    int32_t longitude = 0;
+    if (in.readInt(latitude) != ByteStream::kOk || in.readInt(longitude) != ByteStream::kOk) {
+        return Outcome::error(kErrBadRequest, "Unreadable point request");
+    }
+    CityWorld::Point metres;
+    CityWorld::Place place;
+    if (latitude == kUnset || longitude == kUnset || !CityWorld::toMetres(latitude, longitude, metres) ||
+        world.findNearest(metres, place) != CityWorld::kOk) {
+        return Outcome::error(kErrNoAddress, "Nothing found at this point");
+    }
+    Payload answer;
+    writePlace(answer, world, place);
+    Outcome outcome;
+    outcome.answers.push_back(answer.chunk(kPointAnswer));
+    return outcome;
+}
+
+int32_t NavServer::Impl::resolve(const RequestPlace& request, CityWorld::Place& out) const {
+    const std::string street = utf8Of(request.texts[2]);
+    if (!street.empty()) {
+        const int32_t number = houseNumberOf(utf8Of(request.texts[3]));
+        return world.findAddress(street, number > 0 ? number : 1, out);
+    }
+    CityWorld::Point metres;
+    if (request.latitude == kUnset || request.longitude == kUnset ||
+        !CityWorld::toMetres(request.latitude, request.longitude, metres)) {
+        return CityWorld::kNotFound;
+    }
+    return world.findNearest(metres, out);
+}
+
+Outcome NavServer::Impl::route(ByteStream& in) {
+    int8_t routeId = 0;
+    if (in.readByte(routeId) != ByteStream::kOk) {
+        return Outcome::error(kErrBadRequest, "Unreadable route request");
+    }
+    if (routeId != -1) {
+        return Outcome::error(kErrNotServed, "Route choices are not served");
+    }
+    RequestPlace from, to;
+    if (readPlace(in, from) != ByteStream::kOk || readPlace(in, to) != ByteStream::kOk) {
+        return Outcome::error(kErrBadRequest, "Unreadable route request");
+    }
+    CityWorld::Place origin, destination;
+    if (resolve(from, origin) != CityWorld::kOk) {
+        return Outcome::error(kErrNoAddress, "Start not found");
+    }
+    if (resolve(to, destination) != CityWorld::kOk) {
+        return Outcome::error(kErrNoAddress, "Destination not found");
+    }
+    std::vector<CityWorld::Piece> pieces;
+    CityRoute::Records records;
+    if (world.findRoute(origin, destination, pieces) != CityWorld::kOk ||
+        CityRoute::encode(world, pieces, records) != CityRoute::kOk) {
+        return Outcome::error(kErrNoRoute, "No route found");
+    }
+    Outcome outcome;
+    Payload parameters;
+    parameters.shortValue(1).byte(1);  // the route ids: one route
+    parameters.intValue(kRouteUpdateSeconds);
+    parameters.byte(0).intValue(0).byte(0);
+    outcome.answers.push_back(parameters.chunk(kRouteSession));
+    outcome.answers.push_back({kRouteFirstPart, records.header});
+    for (Bytes& block : records.blocks) outcome.answers.push_back({kRouteSecondPart, std::move(block)});
+    if (!records.pointTable.empty()) outcome.answers.push_back({kRoutePoints, records.pointTable});
+    return outcome;
+}
+
+void NavServer::Impl::log(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    lines.push_back(line);
+    if (!options.logFile.empty()) {
+        std::ofstream(options.logFile, std::ios::app) << line << '\n';
+    }
+}
+
+void NavServer::Impl::sendBytes(httplib::Response& response, Bytes bytes, bool applyCuts) {
+    const int32_t cut = !applyCuts ? -1 : (options.stallAfter >= 0 ? options.stallAfter : options.closeAfter);
+    if (cut < 0 || static_cast<size_t>(cut) >= bytes.size()) {
+        response.set_content(reinterpret_cast<const char*>(bytes.data()), bytes.size(), "application/octet-stream");
+        return;
+    }
+    // The whole length is announced; only the first bytes go out, then the connection falls
+    // silent (until the stall ends or the server stops) or is closed.
+    auto shared = std::make_shared<Bytes>(std::move(bytes));
+    const bool stall = options.stallAfter >= 0;
+    const int32_t stallMs = options.stallMs;
+    response.set_content_provider(
+        shared->size(), "application/octet-stream",
+        [this, shared, cut, stall, stallMs](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset < static_cast<size_t>(cut)) {
+                return sink.write(reinterpret_cast<const char*>(shared->data()) + offset, static_cast<size_t>(cut) - offset);
+            }
+            if (stall) {
+                std::unique_lock<std::mutex> lock(mutex);
+                stopped.wait_for(lock, std::chrono::milliseconds(stallMs), [this] { return stopping; });
+            }
+            return false;
+        });
+}
+
+void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& response) {
+    const Bytes body(request.body.begin(), request.body.end());
+    const std::string sid = request.has_param("sid") ? request.get_param_value("sid") : std::string();
+
+    if (request.path.rfind(kFetchPath, 0) == 0) {
+        // A plain fetch: the message alone, answered by one string whose length counts its
+        // text only.
+        Payload text;
+        text.text("Fetched " + request.path + " with " + std::to_string(body.size()) + " bytes");
+        const Chunk chunk = text.chunk(0);
+        log("fetch path=" + request.path + " bytes=" + std::to_string(body.size()) + " answers=text");
+        sendBytes(response, chunk.payload, options.faultType == 0);
+        return;
+    }
+
+    RequestHeader header;
+    ByteStream in(body.data(), static_cast<int32_t>(body.size()));
+    if (header.read(in) != ByteStream::kOk || !header.isValid()) {
+        log("type=? sid=" + sid + " bytes=" + std::to_string(body.size()) + " answers=http400");
+        response.status = 400;
+        return;
+    }
+    const bool faulted = options.faultType == 0 || options.faultType == header.typeId;
+    std::string line = "type=" + std::to_string(header.typeId) + " sid=" + sid +
+                       " bytes=" + std::to_string(body.size()) + " answers=";
+    if (faulted && options.httpStatus != 0) {
+        log(line + "http" + std::to_string(options.httpStatus));
+        response.status = options.httpStatus;
+        return;
+    }
+
+    int32_t clientId = header.clientId;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (clientId < 0) clientId = nextClientId++;
+        known = sessions.count(sid) != 0;
+    }
+    Outcome outcome;
+    if (faulted && options.errorChunk) {
+        outcome = Outcome::error(options.errorCode, options.errorText);
+    } else if (header.typeId != kSessionRequest &&
+               ((faulted && options.forceUnknownSession) ||
+                (!known && !(header.typeId == kSyncRequest && sid == kNoSession)))) {
+        // A session request is answered whatever id it carries: the client renews a lost
+        // session with the id it still holds.
+        outcome = Outcome::error(kErrUnknownSession, "");
+    } else {
+        outcome = handleMessage(header.typeId, sid, in);
+    }
+
+    ResponseBuilder builder(clientId);
+    const bool gzip = faulted && options.gzip;
+    auto add = [&](int32_t status, const Bytes& payload) {
+        if (gzip) {
+            builder.compressedChunk(status, payload);
+        } else {
+            builder.plainChunk(status, payload);
+        }
+    };
+    for (const Chunk& chunk : outcome.answers) {
+        add(chunk.status, chunk.payload);
+        line += std::to_string(chunk.status) + ",";
+    }
+    if (outcome.failed) {
+        Payload error;
+        error.byte(outcome.code).text(outcome.text);
+        add(ResponseBuilder::kStatusServerError, error.chunk(0).payload);
+        line += "error" + std::to_string(outcome.code);
+    } else {
+        add(ResponseBuilder::kStatusEnd, {});
+        line += "end";
+    }
+    if (gzip) line += " gzip";
+    log(line);
+    sendBytes(response, builder.bytes(), faulted);
+}
+
+NavServer::NavServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+    // One request per connection: a stopped server then has no idle connection to wait for.
+    impl_->server.set_keep_alive_max_count(1);
+    impl_->server.set_payload_max_length(kMaxBodyBytes);
+    impl_->server.Post("/.*", [this](const httplib::Request& request, httplib::Response& response) {
+        impl_->serve(request, response);
+    });
+}
+
+NavServer::~NavServer() { stop(); }
+
+int32_t NavServer::start() {
+    if (impl_->thread.joinable()) return impl_->port;
+    if (impl_->options.port == 0) {
+        impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+    } else {
+        impl_->port = impl_->server.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1;
+    }
+    if (impl_->port <= 0) {
+        impl_->port = -1;
+        return -1;
+    }
+    impl_->thread = std::thread([this] { (void)impl_->server.listen_after_bind(); });
+    return impl_->port;
+}
+
+int32_t NavServer::run() {
+    if (impl_->options.port == 0) {
+        impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+    } else {
+        impl_->port = impl_->server.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1;
+    }
+    if (impl_->port <= 0) return -1;
+    return impl_->server.listen_after_bind() ? 0 : -1;
+}
+
+void NavServer::stop() {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->stopped.notify_all();
+    impl_->server.stop();
+    if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+int32_t NavServer::port() const { return impl_->port; }
+
+std::vector<std::string> NavServer::requestLog() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->lines;
+}
+
+}  // namespace kelvor

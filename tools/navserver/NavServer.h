@@ -1,0 +1,54 @@
+#pragma once
+// The stand-in navigation server: an HTTP peer on loopback that reads the client's framed
+// requests (13-byte header, then the message) and answers in the client's chunked response
+// form: sessions, the resource sync, keep-alive, audit, point lookups, plain fetches and
+// routes over its generated city, with faults injected on request. Every request leaves one
+// line in its log.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/navserver/ServerOptions.h"
+
+namespace kelvor {
+
+class NavServer {
+public:
+    // Error codes the server's error chunks carry.
+    static constexpr int32_t kErrBadRequest = -2;
+    static constexpr int32_t kErrNoAddress = -40;
+    static constexpr int32_t kErrNoRoute = -42;
+    static constexpr int32_t kErrNotServed = -30;
+    static constexpr int32_t kErrUnknownSession = -61;
+    // The session id of a client that has none yet.
+    static constexpr const char* kNoSession = "FF";
+    // Paths below this answer plain fetches (a length-prefixed text, no framing).
+    static constexpr const char* kFetchPath = "/fetch";
+    // A request body beyond this is refused (HTTP 413): no message of the client comes near it.
+    static constexpr size_t kMaxBodyBytes = 1024 * 1024;
+
+    explicit NavServer(ServerOptions options);
+    ~NavServer();
+    NavServer(const NavServer&) = delete;
+    NavServer& operator=(const NavServer&) = delete;
+
+    // Binds 127.0.0.1 (options.port, or any free port for 0) and serves from a thread of its
+    // own. The port, or -1 when it cannot bind.
+    [[nodiscard]] int32_t start();
+    // Binds and serves on the calling thread until stop(); -1 when it cannot bind.
+    [[nodiscard]] int32_t run();
+    // Ends serving; a stalled answer is let go at once.
+    void stop();
+    int32_t port() const;
+
+    // One line per request: "type=T sid=S bytes=N answers=A,B,...".
+    std::vector<std::string> requestLog() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kelvor

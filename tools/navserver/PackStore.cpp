@@ -1,0 +1,91 @@
+#include "tools/navserver/PackStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace kelvor {
+
+namespace {
+
+// Which files of the folder make up each pack: those whose names begin so. Text packs are one
+// per language and are told apart by the client's language.
+struct PackFiles {
+    const char* pack;
+    const char* prefix;
+};
+constexpr PackFiles kPackFiles[] = {
+    {"images", "image"}, {"sounds", "sound"}, {"countries", "countries"},
+    {"poi", "poi"},      {"cdeck", "cdeck"},  {"text", "text_"},
+};
+
+uint32_t fnv1a(uint32_t hash, const uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        hash = (hash ^ bytes[i]) * 16777619u;
+    }
+    return hash;
+}
+
+std::string versionOf(const std::vector<PackStore::File>& files, bool newer) {
+    uint32_t hash = 2166136261u;
+    for (const PackStore::File& file : files) {
+        hash = fnv1a(hash, reinterpret_cast<const uint8_t*>(file.name.data()), file.name.size());
+        hash = fnv1a(hash, file.bytes.data(), file.bytes.size());
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, "%d.%08x", newer ? 2 : 1, hash);
+    return text;
+}
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
+    namespace fs = std::filesystem;
+    std::vector<File> all;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error) || it->path().extension() == ".ver") continue;
+        const auto size = it->file_size(error);
+        if (error || size > static_cast<uintmax_t>(kMaxFileBytes)) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        File file{it->path().filename().string(),
+                  std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+        if (in.bad()) continue;
+        all.push_back(std::move(file));
+    }
+    std::sort(all.begin(), all.end(), [](const File& a, const File& b) { return a.name < b.name; });
+    for (const PackFiles& kind : kPackFiles) {
+        if (std::string(kind.pack) == "text") {
+            // One pack "text" per language file: text_<language>.bin.
+            for (const File& file : all) {
+                if (startsWith(file.name, kind.prefix)) {
+                    packs_.push_back({file.name, "", {file}});
+                }
+            }
+            continue;
+        }
+        Pack pack{kind.pack, "", {}};
+        for (const File& file : all) {
+            if (startsWith(file.name, kind.prefix)) pack.files.push_back(file);
+        }
+        if (!pack.files.empty()) packs_.push_back(std::move(pack));
+    }
+    for (Pack& pack : packs_) {
+        const bool isText = startsWith(pack.name, "text_");
+        pack.version = versionOf(pack.files, newerPack == (isText ? std::string("text") : pack.name));
+    }
+}
+
+const PackStore::Pack* PackStore::find(const std::string& name, const std::string& language) const {
+    const std::string wanted = name == "text" ? "text_" + language + ".bin" : name;
+    for (const Pack& pack : packs_) {
+        if (pack.name == wanted) return &pack;
+    }
+    return nullptr;
+}
+
+}  // namespace kelvor

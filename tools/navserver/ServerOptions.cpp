@@ -1,0 +1,92 @@
+#include "tools/navserver/ServerOptions.h"
+
+#include <charconv>
+#include <limits>
+
+namespace kelvor {
+
+namespace {
+
+bool toInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
+    const char* end = text.data() + text.size();
+    const auto [at, code] = std::from_chars(text.data(), end, out);
+    return code == std::errc() && at == end && out >= low && out <= high;
+}
+
+}  // namespace
+
+const char* ServerOptions::usage() {
+    return "navserver [--port N] [--world-seed S] [--res DIR] [--newer-pack NAME] [--log FILE]\n"
+           "          [--fault-type T] [--http-status 500|404] [--error-chunk CODE:TEXT]\n"
+           "          [--stall-after N] [--stall-ms MS] [--close-after N] [--gzip] [--force-61]\n";
+}
+
+bool ServerOptions::parse(const std::vector<std::string>& args, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        if (flag == "--gzip") {
+            gzip = true;
+            continue;
+        }
+        if (flag == "--force-61") {
+            forceUnknownSession = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = "missing value after " + flag;
+            return false;
+        }
+        const std::string& value = args[++i];
+        int64_t number = 0;
+        auto intValue = [&](int64_t low, int64_t high) {
+            if (!toInt(value, low, high, number)) {
+                error = "bad value for " + flag + ": " + value;
+                return false;
+            }
+            return true;
+        };
+        if (flag == "--port") {
+            if (!intValue(0, 65535)) return false;
+            port = static_cast<int32_t>(number);
+        } else if (flag == "--world-seed") {
+            if (!intValue(0, std::numeric_limits<uint32_t>::max())) return false;
+            worldSeed = static_cast<uint32_t>(number);
+        } else if (flag == "--res") {
+            resFolder = value;
+        } else if (flag == "--newer-pack") {
+            newerPack = value;
+        } else if (flag == "--log") {
+            logFile = value;
+        } else if (flag == "--fault-type") {
+            if (!intValue(0, 255)) return false;
+            faultType = static_cast<int32_t>(number);
+        } else if (flag == "--http-status") {
+            if (!intValue(100, 599)) return false;
+            httpStatus = static_cast<int32_t>(number);
+        } else if (flag == "--error-chunk") {
+            const size_t colon = value.find(':');
+            if (colon == std::string::npos || !toInt(value.substr(0, colon), -128, 127, number)) {
+                error = "bad value for --error-chunk (CODE:TEXT): " + value;
+                return false;
+            }
+            errorChunk = true;
+            errorCode = static_cast<int32_t>(number);
+            errorText = value.substr(colon + 1);
+        } else if (flag == "--stall-after") {
+            if (!intValue(0, std::numeric_limits<int32_t>::max())) return false;
+            stallAfter = static_cast<int32_t>(number);
+        } else if (flag == "--stall-ms") {
+            if (!intValue(0, 3600000)) return false;
+            stallMs = static_cast<int32_t>(number);
+        } else if (flag == "--close-after") {
+            if (!intValue(0, std::numeric_limits<int32_t>::max())) return false;
+            closeAfter = static_cast<int32_t>(number);
+        } else {
+            error = "unknown flag " + flag;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kelvor
