@@ -8,6 +8,7 @@
 #include "guidance/RouteWalk.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
+#include "net/HttpFetchRequest.h"
 #include "net/KeepAliveMessage.h"
 #include "net/NetRequest.h"
 #include "net/PointMessage.h"
@@ -39,21 +40,25 @@ constexpr uint32_t kSeed = 7;
 // A message of any type around body bytes made by the test.
 class BodyMessage final : public ServerMessage {
 public:
-    BodyMessage(int32_t type, Bytes body) : type_(type), body_(std::move(body)) {}
+    BodyMessage(int32_t type, Bytes body, String ownUrl = String())
+        : type_(type), body_(std::move(body)), ownUrl_(std::move(ownUrl)) {}
     int32_t write(ByteStream& stream) const override {
         return stream.write(body_.data(), static_cast<int32_t>(body_.size()));
     }
     int32_t typeId() const override { return type_; }
     int32_t replyType() const override { return 0; }
+    String text() const override { return ownUrl_; }
 
 private:
     int32_t type_;
     Bytes body_;
+    String ownUrl_;
 };
 
 // What the client's request told its listener.
 struct Heard {
     std::vector<std::pair<int32_t, Bytes>> answers;
+    std::vector<int32_t> lengths;  // as handed to the listener
     bool done = false;
     bool failed = false;
     int32_t code = 0;
@@ -74,7 +79,9 @@ public:
         heard.text = text.length() > 0 ? textOf(text) : std::string();
     }
     void onAnswer(const SharedRef<ServerMessage>&, int32_t type, ByteStream& stream, int32_t length) override {
-        heard.answers.emplace_back(type, Bytes(stream.readPointer(), stream.readPointer() + length));
+        // What the stream holds: the payload, or for a fetch the whole string from its length.
+        heard.answers.emplace_back(type, Bytes(stream.readPointer(), stream.readPointer() + stream.available()));
+        heard.lengths.push_back(length);
     }
     void onRequestDone(const SharedRef<ServerMessage>&) override { heard.done = true; }
 
@@ -128,6 +135,12 @@ struct Session {
     Heard exchange(std::unique_ptr<ServerMessage> message, long timeoutMs = 10000) {
         HeardListener listener;
         NetRequest request(host, SharedRef<ServerMessage>(std::move(message)), &listener, 50);
+        return carry(request, listener, timeoutMs);
+    }
+
+    // The request's attempt carried by libcurl: its URL and body out, the status and bytes
+    // back as the platform would report them.
+    Heard carry(NetRequest& request, HeardListener& listener, long timeoutMs) {
         request.send();
         FakeHttpExchange* http = host.platform.lastRequest();
         const Posted posted = post(textOf(http->url()), http->body(), timeoutMs);
@@ -140,7 +153,7 @@ struct Session {
             if (posted.code != CURLE_OPERATION_TIMEDOUT) (void)http->reportEnd();
         }
         host.runPasses();
-        if (!listener.heard.done && !listener.heard.failed) {
+        if (!listener.heard.done && !listener.heard.failed && listener.heard.answers.empty()) {
             host.runFor(NetRequest::kRouteWaitMs + 1000, 1000);
         }
         return listener.heard;
@@ -509,16 +522,24 @@ TEST(NavServerTest, UnknownPlacesAndPlannedRoutesAnswerAnError) {
     EXPECT_EQ(planned.code, NavServer::kErrNotServed);
 }
 
-TEST(NavServerTest, PlainFetchAnswersOneTextWhoseLengthCountsTheText) {
+TEST(NavServerTest, PlainFetchAnswersOneTextThatTheClientsFetchReads) {
     Session client;
-    const Posted posted = post("http://127.0.0.1:" + std::to_string(client.port) + "/fetch/news", Bytes{'a', 'b'}, 5000);
-    ASSERT_EQ(posted.code, CURLE_OK);
-    ASSERT_EQ(posted.status, 200);
-    ByteStream in(posted.body.data(), static_cast<int32_t>(posted.body.size()));
+    const std::string url = "http://127.0.0.1:" + std::to_string(client.port) + "/fetch/news";
+    HeardListener listener;
+    HttpFetchRequest request(client.host,
+                             SharedRef<ServerMessage>(std::make_unique<BodyMessage>(3, Bytes{'a', 'b'}, String(url.c_str()))),
+                             &listener, 50);
+    const Heard heard = client.carry(request, listener, 5000);
+    ASSERT_EQ(heard.types(), std::vector<int32_t>{HttpFetchRequest::kAnswerType});
+    EXPECT_FALSE(heard.failed);
+    // The answer is handed over from its length field, whose length counts the text alone.
+    const Bytes& answer = heard.answers[0].second;
+    ByteStream in(answer.data(), static_cast<int32_t>(answer.size()));
     String text;
     ASSERT_EQ(in.readString(text), 0);
-    EXPECT_EQ(in.available(), 0);
     EXPECT_EQ(textOf(text), "Fetched /fetch/news with 2 bytes");
+    EXPECT_EQ(heard.lengths[0], text.length());
+    EXPECT_EQ(client.server.requestLog().back(), "fetch path=/fetch/news bytes=2 answers=text");
 }
 
 TEST(NavServerTest, EachFaultReachesTheClientAsItsErrorCode) {
