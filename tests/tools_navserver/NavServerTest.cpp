@@ -251,7 +251,8 @@ TEST(NavServerTest, SessionKeepAliveAuditAndPointUnderTheSessionId) {
     EXPECT_EQ(textOf(found.text4), "7");
 
     // An id the server never gave is refused; a session request under it is still answered.
-    client.host.session = String("gone");
+    // The log shows the id's space as '?', so each request stays one line of fields.
+    client.host.session = String("gone away");
     const Heard refused = client.exchange(std::make_unique<KeepAliveMessage>(1));
     EXPECT_TRUE(refused.failed);
     EXPECT_EQ(refused.code, NavServer::kErrUnknownSession);
@@ -261,7 +262,7 @@ TEST(NavServerTest, SessionKeepAliveAuditAndPointUnderTheSessionId) {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"type=8 sid=FF ", " answers=11,end"},    {"type=22 sid=" + id + " ", " answers=35,end"},
         {"type=23 sid=" + id + " ", " answers=end"}, {"type=10 sid=" + id + " ", " answers=14,end"},
-        {"type=22 sid=gone ", " answers=error-61"}, {"type=8 sid=gone ", " answers=11,end"},
+        {"type=22 sid=gone?away ", " answers=error-61"}, {"type=8 sid=gone?away ", " answers=11,end"},
     };
     ASSERT_EQ(log.size(), expected.size());
     for (size_t i = 0; i < log.size(); ++i) {

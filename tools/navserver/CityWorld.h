@@ -91,7 +91,7 @@ public:
     Point pointAlong(int32_t edge, int32_t along) const;
     // The shape of a piece, in driving order.
     std::vector<Point> pieceShape(const Piece& piece) const;
-    // Seconds-free travel time of metres on a street, in milliseconds.
+    // The time to drive metres on a street, in milliseconds.
     int64_t travelMs(int32_t street, int64_t metres) const;
 
     // Positions in metres and microdegrees. False for a point outside the world's projection.

@@ -77,6 +77,16 @@ struct Outcome {
     }
 };
 
+// The session id as the log shows it: a byte that would break the line or its fields (a
+// control byte, a space) becomes '?', so each request stays one line.
+std::string printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) c = '?';
+    }
+    return out;
+}
+
 std::string utf8Of(const String& text) {
     const std::unique_ptr<char[]> bytes = text.toMultiByte();
     return bytes ? std::string(bytes.get()) : std::string();
@@ -158,7 +168,7 @@ struct NavServer::Impl {
     explicit Impl(ServerOptions o)
         : options(std::move(o)), world(options.worldSeed), packs(options.resFolder, options.newerPack) {}
 
-    Outcome handleMessage(int32_t type, const std::string& sid, ByteStream& in);
+    Outcome handleMessage(int32_t type, ByteStream& in);
     Outcome session(ByteStream& in);
     Outcome sync(ByteStream& in);
     Outcome point(ByteStream& in);
@@ -184,7 +194,7 @@ struct NavServer::Impl {
     std::vector<std::string> lines;
 };
 
-Outcome NavServer::Impl::handleMessage(int32_t type, const std::string& sid, ByteStream& in) {
+Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in) {
     switch (type) {
         case kSessionRequest:
             return session(in);
@@ -204,7 +214,6 @@ Outcome NavServer::Impl::handleMessage(int32_t type, const std::string& sid, Byt
         case kPlannedRoute:
             return Outcome::error(kErrNotServed, "Planned routes are not served");
         default:
-            (void)sid;
             return Outcome::error(kErrBadRequest, "Unknown request type " + std::to_string(type));
     }
 }
@@ -400,6 +409,7 @@ void NavServer::Impl::sendBytes(httplib::Response& response, Bytes bytes, bool a
 void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& response) {
     const Bytes body(request.body.begin(), request.body.end());
     const std::string sid = request.has_param("sid") ? request.get_param_value("sid") : std::string();
+    const std::string loggedSid = printable(sid);
 
     if (request.path.rfind(kFetchPath, 0) == 0) {
         // A plain fetch: the message alone, answered by one string whose length counts its
@@ -415,12 +425,12 @@ void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& 
     RequestHeader header;
     ByteStream in(body.data(), static_cast<int32_t>(body.size()));
     if (header.read(in) != ByteStream::kOk || !header.isValid()) {
-        log("type=? sid=" + sid + " bytes=" + std::to_string(body.size()) + " answers=http400");
+        log("type=? sid=" + loggedSid + " bytes=" + std::to_string(body.size()) + " answers=http400");
         response.status = 400;
         return;
     }
     const bool faulted = options.faultType == 0 || options.faultType == header.typeId;
-    std::string line = "type=" + std::to_string(header.typeId) + " sid=" + sid +
+    std::string line = "type=" + std::to_string(header.typeId) + " sid=" + loggedSid +
                        " bytes=" + std::to_string(body.size()) + " answers=";
     if (faulted && options.httpStatus != 0) {
         log(line + "http" + std::to_string(options.httpStatus));
@@ -445,7 +455,7 @@ void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& 
         // session with the id it still holds.
         outcome = Outcome::error(kErrUnknownSession, "");
     } else {
-        outcome = handleMessage(header.typeId, sid, in);
+        outcome = handleMessage(header.typeId, in);
     }
 
     ResponseBuilder builder(clientId);
