@@ -1,0 +1,130 @@
+#pragma once
+// Turns the route ahead of the vehicle into a maneuver list: up to three chained maneuvers and
+// their guidance entries (road texts, voice prompts with their announcement points, a maneuver
+// picture, symbols, arrival and signs), each with the remaining distance at which it applies.
+// Distances are remaining distances along the route in metres: they fall as the vehicle goes.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/String.h"
+#include "guidance/ObjectSlotPool.h"
+#include "guidance/PromptClips.h"
+#include "guidance/RoadLabels.h"
+#include "guidance/RoutePiece.h"
+#include "guidance/SegmentLength.h"
+#include "guidance/SegmentRecord.h"
+#include "guidance/SegmentShape.h"
+
+namespace kelvor {
+
+class GuidanceContext;
+class ManeuverAnalyzer;
+class ManeuverList;
+class ManeuverRecord;
+class ProjectionHelper;
+class RouteData;
+struct ManeuverPicture;
+
+class GuidanceEngine {
+public:
+    // compute results.
+    static constexpr int32_t kDone = 1;
+    static constexpr int32_t kCovered = 0;
+    static constexpr int32_t kBadPieceKind = -2;
+    static constexpr int32_t kWalkFailed = -3;
+    static constexpr int32_t kNoRouteData = -4;
+
+    // Mode bits: the entry kinds to produce.
+    static constexpr int32_t kTextEntries = 1;
+    static constexpr int32_t kVoiceEntries = 2;
+    static constexpr int32_t kPictureEntries = 4;
+    static constexpr int32_t kSymbolEntries = 8;
+    static constexpr int32_t kArrivalEntries = 16;
+    static constexpr int32_t kSignEntries = 32;
+    static constexpr int32_t kAllEntries = 63;
+
+    static constexpr int32_t kMaxChain = 3;
+
+    // Two consecutive maneuvers as the U-turn pair test reads them.
+    struct PairPart {
+        int32_t kind = 0;
+        int32_t side = 0;
+        int32_t junctionRemaining = 0;
+        int32_t lowestRoadClass = 0;
+        bool valid = false;
+        int32_t junctionAngle = 0;
+        int32_t sideRoadDistance = 0;
+        int32_t startRemaining = 0;
+    };
+
+    GuidanceEngine(GuidanceContext& context, ProjectionHelper& projectionHelper, const String& languageCode);
+    virtual ~GuidanceEngine();
+    GuidanceEngine(const GuidanceEngine&) = delete;
+    GuidanceEngine& operator=(const GuidanceEngine&) = delete;
+
+    virtual void setRouteData(const RouteData* graph) { graph_ = graph; }
+    [[nodiscard]] virtual int32_t compute(const RoutePiece& piece, const ManeuverList& previous, ManeuverList& result,
+                                          bool metric, bool chain, int32_t mode);
+    virtual bool isPieceDone(const RoutePiece& piece, const ManeuverList& list) const;
+
+    // Two maneuvers close together that turn the same way, towards the side a U-turn takes,
+    // by about 180 degrees together, drive as one U-turn.
+    static bool formsUTurnPair(const PairPart& a, const PairPart& b, bool flag31);
+    static PairPart pairPartOf(const ManeuverAnalyzer& maneuver);
+    // How far past a maneuver the chain looks for the next one.
+    static int32_t lookAhead(const ManeuverAnalyzer& maneuver);
+
+    const String& languageCode() const { return language_; }
+    const std::vector<int32_t>& pictureSegments() const { return pictureSegments_; }
+
+private:
+    struct Sequence;
+
+    // The remaining distance from which a maneuver's entries apply.
+    int32_t entryDistance(const ManeuverAnalyzer& maneuver, const ManeuverList& previous, bool withExitMargin) const;
+    int32_t junctionSizeAddition(const ManeuverAnalyzer& maneuver) const;
+    void runOut(const ManeuverAnalyzer& first, ManeuverList& result);
+    int32_t segmentLength(const SegmentRecord& record);
+
+    // Picture.
+    void addPicture(const ManeuverAnalyzer& first, const ManeuverList& previous, ManeuverList& result, int32_t& index);
+    void describePicture(const ManeuverAnalyzer& first, ManeuverPicture& picture);
+    // Ring segments of a roundabout maneuver beyond its own, followed until the ring closes.
+    void collectRing(const ManeuverAnalyzer& maneuver, std::vector<int32_t>& ring);
+    bool pictureCentre(const ManeuverAnalyzer& first, int32_t& x, int32_t& y);
+
+    // Announcement points.
+    int32_t addManeuverEntries(const ManeuverAnalyzer& maneuver, int32_t count, bool metric, int32_t mode,
+                               const ManeuverList& previous, ManeuverList& list, int32_t index);
+    int32_t addDistanceAnnouncements(const ManeuverAnalyzer& maneuver, ManeuverList& list, int32_t index, bool metric);
+    int32_t addManeuverPrompt(ManeuverList& list, int32_t index, bool metric, bool isFirst, int32_t count,
+                              const ManeuverAnalyzer& maneuver);
+    int32_t addEventWarnings(int32_t fromPosition, int32_t toPosition, int32_t startPosition, ManeuverList& list,
+                             int32_t index, bool metric);
+    void addVoiceEntry(ManeuverList& list, const ManeuverAnalyzer& maneuver, int32_t promptType, bool thenForm,
+                       int32_t triggerAt, int32_t leadTime, int32_t leadBase, int32_t priority, int32_t index);
+    void addWarningEntry(ManeuverList& list, int32_t soundIndex, int32_t triggerAt, int32_t priority, int32_t index);
+    void addTextEntry(ManeuverList& list, const String& text, int32_t triggerAt, int32_t index);
+
+    GuidanceContext& context_;
+    ProjectionHelper& projection_;
+    std::vector<int32_t> pictureSegments_;
+    const RouteData* graph_ = nullptr;
+    SegmentLength segmentLength_;
+    ObjectSlotPool pool_;
+    RoadLabels labels_;
+    PromptClips prompts_;
+    int32_t approachLength_ = 0;
+    bool farDone_ = false;
+    bool nowDone_ = false;
+    String language_;
+    int32_t graphCounter_ = 1;
+    // Scratch for the picture and the walks along the route.
+    SegmentRecord walkRecord_;
+    SegmentShape shape_;
+    std::vector<int32_t> ring_;
+};
+
+}  // namespace kelvor
