@@ -1,0 +1,94 @@
+// The guidance engine on a 50 km route of 40 turns between streets and major roads: one
+// computation of the maneuver list (chain, labels, announcement points, prompt clips, picture)
+// per position, at positions every 50 m along the route.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/String.h"
+#include "foundation/TextSource.h"
+#include "guidance/GuidanceContext.h"
+#include "guidance/GuidanceEngine.h"
+#include "guidance/ManeuverList.h"
+#include "guidance/ProjectionHelper.h"
+#include "guidance/RouteData.h"
+#include "guidance/SoundTable.h"
+#include "platform/PosixSysServices.h"
+#include "tests/guidance/ManeuverRoute.h"
+
+namespace {
+
+using namespace kelvor;
+
+class Texts : public TextSource {
+public:
+    String getText(int32_t id) const override { return id == 591 ? String("Route <target>") : String("text"); }
+};
+
+class Context : public GuidanceContext {
+public:
+    const TextSource& texts() const override { return texts_; }
+    const SoundTable& soundTable() const override { return sounds_; }
+    int32_t poolParameter() const override { return 0x40000000; }
+    bool eventWarningsEnabled() const override { return true; }
+
+private:
+    Texts texts_;
+    SoundTable sounds_{1, nullptr, 250, 28000};
+};
+
+std::vector<test::Leg> fiftyKilometres() {
+    const char* names[] = {"Oak Street", "RT 9", "A1", "HWY 101", "Elm Street", "95"};
+    const int32_t classes[] = {4, 3, 1, 3, 4, 1};
+    const int32_t kinds[] = {0, 1, 1, 1, 0, 1};
+    std::vector<test::Leg> legs;
+    int32_t total = 0;
+    for (int32_t i = 0; total < 50000; ++i) {
+        test::Leg leg;
+        leg.turn = i == 0 ? 0 : (i % 2 == 1 ? 90 : -90);
+        leg.length = 800 + (i % 5) * 400;
+        leg.roadClass = classes[i % 6];
+        leg.name = names[i % 6];
+        leg.nameKind = kinds[i % 6];
+        leg.recordedName = i % 2 == 0;
+        legs.push_back(leg);
+        total += leg.length;
+    }
+    return legs;
+}
+
+void BM_ComputePerPosition(benchmark::State& state) {
+    const test::ManeuverRoute r = test::maneuverRoute(fiftyKilometres());
+    PosixSysServices services("/tmp");
+    RouteData route(services);
+    if (test::load(route, r.graph, 64) != RouteData::kTaken) {
+        state.SkipWithError("route did not load");
+        return;
+    }
+    Context context;
+    ProjectionHelper projection;
+    GuidanceEngine engine(context, projection, String("enus"));
+    engine.setRouteData(&route);
+    std::vector<RoutePiece> positions;
+    for (size_t k = 0; k < r.routeIds.size(); ++k) {
+        for (int32_t offset = 0; offset < r.lengths[k]; offset += 50) {
+            positions.push_back({RoutePiece::kOnSegment, r.routeIds[k], offset});
+        }
+    }
+    ManeuverList previous;
+    previous.reset();
+    ManeuverList result;
+    size_t next = 0;
+    for (auto _ : state) {
+        result.reset();
+        const int32_t status = engine.compute(positions[next], previous, result, true, true, GuidanceEngine::kAllEntries);
+        benchmark::DoNotOptimize(status);
+        next = next + 1 == positions.size() ? 0 : next + 1;
+    }
+    state.counters["positions"] = static_cast<double>(positions.size());
+}
+BENCHMARK(BM_ComputePerPosition)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include "guidance/GuidanceEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "guidance/ManeuverAnalyzer.h"
+#include "guidance/ManeuverList.h"
+#include "guidance/ProjectionHelper.h"
+#include "guidance/RouteData.h"
+#include "tests/guidance/GuidanceTestSupport.h"
+#include "tests/guidance/JunctionFixtures.h"
+#include "tests/guidance/ManeuverRoute.h"
+#include "tests/support/FakeSysServices.h"
+
+namespace kelvor {
+namespace {
+
+using test::Leg;
+using MR = ManeuverRecord;
+
+class GuidanceEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sounds = test::englishPack();
+        if (!sounds) {
+            GTEST_SKIP() << "no English sound pack under " << KELVOR_RUNTIME_ROOT;
+        }
+        context = std::make_unique<test::TestContext>(*sounds);
+        engine = std::make_unique<GuidanceEngine>(*context, projection, String("enus"));
+        engine->setRouteData(&route);
+        previous.reset();
+        result.reset();
+    }
+
+    void load(const test::Graph& graph) {
+        route.clear();
+        ASSERT_EQ(test::load(route, graph, 8), RouteData::kTaken);
+    }
+
+    int32_t compute(int32_t segmentId, int32_t distance, int32_t mode = GuidanceEngine::kAllEntries, bool chain = true,
+                    bool metric = true) {
+        result.reset();
+        return engine->compute({RoutePiece::kOnSegment, segmentId, distance}, previous, result, metric, chain, mode);
+    }
+
+    std::vector<int32_t> kinds() const {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < result.used; ++i) {
+            out.push_back(result.entry(i).entryKind);
+        }
+        return out;
+    }
+
+    // (trigger distance, clip names) of the voice entries of the result.
+    std::vector<std::pair<int32_t, std::string>> voices() const {
+        std::vector<std::pair<int32_t, std::string>> out;
+        for (int32_t i = 0; i < result.used; ++i) {
+            const MR& e = result.entry(i);
+            if (e.entryKind == MR::kVoice) {
+                out.emplace_back(e.triggerAt, test::clipNames(*sounds, e.clips));
+            }
+        }
+        return out;
+    }
+
+    const MR* firstOfKind(int32_t kind) const {
+        for (int32_t i = 0; i < result.used; ++i) {
+            if (result.entry(i).entryKind == kind) {
+                return &result.entry(i);
+            }
+        }
+        return nullptr;
+    }
+
+    FakeSysServices services;
+    RouteData route{services};
+    ProjectionHelper projection;
+    std::unique_ptr<SoundTable> sounds;
+    std::unique_ptr<test::TestContext> context;
+    std::unique_ptr<GuidanceEngine> engine;
+    ManeuverList previous;
+    ManeuverList result;
+};
+
+// The drive along the generated route: positions every 10 m, a new result whenever the vehicle
+// leaves what the last one covers, and each voice entry played once when its distance comes.
+TEST_F(GuidanceEngineTest, DriveAnnouncesEveryManeuverFarNearAndAtTheTurn) {
+    const test::ManeuverRoute r = test::maneuverRoute(test::tenManeuverLegs());
+    load(r.graph);
+    std::vector<std::string> heard;
+    std::set<std::tuple<int32_t, int32_t, std::vector<int32_t>>> played;
+    ManeuverList lists[2];
+    int32_t current = 0;
+    int32_t computations = 0;
+    for (size_t k = 0; k < r.routeIds.size(); ++k) {
+        for (int32_t offset = 0; offset < r.lengths[k]; offset += 10) {
+            const RoutePiece piece{RoutePiece::kOnSegment, r.routeIds[k], offset};
+            const int32_t remaining = r.remaining[k] - offset;
+            if (!engine->isPieceDone(piece, lists[current])) {
+                ManeuverList& next = lists[1 - current];
+                next.reset();
+                ASSERT_EQ(engine->compute(piece, lists[current], next, true, true, GuidanceEngine::kAllEntries),
+                          GuidanceEngine::kDone)
+                    << "at " << remaining;
+                current = 1 - current;
+                ++computations;
+            }
+            const ManeuverList& list = lists[current];
+            for (int32_t i = 0; i < list.used; ++i) {
+                const MR& e = list.entry(i);
+                if (e.entryKind != MR::kVoice || e.triggerAt < remaining || remaining < e.validTo ||
+                    remaining > e.validFrom) {
+                    continue;
+                }
+                if (played.insert({e.triggerAt, e.leadBase, e.clips}).second) {
+                    heard.push_back(std::to_string(e.triggerAt) + " " + test::clipNames(*sounds, e.clips));
+                }
+            }
+        }
+    }
+    const std::vector<std::string> expected = {
+        "13700 dist_500_m turn_right conn_onto road:0:4",
+        "13400 dist_200_m turn_right conn_onto road:0:4",
+        "13240 turn_right conn_onto road:0:4",
+        "12500 dist_500_m turn_left conn_onto word_route num_9",
+        "12200 dist_200_m turn_left conn_onto word_route num_9",
+        "12040 turn_left conn_onto word_route num_9",
+        "11300 dist_500_m turn_right conn_onto word_highway num_1 num_0 num_1 dir_north",
+        "11000 dist_200_m turn_right conn_onto word_highway num_1 num_0 num_1 dir_north",
+        "10875 turn_right conn_onto word_highway num_1 num_0 num_1 dir_north",
+        "10100 dist_500_m turn_left conn_onto letter_a num_1",
+        "9800 dist_200_m turn_left conn_onto letter_a num_1",
+        "9675 turn_left conn_onto letter_a num_1",
+        // Fast roads: announced 2 km ahead, and at the turn 200 m before it.
+        "9200 dist_2_km keep_right conn_onto word_route num_90 num_5 dir_south",
+        "7700 dist_500_m keep_right conn_onto word_route num_90 num_5 dir_south",
+        "7400 keep_right conn_onto word_route num_90 num_5 dir_south",
+        // A street without a recording is not named.
+        "6800 dist_2_km take_exit_left",
+        "5300 dist_500_m take_exit_left",
+        "5000 take_exit_left",
+        "4100 dist_500_m turn_right conn_onto road:0:28",
+        "3800 dist_200_m turn_right conn_onto road:0:28",
+        "3640 turn_right conn_onto road:0:28",
+        "2900 dist_500_m turn_left conn_onto road:0:31",
+        "2600 dist_200_m turn_left conn_onto road:0:31",
+        "2440 turn_left conn_onto road:0:31",
+        "1700 dist_500_m turn_right conn_onto road:0:34",
+        "1400 dist_200_m turn_right conn_onto road:0:34",
+        "1240 turn_right conn_onto road:0:34",
+        "500 dist_500_m dest_ahead",
+        "200 dist_200_m dest_ahead",
+        "20 dest_reached",
+    };
+    EXPECT_EQ(heard, expected);
+    // Each result holds until the vehicle leaves its maneuver's exit: one computation per maneuver.
+    EXPECT_EQ(computations, 10);
+}
+
+TEST_F(GuidanceEngineTest, PieceCoverageAndResults) {
+    const test::ManeuverRoute r = test::maneuverRoute(test::tenManeuverLegs());
+    load(r.graph);
+    // Not a piece kind that the engine answers for.
+    result.reset();
+    EXPECT_EQ(engine->compute({2, 1, 0}, previous, result, true, true, 63), GuidanceEngine::kBadPieceKind);
+    EXPECT_FALSE(engine->isPieceDone({2, 1, 0}, previous));
+    // A segment that the route does not hold.
+    EXPECT_EQ(compute(999, 0), GuidanceEngine::kWalkFailed);
+    EXPECT_EQ(result.used, 0);
+    // No route data at all.
+    GuidanceEngine unset(*context, projection, String("enus"));
+    result.reset();
+    EXPECT_EQ(unset.compute({1, 1, 0}, previous, result, true, true, 63), GuidanceEngine::kNoRouteData);
+
+    ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
+    // The walk covers the approach leg and the exit of the first turn.
+    EXPECT_EQ(result.pieceIds, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(result.lastPieceLimit, ManeuverList::kWholeSegment);
+    EXPECT_EQ(result.exitMargin, 20);
+    EXPECT_EQ(result.maneuverCount, 1);
+    for (const RoutePiece piece : {RoutePiece{1, 1, 0}, RoutePiece{4, 3, 399}, RoutePiece{1, 4, 5000}}) {
+        EXPECT_TRUE(engine->isPieceDone(piece, result));
+        ManeuverList again;
+        EXPECT_EQ(engine->compute(piece, result, again, true, true, 63), GuidanceEngine::kCovered);
+    }
+    EXPECT_FALSE(engine->isPieceDone({1, 5, 0}, result));
+}
+
+// The entries at positions along the generated route, in list order: (kind, trigger).
+TEST_F(GuidanceEngineTest, EntriesAlongTheRoute) {
+    const test::ManeuverRoute r = test::maneuverRoute(test::tenManeuverLegs());
+    load(r.graph);
+    using Entries = std::vector<std::pair<int32_t, int32_t>>;
+    struct Case {
+        int32_t segment;
+        int32_t maneuverPosition;
+        const char* text;
+        Entries entries;
+    };
+    const Case cases[] = {
+        // Start: picture, symbol, text, far, near, at the turn; a street gives no sign. The
+        // position lies half the average junction size (two class-4 roads: 40) past the junction.
+        {1, 13220, "Elm Street", {{4, 14400}, {8, 14400}, {1, 14400}, {2, 13700}, {2, 13400}, {2, 13240}}},
+        // A numbered road gives a sign entry of kind 1 on its segment.
+        {5, 12022, "RT 9", {{4, 12800}, {8, 12800}, {1, 12800}, {2, 12500}, {2, 12200}, {2, 12040}, {32, 12800}}},
+        // 1200 before a fast turn: too near for the far announcement.
+        {16, 7225, "Route 95-N south", {{4, 8400}, {8, 8400}, {1, 8400}, {2, 7700}, {2, 7400}, {32, 8400}}},
+        // 400 before the destination: near, the arrival text, arrival.
+        {36, 0, "Cedar Court", {{4, 400}, {8, 400}, {1, 400}, {1, 20}, {2, 200}, {2, 20}, {16, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.segment);
+        ASSERT_EQ(compute(c.segment, 0), GuidanceEngine::kDone);
+        Entries got;
+        for (int32_t i = 0; i < result.used; ++i) {
+            got.emplace_back(result.entry(i).entryKind, result.entry(i).triggerAt);
+        }
+        EXPECT_EQ(got, c.entries);
+        EXPECT_EQ(result.maneuverPosition, c.maneuverPosition);
+        EXPECT_EQ(test::narrow(firstOfKind(MR::kRoadText)->text), c.text);
+    }
+    ASSERT_EQ(compute(5, 0), GuidanceEngine::kDone);
+    const MR* sign = firstOfKind(MR::kSign);
+    EXPECT_EQ(sign->signKind, 1);
+    EXPECT_EQ(sign->signValue, 7);
+    const MR* at = &result.entry(5);
+    EXPECT_EQ(at->leadTime, 7000);
+    EXPECT_EQ(at->leadBase, 12000);
+    EXPECT_EQ(at->priority, 9);
+    EXPECT_EQ(result.entry(3).priority, 5);
+    EXPECT_EQ(result.entry(4).priority, 1);
+    EXPECT_EQ(result.entry(1).symbol, 1);
+
+    // The picture of the first turn: 80 m either side of the junction, the arrow from 40 m before
+    // it to 40 m after, heading north into it.
+    ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
+    const ManeuverPicture& picture = firstOfKind(MR::kPicture)->points;
+    ASSERT_EQ(picture.pieces.size(), 2u);
+    const PicturePiece& before = picture.pieces[0];
+    const PicturePiece& after = picture.pieces[1];
+    EXPECT_EQ(std::make_tuple(before.segmentId, before.role, before.fromOffset, before.toOffset), std::make_tuple(3, 3, 320, -1));
+    EXPECT_EQ(std::make_tuple(before.startMarkerOffset, before.startMarkerKind), std::make_tuple(360, 3));
+    EXPECT_EQ(std::make_tuple(after.segmentId, after.fromOffset, after.toOffset), std::make_tuple(4, -1, 80));
+    EXPECT_EQ(std::make_tuple(after.endMarkerOffset, after.endMarkerKind), std::make_tuple(40, 2));
+    EXPECT_EQ(picture.heading, 0);
+    EXPECT_EQ(std::make_pair(picture.centreX, picture.centreY), std::make_pair(20000, 21200));
+    EXPECT_EQ(picture.backSegmentId, 3);
+    EXPECT_EQ(engine->pictureSegments(), (std::vector<int32_t>{3, 4}));
+}
+
+}  // namespace
+}  // namespace kelvor
