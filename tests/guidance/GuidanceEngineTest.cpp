@@ -253,5 +253,149 @@ TEST_F(GuidanceEngineTest, EntriesAlongTheRoute) {
     EXPECT_EQ(engine->pictureSegments(), (std::vector<int32_t>{3, 4}));
 }
 
+TEST(UTurnPairTest, CloseTurnsTheSameWayMakeOneUTurn) {
+    using P = GuidanceEngine::PairPart;
+    const P a{ManeuverAnalyzer::kTurn, ManeuverAnalyzer::kRight, 1000, 4, true, 90, 0, 0};
+    const P b{ManeuverAnalyzer::kTurn, ManeuverAnalyzer::kRight, 971, 4, true, 90, 1100, 1050};
+    struct Case {
+        const char* what;
+        P a;
+        P b;
+        bool flag31;
+        bool pair;
+    };
+    const auto with = [](P p, auto change) {
+        change(p);
+        return p;
+    };
+    const auto apart = [&](int32_t distance, int32_t roadClass) {
+        return with(b, [&](P& p) {
+            p.junctionRemaining = a.junctionRemaining - distance;
+            p.lowestRoadClass = roadClass;
+        });
+    };
+    const auto angle = [&](int32_t degrees) { return with(b, [&](P& p) { p.junctionAngle = degrees; }); };
+    const P leftA = with(a, [](P& p) { p.side = ManeuverAnalyzer::kLeft; p.junctionAngle = 270; });
+    const P leftB = with(b, [](P& p) { p.side = ManeuverAnalyzer::kLeft; p.junctionAngle = 270; });
+    const Case cases[] = {
+        {"29 apart, class 3 or 4", a, apart(29, 3), false, true},
+        {"30 apart, class 3 or 4", a, apart(30, 4), false, false},
+        {"34 apart, class 1 or 2", a, apart(34, 2), false, true},
+        {"35 apart, class 1 or 2", a, apart(35, 1), false, false},
+        {"24 apart, other classes", a, apart(24, 5), false, true},
+        {"25 apart, other classes", a, apart(25, 0), false, false},
+        {"angles sum to 169", a, angle(79), false, false},
+        {"angles sum to 170", a, angle(80), false, true},
+        {"angles sum to 190", a, angle(100), false, true},
+        {"angles sum to 191", a, angle(101), false, false},
+        {"two lefts with the flag", leftA, leftB, true, true},
+        {"two lefts without it", leftA, leftB, false, false},
+        {"two rights with the flag", a, b, true, false},
+        {"sides differ", a, leftB, false, false},
+        {"a fork", with(a, [](P& p) { p.kind = ManeuverAnalyzer::kFork; }), b, false, false},
+        {"every way turns", with(a, [](P& p) { p.kind = ManeuverAnalyzer::kEveryWayTurns; }), b, false, true},
+        {"second not valid", a, with(b, [](P& p) { p.valid = false; }), false, false},
+        {"a side road before the second", a, with(b, [](P& p) { p.sideRoadDistance = 1049; }), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GuidanceEngine::formsUTurnPair(c.a, c.b, c.flag31), c.pair) << c.what;
+    }
+}
+
+std::vector<Leg> legs(std::initializer_list<Leg> list) { return list; }
+
+TEST_F(GuidanceEngineTest, ChainsUpToThreeManeuversAndStopsAtTheDestination) {
+    struct Case {
+        const char* what;
+        std::vector<Leg> legs;
+        bool chain;
+        int32_t count;
+        std::vector<int32_t> symbols;
+        std::vector<std::pair<int32_t, std::string>> voices;
+    };
+    const Leg start{0, 600, 4, "Oak Street"};
+    const Case cases[] = {
+        {"three close turns", legs({start, {90, 100, 4, "Elm Street"}, {-90, 100, 4, "Birch Lane"}, {90, 100, 4, "Pine Road"},
+                                    {-90, 600, 4, "Cedar Court"}}),
+         true, 3, {2, 1, 2},
+         // Each prompt at a turn goes on with "then" and the next turn; a turn followed by
+         // another is announced a quarter earlier.
+         {{1400, "dist_500_m turn_right"}, {1100, "dist_200_m turn_right"}, {950, "turn_right conn_then turn_left"},
+          {850, "turn_left conn_then turn_right"}, {740, "turn_right"}}},
+        {"a turn and the destination", legs({start, {90, 100, 4, "Elm Street"}}), true, 2, {2, 23},
+         {{600, "dist_500_m turn_right"}, {300, "dist_200_m turn_right"}, {150, "turn_right conn_then dest_reached"},
+          {20, "dest_reached"}}},
+        {"no chain asked for", legs({start, {90, 100, 4, "Elm Street"}}), false, 1, {2},
+         {{600, "dist_500_m turn_right"}, {300, "dist_200_m turn_right"}, {140, "turn_right"}}},
+        {"29 m apart: one U-turn", legs({start, {90, 29, 4, "Elm Street"}, {90, 600, 4, "Pine Road"}}), true, 1, {22},
+         {{1129, "dist_500_m make_u_turn"}, {829, "dist_200_m make_u_turn"}, {669, "make_u_turn"}}},
+        {"30 m apart: two turns", legs({start, {90, 30, 4, "Elm Street"}, {90, 600, 4, "Pine Road"}}), true, 2, {2, 2},
+         {{1130, "dist_500_m turn_right"}, {830, "dist_200_m turn_right"}, {680, "turn_right conn_then turn_right"},
+          {630, "turn_right"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(test::maneuverRoute(c.legs).graph);
+        ASSERT_EQ(compute(1, 0, GuidanceEngine::kAllEntries, c.chain), GuidanceEngine::kDone);
+        EXPECT_EQ(result.maneuverCount, c.count);
+        std::vector<int32_t> symbols;
+        for (int32_t i = 0; i < result.used; ++i) {
+            if (result.entry(i).entryKind == MR::kSymbol) {
+                symbols.push_back(result.entry(i).symbol);
+            }
+        }
+        EXPECT_EQ(symbols, c.symbols);
+        EXPECT_EQ(voices(), c.voices);
+    }
+    // The chained prompt of the first turn holds until the second turn and wins over others.
+    load(test::maneuverRoute(cases[0].legs).graph);
+    ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
+    const MR& chained = result.entry(7);
+    ASSERT_EQ(chained.triggerAt, 950);
+    EXPECT_EQ(chained.priority, 18);
+    EXPECT_EQ(chained.validTo, 800);
+    const MR& second = result.entry(9);
+    ASSERT_EQ(second.triggerAt, 850);
+    EXPECT_EQ(second.validFrom, 900);
+    EXPECT_EQ(second.priority, 17);
+}
+
+TEST_F(GuidanceEngineTest, AnnouncementDistances) {
+    struct Case {
+        const char* what;
+        std::vector<Leg> legs;
+        bool metric;
+        const char* language;
+        std::vector<std::pair<int32_t, std::string>> voices;
+    };
+    const Case cases[] = {
+        {"fast approach of exactly 2000", legs({{0, 2000, 1, "A1", 1}, {90, 600, 1, "B 2", 1}}), true, "enus",
+         {{2600, "dist_2_km keep_right conn_onto letter_b num_2"}, {1100, "dist_500_m keep_right conn_onto letter_b num_2"},
+          {800, "keep_right conn_onto letter_b num_2"}}},
+        {"minor approach of 150", legs({{0, 150, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}), true, "enus",
+         {{700, "dist_shortly turn_right"}, {640, "turn_right"}}},
+        {"minor approach of 99", legs({{0, 99, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}), true, "enus",
+         {{640, "turn_right"}}},
+        {"destination 150 ahead", legs({{0, 150, 4, "Oak Street"}}), true, "enus", {{20, "dest_reached"}}},
+        {"imperial, enus", legs({{0, 1200, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}), false, "enus",
+         {{1244, "dist_0_4_mi turn_right"}, {922, "dist_0_2_mi turn_right"}, {640, "turn_right"}}},
+        {"imperial, enuk", legs({{0, 1200, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}), false, "enuk",
+         {{1244, "dist_0_4_mi turn_right"}, {874, "dist_0_2_mi turn_right"}, {640, "turn_right"}}},
+        {"short approach before a close turn", legs({{0, 120, 1, "A1", 1}, {90, 100, 1, "A2", 1}, {-90, 600, 1, "A3", 1}}), true, "enus",
+         // At the start of the approach, not 250 before the turn.
+         {{820, "keep_right conn_onto letter_a num_2 conn_then keep_left conn_onto letter_a num_3"},
+          {700, "keep_left conn_onto letter_a num_3"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(test::maneuverRoute(c.legs).graph);
+        GuidanceEngine local(*context, projection, String(c.language));
+        local.setRouteData(&route);
+        result.reset();
+        ASSERT_EQ(local.compute({1, 1, 0}, previous, result, c.metric, true, GuidanceEngine::kAllEntries), GuidanceEngine::kDone);
+        EXPECT_EQ(voices(), c.voices);
+    }
+}
+
 }  // namespace
 }  // namespace kelvor
