@@ -397,5 +397,119 @@ TEST_F(GuidanceEngineTest, AnnouncementDistances) {
     }
 }
 
+// A motorway exit onto a ramp that leads on to a major road: a fork with no maneuver close
+// behind it, so the result holds for 130 m past the fork.
+test::Graph motorwayExit() {
+    test::JunctionLayout s;
+    s.approach = {0, 200, 0, 0, "A1"};
+    s.exits = {{0, 200, 0, 0, "A1"}, {15, 200, 3, 5, "Exit Ramp"}};
+    s.routeExit = 1;
+    s.onward = {{15, 100, 3, 5, "Exit Ramp"}, {30, 300, 1, 0, "B 7"}};
+    return test::junction(s);
+}
+
+TEST_F(GuidanceEngineTest, RunOutPastAFork) {
+    const test::Graph g = motorwayExit();
+    load(g);
+    ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
+    EXPECT_EQ(result.maneuverCount, 1);
+    EXPECT_EQ(result.exitMargin, 60);
+    EXPECT_EQ(result.pieceIds, (std::vector<int32_t>{1, 3, 20, 21}));
+    const int32_t limit = 130 - test::polylineLength(g.segments[3].points);
+    EXPECT_EQ(result.lastPieceLimit, limit);
+    EXPECT_TRUE(engine->isPieceDone({1, 21, limit - 1}, result));
+    EXPECT_FALSE(engine->isPieceDone({1, 21, limit}, result));
+    EXPECT_TRUE(engine->isPieceDone({4, 20, 5000}, result));
+    // The fork's picture reaches 130 m either side.
+    const ManeuverPicture& picture = firstOfKind(MR::kPicture)->points;
+    ASSERT_FALSE(picture.pieces.empty());
+    EXPECT_EQ(picture.pieces.front().segmentId, 1);
+    EXPECT_EQ(picture.pieces.front().fromOffset, test::polylineLength(g.segments[0].points) - 130);
+
+    // A result computed after this one starts its entries 60 m later.
+    ManeuverList before;
+    before.reset();
+    before.pieceIds = {99};
+    before.exitMargin = 60;
+    result.reset();
+    ASSERT_EQ(engine->compute({1, 1, 0}, before, result, true, true, GuidanceEngine::kAllEntries), GuidanceEngine::kDone);
+    SegmentRecord approach;
+    ASSERT_EQ(route.fillSegment(1, approach), RouteData::kFound);
+    EXPECT_EQ(firstOfKind(MR::kPicture)->triggerAt, approach.remainingDistance - 60);
+}
+
+// Past the fork the route data runs round in a circle of segments without length: the chain
+// walk and the run-out both end.
+TEST_F(GuidanceEngineTest, RunOutEndsOnARouteThatLoops) {
+    test::Graph g = motorwayExit();
+    const RouteRecordWriter::Point at = g.segments[2].points.back();
+    for (size_t k = 3; k < 5; ++k) {
+        g.segments[k].points = {at};
+        g.segments[k].forward.successors = {{k == 3 ? 21 : 20, true, true}};
+        g.segments[k].forward.nextIndex = 0;
+        g.segments[k].forward.remainingDistance = 100;
+    }
+    g.endIds[1] = 0;
+    load(g);
+    ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
+    EXPECT_EQ(result.exitMargin, 60);
+    EXPECT_EQ(result.pieceIds, (std::vector<int32_t>{1, 3, 20, 21}));
+}
+
+TEST_F(GuidanceEngineTest, EventWarningsBeforeTheManeuver) {
+    test::ManeuverRoute r = test::maneuverRoute(test::tenManeuverLegs());
+    // Events 650 and 900 after the start of the first approach (remaining 14400).
+    RouteRecordWriter::Mark near;
+    near.distance = 13750;
+    RouteRecordWriter::Mark far;
+    far.distance = 13500;
+    r.graph.marks = {near, far};
+    load(r.graph);
+    const auto warnings = [&] {
+        std::vector<std::tuple<int32_t, int32_t, int32_t, std::string>> out;
+        for (int32_t i = 0; i < result.used; ++i) {
+            const MR& e = result.entry(i);
+            if (e.voiceClass == MR::kEventWarning) {
+                out.emplace_back(e.triggerAt, e.validTo, e.priority, test::clipNames(*sounds, e.clips));
+            }
+        }
+        return out;
+    };
+    using W = std::vector<std::tuple<int32_t, int32_t, int32_t, std::string>>;
+    ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
+    EXPECT_EQ(warnings(), (W{{14150, 13950, 2, "event_400_m"},
+                             {13850, 13650, 1, "event_ahead"},
+                             {14300, 14100, 3, "event_800_m"},
+                             {13900, 13700, 2, "event_400_m"},
+                             {13600, 13400, 1, "event_ahead"}}));
+    ASSERT_EQ(compute(1, 0, GuidanceEngine::kAllEntries, true, false), GuidanceEngine::kDone);
+    EXPECT_EQ(warnings(), (W{{14150, 13950, 2, "event_quarter_mile"},
+                             {13850, 13650, 1, "event_ahead"},
+                             {14300, 14100, 3, "event_half_mile"},
+                             {13900, 13700, 2, "event_quarter_mile"},
+                             {13600, 13400, 1, "event_ahead"}}));
+    context->warnings = false;
+    ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
+    EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(GuidanceEngineTest, RoundaboutPictureHoldsTheWholeRing) {
+    test::RoundaboutLayout layout;
+    layout.arms = {90, 0, 270};
+    layout.exitIndex = 1;
+    load(test::roundaboutJunction(layout));
+    ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
+    const MR* symbol = firstOfKind(MR::kSymbol);
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->exitCount, 2);
+    std::vector<int32_t> route;
+    std::vector<int32_t> ring;
+    for (const PicturePiece& piece : firstOfKind(MR::kPicture)->points.pieces) {
+        (piece.role == PicturePiece::kRingRole ? ring : route).push_back(piece.segmentId);
+    }
+    EXPECT_EQ(route, (std::vector<int32_t>{1, 100, 101, 11}));
+    EXPECT_EQ(ring, (std::vector<int32_t>{102, 103}));
+}
+
 }  // namespace
 }  // namespace kelvor

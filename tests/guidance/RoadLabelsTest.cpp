@@ -266,9 +266,7 @@ TEST_F(ManeuverLabelsTest, LabelWalkEndsOnARouteThatLoops) {
     ASSERT_EQ(test::load(route, g, 8), RouteData::kTaken);
     ManeuverAnalyzer m(pool, route, 0, lengths);
     int32_t endValue = 0;
-    if (m.analyze(1, 0, 0x7fffffff, endValue) != ManeuverAnalyzer::kFound) {
-        GTEST_SKIP() << "the analyzer takes no maneuver here";
-    }
+    ASSERT_EQ(m.analyze(1, 0, 0x7fffffff, endValue), ManeuverAnalyzer::kFound);
     labels.fillLabels(route, m, 63, texts);
     EXPECT_EQ(labels.record().road1, nullptr);
 }
