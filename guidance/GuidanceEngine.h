@@ -77,6 +77,8 @@ public:
     static int32_t lookAhead(const ManeuverAnalyzer& maneuver);
 
     const String& languageCode() const { return language_; }
+    // The main loop's projection, lent to the engine for the route's local frame.
+    ProjectionHelper& projectionHelper() const { return projection_; }
     const std::vector<int32_t>& pictureSegments() const { return pictureSegments_; }
 
 private:
