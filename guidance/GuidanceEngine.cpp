@@ -32,6 +32,9 @@ constexpr int32_t kForwardStepCap = 1024;
 constexpr int32_t kRunOutLength = 130;
 constexpr int32_t kPictureBackLength = 400;
 constexpr int32_t kMaxRingPoints = 100;
+// Walks of one chain: up to three maneuvers and the U-turn halves folded into them. Route data
+// that keeps offering U-turn pairs must not keep the chain walking.
+constexpr int32_t kMaxChainWalks = 8;
 
 bool isForkNeedingRunOut(const ManeuverAnalyzer& m) {
     const int32_t t = m.transition();
@@ -179,8 +182,9 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
     if (chain && first->kind() != ManeuverAnalyzer::kDestination) {
         ManeuverAnalyzer* current = first.get();
         bool firstPass = true;
+        int32_t walks = 0;
         while (count < kMaxChain && current->kind() != ManeuverAnalyzer::kDestination &&
-               !current->maneuverSegments().empty()) {
+               !current->maneuverSegments().empty() && walks++ < kMaxChainWalks) {
             const int32_t ahead = lookAhead(*current);
             const int32_t limit = firstPass ? ahead : ahead * 2 / 3;
             firstPass = false;
