@@ -511,5 +511,33 @@ TEST_F(GuidanceEngineTest, RoundaboutPictureHoldsTheWholeRing) {
     EXPECT_EQ(ring, (std::vector<int32_t>{102, 103}));
 }
 
+// Corrupt route data: a square of four 20 m segments driven round and round, every one with the
+// same remaining distance and a side street straight on, so each turn pairs with the next into
+// a U-turn. The chain still ends.
+TEST_F(GuidanceEngineTest, ChainEndsOnARouteThatCirclesInUTurnPairs) {
+    test::Graph g;
+    const RouteRecordWriter::Point corners[4] = {{20000, 20000}, {20000, 20020}, {20020, 20020}, {20020, 20000}};
+    for (int32_t i = 0; i < 4; ++i) {
+        const RouteRecordWriter::Point from = corners[i];
+        const RouteRecordWriter::Point to = corners[(i + 1) % 4];
+        RouteRecordWriter::Segment s = test::segment(i + 1, {from, to});
+        s.names = {test::name("Square")};
+        RouteRecordWriter::Segment side =
+            test::segment(10 + i, {to, {to.x + 2 * (to.x - from.x), to.y + 2 * (to.y - from.y)}});
+        side.names = {test::name("Side Street")};
+        s.forward.successors = {{(i + 1) % 4 + 1, true, true}, {side.id, true, true}};
+        s.forward.nextIndex = 0;
+        s.forward.hasRemaining = true;
+        s.forward.remainingDistance = 100;
+        s.forward.remainingTime = 10;
+        g.segments.push_back(s);
+        g.segments.push_back(side);
+    }
+    load(g);
+    ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
+    EXPECT_EQ(result.maneuverCount, GuidanceEngine::kMaxChain);
+    EXPECT_EQ(firstOfKind(MR::kSymbol)->symbol, 22);
+}
+
 }  // namespace
 }  // namespace kelvor
