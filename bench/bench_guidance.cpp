@@ -1,4 +1,4 @@
-// The guidance engine on a 50 km route of 40 turns between streets and major roads: one
+// The guidance engine on a 50 km route of 31 turns between streets and major roads: one
 // computation of the maneuver list (chain, labels, announcement points, prompt clips, picture)
 // per position, at positions every 50 m along the route.
 
