@@ -6,9 +6,7 @@
 
 namespace kelvor {
 
-namespace {
-
-bool unescape(std::string_view text, std::string& out) {
+bool SourceRows::unescape(std::string_view text, std::string& out) {
     out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') {
@@ -27,8 +25,6 @@ bool unescape(std::string_view text, std::string& out) {
     }
     return true;
 }
-
-}  // namespace
 
 bool SourceRows::isCleanUtf8(std::string_view utf8) {
     if (utf8.find('\0') != std::string_view::npos) {

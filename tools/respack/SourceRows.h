@@ -23,6 +23,8 @@ public:
     // The rows of source; false on the first bad line, described in error with its number.
     [[nodiscard]] static bool split(std::string_view source, std::vector<Row>& rows,
                                     std::string& error);
+    // The field's text with its escapes replaced; false on a backslash other than \n, \t, \\.
+    [[nodiscard]] static bool unescape(std::string_view text, std::string& out);
     // True when utf8 becomes the system's text and back without a change.
     [[nodiscard]] static bool isCleanUtf8(std::string_view utf8);
     // A whole decimal number, or hexadecimal after "0x"; false when it is not one or lies

@@ -2,6 +2,7 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/Utf8.h"
+#include "tools/respack/SourceRows.h"
 
 #include <cstring>
 
@@ -40,26 +41,6 @@ bool parseId(std::string_view digits, int32_t& id) {
         return false;
     }
     id = value;
-    return true;
-}
-
-bool unescape(std::string_view text, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size()) {
-            return false;
-        }
-        switch (text[i]) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case '\\': out += '\\'; break;
-            default: return false;
-        }
-    }
     return true;
 }
 
@@ -109,7 +90,7 @@ int32_t TextPackBuilder::addSource(std::string_view source) {
             return fail(kErrSyntax, lineNumber,
                         "the id is not a number from 0 to " + std::to_string(kMaxId));
         }
-        if (!unescape(line.substr(tab + 1), text)) {
+        if (!SourceRows::unescape(line.substr(tab + 1), text)) {
             return fail(kErrSyntax, lineNumber, "a backslash other than \\n, \\t or \\\\");
         }
         const int32_t status = addText(id, text);
