@@ -236,9 +236,9 @@ TEST_F(LoggerTest, FilesAlternatePastTheSizeLimit) {
         logger.warn("second");
         drain(logger);
         const std::string record = "       0 [    WARN] second\n";
-        auto expected = [&](const std::string& spec, const std::string& before) {
+        auto expected = [&](const std::string& layout, const std::string& before) {
             std::string out;
-            for (char ch : spec) {
+            for (char ch : layout) {
                 out += ch == '=' ? before : ch == '+' ? record : std::string(1, ch);
             }
             return out;

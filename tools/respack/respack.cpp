@@ -54,14 +54,15 @@ bool writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& byt
     return !error;
 }
 
-int buildTextPack(const char* sourcePath, const char* packPath) {
+// Reads a source, has add() give it to the builder, and writes the pack the builder makes.
+template <typename Builder, typename Add>
+int buildPack(const char* sourcePath, const char* packPath, Builder& builder, Add add) {
     std::string source;
     if (!readAll(sourcePath, source)) {
         std::fprintf(stderr, "respack: cannot read %s\n", sourcePath);
         return 1;
     }
-    kelvor::TextPackBuilder builder;
-    if (builder.addSource(source) != kelvor::TextPackBuilder::kOk) {
+    if (add(source) != Builder::kOk) {
         std::fprintf(stderr, "%s: %s\n", sourcePath, builder.error().c_str());
         return 1;
     }
@@ -70,6 +71,12 @@ int buildTextPack(const char* sourcePath, const char* packPath) {
         return 1;
     }
     return 0;
+}
+
+int buildTextPack(const char* sourcePath, const char* packPath) {
+    kelvor::TextPackBuilder builder;
+    return buildPack(sourcePath, packPath, builder,
+                     [&](const std::string& source) { return builder.addSource(source); });
 }
 
 bool readBytes(const std::filesystem::path& path, std::vector<uint8_t>& out) {
@@ -82,43 +89,19 @@ bool readBytes(const std::filesystem::path& path, std::vector<uint8_t>& out) {
 }
 
 int buildCountryPack(const char* sourcePath, const char* packPath) {
-    std::string source;
-    if (!readAll(sourcePath, source)) {
-        std::fprintf(stderr, "respack: cannot read %s\n", sourcePath);
-        return 1;
-    }
     const std::filesystem::path folder = std::filesystem::path(sourcePath).parent_path();
-    kelvor::CountryPackBuilder builder;
     const auto load = [&](const std::string& name, std::vector<uint8_t>& bytes) {
         return readBytes(folder / name, bytes);
     };
-    if (builder.addSource(source, load) != kelvor::CountryPackBuilder::kOk) {
-        std::fprintf(stderr, "%s: %s\n", sourcePath, builder.error().c_str());
-        return 1;
-    }
-    if (!writeAll(packPath, builder.build())) {
-        std::fprintf(stderr, "respack: cannot write %s\n", packPath);
-        return 1;
-    }
-    return 0;
+    kelvor::CountryPackBuilder builder;
+    return buildPack(sourcePath, packPath, builder,
+                     [&](const std::string& source) { return builder.addSource(source, load); });
 }
 
 int buildCustomization(const char* sourcePath, const char* packPath) {
-    std::string source;
-    if (!readAll(sourcePath, source)) {
-        std::fprintf(stderr, "respack: cannot read %s\n", sourcePath);
-        return 1;
-    }
     kelvor::CustomizationBuilder builder;
-    if (builder.addSource(source) != kelvor::CustomizationBuilder::kOk) {
-        std::fprintf(stderr, "%s: %s\n", sourcePath, builder.error().c_str());
-        return 1;
-    }
-    if (!writeAll(packPath, builder.build())) {
-        std::fprintf(stderr, "respack: cannot write %s\n", packPath);
-        return 1;
-    }
-    return 0;
+    return buildPack(sourcePath, packPath, builder,
+                     [&](const std::string& source) { return builder.addSource(source); });
 }
 
 }  // namespace
