@@ -43,8 +43,11 @@ std::unique_ptr<Loaded> loadCity() {
                 RouteRecordWriter::Segment s;
                 s.id = id++;
                 s.roadClass = s.id % 8;
-                s.points = d == 0 ? std::vector<RouteRecordWriter::Point>{{x, y}, {x + 50, y + 2}, {x + kStep, y}}
-                                  : std::vector<RouteRecordWriter::Point>{{x, y}, {x + 2, y + 50}, {x, y + kStep}};
+                s.points = d == 0 ? std::vector<RouteRecordWriter::Point>{{x, y},
+                                                                          {x + 50, y + 2},
+                                                                          {x + kStep, y}}
+                                  : std::vector<RouteRecordWriter::Point>{
+                                        {x, y}, {x + 2, y + 50}, {x, y + kStep}};
                 s.forward.flagD = s.id % 3 == 0;
                 graph.segments.push_back(std::move(s));
             }
@@ -63,8 +66,10 @@ std::unique_ptr<Loaded> loadCity() {
     auto loaded = std::make_unique<Loaded>();
     RouteRecordWriter writer(graph);
     std::vector<std::vector<uint8_t>> blocks;
-    if (writer.status() != RouteRecordWriter::kOk || writer.dataBlocks(500, blocks) != RouteRecordWriter::kOk ||
-        loaded->route.receiveRecord(RouteData::kHeaderRecord, writer.header()) != RouteData::kTaken) {
+    if (writer.status() != RouteRecordWriter::kOk ||
+        writer.dataBlocks(500, blocks) != RouteRecordWriter::kOk ||
+        loaded->route.receiveRecord(RouteData::kHeaderRecord, writer.header()) !=
+            RouteData::kTaken) {
         return loaded;
     }
     for (const std::vector<uint8_t>& block : blocks) {
@@ -72,7 +77,8 @@ std::unique_ptr<Loaded> loadCity() {
             return loaded;
         }
     }
-    loaded->ok = loaded->route.receiveRecord(RouteData::kPointTable, writer.pointTable()) == RouteData::kTaken;
+    loaded->ok = loaded->route.receiveRecord(RouteData::kPointTable, writer.pointTable()) ==
+                 RouteData::kTaken;
     return loaded;
 }
 
@@ -92,10 +98,12 @@ void runQuery(benchmark::State& state, int32_t kind, int32_t level, int32_t size
         ++step;
         query->setRect(left, top, left + size, top + size);
         query->setKind(kind, level);
-        found += points ? city->route.queryPoints(query.get()) : city->route.querySegments(query.get());
+        found +=
+            points ? city->route.queryPoints(query.get()) : city->route.querySegments(query.get());
         benchmark::DoNotOptimize(found);
     }
-    state.counters["results/query"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(step));
+    state.counters["results/query"] =
+        benchmark::Counter(static_cast<double>(found) / static_cast<double>(step));
 }
 
 void BM_ViewSegments(benchmark::State& state) { runQuery(state, 2, 1, 600, false); }

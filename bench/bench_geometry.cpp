@@ -48,9 +48,9 @@ void BM_SquaredDistanceToSegment(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         const size_t j = i & 1023;
-        benchmark::DoNotOptimize(kelvor::squaredDistanceToSegment(
-            xs[j], ys[j], xs[(j + 1) & 1023], ys[(j + 1) & 1023], xs[(j + 2) & 1023],
-            ys[(j + 2) & 1023]));
+        benchmark::DoNotOptimize(
+            kelvor::squaredDistanceToSegment(xs[j], ys[j], xs[(j + 1) & 1023], ys[(j + 1) & 1023],
+                                             xs[(j + 2) & 1023], ys[(j + 2) & 1023]));
         ++i;
     }
 }

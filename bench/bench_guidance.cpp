@@ -24,7 +24,9 @@ using namespace kelvor;
 
 class Texts : public TextSource {
 public:
-    String getText(int32_t id) const override { return id == 591 ? String("Route <target>") : String("text"); }
+    String getText(int32_t id) const override {
+        return id == 591 ? String("Route <target>") : String("text");
+    }
 };
 
 class Context : public GuidanceContext {
@@ -83,7 +85,8 @@ void BM_ComputePerPosition(benchmark::State& state) {
     size_t next = 0;
     for (auto _ : state) {
         result.reset();
-        const int32_t status = engine.compute(positions[next], previous, result, true, true, GuidanceEngine::kAllEntries);
+        const int32_t status = engine.compute(positions[next], previous, result, true, true,
+                                              GuidanceEngine::kAllEntries);
         benchmark::DoNotOptimize(status);
         next = next + 1 == positions.size() ? 0 : next + 1;
     }

@@ -17,13 +17,14 @@ public:
 };
 
 // Every capture's sentence lines, comment lines left out.
-std::string loadCaptures()
-{
-    const char* const names[] = {"blumax-gps009", "bt-q818",   "bt451",       "bu353s4",  "com-1289",
-                                 "garmin17n",     "gpslim236", "haicom-305N", "triton400"};
+std::string loadCaptures() {
+    const char* const names[] = {"blumax-gps009", "bt-q818",     "bt451",
+                                 "bu353s4",       "com-1289",    "garmin17n",
+                                 "gpslim236",     "haicom-305N", "triton400"};
     std::string all;
     for (const char* name : names) {
-        std::ifstream in(std::string(KELVOR_TESTDATA_DIR) + "/nmea/" + name + ".log", std::ios::binary);
+        std::ifstream in(std::string(KELVOR_TESTDATA_DIR) + "/nmea/" + name + ".log",
+                         std::ios::binary);
         std::string line;
         while (std::getline(in, line)) {
             if (!line.starts_with("#")) {
@@ -35,8 +36,7 @@ std::string loadCaptures()
     return all;
 }
 
-void parseCaptures(benchmark::State& state)
-{
+void parseCaptures(benchmark::State& state) {
     const std::string bytes = loadCaptures();
     int64_t sentences = 0;
     for (char c : bytes) {
@@ -49,7 +49,8 @@ void parseCaptures(benchmark::State& state)
     ZeroClock clock;
     for (auto _ : state) {
         kelvor::NmeaParser parser(clock);
-        parser.feed(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+        parser.feed(reinterpret_cast<const uint8_t*>(bytes.data()),
+                    static_cast<int32_t>(bytes.size()));
         benchmark::DoNotOptimize(parser.fixCount());
     }
     state.SetItemsProcessed(state.iterations() * sentences);

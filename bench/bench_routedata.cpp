@@ -112,7 +112,8 @@ void BM_WalkAllSuccessors(benchmark::State& state) {
                     continue;
                 }
                 for (int32_t k = 0; k < record.successorCount; ++k) {
-                    if (route.fillShapeAndNames(record.successors[static_cast<size_t>(k)], shape) == RouteData::kFound) {
+                    if (route.fillShapeAndNames(record.successors[static_cast<size_t>(k)], shape) ==
+                        RouteData::kFound) {
                         points += shape.pointCount;
                     }
                 }

@@ -49,13 +49,16 @@ std::unique_ptr<Loaded> loadRoute(int32_t kilometres) {
         loaded->path.push_back({kBase + k * 1000, kBase + (k % 2) * 100});
     }
     RouteRecordWriter::Route graph;
-    if (TrackRoute::alongPoints(loaded->path, kOriginLatitude, kOriginLongitude, graph) != TrackRoute::kOk) {
+    if (TrackRoute::alongPoints(loaded->path, kOriginLatitude, kOriginLongitude, graph) !=
+        TrackRoute::kOk) {
         return loaded;
     }
     RouteRecordWriter writer(graph);
     std::vector<std::vector<uint8_t>> blocks;
-    if (writer.status() != RouteRecordWriter::kOk || writer.dataBlocks(500, blocks) != RouteRecordWriter::kOk ||
-        loaded->route.receiveRecord(RouteData::kHeaderRecord, writer.header()) != RouteData::kTaken) {
+    if (writer.status() != RouteRecordWriter::kOk ||
+        writer.dataBlocks(500, blocks) != RouteRecordWriter::kOk ||
+        loaded->route.receiveRecord(RouteData::kHeaderRecord, writer.header()) !=
+            RouteData::kTaken) {
         return loaded;
     }
     for (const std::vector<uint8_t>& block : blocks) {
@@ -84,7 +87,8 @@ void runTracker(benchmark::State& state, bool onRoute) {
     }
     kelvor::GeoProjection projection;
     projection.setOrigin(kOriginLatitude, kOriginLongitude, kOriginLongitude);
-    const std::vector<GpsFix> fixes = DriveFixes::alongPath(stretch, projection, DriveFixes::Motion());
+    const std::vector<GpsFix> fixes =
+        DriveFixes::alongPath(stretch, projection, DriveFixes::Motion());
 
     kelvor::ProjectionHelper helper;
     kelvor::RouteTracker tracker(helper);
@@ -103,7 +107,8 @@ void runTracker(benchmark::State& state, bool onRoute) {
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    state.counters["onRoute"] = benchmark::Counter(static_cast<double>(matched), benchmark::Counter::kAvgIterations);
+    state.counters["onRoute"] =
+        benchmark::Counter(static_cast<double>(matched), benchmark::Counter::kAvgIterations);
     state.counters["peakKB"] = static_cast<double>(usage.ru_maxrss);
 }
 

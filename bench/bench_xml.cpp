@@ -22,15 +22,16 @@ public:
 
 // A screen with many items, each with a handful of attributes, a label with entities, and
 // now and then a place with its fields.
-std::string screenDocument(size_t targetBytes)
-{
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<screen id=\"search-results\" title=\"Restaurants near Hauptstra&#223;e\" "
-                      "style=\"list\" timeout=\"30000\">\n";
+std::string screenDocument(size_t targetBytes) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<screen id=\"search-results\" title=\"Restaurants near Hauptstra&#223;e\" "
+        "style=\"list\" timeout=\"30000\">\n";
     char buffer[512];
     for (uint32_t i = 0; out.size() < targetBytes; ++i) {
         std::snprintf(buffer, sizeof buffer,
-                      "  <item id=\"%u\" type=\"link\" image=\"poi_%u\" href=\"cdeck?page=details&amp;id=%u\" "
+                      "  <item id=\"%u\" type=\"link\" image=\"poi_%u\" "
+                      "href=\"cdeck?page=details&amp;id=%u\" "
                       "focusable='true' color=\"#%06X\">\n"
                       "    <label>Caf&#233; No. %u &amp; Grill &lt;open&gt;</label>\n"
                       "    <action type=\"6\" parameter=\"\" message=\"Details for %u\"/>\n",
@@ -41,7 +42,8 @@ std::string screenDocument(size_t targetBytes)
                           "    <location><name>Place %u</name><latitude>%d</latitude>"
                           "<longitude>%d</longitude><phonenumber>+49 30 %07u</phonenumber>"
                           "<locationfield name=\"opening\">9-18</locationfield></location>\n",
-                          i, 48856000 + static_cast<int32_t>(i), 2352000 + static_cast<int32_t>(i), i);
+                          i, 48856000 + static_cast<int32_t>(i), 2352000 + static_cast<int32_t>(i),
+                          i);
             out += buffer;
         }
         out += "  </item>\n";
@@ -50,8 +52,7 @@ std::string screenDocument(size_t targetBytes)
     return out;
 }
 
-const std::string& document()
-{
+const std::string& document() {
     static const std::string doc = screenDocument(1 << 20);
     return doc;
 }
@@ -59,24 +60,20 @@ const std::string& document()
 class CountingHandler : public kelvor::XmlHandler {
 public:
     bool begin(int32_t, int32_t) override { return true; }
-    bool startTag(const kelvor::String&, const kelvor::StringMap& attributes) override
-    {
+    bool startTag(const kelvor::String&, const kelvor::StringMap& attributes) override {
         ++events;
         attributeCount += attributes.size();
         return true;
     }
-    bool endTag(const kelvor::String&) override
-    {
+    bool endTag(const kelvor::String&) override {
         ++events;
         return true;
     }
-    bool endDocument() override
-    {
+    bool endDocument() override {
         ++events;
         return true;
     }
-    bool text(const kelvor::String&, const kelvor::String& text) override
-    {
+    bool text(const kelvor::String&, const kelvor::String& text) override {
         ++events;
         textUnits += text.length();
         return true;
@@ -94,8 +91,7 @@ public:
     int32_t errors = 0;
 };
 
-void BM_XmlParser(benchmark::State& state)
-{
+void BM_XmlParser(benchmark::State& state) {
     const std::string& doc = document();
     SilentOwner owner;
     StillClock clock;
@@ -103,7 +99,8 @@ void BM_XmlParser(benchmark::State& state)
     kelvor::XmlParser parser(owner, scheduler);
     CountingHandler handler;
     for (auto _ : state) {
-        (void)parser.setInput(handler, std::make_unique<kelvor::ByteStream>(doc.data(), static_cast<int32_t>(doc.size())));
+        (void)parser.setInput(handler, std::make_unique<kelvor::ByteStream>(
+                                           doc.data(), static_cast<int32_t>(doc.size())));
         while (parser.parseStep() != -1) {
         }
     }
@@ -111,8 +108,10 @@ void BM_XmlParser(benchmark::State& state)
         state.SkipWithError("the document did not read");
     }
     benchmark::DoNotOptimize(handler.events);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
-    state.counters["events"] = static_cast<double>(handler.events) / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(doc.size()));
+    state.counters["events"] =
+        static_cast<double>(handler.events) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_XmlParser)->Unit(benchmark::kMillisecond);
 
@@ -122,8 +121,7 @@ struct ReferenceCounts {
     int64_t textBytes = 0;
 };
 
-void onStart(void* data, const XML_Char*, const XML_Char** attributes)
-{
+void onStart(void* data, const XML_Char*, const XML_Char** attributes) {
     auto* counts = static_cast<ReferenceCounts*>(data);
     ++counts->events;
     for (int32_t i = 0; attributes[i]; i += 2) {
@@ -131,20 +129,15 @@ void onStart(void* data, const XML_Char*, const XML_Char** attributes)
     }
 }
 
-void onEnd(void* data, const XML_Char*)
-{
-    ++static_cast<ReferenceCounts*>(data)->events;
-}
+void onEnd(void* data, const XML_Char*) { ++static_cast<ReferenceCounts*>(data)->events; }
 
-void onText(void* data, const XML_Char*, int length)
-{
+void onText(void* data, const XML_Char*, int length) {
     auto* counts = static_cast<ReferenceCounts*>(data);
     ++counts->events;
     counts->textBytes += length;
 }
 
-void BM_ReferenceReader(benchmark::State& state)
-{
+void BM_ReferenceReader(benchmark::State& state) {
     const std::string& doc = document();
     ReferenceCounts counts;
     for (auto _ : state) {
@@ -158,8 +151,10 @@ void BM_ReferenceReader(benchmark::State& state)
         XML_ParserFree(parser);
     }
     benchmark::DoNotOptimize(counts.events);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
-    state.counters["events"] = static_cast<double>(counts.events) / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(doc.size()));
+    state.counters["events"] =
+        static_cast<double>(counts.events) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ReferenceReader)->Unit(benchmark::kMillisecond);
 

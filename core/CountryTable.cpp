@@ -122,9 +122,8 @@ bool CountryTable::parseTable(ByteStream& stream) {
             if (imageIndex >= 0 && imageIndex < imageCount) {
                 image = images_[static_cast<size_t>(imageIndex)];
             }
-            group.push_back(std::make_unique<CountryEntry>(groupName, name, secondText,
-                                                           regionCode, std::move(image),
-                                                           &services_));
+            group.push_back(std::make_unique<CountryEntry>(groupName, name, secondText, regionCode,
+                                                           std::move(image), &services_));
         }
     }
     return true;

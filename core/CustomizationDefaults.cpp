@@ -15,14 +15,14 @@ constexpr const char* kCustomizationPath = "res/customization.bin";
 
 // How each item's value is stored in the file.
 enum class ItemType {
-    kFlag,        // one byte
-    kByte,        // one byte
-    kCount,       // a stream count: 32-bit in this file
-    kInt,         // 32-bit
-    kString,      // 16-bit byte length and UTF-8
-    kList,        // a count, then that many strings
-    kRecord,      // the connection record of item 75
-    kDropInt,     // read and dropped
+    kFlag,     // one byte
+    kByte,     // one byte
+    kCount,    // a stream count: 32-bit in this file
+    kInt,      // 32-bit
+    kString,   // 16-bit byte length and UTF-8
+    kList,     // a count, then that many strings
+    kRecord,   // the connection record of item 75
+    kDropInt,  // read and dropped
     kDropFlag,
     kDropString,
 };
@@ -32,27 +32,54 @@ ItemType itemType(int32_t item) {
         return ItemType::kFlag;
     }
     switch (item) {
-    case 20: case 21: case 22: case 23: case 28: case 29: case 33: case 34:
-    case 91: case 92: case 93: case 94:
-        return ItemType::kString;
-    case 24: case 27: case 32: case 37: case 58: case 77:
-        return ItemType::kCount;
-    case 25: case 26: case 30:
-        return ItemType::kByte;
-    case 31: case 74: case 90:
-        return ItemType::kList;
-    case 39:
-        return ItemType::kDropInt;
-    case 63: case 64: case 67: case 68: case 69: case 70: case 71: case 72:
-        return ItemType::kDropString;
-    case 65: case 66:
-        return ItemType::kDropFlag;
-    case 75:
-        return ItemType::kRecord;
-    case 79:
-        return ItemType::kInt;
-    default:
-        break;
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+        case 28:
+        case 29:
+        case 33:
+        case 34:
+        case 91:
+        case 92:
+        case 93:
+        case 94:
+            return ItemType::kString;
+        case 24:
+        case 27:
+        case 32:
+        case 37:
+        case 58:
+        case 77:
+            return ItemType::kCount;
+        case 25:
+        case 26:
+        case 30:
+            return ItemType::kByte;
+        case 31:
+        case 74:
+        case 90:
+            return ItemType::kList;
+        case 39:
+            return ItemType::kDropInt;
+        case 63:
+        case 64:
+        case 67:
+        case 68:
+        case 69:
+        case 70:
+        case 71:
+        case 72:
+            return ItemType::kDropString;
+        case 65:
+        case 66:
+            return ItemType::kDropFlag;
+        case 75:
+            return ItemType::kRecord;
+        case 79:
+            return ItemType::kInt;
+        default:
+            break;
     }
     if (item >= 35 && item <= 62) {
         return ItemType::kInt;  // colours
@@ -61,9 +88,7 @@ ItemType itemType(int32_t item) {
 }
 
 // Texts of the configuration are never null: an empty stored string is an empty text.
-String nonNull(const String& text) {
-    return text.isNull() ? String(u"") : text;
-}
+String nonNull(const String& text) { return text.isNull() ? String(u"") : text; }
 
 }  // namespace
 
@@ -154,10 +179,14 @@ const String& CustomizationDefaults::text(int32_t item) const {
 
 const StringList& CustomizationDefaults::list(int32_t item) const {
     switch (item) {
-    case kItemLanguageList: return languages_;
-    case 74: return secondList_;
-    case kItemProvisioning: return provisioning_;
-    default: return noList_;
+        case kItemLanguageList:
+            return languages_;
+        case 74:
+            return secondList_;
+        case kItemProvisioning:
+            return provisioning_;
+        default:
+            return noList_;
     }
 }
 
@@ -208,58 +237,58 @@ bool CustomizationDefaults::applyCustomizationItem(int32_t item, ByteStream& str
         return false;
     }
     switch (itemType(item)) {
-    case ItemType::kFlag:
-    case ItemType::kByte: {
-        uint8_t byte = 0;
-        if (stream.readByte(byte) != ByteStream::kOk) {
-            return false;
+        case ItemType::kFlag:
+        case ItemType::kByte: {
+            uint8_t byte = 0;
+            if (stream.readByte(byte) != ByteStream::kOk) {
+                return false;
+            }
+            setValue(item, byte);
+            return true;
         }
-        setValue(item, byte);
-        return true;
-    }
-    case ItemType::kCount: {
-        int32_t count = 0;
-        if (stream.readCount(count) != ByteStream::kOk) {
-            return false;
+        case ItemType::kCount: {
+            int32_t count = 0;
+            if (stream.readCount(count) != ByteStream::kOk) {
+                return false;
+            }
+            setValue(item, count);
+            return true;
         }
-        setValue(item, count);
-        return true;
-    }
-    case ItemType::kInt: {
-        int32_t v = 0;
-        if (stream.readInt(v) != ByteStream::kOk) {
-            return false;
+        case ItemType::kInt: {
+            int32_t v = 0;
+            if (stream.readInt(v) != ByteStream::kOk) {
+                return false;
+            }
+            setValue(item, v);
+            return true;
         }
-        setValue(item, v);
-        return true;
-    }
-    case ItemType::kString: {
-        String s;
-        if (stream.readString(s) != ByteStream::kOk) {
-            return false;
+        case ItemType::kString: {
+            String s;
+            if (stream.readString(s) != ByteStream::kOk) {
+                return false;
+            }
+            texts_[item] = nonNull(s);
+            return true;
         }
-        texts_[item] = nonNull(s);
-        return true;
-    }
-    case ItemType::kList:
-        return readList(item == kItemLanguageList ? languages_
-                        : item == 74              ? secondList_
-                                                  : provisioning_,
-                        stream);
-    case ItemType::kRecord:
-        return readRecord(stream);
-    case ItemType::kDropInt: {
-        int32_t dropped = 0;
-        return stream.readInt(dropped) == ByteStream::kOk;
-    }
-    case ItemType::kDropFlag: {
-        uint8_t dropped = 0;
-        return stream.readByte(dropped) == ByteStream::kOk;
-    }
-    case ItemType::kDropString: {
-        String dropped;
-        return stream.readString(dropped) == ByteStream::kOk;
-    }
+        case ItemType::kList:
+            return readList(item == kItemLanguageList ? languages_
+                            : item == 74              ? secondList_
+                                                      : provisioning_,
+                            stream);
+        case ItemType::kRecord:
+            return readRecord(stream);
+        case ItemType::kDropInt: {
+            int32_t dropped = 0;
+            return stream.readInt(dropped) == ByteStream::kOk;
+        }
+        case ItemType::kDropFlag: {
+            uint8_t dropped = 0;
+            return stream.readByte(dropped) == ByteStream::kOk;
+        }
+        case ItemType::kDropString: {
+            String dropped;
+            return stream.readString(dropped) == ByteStream::kOk;
+        }
     }
     return false;
 }

@@ -4,7 +4,7 @@ namespace kelvor {
 
 LanguageTable::LanguageTable() {
     static constexpr const char16_t* kCodes[kSize - 2] = {
-        u"enus", u"enuk", u"en", u"he", u"fr", u"de", u"nl",
+        u"enus", u"enuk", u"en", u"he",   u"fr", u"de", u"nl",
         u"es",   u"fi",   u"it", u"esmx", u"pt", u"ar", u"u2",
     };
     static constexpr const char16_t* kNames[kSize - 2] = {

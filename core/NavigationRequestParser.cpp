@@ -8,8 +8,8 @@ namespace {
 
 // In slot order, which is also the order in which a field is tried against them.
 const char16_t* const kKeys[NavigationRequestListener::kFieldCount] = {
-    u"VERSION", u"ACTION", u"LAT", u"LON", u"STATE", u"COUNTRY",
-    u"CITY", u"STREET", u"HOUSE_NO", u"ZIP_CODE", u"TEL", u"DESCRIPTION",
+    u"VERSION", u"ACTION", u"LAT",      u"LON",      u"STATE", u"COUNTRY",
+    u"CITY",    u"STREET", u"HOUSE_NO", u"ZIP_CODE", u"TEL",   u"DESCRIPTION",
 };
 
 int32_t keyLength(const char16_t* key) {

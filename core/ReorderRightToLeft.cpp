@@ -15,15 +15,24 @@ bool isRightToLeft(char16_t unit) {
 
 char16_t mirrored(char16_t unit) {
     switch (unit) {
-    case u'(': return u')';
-    case u')': return u'(';
-    case u'[': return u']';
-    case u']': return u'[';
-    case u'{': return u'}';
-    case u'}': return u'{';
-    case u'<': return u'>';
-    case u'>': return u'<';
-    default: return unit;
+        case u'(':
+            return u')';
+        case u')':
+            return u'(';
+        case u'[':
+            return u']';
+        case u']':
+            return u'[';
+        case u'{':
+            return u'}';
+        case u'}':
+            return u'{';
+        case u'<':
+            return u'>';
+        case u'>':
+            return u'<';
+        default:
+            return unit;
     }
 }
 

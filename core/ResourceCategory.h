@@ -19,8 +19,7 @@ inline constexpr int32_t kScreens = 32;
 
 // The packs whose version files the start-up check looks for, in the order in which the check
 // and a synchronisation list them.
-inline constexpr std::array<const char*, 4> kBasicPacks = {"images", "sounds", "countries",
-                                                           "poi"};
+inline constexpr std::array<const char*, 4> kBasicPacks = {"images", "sounds", "countries", "poi"};
 }  // namespace ResourceCategory
 
 // The pack name of one category bit; an empty text for any other value (two bits included).

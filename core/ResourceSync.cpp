@@ -76,8 +76,7 @@ void ResourceSync::deleteVersion(const String& pack) {
     (void)services_.DeleteFile(versionPath(pack));
 }
 
-bool ResourceSync::writeResourceFile(const String& path, const ByteStream& stream,
-                                     int32_t length) {
+bool ResourceSync::writeResourceFile(const String& path, const ByteStream& stream, int32_t length) {
     if (length < 0 || length > stream.available()) {
         return false;
     }

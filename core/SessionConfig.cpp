@@ -10,9 +10,7 @@ namespace kelvor {
 
 namespace {
 
-bool readsRightToLeft(const String& code) {
-    return code.equals("ar") || code.equals("he");
-}
+bool readsRightToLeft(const String& code) { return code.equals("ar") || code.equals("he"); }
 
 }  // namespace
 
@@ -30,8 +28,8 @@ SessionConfig::SessionConfig(const CustomizationDefaults& config)
 SessionConfig::~SessionConfig() = default;
 
 void SessionConfig::createFonts(SysServices& services) {
-    static constexpr int32_t kStyles[kFontCount] = {0, 0, 0, 0, Font::kBold, Font::kBold,
-                                                    Font::kBold, 0};
+    static constexpr int32_t kStyles[kFontCount] = {0,           0,           0,           0,
+                                                    Font::kBold, Font::kBold, Font::kBold, 0};
     static constexpr int32_t kSizes[kFontCount] = {
         Font::kSizeSmall, Font::kSizeMedium, Font::kSizeLarge, Font::kSizeHuge,
         Font::kSizeSmall, Font::kSizeMedium, Font::kSizeLarge, Font::kSizeHuge};

@@ -30,34 +30,49 @@ enum class TagType { kString, kByte, kFlag, kCount, kFix, kConnection, kInvalid 
 
 TagType tagType(int32_t tag) {
     switch (tag) {
-    case 0: case 1: case 2: case 24: case 34: case 35: case 40: case 41:
-        return TagType::kString;
-    case 3: case 5: case 6: case 12: case 16: case 21: case 22: case 36:
-        return TagType::kByte;
-    case 4: case 8: case 13: case 33:
-        return TagType::kCount;
-    case 15:
-        return TagType::kFix;
-    case 30:
-        return TagType::kConnection;
-    case 17:
-        return TagType::kInvalid;
-    default:
-        return tag >= 0 && tag <= Settings::kLastTag ? TagType::kFlag : TagType::kInvalid;
+        case 0:
+        case 1:
+        case 2:
+        case 24:
+        case 34:
+        case 35:
+        case 40:
+        case 41:
+            return TagType::kString;
+        case 3:
+        case 5:
+        case 6:
+        case 12:
+        case 16:
+        case 21:
+        case 22:
+        case 36:
+            return TagType::kByte;
+        case 4:
+        case 8:
+        case 13:
+        case 33:
+            return TagType::kCount;
+        case 15:
+            return TagType::kFix;
+        case 30:
+            return TagType::kConnection;
+        case 17:
+            return TagType::kInvalid;
+        default:
+            return tag >= 0 && tag <= Settings::kLastTag ? TagType::kFlag : TagType::kInvalid;
     }
 }
 
 // The version-101 order of the tags; 37 and 38 come between 30 and 18 only with traffic
 // features (configuration item 2).
-constexpr int32_t kHeadOrder[] = {0, 1, 2, 3, 32, 4, 33, 5, 6, 7, 8, 9, 11,
-                                  12, 13, 14, 15, 16, 22, 23, 24, 30};
+constexpr int32_t kHeadOrder[] = {0, 1,  2,  3,  32, 4,  33, 5,  6,  7,  8,
+                                  9, 11, 12, 13, 14, 15, 16, 22, 23, 24, 30};
 constexpr int32_t kTrafficOrder[] = {37, 38};
 constexpr int32_t kTailOrder[] = {18, 28, 19, 20, 21, 26, 25, 27, 29, 31,
                                   34, 35, 36, 39, 40, 41, 42, 43, 44};
 
-String nonNull(const String& text) {
-    return text.isNull() ? String(u"") : text;
-}
+String nonNull(const String& text) { return text.isNull() ? String(u"") : text; }
 
 // The whole file at path; false when it does not open, its size cannot be told or fewer bytes
 // than its size arrive.
@@ -160,61 +175,61 @@ bool Settings::loadSettingsFile() {
 
 bool Settings::readTag(int32_t tag, ByteStream& stream) {
     switch (tagType(tag)) {
-    case TagType::kInvalid:
-        return false;
-    case TagType::kString: {
-        String s;
-        if (stream.readString(s) != ByteStream::kOk) {
+        case TagType::kInvalid:
             return false;
+        case TagType::kString: {
+            String s;
+            if (stream.readString(s) != ByteStream::kOk) {
+                return false;
+            }
+            texts_[tag] = nonNull(s);
+            return true;
         }
-        texts_[tag] = nonNull(s);
-        return true;
-    }
-    case TagType::kFix: {
-        GpsFix fix;
-        if (fix.readFrom(stream) != ByteStream::kOk) {
-            return false;
+        case TagType::kFix: {
+            GpsFix fix;
+            if (fix.readFrom(stream) != ByteStream::kOk) {
+                return false;
+            }
+            storedFix_ = fix;
+            return true;
         }
-        storedFix_ = fix;
-        return true;
-    }
-    case TagType::kConnection:
-        return connection_.readFrom(stream) == ByteStream::kOk;
-    case TagType::kCount: {
-        int32_t count = 0;
-        if (stream.readCount(count) != ByteStream::kOk) {
-            return false;
+        case TagType::kConnection:
+            return connection_.readFrom(stream) == ByteStream::kOk;
+        case TagType::kCount: {
+            int32_t count = 0;
+            if (stream.readCount(count) != ByteStream::kOk) {
+                return false;
+            }
+            values_[tag] = count;
+            return true;
         }
-        values_[tag] = count;
-        return true;
-    }
-    case TagType::kByte:
-    case TagType::kFlag:
-        break;
+        case TagType::kByte:
+        case TagType::kFlag:
+            break;
     }
     uint8_t byte = 0;
     if (stream.readByte(byte) != ByteStream::kOk) {
         return false;
     }
     switch (tag) {
-    case kTagRouteChoice:
-        values_[tag] = byte <= 2 ? byte : 0;
-        break;
-    case kTagAlwaysOne:
-        values_[tag] = 1;
-        break;
-    case 10:
-    case 16:
-        break;  // no longer used
-    case kTagRouteFlag:
-        values_[tag] = config_.flag(CustomizationDefaults::kItemRouteFlagTag) ? byte : 0;
-        break;
-    case kTagFeatureFlag:
-        values_[tag] = config_.flag(CustomizationDefaults::kItemFeatureTag20) ? byte : 0;
-        break;
-    default:
-        values_[tag] = byte;
-        break;
+        case kTagRouteChoice:
+            values_[tag] = byte <= 2 ? byte : 0;
+            break;
+        case kTagAlwaysOne:
+            values_[tag] = 1;
+            break;
+        case 10:
+        case 16:
+            break;  // no longer used
+        case kTagRouteFlag:
+            values_[tag] = config_.flag(CustomizationDefaults::kItemRouteFlagTag) ? byte : 0;
+            break;
+        case kTagFeatureFlag:
+            values_[tag] = config_.flag(CustomizationDefaults::kItemFeatureTag20) ? byte : 0;
+            break;
+        default:
+            values_[tag] = byte;
+            break;
     }
     return true;
 }
@@ -224,19 +239,19 @@ bool Settings::writeTag(int32_t tag, ByteStream& stream) const {
         return false;
     }
     switch (tagType(tag)) {
-    case TagType::kString:
-        return stream.writeString(texts_[tag]) == ByteStream::kOk;
-    case TagType::kFix:
-        return storedFix_.writeTo(stream) == ByteStream::kOk;
-    case TagType::kConnection:
-        return connection_.writeTo(stream) == ByteStream::kOk;
-    case TagType::kCount:
-        return stream.writeCount(values_[tag]) == ByteStream::kOk;
-    case TagType::kInvalid:
-        return false;
-    case TagType::kByte:
-    case TagType::kFlag:
-        break;
+        case TagType::kString:
+            return stream.writeString(texts_[tag]) == ByteStream::kOk;
+        case TagType::kFix:
+            return storedFix_.writeTo(stream) == ByteStream::kOk;
+        case TagType::kConnection:
+            return connection_.writeTo(stream) == ByteStream::kOk;
+        case TagType::kCount:
+            return stream.writeCount(values_[tag]) == ByteStream::kOk;
+        case TagType::kInvalid:
+            return false;
+        case TagType::kByte:
+        case TagType::kFlag:
+            break;
     }
     int32_t byte = values_[tag];
     if (tag == kTagAlwaysOne ||
@@ -302,8 +317,7 @@ bool Settings::loadRmsId() {
 bool Settings::saveRmsId() {
     ByteStream stream(kStreamSize);
     if (stream.writeInt(kRmsIdVersion) != ByteStream::kOk ||
-        stream.writeInt(idHigh_) != ByteStream::kOk ||
-        stream.writeInt(idLow_) != ByteStream::kOk ||
+        stream.writeInt(idHigh_) != ByteStream::kOk || stream.writeInt(idLow_) != ByteStream::kOk ||
         stream.writeString(idText_) != ByteStream::kOk) {
         return false;
     }
@@ -363,9 +377,8 @@ void Settings::applyConfigurationDefaults() {
     values_[kTagRouteFlag32] = 1;
     values_[kTagRouteChoice] = 0;
     values_[12] = 1;
-    values_[kTagRouteFlag] = c.flag(CustomizationDefaults::kItemRouteFlagTag)
-                                 ? values_[kTagRouteFlagDefault]
-                                 : 0;
+    values_[kTagRouteFlag] =
+        c.flag(CustomizationDefaults::kItemRouteFlagTag) ? values_[kTagRouteFlagDefault] : 0;
     values_[kTagRouteParams] = values_[kTagRouteParamsDefault] != 0 ? 7 : 0;
     values_[5] = 0;
     values_[kTagRouteOptions] = c.value(CustomizationDefaults::kItemRouteOptions);
@@ -508,12 +521,12 @@ String Settings::chooseServerUrl(const String& primary, const String& second,
 
 int32_t Settings::value(int32_t tag) const {
     switch (tagType(tag)) {
-    case TagType::kByte:
-    case TagType::kFlag:
-    case TagType::kCount:
-        return values_[tag];
-    default:
-        return 0;
+        case TagType::kByte:
+        case TagType::kFlag:
+        case TagType::kCount:
+            return values_[tag];
+        default:
+            return 0;
     }
 }
 

@@ -57,8 +57,7 @@ public:
 
     // The device services may be absent: the language then comes from the configuration and
     // the network is never taken for a UK one. All three must outlive the settings.
-    Settings(const CustomizationDefaults& config, SysServices& services,
-             DeviceServices* device);
+    Settings(const CustomizationDefaults& config, SysServices& services, DeviceServices* device);
 
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
@@ -113,8 +112,7 @@ public:
     // The server URL: the primary unless the configuration chooses by network country (item
     // 17); then the second on a UK network, else the third, each only when it has a value.
     // "NA" is how a customization writes "no URL": it never counts as a value.
-    String chooseServerUrl(const String& primary, const String& second,
-                           const String& third) const;
+    String chooseServerUrl(const String& primary, const String& second, const String& third) const;
 
     // Byte, flag and count tags; 0 for a text, fix or connection tag or one outside 0..44.
     int32_t value(int32_t tag) const;

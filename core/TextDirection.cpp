@@ -60,13 +60,11 @@ SharedString TextDirection::displayForm(const SharedString& text) const {
     return copy;
 }
 
-int32_t TextDirection::rtlRunEnd(const StringRep& text, int32_t start, int32_t end,
-                                 bool backUp) {
+int32_t TextDirection::rtlRunEnd(const StringRep& text, int32_t start, int32_t end, bool backUp) {
     return runEnd(text, start, end, backUp, isLatinOrDigit, isHebrew);
 }
 
-int32_t TextDirection::ltrRunEnd(const StringRep& text, int32_t start, int32_t end,
-                                 bool backUp) {
+int32_t TextDirection::ltrRunEnd(const StringRep& text, int32_t start, int32_t end, bool backUp) {
     return runEnd(text, start, end, backUp, isHebrew, isLatinOrDigit);
 }
 

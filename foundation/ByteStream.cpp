@@ -30,7 +30,7 @@ uint32_t getBigEndian(const uint8_t* in, int32_t width) {
     return value;
 }
 
-} // namespace
+}  // namespace
 
 ByteStream::ByteStream(int32_t size) {
     if (size >= 1) {
@@ -113,18 +113,16 @@ int32_t ByteStream::writeByte(int32_t value) {
     return write(&byte, 1);
 }
 
-int32_t ByteStream::writeBool(bool value) {
-    return writeByte(value ? 1 : 0);
-}
+int32_t ByteStream::writeBool(bool value) { return writeByte(value ? 1 : 0); }
 
 int32_t ByteStream::writeCount(int32_t count) {
     switch (countWidth_) {
-    case 4:
-        return writeInt(count);
-    case 2:
-        return writeShort(count);
-    default:
-        return kErrCountWidth;
+        case 4:
+            return writeInt(count);
+        case 2:
+            return writeShort(count);
+        default:
+            return kErrCountWidth;
     }
 }
 
@@ -164,9 +162,7 @@ int32_t ByteStream::readShort(int16_t& value) {
     return status;
 }
 
-int32_t ByteStream::readByte(uint8_t& value) {
-    return read(&value, 1);
-}
+int32_t ByteStream::readByte(uint8_t& value) { return read(&value, 1); }
 
 int32_t ByteStream::readByte(int8_t& value) {
     uint8_t raw = 0;
@@ -188,18 +184,18 @@ int32_t ByteStream::readBool(bool& value) {
 
 int32_t ByteStream::readCount(int32_t& count) {
     switch (countWidth_) {
-    case 4:
-        return readInt(count);
-    case 2: {
-        uint16_t raw = 0;
-        const int32_t status = readShort(raw);
-        if (status == kOk) {
-            count = raw;
+        case 4:
+            return readInt(count);
+        case 2: {
+            uint16_t raw = 0;
+            const int32_t status = readShort(raw);
+            if (status == kOk) {
+                count = raw;
+            }
+            return status;
         }
-        return status;
-    }
-    default:
-        return kErrCountWidth;
+        default:
+            return kErrCountWidth;
     }
 }
 
@@ -328,4 +324,4 @@ int32_t ByteStream::rewind() {
     return kOk;
 }
 
-} // namespace kelvor
+}  // namespace kelvor

@@ -13,13 +13,13 @@ class String;
 class ByteStream {
 public:
     static constexpr int32_t kOk = 0;
-    static constexpr int32_t kErrClosed = -1;       // too few unread bytes, and none will come
-    static constexpr int32_t kErrNoMemory = -2;     // the buffer could not grow
-    static constexpr int32_t kErrNotYet = -3;       // too few unread bytes yet; more may come
-    static constexpr int32_t kErrBadUtf8 = -4;      // a text's UTF-8 bytes do not convert
-    static constexpr int32_t kErrNotUtf8 = -5;      // a text does not convert to UTF-8
-    static constexpr int32_t kErrReadOnly = -6;     // write to a read-only stream
-    static constexpr int32_t kErrCountWidth = -7;   // the count width is neither 4 nor 2
+    static constexpr int32_t kErrClosed = -1;      // too few unread bytes, and none will come
+    static constexpr int32_t kErrNoMemory = -2;    // the buffer could not grow
+    static constexpr int32_t kErrNotYet = -3;      // too few unread bytes yet; more may come
+    static constexpr int32_t kErrBadUtf8 = -4;     // a text's UTF-8 bytes do not convert
+    static constexpr int32_t kErrNotUtf8 = -5;     // a text does not convert to UTF-8
+    static constexpr int32_t kErrReadOnly = -6;    // write to a read-only stream
+    static constexpr int32_t kErrCountWidth = -7;  // the count width is neither 4 nor 2
 
     // Writable, growable and open, with a zero-filled buffer of `size` bytes (none below 1).
     explicit ByteStream(int32_t size);
@@ -113,4 +113,4 @@ private:
     int32_t countWidth_ = 4;
 };
 
-} // namespace kelvor
+}  // namespace kelvor

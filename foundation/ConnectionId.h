@@ -37,4 +37,4 @@ private:
 // clearOwnedArray.
 [[nodiscard]] CountedArray<ConnectionId> allocConnectionIds(int32_t count);
 
-} // namespace kelvor
+}  // namespace kelvor

@@ -21,11 +21,8 @@ public:
     CountedArray(const CountedArray&) = delete;
     CountedArray& operator=(const CountedArray&) = delete;
     CountedArray(CountedArray&& other) noexcept
-        : count_(std::exchange(other.count_, 0)), items_(std::move(other.items_))
-    {
-    }
-    CountedArray& operator=(CountedArray&& other) noexcept
-    {
+        : count_(std::exchange(other.count_, 0)), items_(std::move(other.items_)) {}
+    CountedArray& operator=(CountedArray&& other) noexcept {
         if (this != &other) {
             count_ = std::exchange(other.count_, 0);
             items_ = std::move(other.items_);
@@ -35,8 +32,7 @@ public:
 
     // The same count zeroes the elements in place; any other count replaces the storage with
     // a fresh zeroed array.
-    void resize(int32_t count)
-    {
+    void resize(int32_t count) {
         if (items_ && count == count_) {
             for (int32_t i = 0; i < storedElements(); ++i) {
                 items_[i] = T{};
@@ -47,27 +43,22 @@ public:
     }
 
     // Destroys every element and frees the storage; count 0.
-    void clear()
-    {
+    void clear() {
         items_.reset();
         count_ = 0;
     }
 
     // Element i, or the empty value when i is outside [0, count).
-    [[nodiscard]] T get(int32_t i) const
-        requires std::copy_constructible<T>
-    {
+    [[nodiscard]] T get(int32_t i) const requires std::copy_constructible<T> {
         return i >= 0 && i < count_ ? items_[i] : T{};
     }
 
     // Unchecked access for loops that stay within [0, count).
-    [[nodiscard]] T& operator[](int32_t i)
-    {
+    [[nodiscard]] T& operator[](int32_t i) {
         assert(i >= 0 && i < count_);
         return items_[i];
     }
-    [[nodiscard]] const T& operator[](int32_t i) const
-    {
+    [[nodiscard]] const T& operator[](int32_t i) const {
         assert(i >= 0 && i < count_);
         return items_[i];
     }
@@ -79,8 +70,7 @@ public:
 private:
     [[nodiscard]] int32_t storedElements() const { return count_ < 1 ? 1 : count_; }
 
-    void allocate(int32_t count)
-    {
+    void allocate(int32_t count) {
         count_ = count < 1 ? 0 : count;
         items_ = std::make_unique<T[]>(static_cast<size_t>(storedElements()));
     }
@@ -103,8 +93,7 @@ void resizeLongArray(LongArray& array, int32_t count);
 
 // Destroys a record array (every element's destructor runs) and leaves it empty.
 template <typename T>
-void clearOwnedArray(CountedArray<T>& array)
-{
+void clearOwnedArray(CountedArray<T>& array) {
     array.clear();
 }
 

@@ -17,23 +17,21 @@ constexpr int64_t kThreeQuarterTurn = 270000000;
 // tan(k degrees) * 1e5, truncated; the last two entries stand for "steeper than any
 // 32-bit ratio". The truncation makes entry 45 read 99999.
 constexpr std::array<int32_t, 92> kTangents = {
-    0, 1745, 3492, 5240, 6992, 8748, 10510, 12278, 14054, 15838,
-    17632, 19438, 21255, 23086, 24932, 26794, 28674, 30573, 32491, 34432,
-    36397, 38386, 40402, 42447, 44522, 46630, 48773, 50952, 53170, 55430,
-    57735, 60086, 62486, 64940, 67450, 70020, 72654, 75355, 78128, 80978,
-    83909, 86928, 90040, 93251, 96568, 99999, 103553, 107236, 111061, 115036,
-    119175, 123489, 127994, 132704, 137638, 142814, 148256, 153986, 160033, 166427,
-    173205, 180404, 188072, 196261, 205030, 214450, 224603, 235585, 247508, 260508,
-    274747, 290421, 307768, 327085, 348741, 373205, 401078, 433147, 470463, 514455,
-    567128, 631375, 711536, 814434, 951436, 1143005, 1430066, 1908113, 2863625, 5728996,
+    0,          1745,       3492,   5240,   6992,   8748,    10510,   12278,   14054,   15838,
+    17632,      19438,      21255,  23086,  24932,  26794,   28674,   30573,   32491,   34432,
+    36397,      38386,      40402,  42447,  44522,  46630,   48773,   50952,   53170,   55430,
+    57735,      60086,      62486,  64940,  67450,  70020,   72654,   75355,   78128,   80978,
+    83909,      86928,      90040,  93251,  96568,  99999,   103553,  107236,  111061,  115036,
+    119175,     123489,     127994, 132704, 137638, 142814,  148256,  153986,  160033,  166427,
+    173205,     180404,     188072, 196261, 205030, 214450,  224603,  235585,  247508,  260508,
+    274747,     290421,     307768, 327085, 348741, 373205,  401078,  433147,  470463,  514455,
+    567128,     631375,     711536, 814434, 951436, 1143005, 1430066, 1908113, 2863625, 5728996,
     0x7FFFFFFF, 0x7FFFFFFF,
 };
 
 // Bits 32 ... 63 of the signed product of t and z; both stay small enough (t in 32
 // bits, z below 2^32) for the product to fit 64 bits.
-int64_t highProduct(int64_t t, int64_t z) {
-    return (t * z) >> 32;
-}
+int64_t highProduct(int64_t t, int64_t z) { return (t * z) >> 32; }
 
 int32_t cosineOf(int64_t angle) {
     int64_t a = angle % kFullTurn;
@@ -93,9 +91,7 @@ int64_t roundedDivide(int64_t dividend, int64_t divisor) {
     return ((dividend < 0) == (divisor < 0)) ? quotient + 1 : quotient - 1;
 }
 
-int32_t fixedCos(int32_t angleMicrodegrees) {
-    return cosineOf(angleMicrodegrees);
-}
+int32_t fixedCos(int32_t angleMicrodegrees) { return cosineOf(angleMicrodegrees); }
 
 int32_t fixedSin(int32_t angleMicrodegrees) {
     return cosineOf(static_cast<int64_t>(angleMicrodegrees) - kQuarterTurn);

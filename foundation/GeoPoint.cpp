@@ -4,13 +4,9 @@
 
 namespace kelvor {
 
-void GeoPoint::init()
-{
-    *this = GeoPoint();
-}
+void GeoPoint::init() { *this = GeoPoint(); }
 
-int32_t GeoPoint::writeTo(ByteStream& stream) const
-{
+int32_t GeoPoint::writeTo(ByteStream& stream) const {
     int32_t result = stream.writeInt(latitude);
     result |= stream.writeInt(longitude);
     result |= stream.writeCount(attribute);
@@ -18,8 +14,7 @@ int32_t GeoPoint::writeTo(ByteStream& stream) const
     return result;
 }
 
-int32_t GeoPoint::readFrom(ByteStream& stream)
-{
+int32_t GeoPoint::readFrom(ByteStream& stream) {
     int32_t result = stream.readInt(latitude);
     result |= stream.readInt(longitude);
     result |= stream.readCount(attribute);

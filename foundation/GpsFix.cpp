@@ -4,18 +4,11 @@
 
 namespace kelvor {
 
-void GpsFix::init()
-{
-    *this = GpsFix();
-}
+void GpsFix::init() { *this = GpsFix(); }
 
-void GpsFix::copy(const GpsFix& other)
-{
-    *this = other;
-}
+void GpsFix::copy(const GpsFix& other) { *this = other; }
 
-int32_t GpsFix::writeTo(ByteStream& stream) const
-{
+int32_t GpsFix::writeTo(ByteStream& stream) const {
     int32_t result = stream.writeInt(latitude);
     result |= stream.writeInt(longitude);
     result |= stream.writeCount(speed);
@@ -27,8 +20,7 @@ int32_t GpsFix::writeTo(ByteStream& stream) const
     return result;
 }
 
-int32_t GpsFix::readFrom(ByteStream& stream)
-{
+int32_t GpsFix::readFrom(ByteStream& stream) {
     int32_t result = stream.readInt(latitude);
     result |= stream.readInt(longitude);
     result |= stream.readCount(speed);

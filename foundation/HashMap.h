@@ -17,8 +17,7 @@ public:
     // A negative bucket count means 11; 0 leaves the map without buckets until its first put.
     // Lookups of an absent key answer a copy of missing.
     explicit HashMap(int32_t bucketCount = kDefaultBuckets, Value missing = Value{})
-        : missing_(std::move(missing))
-    {
+        : missing_(std::move(missing)) {
         initBuckets(bucketCount);
     }
     ~HashMap() { clear(); }
@@ -29,11 +28,8 @@ public:
         : buckets_(std::move(other.buckets_)),
           bucketCount_(std::exchange(other.bucketCount_, 0)),
           count_(std::exchange(other.count_, 0)),
-          missing_(other.missing_)
-    {
-    }
-    HashMap& operator=(HashMap&& other) noexcept
-    {
+          missing_(other.missing_) {}
+    HashMap& operator=(HashMap&& other) noexcept {
         if (this != &other) {
             clear();
             buckets_ = std::move(other.buckets_);
@@ -45,20 +41,17 @@ public:
     }
 
     // The key's value, or a copy of the missing value. A miss hands out no writable state.
-    [[nodiscard]] Value get(const Key& key) const
-    {
+    [[nodiscard]] Value get(const Key& key) const {
         const Node* node = findNode(key);
         return node ? node->value : missing_;
     }
 
     // The key's value slot, which callers may write through; null when the key is absent.
-    [[nodiscard]] Value* find(const Key& key)
-    {
+    [[nodiscard]] Value* find(const Key& key) {
         Node* node = findNode(key);
         return node ? &node->value : nullptr;
     }
-    [[nodiscard]] const Value* find(const Key& key) const
-    {
+    [[nodiscard]] const Value* find(const Key& key) const {
         const Node* node = findNode(key);
         return node ? &node->value : nullptr;
     }
@@ -68,8 +61,7 @@ public:
     // Replaces the value of a present key and answers the old one; otherwise adds the entry
     // (growing first when the count with it reaches two thirds of the buckets) and answers a
     // copy of the missing value.
-    Value put(const Key& key, Value value)
-    {
+    Value put(const Key& key, Value value) {
         if (Node* node = findNode(key)) {
             Value old = std::move(node->value);
             node->value = std::move(value);
@@ -86,8 +78,7 @@ public:
 
     // Moves every node, old bucket by old bucket and along each chain, to the head of its new
     // bucket's chain; only the bucket array is allocated. n not positive means 11.
-    void rehash(int32_t n)
-    {
+    void rehash(int32_t n) {
         if (n <= 0) {
             n = kDefaultBuckets;
         }
@@ -107,8 +98,7 @@ public:
     }
 
     // Deletes every entry; the bucket array and its count stay.
-    void clear()
-    {
+    void clear() {
         for (int32_t i = 0; i < bucketCount_; ++i) {
             Node* node = std::exchange(buckets_[i], nullptr);
             while (node) {
@@ -120,8 +110,7 @@ public:
 
     // Visits every entry in bucket order, newest first within a bucket: f(key, value).
     template <typename F>
-    void forEach(F&& f)
-    {
+    void forEach(F&& f) {
         for (int32_t i = 0; i < bucketCount_; ++i) {
             for (Node* node = buckets_[i]; node; node = node->next) {
                 f(static_cast<const Key&>(node->key), node->value);
@@ -129,8 +118,7 @@ public:
         }
     }
     template <typename F>
-    void forEach(F&& f) const
-    {
+    void forEach(F&& f) const {
         for (int32_t i = 0; i < bucketCount_; ++i) {
             for (const Node* node = buckets_[i]; node; node = node->next) {
                 f(node->key, node->value);
@@ -139,8 +127,7 @@ public:
     }
 
     // The bucket the key belongs in; -1 for a map without buckets.
-    [[nodiscard]] int32_t bucketOf(const Key& key) const
-    {
+    [[nodiscard]] int32_t bucketOf(const Key& key) const {
         return bucketCount_ > 0 ? static_cast<int32_t>(bucketIndex(key)) : -1;
     }
 
@@ -155,8 +142,7 @@ private:
         Node* next;
     };
 
-    void initBuckets(int32_t count)
-    {
+    void initBuckets(int32_t count) {
         if (count < 0) {
             count = kDefaultBuckets;
         }
@@ -167,13 +153,11 @@ private:
         }
     }
 
-    [[nodiscard]] uint32_t bucketIndex(const Key& key) const
-    {
+    [[nodiscard]] uint32_t bucketIndex(const Key& key) const {
         return KeyPolicy::bucket(key, static_cast<uint32_t>(bucketCount_));
     }
 
-    [[nodiscard]] Node* findNode(const Key& key) const
-    {
+    [[nodiscard]] Node* findNode(const Key& key) const {
         if (bucketCount_ <= 0) {
             return nullptr;
         }

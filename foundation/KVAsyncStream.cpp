@@ -95,17 +95,17 @@ int32_t KVAsyncStream::run() {
     destroyedDuringRun_ = &destroyed;
     inCallback_ = true;
     switch (outcome) {
-    case Outcome::DataReady:
-        listener_->onDataReady(*this, expected);
-        break;
-    case Outcome::ClosedShort:
-        listener_->onStreamFailed(kErrClosedShort, expected);
-        break;
-    case Outcome::TimedOut:
-        listener_->onStreamFailed(kErrTimedOut, expected);
-        break;
-    case Outcome::None:
-        break;
+        case Outcome::DataReady:
+            listener_->onDataReady(*this, expected);
+            break;
+        case Outcome::ClosedShort:
+            listener_->onStreamFailed(kErrClosedShort, expected);
+            break;
+        case Outcome::TimedOut:
+            listener_->onStreamFailed(kErrTimedOut, expected);
+            break;
+        case Outcome::None:
+            break;
     }
     if (destroyed) {
         return Task::kWaitForWake;
@@ -115,4 +115,4 @@ int32_t KVAsyncStream::run() {
     return runResult_;
 }
 
-} // namespace kelvor
+}  // namespace kelvor

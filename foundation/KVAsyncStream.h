@@ -75,4 +75,4 @@ private:
     bool* destroyedDuringRun_ = nullptr;
 };
 
-} // namespace kelvor
+}  // namespace kelvor

@@ -5,9 +5,7 @@
 namespace kelvor {
 namespace {
 
-bool hasText(const String& text) {
-    return !text.isNull() && text.length() > 0;
-}
+bool hasText(const String& text) { return !text.isNull() && text.length() > 0; }
 
 }  // namespace
 
@@ -63,9 +61,7 @@ void Location::copyTextsFrom(SharedRef<Location>& holder) {
     holder.reset();
 }
 
-void Location::clear() {
-    clearLocation();
-}
+void Location::clear() { clearLocation(); }
 
 void Location::clearLocation() {
     for (String* text : texts()) {

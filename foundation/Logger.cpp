@@ -358,7 +358,8 @@ void Logger::writeLogFile() {
         }
     }
     if (written) {
-        (void)file->write(buffer_.get(), used_);  // a failed write drops the buffer, as any file error
+        (void)file->write(buffer_.get(),
+                          used_);  // a failed write drops the buffer, as any file error
     }
     file->close();
 }

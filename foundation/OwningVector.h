@@ -18,13 +18,10 @@ public:
 
     OwningVector() = default;
     explicit OwningVector(int32_t capacity, int32_t growthMode = kGrowSmall)
-        : Vector<std::unique_ptr<T>>(capacity, growthMode)
-    {
-    }
+        : Vector<std::unique_ptr<T>>(capacity, growthMode) {}
 
     // Deletes every record, keeps storage for one item and resets the bookkeeping words.
-    void reset()
-    {
+    void reset() {
         if (!this->hasStorage()) {
             fields_ = kResetFields;
             return;

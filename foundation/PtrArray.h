@@ -14,17 +14,12 @@ public:
     // n null slots; a capacity below 1 keeps capacity 0 (but one slot of storage).
     explicit PtrArray(int32_t capacity)
         : capacity_(capacity < 1 ? 0 : capacity),
-          items_(std::make_unique<T*[]>(static_cast<size_t>(capacity < 1 ? 1 : capacity)))
-    {
-    }
+          items_(std::make_unique<T*[]>(static_cast<size_t>(capacity < 1 ? 1 : capacity))) {}
     PtrArray(const PtrArray&) = delete;
     PtrArray& operator=(const PtrArray&) = delete;
     PtrArray(PtrArray&& other) noexcept
-        : capacity_(std::exchange(other.capacity_, 0)), items_(std::move(other.items_))
-    {
-    }
-    PtrArray& operator=(PtrArray&& other) noexcept
-    {
+        : capacity_(std::exchange(other.capacity_, 0)), items_(std::move(other.items_)) {}
+    PtrArray& operator=(PtrArray&& other) noexcept {
         if (this != &other) {
             capacity_ = std::exchange(other.capacity_, 0);
             items_ = std::move(other.items_);
@@ -33,8 +28,7 @@ public:
     }
 
     // Grows to n slots keeping the entries (new slots null); never shrinks.
-    void ensureCapacity(int32_t n)
-    {
+    void ensureCapacity(int32_t n) {
         if (n <= capacity_) {
             return;
         }
@@ -47,8 +41,7 @@ public:
     }
 
     // Deletes every non-null element and frees the slots; capacity 0 until grown again.
-    void freeAll()
-    {
+    void freeAll() {
         for (int32_t i = 0; i < capacity_; ++i) {
             delete std::exchange(items_[i], nullptr);
         }
@@ -60,8 +53,7 @@ public:
     [[nodiscard]] T* get(int32_t i) const { return inRange(i) ? items_[i] : nullptr; }
 
     // Stores p in slot i; false (and nothing stored) outside [0, capacity).
-    bool set(int32_t i, T* p)
-    {
+    bool set(int32_t i, T* p) {
         if (!inRange(i)) {
             return false;
         }

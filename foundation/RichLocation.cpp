@@ -9,40 +9,36 @@ namespace {
 
 constexpr int32_t kFieldBuckets = 11;
 
-bool sameText(const String& a, const String& b)
-{
-    return a.equals(b);
-}
+bool sameText(const String& a, const String& b) { return a.equals(b); }
 
 }  // namespace
 
 RichLocation::RichLocation(RichLocationContext& context)
-    : Location(kKindRich, context.contextValue()), fields(kFieldBuckets, String()), context_(&context)
-{
+    : Location(kKindRich, context.contextValue()),
+      fields(kFieldBuckets, String()),
+      context_(&context) {
     clearRich();
     setClassTag(kClassLocation);
 }
 
-std::unique_ptr<Location> RichLocation::clone() const
-{
+std::unique_ptr<Location> RichLocation::clone() const {
     auto copy = std::make_unique<RichLocation>(*context_);
     copyTo(*copy);
     copy->phoneNumber = phoneNumber;
     copy->name = name;
     copy->image = image;
     copy->currentField = currentField;
-    fields.forEach([&copy](const String& key, const String& value) { copy->fields.put(key, value); });
+    fields.forEach(
+        [&copy](const String& key, const String& value) { copy->fields.put(key, value); });
     return copy;
 }
 
-void RichLocation::clear()
-{
+void RichLocation::clear() {
     Location::clear();
     clearRich();
 }
 
-void RichLocation::clearRich()
-{
+void RichLocation::clearRich() {
     phoneNumber.clear();
     name.clear();
     text7.clear();
@@ -50,13 +46,11 @@ void RichLocation::clearRich()
     fields.clear();
 }
 
-String RichLocation::titleText(bool /*longForm*/) const
-{
+String RichLocation::titleText(bool /*longForm*/) const {
     return !title.isNull() && title.length() > 0 ? title : name;
 }
 
-int32_t RichLocation::writeTo(ByteStream& stream, bool longForm, bool asLocation) const
-{
+int32_t RichLocation::writeTo(ByteStream& stream, bool longForm, bool asLocation) const {
     if (asLocation) {
         return writeLocationForm(stream, longForm, kKindAsLocation);
     }
@@ -98,8 +92,7 @@ int32_t RichLocation::writeTo(ByteStream& stream, bool longForm, bool asLocation
     return status;
 }
 
-int32_t RichLocation::readFrom(ByteStream& stream, bool /*longForm*/, bool /*withList*/)
-{
+int32_t RichLocation::readFrom(ByteStream& stream, bool /*longForm*/, bool /*withList*/) {
     auto fail = [this](int32_t status) {
         clear();
         return status;
@@ -143,8 +136,7 @@ int32_t RichLocation::readFrom(ByteStream& stream, bool /*longForm*/, bool /*wit
     return ByteStream::kOk;
 }
 
-bool RichLocation::equals(const Location& other) const
-{
+bool RichLocation::equals(const Location& other) const {
     const auto* rich = dynamic_cast<const RichLocation*>(&other);
     if (rich == nullptr) {
         return false;
@@ -152,9 +144,10 @@ bool RichLocation::equals(const Location& other) const
     if (rich == this) {
         return true;
     }
-    if (kind != rich->kind || latitude != rich->latitude || longitude != rich->longitude
-        || !sameText(name, rich->name) || !sameText(phoneNumber, rich->phoneNumber)
-        || !sameText(image, rich->image) || !sameText(title, rich->title) || !sameText(text7, rich->text7)) {
+    if (kind != rich->kind || latitude != rich->latitude || longitude != rich->longitude ||
+        !sameText(name, rich->name) || !sameText(phoneNumber, rich->phoneNumber) ||
+        !sameText(image, rich->image) || !sameText(title, rich->title) ||
+        !sameText(text7, rich->text7)) {
         return false;
     }
     // Every field of this place must be in the other with the same value; with equal
@@ -172,26 +165,18 @@ bool RichLocation::equals(const Location& other) const
     return same;
 }
 
-void RichLocation::icon(SharedRef<Image>& out, bool /*alternative*/)
-{
+void RichLocation::icon(SharedRef<Image>& out, bool /*alternative*/) {
     context_->getCdeckImage(out, image);
     if (out.isEmpty()) {
         context_->getImage(out, kDefaultImageId, 0);
     }
 }
 
-bool RichLocation::begin(int32_t /*mode*/, int32_t /*quote*/)
-{
-    return false;
-}
+bool RichLocation::begin(int32_t /*mode*/, int32_t /*quote*/) { return false; }
 
-bool RichLocation::endDocument()
-{
-    return false;
-}
+bool RichLocation::endDocument() { return false; }
 
-bool RichLocation::attach(XmlParser& parser, const String& elementName)
-{
+bool RichLocation::attach(XmlParser& parser, const String& elementName) {
     if (!elementName.equals("location")) {
         return false;
     }
@@ -200,8 +185,7 @@ bool RichLocation::attach(XmlParser& parser, const String& elementName)
     return true;
 }
 
-bool RichLocation::startTag(const String& elementName, const StringMap& attributes)
-{
+bool RichLocation::startTag(const String& elementName, const StringMap& attributes) {
     if (elementName.equals("locationfield")) {
         const String* fieldName = attributes.find(String("name"));
         currentField = fieldName != nullptr ? *fieldName : String("");
@@ -209,8 +193,7 @@ bool RichLocation::startTag(const String& elementName, const StringMap& attribut
     return true;
 }
 
-bool RichLocation::endTag(const String& elementName)
-{
+bool RichLocation::endTag(const String& elementName) {
     if (elementName.equals("location") && parser_ != nullptr) {
         parser_->popHandler();
         parser_ = nullptr;
@@ -218,8 +201,7 @@ bool RichLocation::endTag(const String& elementName)
     return true;
 }
 
-bool RichLocation::text(const String& elementName, const String& content)
-{
+bool RichLocation::text(const String& elementName, const String& content) {
     if (elementName.equals("name")) {
         name = content;
     } else if (elementName.equals("img")) {

@@ -39,7 +39,8 @@ public:
     // longitude, full description, title, phone number, image, the field count (one byte)
     // and each field's key and value. At most 255 fields are written, so the count byte
     // always matches the pairs that follow it.
-    [[nodiscard]] int32_t writeTo(ByteStream& stream, bool longForm, bool asLocation) const override;
+    [[nodiscard]] int32_t writeTo(ByteStream& stream, bool longForm,
+                                  bool asLocation) const override;
     String extraText() const override { return phoneNumber; }
     String detailText() const override { return text7; }
     // Same kind, position, name, phone number, image, descriptions and the same fields.

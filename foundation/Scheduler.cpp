@@ -113,8 +113,8 @@ void Scheduler::insertReady(Task& task, bool inFrontOfEqual) {
     Task* position = nullptr;
     if (Task* t = ready_; t != nullptr) {
         do {
-            const bool here = inFrontOfEqual ? t->priority_ <= task.priority_
-                                             : t->priority_ < task.priority_;
+            const bool here =
+                inFrontOfEqual ? t->priority_ <= task.priority_ : t->priority_ < task.priority_;
             if (here) {
                 position = t;
                 break;

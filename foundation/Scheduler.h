@@ -77,11 +77,11 @@ private:
     const Clock& clock_;
     uint32_t passCount_ = 0;
     int32_t lastAutomaticId_ = 0;
-    Timer* timers_ = nullptr;   // ring ordered by due time
-    Task* ready_ = nullptr;     // ring ordered by falling priority
-    Task* waiting_ = nullptr;   // ring in order of arrival
+    Timer* timers_ = nullptr;  // ring ordered by due time
+    Task* ready_ = nullptr;    // ring ordered by falling priority
+    Task* waiting_ = nullptr;  // ring in order of arrival
     Task* current_ = nullptr;
-    Timer* firing_ = nullptr;   // the timer whose callback is under way
+    Timer* firing_ = nullptr;  // the timer whose callback is under way
     int32_t idleCountdown_ = 0;
 };
 

@@ -16,33 +16,28 @@ public:
     // An empty reference holds no box.
     SharedRef() = default;
     // Takes ownership of object in a new box; a null object gives an empty reference.
-    explicit SharedRef(std::unique_ptr<T> object)
-    {
+    explicit SharedRef(std::unique_ptr<T> object) {
         if (object) {
             box_ = new RefCountedBox<T>(std::move(object));
             box_->addRef();
         }
     }
     template <typename... Args>
-    [[nodiscard]] static SharedRef make(Args&&... args)
-    {
+    [[nodiscard]] static SharedRef make(Args&&... args) {
         return SharedRef(std::make_unique<T>(std::forward<Args>(args)...));
     }
 
-    SharedRef(const SharedRef& other) : box_(other.box_)
-    {
+    SharedRef(const SharedRef& other) : box_(other.box_) {
         if (box_) {
             box_->addRef();
         }
     }
     SharedRef(SharedRef&& other) noexcept : box_(std::exchange(other.box_, nullptr)) {}
-    SharedRef& operator=(const SharedRef& other)
-    {
+    SharedRef& operator=(const SharedRef& other) {
         assign(other);
         return *this;
     }
-    SharedRef& operator=(SharedRef&& other) noexcept
-    {
+    SharedRef& operator=(SharedRef&& other) noexcept {
         if (this != &other) {
             RefCountedBox<T>* taken = std::exchange(other.box_, nullptr);
             reset();
@@ -54,8 +49,7 @@ public:
 
     // Adds the reference to the other's box before letting go of the current one, so that
     // assigning a reference to itself (or to a copy held inside its own object) is safe.
-    void assign(const SharedRef& other)
-    {
+    void assign(const SharedRef& other) {
         RefCountedBox<T>* box = other.box_;
         if (box) {
             box->addRef();
@@ -65,8 +59,7 @@ public:
     }
 
     // Lets go of the box (destroying it when this was the last reference); holds none.
-    void reset()
-    {
+    void reset() {
         RefCountedBox<T>* box = std::exchange(box_, nullptr);
         if (box && box->release() == 0) {
             delete box;

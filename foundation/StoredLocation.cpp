@@ -6,9 +6,7 @@
 namespace kelvor {
 namespace {
 
-bool hasText(const String& text) {
-    return !text.isNull() && text.length() > 0;
-}
+bool hasText(const String& text) { return !text.isNull() && text.length() > 0; }
 
 // Bytes of the smallest list entry: two empty texts.
 constexpr int32_t kMinListEntryBytes = 4;

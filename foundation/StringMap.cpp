@@ -4,8 +4,7 @@
 
 namespace kelvor {
 
-uint32_t hashText(const String& key)
-{
+uint32_t hashText(const String& key) {
     const char16_t* units = key.chars();
     if (units == nullptr) {
         return 0;

@@ -14,8 +14,7 @@ namespace kelvor {
 [[nodiscard]] uint32_t hashText(const String& key);
 
 struct TextKeyPolicy {
-    [[nodiscard]] static uint32_t bucket(const String& key, uint32_t bucketCount)
-    {
+    [[nodiscard]] static uint32_t bucket(const String& key, uint32_t bucketCount) {
         return hashText(key) % bucketCount;
     }
     // Keys compare as C strings, so two keys that differ only after a NUL unit are one key.

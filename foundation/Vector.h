@@ -36,8 +36,7 @@ public:
     static constexpr int32_t kDefaultCapacity = 8;
 
     Vector() : Vector(kDefaultCapacity, kGrowSmall) {}
-    explicit Vector(int32_t capacity, int32_t growthMode = kGrowSmall) : growthMode_(growthMode)
-    {
+    explicit Vector(int32_t capacity, int32_t growthMode = kGrowSmall) : growthMode_(growthMode) {
         init(capacity);
     }
     ~Vector() { release(); }
@@ -48,11 +47,8 @@ public:
         : growthMode_(other.growthMode_),
           size_(std::exchange(other.size_, 0)),
           capacity_(std::exchange(other.capacity_, 0)),
-          items_(std::move(other.items_))
-    {
-    }
-    Vector& operator=(Vector&& other) noexcept
-    {
+          items_(std::move(other.items_)) {}
+    Vector& operator=(Vector&& other) noexcept {
         if (this != &other) {
             growthMode_ = other.growthMode_;
             size_ = std::exchange(other.size_, 0);
@@ -63,24 +59,21 @@ public:
     }
 
     // Fresh storage for max(capacity, 1) items; the vector becomes empty.
-    void init(int32_t capacity)
-    {
+    void init(int32_t capacity) {
         capacity_ = capacity < 1 ? 1 : capacity;
         items_ = std::make_unique<T[]>(static_cast<size_t>(capacity_));
         size_ = 0;
     }
 
     // Frees the storage; the vector holds nothing until it grows again.
-    void release()
-    {
+    void release() {
         items_.reset();
         size_ = 0;
         capacity_ = 0;
     }
 
     // Moves the first min(size, n) items into storage of n items (n below 1 counts as 1).
-    void setCapacity(int32_t n)
-    {
+    void setCapacity(int32_t n) {
         if (n < 1) {
             n = 1;
         }
@@ -97,15 +90,13 @@ public:
         size_ = kept;
     }
 
-    [[nodiscard]] int32_t nextCapacity(int32_t need) const
-    {
+    [[nodiscard]] int32_t nextCapacity(int32_t need) const {
         return nextVectorCapacity(growthMode_, need);
     }
 
     // The item is taken by value so that appending one of this vector's own items stays valid
     // across growth.
-    void append(T item)
-    {
+    void append(T item) {
         if (size_ + 1 > capacity_ || !items_) {
             setCapacity(nextCapacity(size_ + 1));
         }
@@ -116,8 +107,7 @@ public:
     void push(T item) { append(std::move(item)); }
 
     // Removes item i, moving the later items down; an index outside [0, size) is ignored.
-    void removeAt(int32_t i)
-    {
+    void removeAt(int32_t i) {
         if (i < 0 || i >= size_) {
             return;
         }
@@ -129,8 +119,7 @@ public:
     }
 
     // Index of the first item equal to value at or after max(from, 0); -1 when there is none.
-    [[nodiscard]] int32_t indexOf(const T& value, int32_t from = 0) const
-    {
+    [[nodiscard]] int32_t indexOf(const T& value, int32_t from = 0) const {
         if (!items_) {
             return -1;
         }
@@ -143,8 +132,7 @@ public:
     }
 
     // Removes the first item equal to value; false when there is none.
-    bool removeValue(const T& value)
-    {
+    bool removeValue(const T& value) {
         const int32_t i = indexOf(value);
         if (i < 0) {
             return false;
@@ -154,9 +142,7 @@ public:
     }
 
     // True when one of the records the items point to has this id.
-    [[nodiscard]] bool containsId(int32_t id) const
-        requires IdRecordPointer<T>
-    {
+    [[nodiscard]] bool containsId(int32_t id) const requires IdRecordPointer<T> {
         for (int32_t i = 0; i < size_; ++i) {
             if (items_[i] && items_[i]->id == id) {
                 return true;
@@ -166,9 +152,7 @@ public:
     }
 
     // Items that are owned raw pointers: deletes each, then keeps storage for one item.
-    void deleteItems()
-        requires std::is_pointer_v<T>
-    {
+    void deleteItems() requires std::is_pointer_v<T> {
         if (!items_) {
             return;
         }
@@ -180,15 +164,10 @@ public:
         setCapacity(1);
     }
     // Owned records are deleted through their own type, so text records need nothing more.
-    void deleteOwnedItems()
-        requires std::is_pointer_v<T>
-    {
-        deleteItems();
-    }
+    void deleteOwnedItems() requires std::is_pointer_v<T> { deleteItems(); }
 
     // Resets every item to its empty value (0, null string, empty reference); size 0.
-    void clear()
-    {
+    void clear() {
         for (int32_t i = 0; i < size_; ++i) {
             items_[i] = T{};
         }
@@ -196,9 +175,7 @@ public:
     }
 
     // Item i, or the empty value when i is outside [0, size).
-    [[nodiscard]] T get(int32_t i) const
-        requires std::copy_constructible<T>
-    {
+    [[nodiscard]] T get(int32_t i) const requires std::copy_constructible<T> {
         if (i < 0 || i >= size_) {
             return T{};
         }
@@ -206,13 +183,11 @@ public:
     }
 
     // Unchecked access for loops that stay within [0, size).
-    [[nodiscard]] T& operator[](int32_t i)
-    {
+    [[nodiscard]] T& operator[](int32_t i) {
         assert(i >= 0 && i < size_);
         return items_[i];
     }
-    [[nodiscard]] const T& operator[](int32_t i) const
-    {
+    [[nodiscard]] const T& operator[](int32_t i) const {
         assert(i >= 0 && i < size_);
         return items_[i];
     }

@@ -13,18 +13,11 @@ constexpr int32_t kAttributeBuckets = 11;
 // After a conversion needed more than this, a small one brings the buffer back to its first size.
 constexpr int32_t kWideShrinkAbove = 1024;
 
-bool isSpace(uint8_t byte)
-{
-    return byte == 9 || byte == 10 || byte == 13 || byte == 32;
-}
+bool isSpace(uint8_t byte) { return byte == 9 || byte == 10 || byte == 13 || byte == 32; }
 
-int32_t saturatingIncrement(int32_t value)
-{
-    return value < INT32_MAX ? value + 1 : value;
-}
+int32_t saturatingIncrement(int32_t value) { return value < INT32_MAX ? value + 1 : value; }
 
-int32_t hexDigit(uint8_t byte)
-{
+int32_t hexDigit(uint8_t byte) {
     if (byte >= '0' && byte <= '9') {
         return byte - '0';
     }
@@ -37,8 +30,7 @@ int32_t hexDigit(uint8_t byte)
 // The code point of a character reference ("#65", or "#x41" with a lower-cased x and
 // digits), or -1 when the name is not one or names no character that text may hold (NUL,
 // a surrogate, anything above U+10FFFF).
-int32_t characterReference(const uint8_t* name, int32_t count)
-{
+int32_t characterReference(const uint8_t* name, int32_t count) {
     if (count < 2 || name[0] != '#') {
         return -1;
     }
@@ -50,7 +42,8 @@ int32_t characterReference(const uint8_t* name, int32_t count)
     }
     int32_t value = 0;
     for (; i < count; ++i) {
-        const int32_t digit = hex ? hexDigit(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
+        const int32_t digit =
+            hex ? hexDigit(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
         if (digit < 0) {
             return -1;
         }
@@ -66,8 +59,7 @@ int32_t characterReference(const uint8_t* name, int32_t count)
 }
 
 // UTF-8 bytes of a code point in 1..0x10FFFF outside the surrogates; answers their count.
-int32_t encodeUtf8(int32_t code, uint8_t* out)
-{
+int32_t encodeUtf8(int32_t code, uint8_t* out) {
     const auto c = static_cast<uint32_t>(code);
     if (c < 0x80) {
         out[0] = static_cast<uint8_t>(c);
@@ -93,8 +85,7 @@ int32_t encodeUtf8(int32_t code, uint8_t* out)
 
 }  // namespace
 
-bool XmlParser::Bytes::grow(int32_t limit)
-{
+bool XmlParser::Bytes::grow(int32_t limit) {
     if (size >= limit) {
         return false;
     }
@@ -108,8 +99,7 @@ bool XmlParser::Bytes::grow(int32_t limit)
     return true;
 }
 
-bool XmlParser::Bytes::append(const uint8_t* bytes, int32_t n, int32_t limit)
-{
+bool XmlParser::Bytes::append(const uint8_t* bytes, int32_t n, int32_t limit) {
     for (int32_t i = 0; i < n; ++i) {
         if (!append(bytes[i], limit)) {
             return false;
@@ -118,13 +108,11 @@ bool XmlParser::Bytes::append(const uint8_t* bytes, int32_t n, int32_t limit)
     return true;
 }
 
-bool XmlParser::Bytes::endsWith(const char* tail, int32_t n) const
-{
+bool XmlParser::Bytes::endsWith(const char* tail, int32_t n) const {
     return count >= n && std::memcmp(data.get() + count - n, tail, static_cast<size_t>(n)) == 0;
 }
 
-bool XmlParser::Bytes::equals(const char* other, int32_t n) const
-{
+bool XmlParser::Bytes::equals(const char* other, int32_t n) const {
     return count == n && std::memcmp(data.get(), other, static_cast<size_t>(n)) == 0;
 }
 
@@ -133,8 +121,7 @@ XmlParser::XmlParser(XmlParserOwner& owner, Scheduler& scheduler)
       owner_(owner),
       handlers_(kInitialStackSize),
       states_(kInitialStackSize),
-      attributes_(kAttributeBuckets, String())
-{
+      attributes_(kAttributeBuckets, String()) {
     text_.data = std::make_unique<uint8_t[]>(kInitialBufferSize);
     text_.size = kInitialBufferSize;
     entity_.data = std::make_unique<uint8_t[]>(kInitialBufferSize);
@@ -146,8 +133,7 @@ XmlParser::XmlParser(XmlParserOwner& owner, Scheduler& scheduler)
 
 XmlParser::~XmlParser() = default;
 
-bool XmlParser::setInput(XmlHandler& handler, std::unique_ptr<ByteStream> stream)
-{
+bool XmlParser::setInput(XmlHandler& handler, std::unique_ptr<ByteStream> stream) {
     // Handlers of an earlier document may be gone by now: a new document starts with only
     // the handler it is given.
     handlers_.clear();
@@ -176,28 +162,22 @@ bool XmlParser::setInput(XmlHandler& handler, std::unique_ptr<ByteStream> stream
     return ok_;
 }
 
-void XmlParser::pushHandler(XmlHandler& handler)
-{
-    handlers_.append(&handler);
-}
+void XmlParser::pushHandler(XmlHandler& handler) { handlers_.append(&handler); }
 
-void XmlParser::popHandler()
-{
+void XmlParser::popHandler() {
     if (handlers_.size() > 1) {
         handlers_.removeAt(handlers_.size() - 1);
     }
 }
 
-void XmlParser::reportError(const String& message, int32_t line, int32_t column)
-{
+void XmlParser::reportError(const String& message, int32_t line, int32_t column) {
     const String full(String(String(String(message, " near m_line "), line), ", column "), column);
     // Stop first, so that an owner that starts another document from here keeps it.
     stop();
     owner_.showCdeckText(full);
 }
 
-int32_t XmlParser::parseStep()
-{
+int32_t XmlParser::parseStep() {
     uint8_t chunk[kBytesPerStep];
     int32_t budget = kBytesPerStep;
     int32_t delay = 0;
@@ -233,8 +213,7 @@ int32_t XmlParser::parseStep()
     return input_ ? delay : -1;
 }
 
-int32_t XmlParser::readEndOfBytes(int32_t& budget)
-{
+int32_t XmlParser::readEndOfBytes(int32_t& budget) {
     uint8_t byte = 0;
     const int32_t status = input_->readByte(byte);
     if (status == ByteStream::kOk) {
@@ -257,8 +236,7 @@ int32_t XmlParser::readEndOfBytes(int32_t& budget)
     return -1;
 }
 
-void XmlParser::processByte(uint8_t byte)
-{
+void XmlParser::processByte(uint8_t byte) {
     // A CR ends a line as an LF does, and the LF of a CR LF pair is dropped, so text and tags
     // read the same whatever line ends the document was written with.
     if (byte == 13) {
@@ -279,74 +257,73 @@ void XmlParser::processByte(uint8_t byte)
     }
 
     switch (state_) {
-    case kBeforeRoot:
-        if (byte == '<') {
-            push(kContent);
-            state_ = kAfterLess;
-        }
-        break;
-    case kAfterLess:
-        onAfterLess(byte);
-        break;
-    case kTagName:
-        onTagName(byte);
-        break;
-    case kInsideTag:
-        onInsideTag(byte);
-        break;
-    case kAttributeName:
-        onAttributeName(byte);
-        break;
-    case kAfterAttributeName:
-        if (byte == '=') {
-            state_ = kAfterEquals;
-        } else if (!isSpace(byte)) {
-            fail("Error in attribute processing.");
-        }
-        break;
-    case kAfterEquals:
-        if (byte == '"' || byte == '\'') {
-            quote_ = byte;
-            state_ = kAttributeValue;
-        } else if (!isSpace(byte)) {
-            fail("Error in attribute processing");
-        }
-        break;
-    case kAttributeValue:
-        onAttributeValue(byte);
-        break;
-    case kEntity:
-        onEntity(byte);
-        break;
-    case kContent:
-        onContent(byte);
-        break;
-    case kEndTagName:
-        onEndTagName(byte);
-        break;
-    case kAfterSlash:
-        onAfterSlash(byte);
-        break;
-    case kComment:
-        onComment(byte);
-        break;
-    case kCharacterData:
-        onCharacterData(byte);
-        break;
-    case kDeclaration:
-        onDeclaration(byte);
-        break;
-    case kComplete:
-        finishDocument();
-        break;
-    default:
-        fail("");
-        break;
+        case kBeforeRoot:
+            if (byte == '<') {
+                push(kContent);
+                state_ = kAfterLess;
+            }
+            break;
+        case kAfterLess:
+            onAfterLess(byte);
+            break;
+        case kTagName:
+            onTagName(byte);
+            break;
+        case kInsideTag:
+            onInsideTag(byte);
+            break;
+        case kAttributeName:
+            onAttributeName(byte);
+            break;
+        case kAfterAttributeName:
+            if (byte == '=') {
+                state_ = kAfterEquals;
+            } else if (!isSpace(byte)) {
+                fail("Error in attribute processing.");
+            }
+            break;
+        case kAfterEquals:
+            if (byte == '"' || byte == '\'') {
+                quote_ = byte;
+                state_ = kAttributeValue;
+            } else if (!isSpace(byte)) {
+                fail("Error in attribute processing");
+            }
+            break;
+        case kAttributeValue:
+            onAttributeValue(byte);
+            break;
+        case kEntity:
+            onEntity(byte);
+            break;
+        case kContent:
+            onContent(byte);
+            break;
+        case kEndTagName:
+            onEndTagName(byte);
+            break;
+        case kAfterSlash:
+            onAfterSlash(byte);
+            break;
+        case kComment:
+            onComment(byte);
+            break;
+        case kCharacterData:
+            onCharacterData(byte);
+            break;
+        case kDeclaration:
+            onDeclaration(byte);
+            break;
+        case kComplete:
+            finishDocument();
+            break;
+        default:
+            fail("");
+            break;
     }
 }
 
-void XmlParser::onAfterLess(uint8_t byte)
-{
+void XmlParser::onAfterLess(uint8_t byte) {
     state_ = pop();
     if (byte == '/') {
         push(state_);
@@ -359,8 +336,8 @@ void XmlParser::onAfterLess(uint8_t byte)
     }
     // A "<" that opens no tag is a stray one in text: say so here rather than read it as a
     // tag with an odd name.
-    if (isSpace(byte) || byte == '<' || byte == '>' || byte == '=' || byte == '"' || byte == '\''
-        || byte == '&') {
+    if (isSpace(byte) || byte == '<' || byte == '>' || byte == '=' || byte == '"' || byte == '\'' ||
+        byte == '&') {
         fail("Unexpected < in text");
         return;
     }
@@ -375,8 +352,7 @@ void XmlParser::onAfterLess(uint8_t byte)
     appendText(byte);
 }
 
-void XmlParser::onTagName(uint8_t byte)
-{
+void XmlParser::onTagName(uint8_t byte) {
     if (byte == '>') {
         elementName_ = convertName(text_);
         text_.count = 0;
@@ -419,8 +395,7 @@ void XmlParser::onTagName(uint8_t byte)
     }
 }
 
-void XmlParser::onInsideTag(uint8_t byte)
-{
+void XmlParser::onInsideTag(uint8_t byte) {
     if (byte == '>') {
         state_ = pop();
         const uint32_t document = generation_;
@@ -442,8 +417,7 @@ void XmlParser::onInsideTag(uint8_t byte)
     state_ = kAttributeName;
 }
 
-void XmlParser::onAttributeName(uint8_t byte)
-{
+void XmlParser::onAttributeName(uint8_t byte) {
     // An attribute without "=" and a value ("<a b>", "<a b/>") is malformed.
     if (byte == '>' || byte == '/' || byte == '<' || byte == '"' || byte == '\'') {
         fail("Error in attribute processing.");
@@ -458,8 +432,7 @@ void XmlParser::onAttributeName(uint8_t byte)
     appendText(byte);
 }
 
-void XmlParser::onAttributeValue(uint8_t byte)
-{
+void XmlParser::onAttributeValue(uint8_t byte) {
     if (byte == quote_) {
         attributeValue_ = convert(text_.data.get(), text_.count);
         attributes_.put(attributeName_, attributeValue_);
@@ -476,11 +449,12 @@ void XmlParser::onAttributeValue(uint8_t byte)
     appendText(byte);
 }
 
-void XmlParser::onEntity(uint8_t byte)
-{
+void XmlParser::onEntity(uint8_t byte) {
     if (byte != ';') {
         if (!entity_.append(byte, kMaxEntityBytes)) {
-            fail(String(String(String("Unknown entity: &"), convert(entity_.data.get(), entity_.count)), "..."));
+            fail(String(
+                String(String("Unknown entity: &"), convert(entity_.data.get(), entity_.count)),
+                "..."));
         }
         return;
     }
@@ -506,7 +480,9 @@ void XmlParser::onEntity(uint8_t byte)
         // A character reference names a code point, which text holds as its UTF-8 bytes.
         const int32_t code = characterReference(entity_.data.get(), entity_.count);
         if (code < 0) {
-            fail(String(String(String("Unknown entity: &"), convert(entity_.data.get(), entity_.count)), ";"));
+            fail(String(
+                String(String("Unknown entity: &"), convert(entity_.data.get(), entity_.count)),
+                ";"));
             return;
         }
         n = encodeUtf8(code, bytes);
@@ -516,8 +492,7 @@ void XmlParser::onEntity(uint8_t byte)
     }
 }
 
-void XmlParser::onContent(uint8_t byte)
-{
+void XmlParser::onContent(uint8_t byte) {
     if (escape_) {
         escape_ = false;
         if (byte == 'n' || byte == 'r') {
@@ -557,8 +532,7 @@ void XmlParser::onContent(uint8_t byte)
     appendText(byte);
 }
 
-void XmlParser::onEndTagName(uint8_t byte)
-{
+void XmlParser::onEndTagName(uint8_t byte) {
     if (byte != '>') {
         // White space may follow the name ("</a >").
         if (!isSpace(byte)) {
@@ -583,8 +557,7 @@ void XmlParser::onEndTagName(uint8_t byte)
     }
 }
 
-void XmlParser::onAfterSlash(uint8_t byte)
-{
+void XmlParser::onAfterSlash(uint8_t byte) {
     if (elementName_.isNull() || elementName_.length() == 0) {
         elementName_ = convertName(text_);
     }
@@ -615,8 +588,7 @@ void XmlParser::onAfterSlash(uint8_t byte)
     state_ = pop();
 }
 
-void XmlParser::onComment(uint8_t byte)
-{
+void XmlParser::onComment(uint8_t byte) {
     if (byte == '>' && commentTail_[0] == '-' && commentTail_[1] == '-') {
         leaveMarkup();
         return;
@@ -625,8 +597,7 @@ void XmlParser::onComment(uint8_t byte)
     commentTail_[1] = byte;
 }
 
-void XmlParser::onCharacterData(uint8_t byte)
-{
+void XmlParser::onCharacterData(uint8_t byte) {
     if (byte == '>' && text_.endsWith("]]", 2)) {
         text_.count -= 2;
         const uint32_t document = generation_;
@@ -639,23 +610,20 @@ void XmlParser::onCharacterData(uint8_t byte)
     appendText(byte);
 }
 
-void XmlParser::onDeclaration(uint8_t byte)
-{
+void XmlParser::onDeclaration(uint8_t byte) {
     if (byte == '>') {
         leaveMarkup();
     }
 }
 
-void XmlParser::leaveMarkup()
-{
+void XmlParser::leaveMarkup() {
     (void)pop();
     // Back to where the comment, section or declaration stood: inside an element its text
     // goes on; outside the root element only a tag counts.
     state_ = depth_ > 0 ? kContent : kBeforeRoot;
 }
 
-void XmlParser::openElement()
-{
+void XmlParser::openElement() {
     if (depth_ >= kMaxDepth) {
         fail("Elements nested too deeply");
         return;
@@ -667,8 +635,7 @@ void XmlParser::openElement()
     }
 }
 
-void XmlParser::finishDocument()
-{
+void XmlParser::finishDocument() {
     XmlHandler* handler = current();
     stop();
     if (handler) {
@@ -676,8 +643,7 @@ void XmlParser::finishDocument()
     }
 }
 
-void XmlParser::flushText()
-{
+void XmlParser::flushText() {
     if (text_.count == 0) {
         return;
     }
@@ -690,28 +656,22 @@ void XmlParser::flushText()
     text_.count = 0;
 }
 
-void XmlParser::appendText(uint8_t byte)
-{
+void XmlParser::appendText(uint8_t byte) {
     if (!text_.append(byte, kMaxTextBytes)) {
         fail("Text too long");
     }
 }
 
-void XmlParser::fail(const char* message)
-{
-    fail(String(message));
-}
+void XmlParser::fail(const char* message) { fail(String(message)); }
 
-void XmlParser::fail(const String& message)
-{
+void XmlParser::fail(const String& message) {
     // One error per document: whatever else the same byte runs into is not reported again.
     if (input_) {
         reportError(message, line_, column_);
     }
 }
 
-void XmlParser::stop()
-{
+void XmlParser::stop() {
     ++generation_;
     input_.reset();
     handlers_.clear();
@@ -720,13 +680,9 @@ void XmlParser::stop()
     moreInput_ = false;
 }
 
-void XmlParser::push(int32_t state)
-{
-    states_.append(state);
-}
+void XmlParser::push(int32_t state) { states_.append(state); }
 
-int32_t XmlParser::pop()
-{
+int32_t XmlParser::pop() {
     if (states_.isEmpty()) {
         return kBeforeRoot;
     }
@@ -735,8 +691,7 @@ int32_t XmlParser::pop()
     return state;
 }
 
-char16_t* XmlParser::wideBuffer(int32_t units)
-{
+char16_t* XmlParser::wideBuffer(int32_t units) {
     if (units > wideSize_) {
         wide_ = std::make_unique<char16_t[]>(static_cast<size_t>(units));
         wideSize_ = units;
@@ -747,8 +702,7 @@ char16_t* XmlParser::wideBuffer(int32_t units)
     return wide_.get();
 }
 
-String XmlParser::convert(const uint8_t* bytes, int32_t count)
-{
+String XmlParser::convert(const uint8_t* bytes, int32_t count) {
     if (count < 1) {
         return String("");
     }
@@ -775,8 +729,7 @@ String XmlParser::convert(const uint8_t* bytes, int32_t count)
     return String(wide, 0, units);
 }
 
-String XmlParser::convertName(const Bytes& bytes)
-{
+String XmlParser::convertName(const Bytes& bytes) {
     // Names are nearly always ASCII: lower-case those bytes directly and leave the rest of
     // the case mapping to String.
     bool ascii = true;

@@ -75,7 +75,9 @@ public:
     int32_t parseStep();
     int32_t run() override { return parseStep(); }
 
-    XmlHandler* current() const { return handlers_.isEmpty() ? nullptr : handlers_[handlers_.size() - 1]; }
+    XmlHandler* current() const {
+        return handlers_.isEmpty() ? nullptr : handlers_[handlers_.size() - 1];
+    }
     int32_t handlerCount() const { return handlers_.size(); }
     bool isParsing() const { return input_ != nullptr; }
     int32_t parserState() const { return state_; }
@@ -90,8 +92,7 @@ private:
         int32_t size = 0;
         int32_t count = 0;
 
-        [[nodiscard]] bool append(uint8_t byte, int32_t limit)
-        {
+        [[nodiscard]] bool append(uint8_t byte, int32_t limit) {
             if (count == size && !grow(limit)) {
                 return false;
             }

@@ -48,7 +48,9 @@ int32_t clamp16(int64_t value) {
 }
 
 int32_t pointCountOf(const SegmentShape& shape) {
-    return std::clamp(shape.pointCount, 0, std::min(static_cast<int32_t>(shape.xs.size()), static_cast<int32_t>(shape.ys.size())));
+    return std::clamp(
+        shape.pointCount, 0,
+        std::min(static_cast<int32_t>(shape.xs.size()), static_cast<int32_t>(shape.ys.size())));
 }
 
 }  // namespace
@@ -94,7 +96,8 @@ bool GuidanceEngine::isPieceDone(const RoutePiece& piece, const ManeuverList& li
         if (list.pieceIds[static_cast<size_t>(i)] != piece.segmentId) {
             continue;
         }
-        return i < count - 1 || list.lastPieceLimit == ManeuverList::kWholeSegment || piece.distance < list.lastPieceLimit;
+        return i < count - 1 || list.lastPieceLimit == ManeuverList::kWholeSegment ||
+               piece.distance < list.lastPieceLimit;
     }
     return false;
 }
@@ -128,11 +131,14 @@ GuidanceEngine::PairPart GuidanceEngine::pairPartOf(const ManeuverAnalyzer& m) {
 }
 
 bool GuidanceEngine::formsUTurnPair(const PairPart& a, const PairPart& b, bool flag31) {
-    const auto turnLike = [](int32_t kind) { return kind == ManeuverAnalyzer::kTurn || kind == ManeuverAnalyzer::kEveryWayTurns; };
+    const auto turnLike = [](int32_t kind) {
+        return kind == ManeuverAnalyzer::kTurn || kind == ManeuverAnalyzer::kEveryWayTurns;
+    };
     if (!turnLike(a.kind) || !turnLike(b.kind) || a.side != b.side) {
         return false;
     }
-    if (!((a.side == ManeuverAnalyzer::kLeft && flag31) || (a.side == ManeuverAnalyzer::kRight && !flag31))) {
+    if (!((a.side == ManeuverAnalyzer::kLeft && flag31) ||
+          (a.side == ManeuverAnalyzer::kRight && !flag31))) {
         return false;
     }
     const int32_t roadClass = std::min(a.lowestRoadClass, b.lowestRoadClass);
@@ -156,8 +162,8 @@ int32_t GuidanceEngine::segmentLength(const SegmentRecord& record) {
     return segmentLength_.measure(*graph_, record);
 }
 
-int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& previous, ManeuverList& result, bool metric,
-                                bool chain, int32_t mode) {
+int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& previous,
+                                ManeuverList& result, bool metric, bool chain, int32_t mode) {
     if (isPieceDone(piece, previous)) {
         return kCovered;
     }
@@ -171,9 +177,11 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
     farDone_ = false;
     nowDone_ = false;
 
-    auto first = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(), segmentLength_);
+    auto first = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
+                                                    segmentLength_);
     graphCounter_ = graph_->mode31();
-    const int32_t walk = first->analyze(piece.segmentId, piece.distance, kNoDistanceLimit, graphCounter_);
+    const int32_t walk =
+        first->analyze(piece.segmentId, piece.distance, kNoDistanceLimit, graphCounter_);
     if (walk != ManeuverAnalyzer::kFound) {
         return walk == ManeuverAnalyzer::kDataEnds ? kNoRouteData : kWalkFailed;
     }
@@ -188,10 +196,11 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
             const int32_t ahead = lookAhead(*current);
             const int32_t limit = firstPass ? ahead : ahead * 2 / 3;
             firstPass = false;
-            auto next = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(), segmentLength_);
+            auto next = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
+                                                           segmentLength_);
             graphCounter_ = graph_->mode31();
-            if (next->analyze(current->maneuverSegments().back()->travelId, 0, limit, graphCounter_) !=
-                ManeuverAnalyzer::kFound) {
+            if (next->analyze(current->maneuverSegments().back()->travelId, 0, limit,
+                              graphCounter_) != ManeuverAnalyzer::kFound) {
                 break;
             }
             if (formsUTurnPair(pairPartOf(*current), pairPartOf(*next), graph_->flag31() != 0)) {
@@ -223,7 +232,8 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
             entry.reset();
             entry.entryKind = ManeuverRecord::kSymbol;
             entry.symbol = m->maneuverCode(alternate);
-            entry.exitCount = m->kind() == ManeuverAnalyzer::kRoundabout ? static_cast<uint8_t>(m->side()) : 255;
+            entry.exitCount =
+                m->kind() == ManeuverAnalyzer::kRoundabout ? static_cast<uint8_t>(m->side()) : 255;
             entry.triggerAt = entryDistance(*m, previous, true);
             result.used = index;
         }
@@ -244,11 +254,13 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
     }
     if ((mode & kVoiceEntries) != 0 && context_.eventWarningsEnabled() && lastValid != nullptr) {
         int32_t to = lastValid->exitRemaining();
-        const SegmentRecord* last = lastValid->maneuverSegments().empty() ? nullptr : lastValid->maneuverSegments().back();
+        const SegmentRecord* last =
+            lastValid->maneuverSegments().empty() ? nullptr : lastValid->maneuverSegments().back();
         if (last != nullptr && last->flagD != 0) {
             to -= 800;
         }
-        index = addEventWarnings(first->startRemaining(), to, first->startRemaining(), result, index, metric);
+        index = addEventWarnings(first->startRemaining(), to, first->startRemaining(), result,
+                                 index, metric);
     }
     if ((mode & kArrivalEntries) != 0 && destination != nullptr) {
         result.ensureEntries(index + 1);
@@ -260,7 +272,8 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
     }
 
     result.maneuverPosition = first->junctionRemaining();
-    if (first->kind() == ManeuverAnalyzer::kTurn || first->kind() == ManeuverAnalyzer::kEveryWayTurns) {
+    if (first->kind() == ManeuverAnalyzer::kTurn ||
+        first->kind() == ManeuverAnalyzer::kEveryWayTurns) {
         result.maneuverPosition += junctionSizeAddition(*first);
     }
     runOut(*first, result);
@@ -268,7 +281,8 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
     return kDone;
 }
 
-int32_t GuidanceEngine::entryDistance(const ManeuverAnalyzer& m, const ManeuverList& previous, bool withExitMargin) const {
+int32_t GuidanceEngine::entryDistance(const ManeuverAnalyzer& m, const ManeuverList& previous,
+                                      bool withExitMargin) const {
     int32_t distance = m.startRemaining();
     if (int64_t{m.startRemaining()} - m.junctionRemaining() >= 40 && previous.pieceCount() > 0) {
         distance -= withExitMargin ? std::max(previous.exitMargin, 0) : 20;
@@ -291,11 +305,21 @@ int32_t GuidanceEngine::junctionSizeAddition(const ManeuverAnalyzer& m) const {
         }
         int32_t size = 0;
         switch (graph_->roadClass(id)) {
-        case 5: size = 20; break;
-        case 4: size = 40; break;
-        case 3: size = 50; break;
-        case 1: case 2: size = 60; break;
-        default: break;
+            case 5:
+                size = 20;
+                break;
+            case 4:
+                size = 40;
+                break;
+            case 3:
+                size = 50;
+                break;
+            case 1:
+            case 2:
+                size = 60;
+                break;
+            default:
+                break;
         }
         if (size != 0) {
             sum += size;
@@ -337,14 +361,15 @@ void GuidanceEngine::runOut(const ManeuverAnalyzer& first, ManeuverList& result)
     int32_t lastLength = 0;
     bool reached = false;
     RouteWalk walk(kForwardStepCap);
-    (void)walk.followNext(*graph_, from.nextSegment, walkRecord_, [&](const SegmentRecord& segment) {
-        const int32_t length = std::max(segmentLength(segment), 0);
-        covered += length;
-        lastLength = length;
-        reached = true;
-        result.pieceIds.push_back(segment.travelId);
-        return covered < kRunOutLength;
-    });
+    (void)walk.followNext(*graph_, from.nextSegment, walkRecord_,
+                          [&](const SegmentRecord& segment) {
+                              const int32_t length = std::max(segmentLength(segment), 0);
+                              covered += length;
+                              lastLength = length;
+                              reached = true;
+                              result.pieceIds.push_back(segment.travelId);
+                              return covered < kRunOutLength;
+                          });
     if (reached) {
         result.lastPieceLimit = lastLength - covered + kRunOutLength;
     }
@@ -352,8 +377,9 @@ void GuidanceEngine::runOut(const ManeuverAnalyzer& first, ManeuverList& result)
 
 // ---- Entries per maneuver ----
 
-int32_t GuidanceEngine::addManeuverEntries(const ManeuverAnalyzer& m, int32_t count, bool metric, int32_t mode,
-                                           const ManeuverList& previous, ManeuverList& list, int32_t index) {
+int32_t GuidanceEngine::addManeuverEntries(const ManeuverAnalyzer& m, int32_t count, bool metric,
+                                           int32_t mode, const ManeuverList& previous,
+                                           ManeuverList& list, int32_t index) {
     const TextSource& texts = context_.texts();
     labels_.fillLabels(*graph_, m, mode, texts);
     const bool isFirst = count == 1;
@@ -361,11 +387,12 @@ int32_t GuidanceEngine::addManeuverEntries(const ManeuverAnalyzer& m, int32_t co
     if ((mode & kTextEntries) != 0) {
         const LabelRecord& r = labels_.record();
         list.ensureEntries(index + 2);
-        addTextEntry(list, RoadLabels::maneuverRoadText(r.road1, r.road2, r.towards, texts), triggerAt, index++);
+        addTextEntry(list, RoadLabels::maneuverRoadText(r.road1, r.road2, r.towards, texts),
+                     triggerAt, index++);
         if (m.kind() == ManeuverAnalyzer::kDestination) {
             String arrived = texts.getText(RoadLabels::kDestinationText);
-            addTextEntry(list, arrived.isNull() ? String("") : arrived, std::max(m.junctionRemaining(), kMinTrigger),
-                         index++);
+            addTextEntry(list, arrived.isNull() ? String("") : arrived,
+                         std::max(m.junctionRemaining(), kMinTrigger), index++);
         }
     }
     if ((mode & kVoiceEntries) != 0) {
@@ -394,7 +421,8 @@ int32_t GuidanceEngine::addManeuverEntries(const ManeuverAnalyzer& m, int32_t co
     return index;
 }
 
-void GuidanceEngine::addTextEntry(ManeuverList& list, const String& text, int32_t triggerAt, int32_t index) {
+void GuidanceEngine::addTextEntry(ManeuverList& list, const String& text, int32_t triggerAt,
+                                  int32_t index) {
     list.ensureEntries(index + 1);
     ManeuverRecord& entry = list.entry(index);
     entry.reset();
@@ -404,8 +432,8 @@ void GuidanceEngine::addTextEntry(ManeuverList& list, const String& text, int32_
     list.used = std::max(list.used, index + 1);
 }
 
-int32_t GuidanceEngine::addDistanceAnnouncements(const ManeuverAnalyzer& m, ManeuverList& list, int32_t index,
-                                                 bool metric) {
+int32_t GuidanceEngine::addDistanceAnnouncements(const ManeuverAnalyzer& m, ManeuverList& list,
+                                                 int32_t index, bool metric) {
     const bool fast = m.highestSpeed() >= 20000;
     int32_t far = 0;
     int32_t farType = 0;
@@ -431,15 +459,16 @@ int32_t GuidanceEngine::addDistanceAnnouncements(const ManeuverAnalyzer& m, Mane
         addVoiceEntry(list, m, nearType, false, junction + near, -1, -1, 1, index++);
     } else {
         const int32_t half = near * 50 / 100;
-        if (approachLength_ >= half && m.kind() != ManeuverAnalyzer::kDestination && m.side() != ManeuverAnalyzer::kUTurn) {
+        if (approachLength_ >= half && m.kind() != ManeuverAnalyzer::kDestination &&
+            m.side() != ManeuverAnalyzer::kUTurn) {
             addVoiceEntry(list, m, 2, false, junction + half, -1, -1, 1, index++);
         }
     }
     return index;
 }
 
-int32_t GuidanceEngine::addManeuverPrompt(ManeuverList& list, int32_t index, bool metric, bool isFirst, int32_t count,
-                                          const ManeuverAnalyzer& m) {
+int32_t GuidanceEngine::addManeuverPrompt(ManeuverList& list, int32_t index, bool metric,
+                                          bool isFirst, int32_t count, const ManeuverAnalyzer& m) {
     (void)metric;
     int32_t validFrom = ManeuverRecord::kNoUpperBound;
     if (!isFirst && nowDone_) {
@@ -449,8 +478,8 @@ int32_t GuidanceEngine::addManeuverPrompt(ManeuverList& list, int32_t index, boo
                 continue;
             }
             // "... then <this maneuver>": the earlier prompt now also announces this one.
-            prompts_.fillPromptClips(*graph_, m, labels_.record(), PromptClips::kAtManeuver, true, graphCounter_,
-                                     earlier.clips);
+            prompts_.fillPromptClips(*graph_, m, labels_.record(), PromptClips::kAtManeuver, true,
+                                     graphCounter_, earlier.clips);
             earlier.priority = 20 - count;
             earlier.validTo = m.junctionRemaining();
             validFrom = m.startRemaining();
@@ -466,10 +495,17 @@ int32_t GuidanceEngine::addManeuverPrompt(ManeuverList& list, int32_t index, boo
         leadTime = 2000;
     } else {
         switch (roadClass) {
-        case 1: base = 200; break;
-        case 2: base = 160; break;
-        case 3: base = 75; break;
-        default: break;
+            case 1:
+                base = 200;
+                break;
+            case 2:
+                base = 160;
+                break;
+            case 3:
+                base = 75;
+                break;
+            default:
+                break;
         }
         if (roadClass == 1 || roadClass == 2 || roadClass == 4) {
             leadTime = 7000;
@@ -480,14 +516,15 @@ int32_t GuidanceEngine::addManeuverPrompt(ManeuverList& list, int32_t index, boo
     if (m.next() != nullptr && m.next()->isValid()) {
         base = base * 5 / 4;
     }
-    int32_t point = static_cast<int32_t>(std::min<int64_t>(int64_t{m.junctionRemaining()} + base, m.startRemaining()));
+    int32_t point = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{m.junctionRemaining()} + base, m.startRemaining()));
     if (point > m.sideRoadDistance()) {
         point = m.sideRoadDistance();
         leadTime = -1;
     }
     list.ensureEntries(index + 1);
-    addVoiceEntry(list, m, PromptClips::kAtManeuver, false, std::max(point, kMinTrigger), leadTime, m.junctionRemaining(),
-                  9, index);
+    addVoiceEntry(list, m, PromptClips::kAtManeuver, false, std::max(point, kMinTrigger), leadTime,
+                  m.junctionRemaining(), 9, index);
     ManeuverRecord& entry = list.entry(index);
     entry.validFrom = validFrom;
     entry.validTo = ManeuverRecord::kNoLowerBound;
@@ -495,8 +532,9 @@ int32_t GuidanceEngine::addManeuverPrompt(ManeuverList& list, int32_t index, boo
     return index + 1;
 }
 
-int32_t GuidanceEngine::addEventWarnings(int32_t fromPosition, int32_t toPosition, int32_t startPosition,
-                                         ManeuverList& list, int32_t index, bool metric) {
+int32_t GuidanceEngine::addEventWarnings(int32_t fromPosition, int32_t toPosition,
+                                         int32_t startPosition, ManeuverList& list, int32_t index,
+                                         bool metric) {
     std::vector<RouteMark> marks;
     graph_->marksBetween(fromPosition, toPosition, marks);
     for (const RouteMark& mark : marks) {
@@ -515,8 +553,9 @@ int32_t GuidanceEngine::addEventWarnings(int32_t fromPosition, int32_t toPositio
     return index;
 }
 
-void GuidanceEngine::addVoiceEntry(ManeuverList& list, const ManeuverAnalyzer& m, int32_t promptType, bool thenForm,
-                                   int32_t triggerAt, int32_t leadTime, int32_t leadBase, int32_t priority,
+void GuidanceEngine::addVoiceEntry(ManeuverList& list, const ManeuverAnalyzer& m,
+                                   int32_t promptType, bool thenForm, int32_t triggerAt,
+                                   int32_t leadTime, int32_t leadBase, int32_t priority,
                                    int32_t index) {
     list.ensureEntries(index + 1);
     ManeuverRecord& entry = list.entry(index);
@@ -527,12 +566,13 @@ void GuidanceEngine::addVoiceEntry(ManeuverList& list, const ManeuverAnalyzer& m
     entry.leadTime = leadTime;
     entry.leadBase = leadBase;
     entry.priority = priority;
-    prompts_.fillPromptClips(*graph_, m, labels_.record(), promptType, thenForm, graphCounter_, entry.clips);
+    prompts_.fillPromptClips(*graph_, m, labels_.record(), promptType, thenForm, graphCounter_,
+                             entry.clips);
     list.used = std::max(list.used, index + 1);
 }
 
-void GuidanceEngine::addWarningEntry(ManeuverList& list, int32_t soundIndex, int32_t triggerAt, int32_t priority,
-                                     int32_t index) {
+void GuidanceEngine::addWarningEntry(ManeuverList& list, int32_t soundIndex, int32_t triggerAt,
+                                     int32_t priority, int32_t index) {
     list.ensureEntries(index + 1);
     ManeuverRecord& entry = list.entry(index);
     entry.reset();
@@ -552,8 +592,8 @@ void GuidanceEngine::addWarningEntry(ManeuverList& list, int32_t soundIndex, int
 
 // ---- Picture ----
 
-void GuidanceEngine::addPicture(const ManeuverAnalyzer& first, const ManeuverList& previous, ManeuverList& result,
-                                int32_t& index) {
+void GuidanceEngine::addPicture(const ManeuverAnalyzer& first, const ManeuverList& previous,
+                                ManeuverList& result, int32_t& index) {
     result.ensureEntries(index + 1);
     ManeuverRecord& entry = result.entry(index++);
     entry.reset();
@@ -613,20 +653,23 @@ void GuidanceEngine::describePicture(const ManeuverAnalyzer& m, ManeuverPicture&
     int32_t backAnchor = line.starts[a] + line.lengths[a];
     int32_t forwardAnchor = line.starts[static_cast<size_t>(exitAt)];
     if (destination) {
-        backAnchor = line.starts[a] + std::clamp(std::max(endOffsetOf(approach->travelId), 0), 0, line.lengths[a]);
+        backAnchor = line.starts[a] +
+                     std::clamp(std::max(endOffsetOf(approach->travelId), 0), 0, line.lengths[a]);
         forwardAnchor = backAnchor;
     } else if (exit->nextSegment != 0) {
         RouteWalk walk(kForwardStepCap);
         (void)walk.visit(exit->travelId);
-        (void)walk.followNext(*graph_, exit->nextSegment, walkRecord_, [&](const SegmentRecord& segment) {
-            line.add(segment.travelId, std::max(segmentLength(segment), 0));
-            return line.total < forwardAnchor + extent;
-        });
+        (void)walk.followNext(*graph_, exit->nextSegment, walkRecord_,
+                              [&](const SegmentRecord& segment) {
+                                  line.add(segment.travelId, std::max(segmentLength(segment), 0));
+                                  return line.total < forwardAnchor + extent;
+                              });
     }
     int32_t from = std::max(backAnchor - extent, 0);
     int32_t to = std::min(forwardAnchor + extent, line.total);
     const int32_t arrowStart = std::max(backAnchor - extent / 2, 0);
-    const int32_t arrowEnd = destination ? backAnchor : std::min(forwardAnchor + extent / 2, line.total);
+    const int32_t arrowEnd =
+        destination ? backAnchor : std::min(forwardAnchor + extent / 2, line.total);
     if (destination) {
         from = std::max(from, line.starts[a]);
         to = std::min(to, line.starts[a] + line.lengths[a]);
@@ -639,7 +682,8 @@ void GuidanceEngine::describePicture(const ManeuverAnalyzer& m, ManeuverPicture&
         const int32_t start = line.starts[at];
         const int32_t end = start + line.lengths[at];
         const bool overlaps = start < to && end > from;
-        const bool holdsPoint = start >= from && start <= to && (line.lengths[at] == 0 || from == to);
+        const bool holdsPoint =
+            start >= from && start <= to && (line.lengths[at] == 0 || from == to);
         if (!overlaps && !holdsPoint) {
             continue;
         }
@@ -655,7 +699,8 @@ void GuidanceEngine::describePicture(const ManeuverAnalyzer& m, ManeuverPicture&
         pictureSegments_.push_back(piece.segmentId);
     }
     if (!picture.pieces.empty()) {
-        picture.pieces.front().fromOffset = static_cast<int16_t>(clamp16(from - pieceStarts.front()));
+        picture.pieces.front().fromOffset =
+            static_cast<int16_t>(clamp16(from - pieceStarts.front()));
         picture.pieces.back().toOffset = static_cast<int16_t>(clamp16(to - pieceStarts.back()));
         // Each arrow end goes on the last piece that begins at or before it.
         const auto holder = [&](int32_t position) {
@@ -668,12 +713,14 @@ void GuidanceEngine::describePicture(const ManeuverAnalyzer& m, ManeuverPicture&
             return found;
         };
         const size_t startPiece = holder(arrowStart);
-        picture.pieces[startPiece].startMarkerOffset = std::max(arrowStart - pieceStarts[startPiece], 0);
+        picture.pieces[startPiece].startMarkerOffset =
+            std::max(arrowStart - pieceStarts[startPiece], 0);
         picture.pieces[startPiece].startMarkerKind = PicturePiece::kArrowStart;
         const size_t endPiece = holder(arrowEnd);
         PicturePiece& last = picture.pieces[endPiece];
         last.endMarkerOffset = std::max(arrowEnd - pieceStarts[endPiece], 0);
-        last.endMarkerKind = graph_->isEndId(last.segmentId) ? PicturePiece::kArrowEndAtRouteEnd : PicturePiece::kArrowEnd;
+        last.endMarkerKind = graph_->isEndId(last.segmentId) ? PicturePiece::kArrowEndAtRouteEnd
+                                                             : PicturePiece::kArrowEnd;
     }
     if (m.kind() == ManeuverAnalyzer::kRoundabout) {
         collectRing(m, ring_);
@@ -690,7 +737,8 @@ void GuidanceEngine::describePicture(const ManeuverAnalyzer& m, ManeuverPicture&
     }
 
     // The route's heading at the junction, over the picture extent of the approach.
-    if (graph_->fillShape(approach->travelId, shape_) == RouteData::kFound && pointCountOf(shape_) > 0) {
+    if (graph_->fillShape(approach->travelId, shape_) == RouteData::kFound &&
+        pointCountOf(shape_) > 0) {
         const bool forwards = approach->travelId > 0;
         const int32_t last = pointCountOf(shape_) - 1;
         const int32_t endX = shape_.xs[static_cast<size_t>(forwards ? last : 0)];
@@ -738,7 +786,8 @@ void GuidanceEngine::collectRing(const ManeuverAnalyzer& m, std::vector<int32_t>
             return;
         }
         int32_t following = 0;
-        const int32_t connections = std::min(walkRecord_.successorCount, walkRecord_.successorCapacity());
+        const int32_t connections =
+            std::min(walkRecord_.successorCount, walkRecord_.successorCapacity());
         for (int32_t i = 0; i < connections; ++i) {
             const int32_t id = walkRecord_.successors[static_cast<size_t>(i)];
             if (id != -current && graph_->roadType(id) == kRoadTypeRoundabout) {
@@ -770,9 +819,12 @@ bool GuidanceEngine::pictureCentre(const ManeuverAnalyzer& first, int32_t& x, in
             }
             const std::array<int32_t, 2> ends = graph_->endIds();
             const std::array<int32_t, 2> offsets = graph_->endOffsets();
-            const int32_t offset = approach->travelId == ends[0] ? offsets[0] : (approach->travelId == ends[1] ? offsets[1] : 0);
+            const int32_t offset = approach->travelId == ends[0]
+                                       ? offsets[0]
+                                       : (approach->travelId == ends[1] ? offsets[1] : 0);
             Polyline::Point p;
-            if (Polyline::pointAtDistance(p, &shape_, approach->travelId > 0, std::max(offset, 0)) == nullptr) {
+            if (Polyline::pointAtDistance(p, &shape_, approach->travelId > 0,
+                                          std::max(offset, 0)) == nullptr) {
                 continue;
             }
             sumX += p.x;
@@ -784,10 +836,12 @@ bool GuidanceEngine::pictureCentre(const ManeuverAnalyzer& first, int32_t& x, in
             int64_t ringY = 0;
             int32_t points = 0;
             for (int32_t id : ring_) {
-                if (points >= kMaxRingPoints || graph_->fillShape(id, shape_) != RouteData::kFound) {
+                if (points >= kMaxRingPoints ||
+                    graph_->fillShape(id, shape_) != RouteData::kFound) {
                     continue;
                 }
-                for (int32_t i = 0; i < pointCountOf(shape_) && points < kMaxRingPoints; ++i, ++points) {
+                for (int32_t i = 0; i < pointCountOf(shape_) && points < kMaxRingPoints;
+                     ++i, ++points) {
                     ringX += shape_.xs[static_cast<size_t>(i)];
                     ringY += shape_.ys[static_cast<size_t>(i)];
                 }

@@ -59,14 +59,16 @@ public:
         int32_t startRemaining = 0;
     };
 
-    GuidanceEngine(GuidanceContext& context, ProjectionHelper& projectionHelper, const String& languageCode);
+    GuidanceEngine(GuidanceContext& context, ProjectionHelper& projectionHelper,
+                   const String& languageCode);
     virtual ~GuidanceEngine();
     GuidanceEngine(const GuidanceEngine&) = delete;
     GuidanceEngine& operator=(const GuidanceEngine&) = delete;
 
     virtual void setRouteData(const RouteData* graph) { graph_ = graph; }
-    [[nodiscard]] virtual int32_t compute(const RoutePiece& piece, const ManeuverList& previous, ManeuverList& result,
-                                          bool metric, bool chain, int32_t mode);
+    [[nodiscard]] virtual int32_t compute(const RoutePiece& piece, const ManeuverList& previous,
+                                          ManeuverList& result, bool metric, bool chain,
+                                          int32_t mode);
     virtual bool isPieceDone(const RoutePiece& piece, const ManeuverList& list) const;
 
     // Two maneuvers close together that turn the same way, towards the side a U-turn takes,
@@ -85,29 +87,35 @@ private:
     struct Sequence;
 
     // The remaining distance from which a maneuver's entries apply.
-    int32_t entryDistance(const ManeuverAnalyzer& maneuver, const ManeuverList& previous, bool withExitMargin) const;
+    int32_t entryDistance(const ManeuverAnalyzer& maneuver, const ManeuverList& previous,
+                          bool withExitMargin) const;
     int32_t junctionSizeAddition(const ManeuverAnalyzer& maneuver) const;
     void runOut(const ManeuverAnalyzer& first, ManeuverList& result);
     int32_t segmentLength(const SegmentRecord& record);
 
     // Picture.
-    void addPicture(const ManeuverAnalyzer& first, const ManeuverList& previous, ManeuverList& result, int32_t& index);
+    void addPicture(const ManeuverAnalyzer& first, const ManeuverList& previous,
+                    ManeuverList& result, int32_t& index);
     void describePicture(const ManeuverAnalyzer& first, ManeuverPicture& picture);
     // Ring segments of a roundabout maneuver beyond its own, followed until the ring closes.
     void collectRing(const ManeuverAnalyzer& maneuver, std::vector<int32_t>& ring);
     bool pictureCentre(const ManeuverAnalyzer& first, int32_t& x, int32_t& y);
 
     // Announcement points.
-    int32_t addManeuverEntries(const ManeuverAnalyzer& maneuver, int32_t count, bool metric, int32_t mode,
-                               const ManeuverList& previous, ManeuverList& list, int32_t index);
-    int32_t addDistanceAnnouncements(const ManeuverAnalyzer& maneuver, ManeuverList& list, int32_t index, bool metric);
-    int32_t addManeuverPrompt(ManeuverList& list, int32_t index, bool metric, bool isFirst, int32_t count,
-                              const ManeuverAnalyzer& maneuver);
-    int32_t addEventWarnings(int32_t fromPosition, int32_t toPosition, int32_t startPosition, ManeuverList& list,
-                             int32_t index, bool metric);
-    void addVoiceEntry(ManeuverList& list, const ManeuverAnalyzer& maneuver, int32_t promptType, bool thenForm,
-                       int32_t triggerAt, int32_t leadTime, int32_t leadBase, int32_t priority, int32_t index);
-    void addWarningEntry(ManeuverList& list, int32_t soundIndex, int32_t triggerAt, int32_t priority, int32_t index);
+    int32_t addManeuverEntries(const ManeuverAnalyzer& maneuver, int32_t count, bool metric,
+                               int32_t mode, const ManeuverList& previous, ManeuverList& list,
+                               int32_t index);
+    int32_t addDistanceAnnouncements(const ManeuverAnalyzer& maneuver, ManeuverList& list,
+                                     int32_t index, bool metric);
+    int32_t addManeuverPrompt(ManeuverList& list, int32_t index, bool metric, bool isFirst,
+                              int32_t count, const ManeuverAnalyzer& maneuver);
+    int32_t addEventWarnings(int32_t fromPosition, int32_t toPosition, int32_t startPosition,
+                             ManeuverList& list, int32_t index, bool metric);
+    void addVoiceEntry(ManeuverList& list, const ManeuverAnalyzer& maneuver, int32_t promptType,
+                       bool thenForm, int32_t triggerAt, int32_t leadTime, int32_t leadBase,
+                       int32_t priority, int32_t index);
+    void addWarningEntry(ManeuverList& list, int32_t soundIndex, int32_t triggerAt,
+                         int32_t priority, int32_t index);
     void addTextEntry(ManeuverList& list, const String& text, int32_t triggerAt, int32_t index);
 
     GuidanceContext& context_;

@@ -34,12 +34,16 @@ bool IdHistory::containsRecent(int32_t id, int32_t exact, int32_t n) const {
     return false;
 }
 
-bool IdHistory::contains(int32_t id, int32_t exact) const { return containsRecent(id, exact, count_); }
+bool IdHistory::contains(int32_t id, int32_t exact) const {
+    return containsRecent(id, exact, count_);
+}
 
 int32_t IdHistory::first() const { return count_ > 0 ? ids_[0] : 0; }
 
 int32_t IdHistory::last() const { return count_ > 0 ? ids_[static_cast<size_t>(count_ - 1)] : 0; }
 
-int32_t IdHistory::at(int32_t i) const { return (i >= 0 && i < count_) ? ids_[static_cast<size_t>(i)] : 0; }
+int32_t IdHistory::at(int32_t i) const {
+    return (i >= 0 && i < count_) ? ids_[static_cast<size_t>(i)] : 0;
+}
 
 }  // namespace kelvor

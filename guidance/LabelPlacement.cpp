@@ -19,8 +19,8 @@ int64_t rootOfSquares(int64_t dx, int64_t dy) {
 }
 
 int32_t clamp32(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -68,7 +68,8 @@ void LabelPlacement::setDirection(int64_t dx, int64_t dy, int64_t length) {
     }
 }
 
-void LabelPlacement::placeAlongShape(int32_t distance, int32_t length, int32_t direction, const SegmentShape& shape) {
+void LabelPlacement::placeAlongShape(int32_t distance, int32_t length, int32_t direction,
+                                     const SegmentShape& shape) {
     piecesPassed = 0;
     intoPiece = 0;
     flags = 0;
@@ -145,7 +146,9 @@ void LabelPlacement::directionNear(int32_t radius, int32_t direction, const Segm
     y = static_cast<int32_t>(startY);
 
     const int64_t r2 = int64_t{radius} * radius;
-    auto squaredFromStart = [&](int64_t px, int64_t py) { return (px - startX) * (px - startX) + (py - startY) * (py - startY); };
+    auto squaredFromStart = [&](int64_t px, int64_t py) {
+        return (px - startX) * (px - startX) + (py - startY) * (py - startY);
+    };
     int64_t takenX = startX;
     int64_t takenY = startY;
     bool bend = false;
@@ -163,7 +166,8 @@ void LabelPlacement::directionNear(int32_t radius, int32_t direction, const Segm
             bend = true;
             int64_t stepX = px - prevX;
             int64_t stepY = py - prevY;
-            while ((stepX != 0 || stepY != 0) && squaredFromStart(prevX + stepX, prevY + stepY) >= r2) {
+            while ((stepX != 0 || stepY != 0) &&
+                   squaredFromStart(prevX + stepX, prevY + stepY) >= r2) {
                 stepX /= 2;
                 stepY /= 2;
             }

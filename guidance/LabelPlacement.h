@@ -31,7 +31,8 @@ public:
     // Walks `distance` along the shape from its first point (from its last when walkDirection
     // is negative) and stops on the piece where the distance runs out, or at the end of the
     // last piece. remainingLength becomes length minus the distance walked.
-    void placeAlongShape(int32_t distance, int32_t length, int32_t walkDirection, const SegmentShape& shape);
+    void placeAlongShape(int32_t distance, int32_t length, int32_t walkDirection,
+                         const SegmentShape& shape);
     // The direction from the shape's start (in the walk direction) to where it leaves the
     // circle of the radius around it.
     void directionNear(int32_t radius, int32_t walkDirection, const SegmentShape& shape);

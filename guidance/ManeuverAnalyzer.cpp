@@ -38,7 +38,9 @@ bool between(int32_t angle, int32_t low, int32_t high) { return angle >= low && 
 
 bool isMajor(int32_t roadClass) { return SegmentShape::isMajorRoad(roadClass); }
 
-bool sameBand(int32_t a, int32_t b, int32_t limit) { return (a <= limit && b <= limit) || (a > limit && b > limit); }
+bool sameBand(int32_t a, int32_t b, int32_t limit) {
+    return (a <= limit && b <= limit) || (a > limit && b > limit);
+}
 
 bool majorOverMinor(int32_t x, int32_t y) { return isMajor(x) && !isMajor(y); }
 
@@ -48,7 +50,9 @@ int32_t clampToInt32(int64_t value) {
 }
 
 int32_t pointsOf(const SegmentShape& shape) {
-    return std::clamp(shape.pointCount, 0, std::min(static_cast<int32_t>(shape.xs.size()), static_cast<int32_t>(shape.ys.size())));
+    return std::clamp(
+        shape.pointCount, 0,
+        std::min(static_cast<int32_t>(shape.xs.size()), static_cast<int32_t>(shape.ys.size())));
 }
 
 // Counts the continuation searches in progress for as long as one runs.
@@ -100,9 +104,13 @@ private:
     SegmentShape* shape_;
 };
 
-ManeuverAnalyzer::ManeuverAnalyzer(ObjectSlotPool& pool, const RouteData& graph, int32_t contextValue,
-                                   SegmentLength& segmentLength)
-    : nameKinds_{1, 2, 0, 3}, contextValue_(contextValue), segmentLength_(segmentLength), pool_(pool), graph_(graph) {
+ManeuverAnalyzer::ManeuverAnalyzer(ObjectSlotPool& pool, const RouteData& graph,
+                                   int32_t contextValue, SegmentLength& segmentLength)
+    : nameKinds_{1, 2, 0, 3},
+      contextValue_(contextValue),
+      segmentLength_(segmentLength),
+      pool_(pool),
+      graph_(graph) {
     forkBranches_.reserve(10);
     reset();
 }
@@ -111,7 +119,8 @@ ManeuverAnalyzer::~ManeuverAnalyzer() { releaseChain(); }
 
 void ManeuverAnalyzer::reset() {
     for (SegmentRecord* record : visitedSegments_) {
-        if (std::find(maneuverSegments_.begin(), maneuverSegments_.end(), record) == maneuverSegments_.end()) {
+        if (std::find(maneuverSegments_.begin(), maneuverSegments_.end(), record) ==
+            maneuverSegments_.end()) {
             pool_.giveRecord(record);
         }
     }
@@ -167,20 +176,23 @@ int32_t ManeuverAnalyzer::fail(int32_t result) {
 }
 
 void ManeuverAnalyzer::addVisited(SegmentRecord* record) {
-    if (std::find(visitedSegments_.begin(), visitedSegments_.end(), record) == visitedSegments_.end()) {
+    if (std::find(visitedSegments_.begin(), visitedSegments_.end(), record) ==
+        visitedSegments_.end()) {
         visitedSegments_.push_back(record);
     }
 }
 
 void ManeuverAnalyzer::addManeuver(SegmentRecord* record) {
-    if (std::find(maneuverSegments_.begin(), maneuverSegments_.end(), record) == maneuverSegments_.end()) {
+    if (std::find(maneuverSegments_.begin(), maneuverSegments_.end(), record) ==
+        maneuverSegments_.end()) {
         maneuverSegments_.push_back(record);
     }
 }
 
 // ---- The walk ----
 
-int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t distanceLimit, int32_t& endValue) {
+int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t distanceLimit,
+                                  int32_t& endValue) {
     reset();
     clearResults();
     valid_ = 1;
@@ -201,8 +213,9 @@ int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t 
         // An unknown length counts as none; the sum saturates instead of overflowing past the
         // largest limit a caller can give.
         const int32_t length = std::max(segmentLength_.measure(graph_, *segment), 0);
-        covered = covered > std::numeric_limits<int32_t>::max() - length ? std::numeric_limits<int32_t>::max()
-                                                                           : covered + length;
+        covered = covered > std::numeric_limits<int32_t>::max() - length
+                      ? std::numeric_limits<int32_t>::max()
+                      : covered + length;
         if (covered > distanceLimit) {
             return fail(kNoManeuver);
         }
@@ -254,7 +267,8 @@ int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t 
 bool ManeuverAnalyzer::isDestination(const SegmentRecord& segment, int32_t offset) const {
     const std::array<int32_t, 2> ends = graph_.endIds();
     const std::array<int32_t, 2> offsets = graph_.endOffsets();
-    return (segment.travelId == ends[0] && offset <= offsets[0]) || (segment.travelId == ends[1] && offset <= offsets[1]);
+    return (segment.travelId == ends[0] && offset <= offsets[0]) ||
+           (segment.travelId == ends[1] && offset <= offsets[1]);
 }
 
 void ManeuverAnalyzer::buildDestination(SegmentRecord* segment) {
@@ -272,7 +286,8 @@ void ManeuverAnalyzer::buildDestination(SegmentRecord* segment) {
     const std::array<int32_t, 2> offsets = graph_.endOffsets();
     for (size_t end = 0; end < 2; ++end) {
         if (segment->travelId == ends[end]) {
-            const int32_t atEnd = clampToInt32(std::max<int64_t>(0, int64_t{segment->remainingDistance} - offsets[end]));
+            const int32_t atEnd = clampToInt32(
+                std::max<int64_t>(0, int64_t{segment->remainingDistance} - offsets[end]));
             approachRemaining_ = atEnd;
             junctionRemaining_ = atEnd;
             exitRemaining_ = atEnd;
@@ -280,11 +295,13 @@ void ManeuverAnalyzer::buildDestination(SegmentRecord* segment) {
     }
 }
 
-int32_t ManeuverAnalyzer::collectManeuver(SegmentRecord* approach, const SegmentShape& approachShape,
+int32_t ManeuverAnalyzer::collectManeuver(SegmentRecord* approach,
+                                          const SegmentShape& approachShape,
                                           int32_t approachLength) {
     addManeuver(approach);
     approachRemaining_ = approach->remainingDistance;
-    junctionRemaining_ = clampToInt32(std::max<int64_t>(0, int64_t{approach->remainingDistance} - approachLength));
+    junctionRemaining_ =
+        clampToInt32(std::max<int64_t>(0, int64_t{approach->remainingDistance} - approachLength));
     RouteWalk links(kJunctionStepCap);
     (void)links.visit(approach->travelId);
     SegmentRecord* last = approach;
@@ -331,7 +348,8 @@ int32_t ManeuverAnalyzer::classify(const SegmentShape& approachShape, int32_t& f
     const auto segmentCount = static_cast<int32_t>(maneuverSegments_.size());
     bool roundabout = false;
     for (int32_t i = 1; i + 1 < segmentCount && !roundabout; ++i) {
-        roundabout = graph_.roadType(maneuverSegments_[static_cast<size_t>(i)]->travelId) == kRoadTypeRoundabout;
+        roundabout = graph_.roadType(maneuverSegments_[static_cast<size_t>(i)]->travelId) ==
+                     kRoadTypeRoundabout;
     }
     if (roundabout) {
         kind_ = kRoundabout;
@@ -376,7 +394,8 @@ int32_t ManeuverAnalyzer::classify(const SegmentShape& approachShape, int32_t& f
 
 // Every way on from the approach turns by 70..290. The approach must not carry the data-ends
 // flag (see the header on how the flags read).
-bool ManeuverAnalyzer::isEveryWayTurns(const SegmentRecord& approach, const SegmentShape& approachShape) {
+bool ManeuverAnalyzer::isEveryWayTurns(const SegmentRecord& approach,
+                                       const SegmentShape& approachShape) {
     if (approach.hasRemaining != 0) {
         return false;
     }
@@ -409,7 +428,8 @@ void ManeuverAnalyzer::undoManeuver() {
     junctionAngle_ = 180;
 }
 
-void ManeuverAnalyzer::updateSideRoads(const SegmentRecord& segment, const SegmentShape& shape, int32_t length) {
+void ManeuverAnalyzer::updateSideRoads(const SegmentRecord& segment, const SegmentShape& shape,
+                                       int32_t length) {
     const int32_t next = segment.nextSegment;
     const int32_t wayBack = -segment.travelId;
     const int32_t routeAngle = angle(segment.travelId, next, kArriveLeave, &shape);
@@ -423,9 +443,11 @@ void ManeuverAnalyzer::updateSideRoads(const SegmentRecord& segment, const Segme
         }
         const int32_t a = angle(segment.travelId, id, kArriveLeave, &shape);
         const bool left = (a > 180 && routeAngle > 180 && a < routeAngle) ||
-                          (a < 180 && routeAngle < 180 && a < routeAngle) || (a > 180 && routeAngle < 180);
+                          (a < 180 && routeAngle < 180 && a < routeAngle) ||
+                          (a > 180 && routeAngle < 180);
         const bool right = (a > 180 && routeAngle > 180 && a > routeAngle) ||
-                           (a < 180 && routeAngle < 180 && a > routeAngle) || (a < 180 && routeAngle > 180);
+                           (a < 180 && routeAngle < 180 && a > routeAngle) ||
+                           (a < 180 && routeAngle > 180);
         if (left) {
             leftSideRoad_ = atJunction;
         }
@@ -435,7 +457,8 @@ void ManeuverAnalyzer::updateSideRoads(const SegmentRecord& segment, const Segme
     }
 }
 
-int32_t ManeuverAnalyzer::straightContinuingConnection(const SegmentRecord& approach, const Angles& plainAngles) {
+int32_t ManeuverAnalyzer::straightContinuingConnection(const SegmentRecord& approach,
+                                                       const Angles& plainAngles) {
     const int32_t count = std::min(connectionCount(approach), plainAngles.count);
     for (int32_t i = 0; i < count; ++i) {
         if (!within(plainAngles.values[static_cast<size_t>(i)], 20)) {
@@ -475,8 +498,10 @@ void ManeuverAnalyzer::mergeFollowing(ManeuverAnalyzer& other) {
     if (&other == this) {
         return;
     }
-    maneuverSegments_.insert(maneuverSegments_.end(), other.maneuverSegments_.begin(), other.maneuverSegments_.end());
-    visitedSegments_.insert(visitedSegments_.end(), other.visitedSegments_.begin(), other.visitedSegments_.end());
+    maneuverSegments_.insert(maneuverSegments_.end(), other.maneuverSegments_.begin(),
+                             other.maneuverSegments_.end());
+    visitedSegments_.insert(visitedSegments_.end(), other.visitedSegments_.begin(),
+                            other.visitedSegments_.end());
     other.maneuverSegments_.clear();
     other.visitedSegments_.clear();
     transition_ = mergedTransition(transition_, other.transition_);
@@ -487,9 +512,12 @@ void ManeuverAnalyzer::mergeFollowing(ManeuverAnalyzer& other) {
     announceLevel_ = std::max(announceLevel_, other.announceLevel_);
     if (!maneuverSegments_.empty()) {
         ShapeLoan shape(pool_);
-        if (graph_.fillShapeAndNames(maneuverSegments_.front()->travelId, *shape) == RouteData::kFound) {
-            leavesNaturalRoad_ =
-                computeLeavesNaturalRoad(*maneuverSegments_.front(), *shape, *maneuverSegments_.back()) ? 1 : 0;
+        if (graph_.fillShapeAndNames(maneuverSegments_.front()->travelId, *shape) ==
+            RouteData::kFound) {
+            leavesNaturalRoad_ = computeLeavesNaturalRoad(*maneuverSegments_.front(), *shape,
+                                                          *maneuverSegments_.back())
+                                     ? 1
+                                     : 0;
         }
     }
     next_ = std::move(other.next_);
@@ -502,12 +530,16 @@ void ManeuverAnalyzer::mergeFollowing(ManeuverAnalyzer& other) {
 int32_t ManeuverAnalyzer::maneuverCode(bool alternateSet) const {
     const bool naturalIsRouteNext = !maneuverSegments_.empty() && naturalContinuation_ != 0 &&
                                     naturalContinuation_ == maneuverSegments_.front()->nextSegment;
-    return maneuverCodeFor(kind_, side_, transition_, forkType_, naturalIsRouteNext, roundaboutAngle_, alternateSet);
+    return maneuverCodeFor(kind_, side_, transition_, forkType_, naturalIsRouteNext,
+                           roundaboutAngle_, alternateSet);
 }
 
-int32_t ManeuverAnalyzer::maneuverCodeFor(int32_t kind, int32_t side, int32_t transition, int32_t forkType,
-                                          bool naturalIsRouteNext, int32_t roundaboutAngle, bool alternateSet) {
-    const auto bySide = [side](int32_t left, int32_t other) { return side == kLeft ? left : other; };
+int32_t ManeuverAnalyzer::maneuverCodeFor(int32_t kind, int32_t side, int32_t transition,
+                                          int32_t forkType, bool naturalIsRouteNext,
+                                          int32_t roundaboutAngle, bool alternateSet) {
+    const auto bySide = [side](int32_t left, int32_t other) {
+        return side == kLeft ? left : other;
+    };
     const auto majorToMajor = [&] { return naturalIsRouteNext ? bySide(30, 31) : bySide(3, 4); };
     const int32_t uTurn = alternateSet ? 21 : 22;
     switch (kind) {
@@ -595,12 +627,14 @@ int32_t ManeuverAnalyzer::roundaboutCode(int32_t roundaboutAngle, bool alternate
 
 // ---- Junction angle ----
 
-int32_t ManeuverAnalyzer::angle(int32_t fromId, int32_t toId, int32_t mode, const SegmentShape* fromShape) {
+int32_t ManeuverAnalyzer::angle(int32_t fromId, int32_t toId, int32_t mode,
+                                const SegmentShape* fromShape) {
     return decodeAngle(turnAngle(fromId, toId, mode, fromShape, nullptr, false, false));
 }
 
-int32_t ManeuverAnalyzer::turnAngle(int32_t fromId, int32_t toId, int32_t mode, const SegmentShape* fromShape,
-                                    const SegmentShape* toShape, bool preferNear, bool nearAllowed) {
+int32_t ManeuverAnalyzer::turnAngle(int32_t fromId, int32_t toId, int32_t mode,
+                                    const SegmentShape* fromShape, const SegmentShape* toShape,
+                                    bool preferNear, bool nearAllowed) {
     ShapeLoan fromLoan(pool_);
     ShapeLoan toLoan(pool_);
     if (fromShape == nullptr) {
@@ -628,17 +662,19 @@ int32_t ManeuverAnalyzer::turnAngle(int32_t fromId, int32_t toId, int32_t mode, 
         const int32_t foldedNear = fold(near);
         if (preferNear && nearAllowed) {
             takeNear = true;
-        } else if ((foldedNear >= 45 && foldedNear > foldedFar) || (foldedNear <= 20 && foldedNear < foldedFar)) {
+        } else if ((foldedNear >= 45 && foldedNear > foldedFar) ||
+                   (foldedNear <= 20 && foldedNear < foldedFar)) {
             takeNear = true;
-        } else if (far != 0 && far != 180 && near != 0 && near != 180 && (far < 180) != (near < 180)) {
+        } else if (far != 0 && far != 180 && near != 0 && near != 180 &&
+                   (far < 180) != (near < 180)) {
             takeNear = true;
         }
     }
     return takeNear ? near + 1000 : far - 1000;
 }
 
-int32_t ManeuverAnalyzer::sampleAngle(int32_t fromId, const SegmentShape& from, int32_t toId, const SegmentShape& to,
-                                      int32_t mode, int32_t distance) {
+int32_t ManeuverAnalyzer::sampleAngle(int32_t fromId, const SegmentShape& from, int32_t toId,
+                                      const SegmentShape& to, int32_t mode, int32_t distance) {
     std::array<int32_t, 4> a{};
     std::array<int32_t, 4> b{};
     if (mode == kBothLeave) {
@@ -661,20 +697,22 @@ void ManeuverAnalyzer::arrivingVector(int32_t id, const SegmentShape& shape, int
     const int32_t n = pointsOf(shape);
     const auto end = static_cast<size_t>(id > 0 ? n - 1 : 0);
     const auto farEnd = static_cast<size_t>(id > 0 ? 0 : n - 1);
-    const int32_t index = polylineIndexAtDistance(shape.xs.data(), shape.ys.data(), n, distance, id < 0);
+    const int32_t index =
+        polylineIndexAtDistance(shape.xs.data(), shape.ys.data(), n, distance, id < 0);
     const size_t start = index >= 0 ? static_cast<size_t>(index) : farEnd;
     out = {shape.xs[start], shape.ys[start], shape.xs[end], shape.ys[end]};
 }
 
 // From the segment's junction end (its first point when driven forward) to the point `distance`
 // along it. A shorter segment is followed, once, into the connection that carries its name on.
-void ManeuverAnalyzer::leavingVector(int32_t id, const SegmentShape& shape, int32_t distance, bool followOn,
-                                     std::array<int32_t, 4>& out) {
+void ManeuverAnalyzer::leavingVector(int32_t id, const SegmentShape& shape, int32_t distance,
+                                     bool followOn, std::array<int32_t, 4>& out) {
     const int32_t n = pointsOf(shape);
     const auto start = static_cast<size_t>(id > 0 ? 0 : n - 1);
     const auto farEnd = static_cast<size_t>(id > 0 ? n - 1 : 0);
     out = {shape.xs[start], shape.ys[start], shape.xs[farEnd], shape.ys[farEnd]};
-    const int32_t index = polylineIndexAtDistance(shape.xs.data(), shape.ys.data(), n, distance, id > 0);
+    const int32_t index =
+        polylineIndexAtDistance(shape.xs.data(), shape.ys.data(), n, distance, id > 0);
     if (index >= 0) {
         out[2] = shape.xs[static_cast<size_t>(index)];
         out[3] = shape.ys[static_cast<size_t>(index)];
@@ -694,12 +732,13 @@ void ManeuverAnalyzer::leavingVector(int32_t id, const SegmentShape& shape, int3
     }
     const int32_t followId = record->successors[static_cast<size_t>(match)];
     ShapeLoan following(pool_);
-    const int32_t m = graph_.fillShape(followId, *following) == RouteData::kFound ? pointsOf(*following) : 0;
+    const int32_t m =
+        graph_.fillShape(followId, *following) == RouteData::kFound ? pointsOf(*following) : 0;
     if (m < 1) {
         return;
     }
-    const int32_t further =
-        polylineIndexAtDistance(following->xs.data(), following->ys.data(), m, distance - length, followId > 0);
+    const int32_t further = polylineIndexAtDistance(following->xs.data(), following->ys.data(), m,
+                                                    distance - length, followId > 0);
     const auto at = static_cast<size_t>(further >= 0 ? further : (followId > 0 ? m - 1 : 0));
     out[2] = following->xs[at];
     out[3] = following->ys[at];
@@ -709,8 +748,8 @@ void ManeuverAnalyzer::leavingVector(int32_t id, const SegmentShape& shape, int3
 
 int32_t ManeuverAnalyzer::connectionCount(const SegmentRecord& record) const {
     const auto capacity = static_cast<int32_t>(
-        std::min({record.successors.size(), record.successorFlag1.size(), record.successorFlag2.size(),
-                  static_cast<size_t>(kMaxConnections)}));
+        std::min({record.successors.size(), record.successorFlag1.size(),
+                  record.successorFlag2.size(), static_cast<size_t>(kMaxConnections)}));
     return std::clamp(record.successorCount, 0, capacity);
 }
 
@@ -726,8 +765,8 @@ int32_t ManeuverAnalyzer::indexOf(const SegmentRecord& record, int32_t id) const
 
 bool ManeuverAnalyzer::isNone(int32_t id) const { return id == pool_.noSegmentId(); }
 
-void ManeuverAnalyzer::usableList(const SegmentRecord& record, const SegmentShape* shape, bool allowClosed,
-                                  bool dropLinkEnds, Entries& out) {
+void ManeuverAnalyzer::usableList(const SegmentRecord& record, const SegmentShape* shape,
+                                  bool allowClosed, bool dropLinkEnds, Entries& out) {
     const int32_t count = connectionCount(record);
     out.count = count;
     if (record.continues == 0) {
@@ -738,7 +777,8 @@ void ManeuverAnalyzer::usableList(const SegmentRecord& record, const SegmentShap
         const auto at = static_cast<size_t>(i);
         const int32_t id = record.successors[at];
         const bool enterable = record.successorFlag2[at] != 0;
-        if (record.successorFlag1[at] == 0 || (!enterable && (!allowClosed || isMajor(graph_.roadClass(id))))) {
+        if (record.successorFlag1[at] == 0 ||
+            (!enterable && (!allowClosed || isMajor(graph_.roadClass(id))))) {
             out.ids[at] = pool_.noSegmentId();
             continue;
         }
@@ -750,7 +790,8 @@ void ManeuverAnalyzer::usableList(const SegmentRecord& record, const SegmentShap
             RouteWalk chain(kJunctionStepCap);
             (void)chain.visit(id);
             bool singleTaken = false;
-            while (isJunctionLink(record, shape, *link, true) && link->nextSegment != -link->travelId) {
+            while (isJunctionLink(record, shape, *link, true) &&
+                   link->nextSegment != -link->travelId) {
                 int32_t further = 0;
                 if (link->continues != 0) {
                     further = link->nextSegment;
@@ -784,8 +825,8 @@ void ManeuverAnalyzer::usableList(const SegmentRecord& record, const SegmentShap
                 }
             }
         }
-        if (link->continues == 0 && graph_.roadType(link->travelId) == kRoadTypeJunctionLink && !dropLinkEnds &&
-            !enterable) {
+        if (link->continues == 0 && graph_.roadType(link->travelId) == kRoadTypeJunctionLink &&
+            !dropLinkEnds && !enterable) {
             none = true;
         }
         if (graph_.roadClass(link->travelId) == kNoRoadClass) {
@@ -795,14 +836,17 @@ void ManeuverAnalyzer::usableList(const SegmentRecord& record, const SegmentShap
     }
 }
 
-void ManeuverAnalyzer::anglesTo(const SegmentRecord& record, const SegmentShape* shape, const Entries& entries,
-                                bool preferNear, bool nearAllowed, Angles& out) {
+void ManeuverAnalyzer::anglesTo(const SegmentRecord& record, const SegmentShape* shape,
+                                const Entries& entries, bool preferNear, bool nearAllowed,
+                                Angles& out) {
     out.count = entries.count;
     for (int32_t i = 0; i < entries.count; ++i) {
         const auto at = static_cast<size_t>(i);
         const int32_t id = entries.ids[at];
-        const int32_t value =
-            isNone(id) ? 180 : decodeAngle(turnAngle(record.travelId, id, kArriveLeave, shape, nullptr, preferNear, nearAllowed));
+        const int32_t value = isNone(id)
+                                  ? 180
+                                  : decodeAngle(turnAngle(record.travelId, id, kArriveLeave, shape,
+                                                          nullptr, preferNear, nearAllowed));
         out.values[at] = static_cast<int16_t>(value);
     }
 }
@@ -835,12 +879,14 @@ bool ManeuverAnalyzer::isDecisionPoint(const SegmentRecord& record, const Segmen
     for (int32_t i = 0; i < count; ++i) {
         const auto at = static_cast<size_t>(i);
         const int32_t id = record.successors[at];
-        if (record.successorFlag1[at] != 0 && graph_.roadClass(id) != kNoRoadClass && id != wayBack) {
+        if (record.successorFlag1[at] != 0 && graph_.roadClass(id) != kNoRoadClass &&
+            id != wayBack) {
             ++realExits;
         }
     }
     if (realExits < 2) {
-        if (graph_.roadType(next) == kRoadTypeOne && graph_.roadType(record.travelId) != kRoadTypeOne) {
+        if (graph_.roadType(next) == kRoadTypeOne &&
+            graph_.roadType(record.travelId) != kRoadTypeOne) {
             return true;
         }
         return between(angle(record.travelId, next, kArriveLeave, &shape), 170, 190);
@@ -856,7 +902,8 @@ bool ManeuverAnalyzer::isDecisionPoint(const SegmentRecord& record, const Segmen
     usableList(record, &shape, true, false, usable);
     const int32_t nextIndex = indexOf(record, next);
     const int32_t nextEntry = nextIndex >= 0 ? usable.ids[static_cast<size_t>(nextIndex)] : next;
-    const int32_t nextAngle = isNone(nextEntry) ? 180 : angle(record.travelId, nextEntry, kArriveLeave, &shape);
+    const int32_t nextAngle =
+        isNone(nextEntry) ? 180 : angle(record.travelId, nextEntry, kArriveLeave, &shape);
     if (between(nextAngle, 60, 300)) {
         return true;
     }
@@ -866,7 +913,8 @@ bool ManeuverAnalyzer::isDecisionPoint(const SegmentRecord& record, const Segmen
     return naturalContinuation_ != next;
 }
 
-bool ManeuverAnalyzer::isSameRoad(const SegmentShape& first, const SegmentRecord& second, bool follow) {
+bool ManeuverAnalyzer::isSameRoad(const SegmentShape& first, const SegmentRecord& second,
+                                  bool follow) {
     int32_t id = second.travelId;
     if (follow && !namedSegment(second.travelId, id)) {
         return false;
@@ -891,14 +939,16 @@ bool ManeuverAnalyzer::namedSegment(int32_t startId, int32_t& found) {
     ShapeLoan shape(pool_);
     int32_t id = startId;
     for (;;) {
-        if (walk.visit(id) != RouteWalk::Step::kNew || graph_.fillShapeAndNames(id, *shape) != RouteData::kFound) {
+        if (walk.visit(id) != RouteWalk::Step::kNew ||
+            graph_.fillShapeAndNames(id, *shape) != RouteData::kFound) {
             return false;
         }
-        const auto elements = std::min(static_cast<size_t>(std::max<int16_t>(shape->elementCount, 0)),
-                                       shape->elements.size());
+        const auto elements = std::min(
+            static_cast<size_t>(std::max<int16_t>(shape->elementCount, 0)), shape->elements.size());
         for (size_t i = 0; i < elements; ++i) {
             const NameElement* element = shape->elements[i].get();
-            if (element != nullptr && (element->kind == 1 || element->kind == 0) && element->namePosition >= 0) {
+            if (element != nullptr && (element->kind == 1 || element->kind == 0) &&
+                element->namePosition >= 0) {
                 found = id;
                 return true;
             }
@@ -910,8 +960,9 @@ bool ManeuverAnalyzer::namedSegment(int32_t startId, int32_t& found) {
     }
 }
 
-int32_t ManeuverAnalyzer::sameNameConnection(const SegmentRecord& record, const SegmentShape* shape, bool searchForm,
-                                             const Entries* usable, bool withFallbacks) {
+int32_t ManeuverAnalyzer::sameNameConnection(const SegmentRecord& record, const SegmentShape* shape,
+                                             bool searchForm, const Entries* usable,
+                                             bool withFallbacks) {
     const DepthGuard guard(depth_);
     if (depth_ >= kSearchDepthLimit) {
         return -1;
@@ -960,7 +1011,8 @@ int32_t ManeuverAnalyzer::sameNameConnection(const SegmentRecord& record, const 
     }
     match = uniqueSameBand(record, *list);
     if (match >= 0 &&
-        between(angle(record.travelId, list->ids[static_cast<size_t>(match)], kArriveLeave, shape), 70, 290)) {
+        between(angle(record.travelId, list->ids[static_cast<size_t>(match)], kArriveLeave, shape),
+                70, 290)) {
         return -1;
     }
     return match;
@@ -986,11 +1038,14 @@ int32_t ManeuverAnalyzer::uniqueSameBand(const SegmentRecord& record, const Entr
     return found;
 }
 
-int32_t ManeuverAnalyzer::naturalContinuation(const SegmentRecord& record, const SegmentShape* shape,
-                                              const Entries& usable, const Angles& angles) {
+int32_t ManeuverAnalyzer::naturalContinuation(const SegmentRecord& record,
+                                              const SegmentShape* shape, const Entries& usable,
+                                              const Angles& angles) {
     const int32_t count = std::min({connectionCount(record), usable.count, angles.count});
     const int32_t wayBack = -record.travelId;
-    const auto g = [&](int32_t i) { return static_cast<int32_t>(angles.values[static_cast<size_t>(i)]); };
+    const auto g = [&](int32_t i) {
+        return static_cast<int32_t>(angles.values[static_cast<size_t>(i)]);
+    };
     const auto entry = [&](int32_t i) { return usable.ids[static_cast<size_t>(i)]; };
     const auto classOf = [&](int32_t i) { return graph_.roadClass(entry(i)); };
     const auto typeOf = [&](int32_t i) { return graph_.roadType(entry(i)); };
@@ -1030,13 +1085,16 @@ int32_t ManeuverAnalyzer::naturalContinuation(const SegmentRecord& record, const
     if (m == s && within(gm, 70)) {
         const int32_t limit = (!fromStraightest && roadClass == classOf(m)) ? 3 : 2;
         if (!anyOther(m, [&](int32_t i) {
-                return sameBand(classOf(i), roadClass, limit) || majorOverMinor(classOf(i), roadClass);
+                return sameBand(classOf(i), roadClass, limit) ||
+                       majorOverMinor(classOf(i), roadClass);
             })) {
             return connection(m);
         }
     }
-    if (isMajor(roadClass) && roadType != kRoadTypeRamp && isMajor(classOf(m)) && typeOf(m) != kRoadTypeRamp) {
-        if (!anyOther(m, [&](int32_t i) { return isMajor(classOf(i)) && typeOf(i) != kRoadTypeRamp; }) &&
+    if (isMajor(roadClass) && roadType != kRoadTypeRamp && isMajor(classOf(m)) &&
+        typeOf(m) != kRoadTypeRamp) {
+        if (!anyOther(
+                m, [&](int32_t i) { return isMajor(classOf(i)) && typeOf(i) != kRoadTypeRamp; }) &&
             within(gm, 20)) {
             return connection(m);
         }
@@ -1056,13 +1114,15 @@ int32_t ManeuverAnalyzer::naturalContinuation(const SegmentRecord& record, const
             }
         }
         const int32_t foldedM = fold(gm);
-        if (best >= 3 * foldedM && !(bestIndex >= 0 && majorOverMinor(classOf(bestIndex), roadClass)) &&
+        if (best >= 3 * foldedM &&
+            !(bestIndex >= 0 && majorOverMinor(classOf(bestIndex), roadClass)) &&
             !(foldedM < 5 && best < 15)) {
             return connection(m);
         }
     }
     if (between(gm, 70, 290) && s >= 0 && within(g(s), 20)) {
-        if (!anyOther(s, [&](int32_t i) { return g(i) < 36 || g(i) >= 325; }) && sameBand(classOf(s), roadClass, 2)) {
+        if (!anyOther(s, [&](int32_t i) { return g(i) < 36 || g(i) >= 325; }) &&
+            sameBand(classOf(s), roadClass, 2)) {
             return connection(s);
         }
     }
@@ -1076,8 +1136,9 @@ int32_t ManeuverAnalyzer::naturalContinuation(const SegmentRecord& record, const
             graph_.roadClass(routeNext) == roadClass) {
             bool othersAreLinks = true;
             for (int32_t i = 0; i < count && othersAreLinks; ++i) {
-                if (i != k && connection(i) != wayBack && record.successorFlag2[static_cast<size_t>(i)] != 0 &&
-                    !isNone(entry(i)) && typeOf(i) != kRoadTypeJunctionLink) {
+                if (i != k && connection(i) != wayBack &&
+                    record.successorFlag2[static_cast<size_t>(i)] != 0 && !isNone(entry(i)) &&
+                    typeOf(i) != kRoadTypeJunctionLink) {
                     othersAreLinks = false;
                 }
             }
@@ -1089,7 +1150,8 @@ int32_t ManeuverAnalyzer::naturalContinuation(const SegmentRecord& record, const
     return 0;
 }
 
-bool ManeuverAnalyzer::computeLeavesNaturalRoad(const SegmentRecord& approach, const SegmentShape& approachShape,
+bool ManeuverAnalyzer::computeLeavesNaturalRoad(const SegmentRecord& approach,
+                                                const SegmentShape& approachShape,
                                                 const SegmentRecord& exit) {
     Entries usable;
     usableList(approach, &approachShape, true, false, usable);
@@ -1126,17 +1188,20 @@ bool ManeuverAnalyzer::forkTest(const SegmentRecord& approach, const SegmentShap
                 j = i;
             }
         }
-        const int32_t otherEntry = j >= 0 ? usable.ids[static_cast<size_t>(j)] : pool_.noSegmentId();
+        const int32_t otherEntry =
+            j >= 0 ? usable.ids[static_cast<size_t>(j)] : pool_.noSegmentId();
         ShapeLoan nextShape(pool_);
         ShapeLoan otherShape(pool_);
         if (!isNone(nextEntry) && !isNone(otherEntry) &&
             graph_.fillShapeAndNames(nextEntry, *nextShape) == RouteData::kFound &&
             graph_.fillShapeAndNames(otherEntry, *otherShape) == RouteData::kFound) {
             const bool equal = nextShape->roadType == otherShape->roadType &&
-                               nextShape->roadClass == otherShape->roadClass && naturalContinuation_ == 0;
+                               nextShape->roadClass == otherShape->roadClass &&
+                               naturalContinuation_ == 0;
             forkType_ = equal ? kEqualBranches : kUnequalBranches;
             const int32_t between =
-                decodeAngle(turnAngle(nextEntry, otherEntry, kBothLeave, nextShape.get(), otherShape.get(), false, false));
+                decodeAngle(turnAngle(nextEntry, otherEntry, kBothLeave, nextShape.get(),
+                                      otherShape.get(), false, false));
             if (within(between, 45)) {
                 forkBranches_ = {nextEntry, otherEntry};
                 forkAngle_ = fold(between);
@@ -1169,7 +1234,8 @@ bool ManeuverAnalyzer::forkTest(const SegmentRecord& approach, const SegmentShap
     return true;
 }
 
-int32_t ManeuverAnalyzer::computeTransition(const SegmentRecord& approach, const SegmentRecord& exit) {
+int32_t ManeuverAnalyzer::computeTransition(const SegmentRecord& approach,
+                                            const SegmentRecord& exit) {
     const bool majorBefore = isMajor(graph_.roadClass(approach.travelId));
     const bool majorAfter = isMajor(graph_.roadClass(exit.travelId));
     int32_t transition = majorBefore ? (majorAfter ? kMajorToMajor : kMajorToMinor)
@@ -1207,19 +1273,22 @@ void ManeuverAnalyzer::computeHighestSpeed() {
         const SegmentRecord& b = *visitedSegments_[i + 1];
         // A segment without remaining values (-1) gives no speed, and a time that does not fall
         // gives no divisor.
-        if (a.remainingDistance < 0 || b.remainingDistance < 0 || a.remainingTime < 0 || b.remainingTime < 0) {
+        if (a.remainingDistance < 0 || b.remainingDistance < 0 || a.remainingTime < 0 ||
+            b.remainingTime < 0) {
             continue;
         }
         const int64_t time = int64_t{a.remainingTime} - b.remainingTime + 1;
         if (time <= 0) {
             continue;
         }
-        highest = std::max(highest, (int64_t{a.remainingDistance} - b.remainingDistance) * 1000 / time);
+        highest =
+            std::max(highest, (int64_t{a.remainingDistance} - b.remainingDistance) * 1000 / time);
     }
     highestSpeed_ = clampToInt32(highest);
 }
 
-int32_t ManeuverAnalyzer::computeSide(const SegmentRecord& approach, const SegmentShape& approachShape,
+int32_t ManeuverAnalyzer::computeSide(const SegmentRecord& approach,
+                                      const SegmentShape& approachShape,
                                       const SegmentRecord& exit) {
     if (kind_ == kRoundabout) {
         int32_t exits = 0;
@@ -1231,7 +1300,8 @@ int32_t ManeuverAnalyzer::computeSide(const SegmentRecord& approach, const Segme
             const int32_t count = connectionCount(ring);
             for (int32_t k = 0; k < count; ++k) {
                 const auto at = static_cast<size_t>(k);
-                if (graph_.roadType(ring.successors[at]) != kRoadTypeRoundabout && ring.successorFlag2[at] != 0) {
+                if (graph_.roadType(ring.successors[at]) != kRoadTypeRoundabout &&
+                    ring.successorFlag2[at] != 0) {
                     ++exits;
                     break;
                 }
@@ -1244,8 +1314,9 @@ int32_t ManeuverAnalyzer::computeSide(const SegmentRecord& approach, const Segme
     junctionAngle_ = static_cast<int16_t>(r);
     Entries usable;
     usableList(approach, &approachShape, true, false, usable);
-    const bool near = tookNearSample(
-        turnAngle(approach.travelId, approach.nextSegment, kArriveLeave, &approachShape, nullptr, false, false));
+    const bool near =
+        tookNearSample(turnAngle(approach.travelId, approach.nextSegment, kArriveLeave,
+                                 &approachShape, nullptr, false, false));
     Angles angles;
     anglesTo(approach, &approachShape, usable, true, near, angles);
     const int32_t natural = naturalContinuation(approach, &approachShape, usable, angles);
@@ -1258,8 +1329,8 @@ int32_t ManeuverAnalyzer::computeSide(const SegmentRecord& approach, const Segme
         return r <= 169 ? kRight : (r >= 191 ? kLeft : side_);
     };
 
-    if (naturalIndex >= 0 &&
-        (natural == exit.travelId || usable.ids[static_cast<size_t>(naturalIndex)] == exit.travelId)) {
+    if (naturalIndex >= 0 && (natural == exit.travelId ||
+                              usable.ids[static_cast<size_t>(naturalIndex)] == exit.travelId)) {
         if (between(r, 21, 179)) {
             return kRight;
         }
@@ -1307,7 +1378,8 @@ int32_t ManeuverAnalyzer::forkSide(const SegmentRecord& approach, const SegmentS
                 const int32_t id = approach.successors[at];
                 const int32_t entry = usable.ids[at];
                 if (id == approach.nextSegment || id == -approach.travelId || isNone(entry) ||
-                    std::find(forkBranches_.begin(), forkBranches_.end(), entry) == forkBranches_.end()) {
+                    std::find(forkBranches_.begin(), forkBranches_.end(), entry) ==
+                        forkBranches_.end()) {
                     continue;
                 }
                 if (within(nearAngles.values[at], 45)) {
@@ -1329,7 +1401,8 @@ int32_t ManeuverAnalyzer::forkSide(const SegmentRecord& approach, const SegmentS
     return side;
 }
 
-int32_t ManeuverAnalyzer::computeAnnounceLevel(const SegmentRecord& approach, const SegmentShape& approachShape,
+int32_t ManeuverAnalyzer::computeAnnounceLevel(const SegmentRecord& approach,
+                                               const SegmentShape& approachShape,
                                                const SegmentRecord& exit) {
     if (kind_ != kFork) {
         return side_ == kStraight ? kNotAnnounced : kAnnounced;
@@ -1365,8 +1438,9 @@ int32_t ManeuverAnalyzer::computeAnnounceLevel(const SegmentRecord& approach, co
         }
         const int32_t exitType = graph_.roadType(exit.travelId);
         if ((side_ == kStraight || leavesNaturalRoad_ == 0) && exitType != kRoadTypeRamp &&
-            !(!isNone(lastOther) && isMajor(graph_.roadClass(lastOther))) && specialJunction_ == 0 &&
-            exitType == approachShape.roadType && graph_.roadClass(exit.travelId) == approachShape.roadClass &&
+            !(!isNone(lastOther) && isMajor(graph_.roadClass(lastOther))) &&
+            specialJunction_ == 0 && exitType == approachShape.roadType &&
+            graph_.roadClass(exit.travelId) == approachShape.roadClass &&
             approachShape.roadType == 0 && approachShape.roadClass < 5 && othersMinorClass5) {
             level = kNotAnnounced;
         }

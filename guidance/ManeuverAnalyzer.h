@@ -74,7 +74,8 @@ public:
     // Nested continuation searches beyond this depth give none.
     static constexpr int32_t kSearchDepthLimit = 5;
 
-    ManeuverAnalyzer(ObjectSlotPool& pool, const RouteData& graph, int32_t contextValue, SegmentLength& segmentLength);
+    ManeuverAnalyzer(ObjectSlotPool& pool, const RouteData& graph, int32_t contextValue,
+                     SegmentLength& segmentLength);
     ~ManeuverAnalyzer();
     ManeuverAnalyzer(const ManeuverAnalyzer&) = delete;
     ManeuverAnalyzer& operator=(const ManeuverAnalyzer&) = delete;
@@ -83,7 +84,8 @@ public:
     // giving up when more than distanceLimit units were covered. kFound fills the fields (at the
     // destination endValue takes the route's end value for that segment); kNoManeuver and
     // kDataEnds leave the analyzer reset.
-    [[nodiscard]] int32_t analyze(int32_t startId, int32_t startOffset, int32_t distanceLimit, int32_t& endValue);
+    [[nodiscard]] int32_t analyze(int32_t startId, int32_t startOffset, int32_t distanceLimit,
+                                  int32_t& endValue);
 
     // Folds the following maneuver into this one, which becomes a U-turn. The other's segments
     // move here; its next analyzer becomes this one's.
@@ -92,7 +94,8 @@ public:
     // Maneuver code 0..31, or -1 for none.
     int32_t maneuverCode(bool alternateSet) const;
     static int32_t maneuverCodeFor(int32_t kind, int32_t side, int32_t transition, int32_t forkType,
-                                   bool naturalIsRouteNext, int32_t roundaboutAngle, bool alternateSet);
+                                   bool naturalIsRouteNext, int32_t roundaboutAngle,
+                                   bool alternateSet);
     static int32_t roundaboutCode(int32_t roundaboutAngle, bool alternateSet);
     // The transition of two merged maneuvers, this one first.
     static int32_t mergedTransition(int32_t first, int32_t second);
@@ -110,7 +113,8 @@ public:
     static int32_t decodeAngle(int32_t coded) { return coded >= 1 ? coded - 1000 : coded + 1000; }
     static bool tookNearSample(int32_t coded) { return coded >= 1; }
     // The plain junction angle 0..359.
-    int32_t angle(int32_t fromId, int32_t toId, int32_t mode = kArriveLeave, const SegmentShape* fromShape = nullptr);
+    int32_t angle(int32_t fromId, int32_t toId, int32_t mode = kArriveLeave,
+                  const SegmentShape* fromShape = nullptr);
 
     // Results, meaningful after analyze answered kFound.
     int32_t kind() const { return kind_; }
@@ -169,7 +173,8 @@ private:
     // The walk's pieces.
     bool isDestination(const SegmentRecord& segment, int32_t offset) const;
     void buildDestination(SegmentRecord* segment);
-    int32_t collectManeuver(SegmentRecord* approach, const SegmentShape& approachShape, int32_t approachLength);
+    int32_t collectManeuver(SegmentRecord* approach, const SegmentShape& approachShape,
+                            int32_t approachLength);
     int32_t classify(const SegmentShape& approachShape, int32_t& followId);
     void undoManeuver();
     void updateSideRoads(const SegmentRecord& segment, const SegmentShape& shape, int32_t length);
@@ -178,40 +183,43 @@ private:
     int32_t connectionCount(const SegmentRecord& record) const;
     int32_t indexOf(const SegmentRecord& record, int32_t id) const;
     bool isNone(int32_t id) const;
-    void usableList(const SegmentRecord& record, const SegmentShape* shape, bool allowClosed, bool dropLinkEnds,
-                    Entries& out);
-    void anglesTo(const SegmentRecord& record, const SegmentShape* shape, const Entries& entries, bool preferNear,
-                  bool nearAllowed, Angles& out);
-    bool isJunctionLink(const SegmentRecord& from, const SegmentShape* fromShape, const SegmentRecord& link,
-                        bool routeNext);
+    void usableList(const SegmentRecord& record, const SegmentShape* shape, bool allowClosed,
+                    bool dropLinkEnds, Entries& out);
+    void anglesTo(const SegmentRecord& record, const SegmentShape* shape, const Entries& entries,
+                  bool preferNear, bool nearAllowed, Angles& out);
+    bool isJunctionLink(const SegmentRecord& from, const SegmentShape* fromShape,
+                        const SegmentRecord& link, bool routeNext);
     bool isDecisionPoint(const SegmentRecord& record, const SegmentShape& shape);
     bool isSameRoad(const SegmentShape& first, const SegmentRecord& second, bool follow);
     // The first segment along the route from startId, itself first, whose road has a name.
     bool namedSegment(int32_t startId, int32_t& found);
-    int32_t sameNameConnection(const SegmentRecord& record, const SegmentShape* shape, bool searchForm,
-                               const Entries* usable, bool withFallbacks);
+    int32_t sameNameConnection(const SegmentRecord& record, const SegmentShape* shape,
+                               bool searchForm, const Entries* usable, bool withFallbacks);
     int32_t uniqueSameBand(const SegmentRecord& record, const Entries& entries);
-    int32_t naturalContinuation(const SegmentRecord& record, const SegmentShape* shape, const Entries& usable,
-                                const Angles& angles);
+    int32_t naturalContinuation(const SegmentRecord& record, const SegmentShape* shape,
+                                const Entries& usable, const Angles& angles);
     bool computeLeavesNaturalRoad(const SegmentRecord& approach, const SegmentShape& approachShape,
                                   const SegmentRecord& exit);
     bool isEveryWayTurns(const SegmentRecord& approach, const SegmentShape& approachShape);
-    bool forkTest(const SegmentRecord& approach, const SegmentShape& approachShape, const Angles& plainAngles);
+    bool forkTest(const SegmentRecord& approach, const SegmentShape& approachShape,
+                  const Angles& plainAngles);
     int32_t computeTransition(const SegmentRecord& approach, const SegmentRecord& exit);
     void computeHighestSpeed();
-    int32_t computeSide(const SegmentRecord& approach, const SegmentShape& approachShape, const SegmentRecord& exit);
-    int32_t forkSide(const SegmentRecord& approach, const SegmentShape& approachShape, const Angles& nearAngles,
-                     int32_t r, int32_t side);
+    int32_t computeSide(const SegmentRecord& approach, const SegmentShape& approachShape,
+                        const SegmentRecord& exit);
+    int32_t forkSide(const SegmentRecord& approach, const SegmentShape& approachShape,
+                     const Angles& nearAngles, int32_t r, int32_t side);
     int32_t computeAnnounceLevel(const SegmentRecord& approach, const SegmentShape& approachShape,
                                  const SegmentRecord& exit);
     int32_t straightContinuingConnection(const SegmentRecord& approach, const Angles& plainAngles);
 
     // Junction angle pieces.
-    int32_t sampleAngle(int32_t fromId, const SegmentShape& from, int32_t toId, const SegmentShape& to, int32_t mode,
-                        int32_t distance);
+    int32_t sampleAngle(int32_t fromId, const SegmentShape& from, int32_t toId,
+                        const SegmentShape& to, int32_t mode, int32_t distance);
     void leavingVector(int32_t id, const SegmentShape& shape, int32_t distance, bool followOn,
                        std::array<int32_t, 4>& out);
-    void arrivingVector(int32_t id, const SegmentShape& shape, int32_t distance, std::array<int32_t, 4>& out);
+    void arrivingVector(int32_t id, const SegmentShape& shape, int32_t distance,
+                        std::array<int32_t, 4>& out);
 
     std::array<int32_t, 4> nameKinds_;
     std::vector<SegmentRecord*> maneuverSegments_;

@@ -21,7 +21,9 @@ public:
     // Grows the entries so that index n - 1 exists; new slots get new records.
     void ensureEntries(int32_t n);
     ManeuverRecord& entry(int32_t index) { return *entries[static_cast<size_t>(index)]; }
-    const ManeuverRecord& entry(int32_t index) const { return *entries[static_cast<size_t>(index)]; }
+    const ManeuverRecord& entry(int32_t index) const {
+        return *entries[static_cast<size_t>(index)];
+    }
     int32_t entryCapacity() const { return static_cast<int32_t>(entries.size()); }
     int32_t pieceCount() const { return static_cast<int32_t>(pieceIds.size()); }
 

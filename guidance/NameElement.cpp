@@ -31,7 +31,8 @@ String NameElement::text() const {
     }
     const std::span<const uint8_t> bytes = owner_->nameBytes;
     // The decoder checks the stored length against the bytes there are.
-    return String(decodeUtf8String(bytes.data(), static_cast<int32_t>(bytes.size()), namePosition, 0, false));
+    return String(
+        decodeUtf8String(bytes.data(), static_cast<int32_t>(bytes.size()), namePosition, 0, false));
 }
 
 std::span<const uint8_t> NameElement::clip() const {

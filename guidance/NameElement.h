@@ -40,11 +40,12 @@ public:
     SegmentShape* owner() const { return owner_; }
     void setOwner(SegmentShape* owner) { owner_ = owner; }
 
-    int32_t kind = -1;       // 0 and 1 are the two label kinds; -1 none
-    int32_t direction = 0;   // 1..4: direction codes shown with direction words
-    int32_t small = -1;      // the s8 option
-    int32_t namePosition = -1;  // position of the name's u16 length in the name bytes; negative none
-    int32_t value = -1;      // position of the sign image in the extra bytes; negative none
+    int32_t kind = -1;      // 0 and 1 are the two label kinds; -1 none
+    int32_t direction = 0;  // 1..4: direction codes shown with direction words
+    int32_t small = -1;     // the s8 option
+    int32_t namePosition =
+        -1;              // position of the name's u16 length in the name bytes; negative none
+    int32_t value = -1;  // position of the sign image in the extra bytes; negative none
 
 private:
     SegmentShape* owner_;

@@ -6,7 +6,8 @@
 
 namespace kelvor {
 
-NavSession::NavSession(SysServices& services, LocationContext& places, const NavSessionSettings& settings)
+NavSession::NavSession(SysServices& services, LocationContext& places,
+                       const NavSessionSettings& settings)
     : services_(services), places_(places) {
     startLocation = SharedRef<Location>(newPlace(kKindCurrentPosition));
     origin = startLocation;
@@ -38,7 +39,8 @@ void NavSession::currentFix(GpsFix& out, uint32_t maxAgeSeconds, int32_t minFixC
         if (maxAgeSeconds != kNoAgeLimit) {
             // The uptime clock wraps, so the age is an unsigned difference; the limit in ms
             // does not fit 32 bits for every age in seconds.
-            const uint32_t ageMs = services_.GetUptimeMillis() - static_cast<uint32_t>(previousFix->stamp);
+            const uint32_t ageMs =
+                services_.GetUptimeMillis() - static_cast<uint32_t>(previousFix->stamp);
             if (uint64_t{ageMs} > uint64_t{maxAgeSeconds} * 1000) {
                 out.status = GpsFix::kStatusNone;
             }
@@ -54,7 +56,8 @@ bool NavSession::hasStoredPosition() const {
         return false;
     }
     // "Later than now" on a wrapping clock: the unsigned difference read as signed.
-    const uint32_t ahead = static_cast<uint32_t>(storedPosition->time) - services_.GetUptimeMillis();
+    const uint32_t ahead =
+        static_cast<uint32_t>(storedPosition->time) - services_.GetUptimeMillis();
     return static_cast<int32_t>(ahead) > 0;
 }
 

@@ -43,7 +43,8 @@ Pooled* take(std::vector<std::unique_ptr<Pooled>>& slots, int32_t& lowestFree, s
 
 template <typename Pooled>
 void give(std::vector<std::unique_ptr<Pooled>>& slots, int32_t& lowestFree, Pooled* object) {
-    if (object == nullptr || object->slot < 0 || static_cast<size_t>(object->slot) >= slots.size() ||
+    if (object == nullptr || object->slot < 0 ||
+        static_cast<size_t>(object->slot) >= slots.size() ||
         slots[static_cast<size_t>(object->slot)].get() != object || object->isFree) {
         return;
     }
@@ -75,9 +76,13 @@ ObjectSlotPool::ObjectSlotPool(int32_t noSegmentId)
 
 ObjectSlotPool::~ObjectSlotPool() = default;
 
-SegmentRecord* ObjectSlotPool::takeRecord() { return take(recordSlots_, lowestFreeRecord_, kRecordGrowth); }
+SegmentRecord* ObjectSlotPool::takeRecord() {
+    return take(recordSlots_, lowestFreeRecord_, kRecordGrowth);
+}
 
-SegmentShape* ObjectSlotPool::takeShape() { return take(shapeSlots_, lowestFreeShape_, kShapeGrowth); }
+SegmentShape* ObjectSlotPool::takeShape() {
+    return take(shapeSlots_, lowestFreeShape_, kShapeGrowth);
+}
 
 void ObjectSlotPool::giveRecord(SegmentRecord* record) {
     give(recordSlots_, lowestFreeRecord_, dynamic_cast<PooledSegmentRecord*>(record));

@@ -13,10 +13,10 @@ struct PicturePiece {
     static constexpr int32_t kArrowEnd = 2;
     static constexpr int32_t kArrowEndAtRouteEnd = 1;
 
-    int32_t segmentId = 0;      // signed travel id; 0 unset
-    int32_t role = -1;          // kRouteRole or kRingRole
-    int16_t fromOffset = -1;    // where the picture starts inside the segment; -1 from its start
-    int16_t toOffset = -1;      // where it ends; -1 at the segment's end
+    int32_t segmentId = 0;    // signed travel id; 0 unset
+    int32_t role = -1;        // kRouteRole or kRingRole
+    int16_t fromOffset = -1;  // where the picture starts inside the segment; -1 from its start
+    int16_t toOffset = -1;    // where it ends; -1 at the segment's end
     int32_t startMarkerOffset = -1;
     int32_t startMarkerKind = -1;
     int32_t endMarkerOffset = -1;

@@ -6,8 +6,12 @@ namespace kelvor {
 
 namespace {
 
-uint32_t u16At(std::span<const uint8_t> b, size_t at) { return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1]; }
-uint32_t u32At(std::span<const uint8_t> b, size_t at) { return (u16At(b, at) << 16) | u16At(b, at + 2); }
+uint32_t u16At(std::span<const uint8_t> b, size_t at) {
+    return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1];
+}
+uint32_t u32At(std::span<const uint8_t> b, size_t at) {
+    return (u16At(b, at) << 16) | u16At(b, at + 2);
+}
 
 }  // namespace
 
@@ -24,7 +28,8 @@ int32_t PointTileTable::read(std::span<const uint8_t> record) {
     std::vector<uint32_t> ranges(tiles + 1);
     for (size_t i = 0; i < tiles; ++i) {
         const uint32_t key = u16At(record, 4 + 4 * i);
-        const uint32_t start = std::min<uint32_t>(static_cast<uint32_t>(points), u16At(record, 6 + 4 * i) / kPointBytes);
+        const uint32_t start = std::min<uint32_t>(static_cast<uint32_t>(points),
+                                                  u16At(record, 6 + 4 * i) / kPointBytes);
         ranges[i] = key | (start << 16);
     }
     ranges[tiles] = static_cast<uint32_t>(points) << 16;
@@ -67,7 +72,8 @@ bool PointTileTable::pointRange(int32_t key, int32_t& start, int32_t& count) con
         const uint32_t entry = tileRanges_[static_cast<size_t>(i)];
         if ((entry & 0xffff) == wanted) {
             start = static_cast<int32_t>(entry >> 16);
-            count = std::max(0, static_cast<int32_t>(tileRanges_[static_cast<size_t>(i) + 1] >> 16) - start);
+            count = std::max(
+                0, static_cast<int32_t>(tileRanges_[static_cast<size_t>(i) + 1] >> 16) - start);
             return true;
         }
     }

@@ -31,7 +31,9 @@ public:
     void clear();
 
     bool empty() const { return tileRanges_.empty(); }
-    int32_t tileCount() const { return tileRanges_.empty() ? 0 : static_cast<int32_t>(tileRanges_.size()) - 1; }
+    int32_t tileCount() const {
+        return tileRanges_.empty() ? 0 : static_cast<int32_t>(tileRanges_.size()) - 1;
+    }
     int32_t pointCount() const { return static_cast<int32_t>(points_.size()); }
 
     // 1 and the point's two words; kNoPoint (out reset) without a table or for an index outside

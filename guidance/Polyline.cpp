@@ -24,8 +24,9 @@ int32_t pieceLength(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         return static_cast<int32_t>(integerSqrt(static_cast<uint32_t>(squares)));
     }
     const uint64_t root = isqrt64(squares);
-    return root > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                             : static_cast<int32_t>(root);
+    return root > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+               ? std::numeric_limits<int32_t>::max()
+               : static_cast<int32_t>(root);
 }
 
 int32_t saturated(int64_t value) {
@@ -41,7 +42,8 @@ int32_t yAt(const SegmentShape& shape, int32_t i) { return shape.ys[static_cast<
 
 }  // namespace
 
-int32_t Polyline::lengthBetween(const SegmentShape* shape, int32_t start, int32_t count, bool forward) {
+int32_t Polyline::lengthBetween(const SegmentShape* shape, int32_t start, int32_t count,
+                                bool forward) {
     if (shape == nullptr) {
         return -1;
     }
@@ -74,7 +76,8 @@ int32_t Polyline::length(const SegmentShape* shape) {
     return lengthBetween(shape, 0, shape->pointCount, true);
 }
 
-Polyline::Point* Polyline::pointAtDistance(Point& out, const SegmentShape* shape, bool forward, int32_t distance) {
+Polyline::Point* Polyline::pointAtDistance(Point& out, const SegmentShape* shape, bool forward,
+                                           int32_t distance) {
     if (shape == nullptr || distance < 0 || shape->pointCount < 2) {
         return nullptr;
     }
@@ -103,8 +106,8 @@ Polyline::Point* Polyline::pointAtDistance(Point& out, const SegmentShape* shape
     return &out;
 }
 
-bool Polyline::projectOnSegment(int32_t px, int32_t py, const SegmentShape* shape, int32_t segment, bool forward,
-                                Foot& out) {
+bool Polyline::projectOnSegment(int32_t px, int32_t py, const SegmentShape* shape, int32_t segment,
+                                bool forward, Foot& out) {
     out = Foot{};
     if (shape == nullptr || shape->pointCount < 1) {
         return false;
@@ -126,7 +129,8 @@ bool Polyline::projectOnSegment(int32_t px, int32_t py, const SegmentShape* shap
     const int32_t first = forward ? 0 : segment + 1;
     const int32_t last = forward ? segment : n - 1;
     for (int32_t i = first; i < last; ++i) {
-        before += pieceLength(xAt(*shape, i), yAt(*shape, i), xAt(*shape, i + 1), yAt(*shape, i + 1));
+        before +=
+            pieceLength(xAt(*shape, i), yAt(*shape, i), xAt(*shape, i + 1), yAt(*shape, i + 1));
     }
     const int32_t from = forward ? segment : segment + 1;
     const int32_t to = forward ? segment + 1 : segment;
@@ -138,7 +142,8 @@ bool Polyline::projectOnSegment(int32_t px, int32_t py, const SegmentShape* shap
     out.x = ax;
     out.y = ay;
     out.distance = saturated(before + along);
-    const auto len = static_cast<int64_t>(isqrt64(static_cast<uint64_t>(squaredDistance(ax, ay, bx, by))));
+    const auto len =
+        static_cast<int64_t>(isqrt64(static_cast<uint64_t>(squaredDistance(ax, ay, bx, by))));
     if (len < 1) {
         return true;
     }
@@ -148,15 +153,16 @@ bool Polyline::projectOnSegment(int32_t px, int32_t py, const SegmentShape* shap
     return true;
 }
 
-bool Polyline::distanceAlong(int32_t px, int32_t py, const SegmentShape* shape, bool forward, Foot& out) {
+bool Polyline::distanceAlong(int32_t px, int32_t py, const SegmentShape* shape, bool forward,
+                             Foot& out) {
     if (shape == nullptr || shape->pointCount < 2) {
         return projectOnSegment(px, py, shape, 0, forward, out);
     }
     int32_t nearest = 0;
     int64_t best = std::numeric_limits<int64_t>::max();
     for (int32_t i = 0; i + 1 < shape->pointCount; ++i) {
-        const int64_t d =
-            squaredDistanceToSegment(px, py, xAt(*shape, i), yAt(*shape, i), xAt(*shape, i + 1), yAt(*shape, i + 1));
+        const int64_t d = squaredDistanceToSegment(px, py, xAt(*shape, i), yAt(*shape, i),
+                                                   xAt(*shape, i + 1), yAt(*shape, i + 1));
         if (d < best) {
             best = d;
             nearest = i;
@@ -170,7 +176,8 @@ void Polyline::setDirection(Polyline& polyline, int32_t direction) {
     polyline.startOffset = 0;
 }
 
-void Polyline::transform(Polyline& polyline, int32_t ox, int32_t oy, int32_t c, int32_t s, int32_t ax, int32_t ay) {
+void Polyline::transform(Polyline& polyline, int32_t ox, int32_t oy, int32_t c, int32_t s,
+                         int32_t ax, int32_t ay) {
     const Wide moveX = (Wide{ox} - ax) * 1024 + 512;
     const Wide moveY = (Wide{oy} - ay) * 1024 + 512;
     const size_t points = std::min(static_cast<size_t>(std::max(polyline.pointCount, 0)),

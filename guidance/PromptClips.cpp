@@ -26,7 +26,9 @@ bool hasLetter(const String& text) {
 }
 
 // Element kinds of numbered roads, whose names are spoken from the pack's clips.
-bool numberedRoadKind(int32_t kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 5 || kind == 6; }
+bool numberedRoadKind(int32_t kind) {
+    return kind == 1 || kind == 2 || kind == 4 || kind == 5 || kind == 6;
+}
 
 }  // namespace
 
@@ -35,22 +37,42 @@ int32_t PromptClips::roadNameSoundId(int32_t elementKind, int32_t segmentId) {
                                 (static_cast<uint32_t>(segmentId) & 0xffffu));
 }
 
-int32_t PromptClips::phraseKey(int32_t kind, int32_t transition, int32_t side, int32_t promptType, bool thenForm,
-                               int32_t destinationSide) {
+int32_t PromptClips::phraseKey(int32_t kind, int32_t transition, int32_t side, int32_t promptType,
+                               bool thenForm, int32_t destinationSide) {
     uint32_t key = 0;
     switch (kind) {
-    case 1: key = 1; break;
-    case 2: key = 2; break;
-    case 3: key = 4; break;
-    case 4: key = 3; break;
-    case 5: key = 5; break;
-    default: key = 0; break;
+        case 1:
+            key = 1;
+            break;
+        case 2:
+            key = 2;
+            break;
+        case 3:
+            key = 4;
+            break;
+        case 4:
+            key = 3;
+            break;
+        case 5:
+            key = 5;
+            break;
+        default:
+            key = 0;
+            break;
     }
     switch (transition) {
-    case 2: key |= 0x20; break;
-    case 3: key |= 0x30; break;
-    case 4: key |= 0x40; break;
-    default: key |= 0x10; break;
+        case 2:
+            key |= 0x20;
+            break;
+        case 3:
+            key |= 0x30;
+            break;
+        case 4:
+            key |= 0x40;
+            break;
+        default:
+            key |= 0x10;
+            break;
     }
     // Only a turn or a fork that does not stay on major roads links as "then ...".
     if (kind == 2 || kind == 3 || kind == 5 || transition == 4) {
@@ -60,22 +82,46 @@ int32_t PromptClips::phraseKey(int32_t kind, int32_t transition, int32_t side, i
         key |= (static_cast<uint32_t>(side) & 0xfu) << 8;
     } else {
         switch (side) {
-        case 13: key |= 0x10000; break;
-        case 14: key |= thenForm ? 0x50000 : 0x20000; break;
-        case 15: key |= thenForm ? 0x60000 : 0x30000; break;
-        case 16: key |= 0x40000; break;
-        default: break;
+            case 13:
+                key |= 0x10000;
+                break;
+            case 14:
+                key |= thenForm ? 0x50000 : 0x20000;
+                break;
+            case 15:
+                key |= thenForm ? 0x60000 : 0x30000;
+                break;
+            case 16:
+                key |= 0x40000;
+                break;
+            default:
+                break;
         }
     }
     switch (promptType) {
-    case 2: key |= 0x1000000; break;
-    case 3: key |= 0x2000000; break;
-    case 4: key |= 0x3000000; break;
-    case 6: key |= 0x4000000; break;
-    case 7: key |= 0x5000000; break;
-    case 8: key |= 0x6000000; break;
-    case 10: key |= 0x7000000; break;
-    default: break;
+        case 2:
+            key |= 0x1000000;
+            break;
+        case 3:
+            key |= 0x2000000;
+            break;
+        case 4:
+            key |= 0x3000000;
+            break;
+        case 6:
+            key |= 0x4000000;
+            break;
+        case 7:
+            key |= 0x5000000;
+            break;
+        case 8:
+            key |= 0x6000000;
+            break;
+        case 10:
+            key |= 0x7000000;
+            break;
+        default:
+            break;
     }
     if (kind == 5) {
         const bool atDestination = promptType == kAtManeuver && !thenForm;
@@ -104,9 +150,9 @@ void PromptClips::appendText(const String& text, std::vector<int32_t>& clips) co
     }
 }
 
-void PromptClips::fillPromptClips(const RouteData& graph, const ManeuverAnalyzer& maneuver, const LabelRecord& labels,
-                                  int32_t promptType, bool thenForm, int32_t destinationSide,
-                                  std::vector<int32_t>& clips) const {
+void PromptClips::fillPromptClips(const RouteData& graph, const ManeuverAnalyzer& maneuver,
+                                  const LabelRecord& labels, int32_t promptType, bool thenForm,
+                                  int32_t destinationSide, std::vector<int32_t>& clips) const {
     if (maneuver.deadEndUTurn()) {
         appendFixed(kDeadEndUTurn, clips);
         return;
@@ -127,11 +173,13 @@ void PromptClips::fillPromptClips(const RouteData& graph, const ManeuverAnalyzer
     int32_t side = maneuver.side();
     const NameElement* exitSign = labels.exitSign;
     // A signed exit is announced as "take the exit" with its sign, whatever its side.
-    const bool signedExit = (transition == 4 || transition == 3) && exitSign != nullptr && exitSign->text().length() > 0;
+    const bool signedExit = (transition == 4 || transition == 3) && exitSign != nullptr &&
+                            exitSign->text().length() > 0;
     if (signedExit) {
         side = ManeuverAnalyzer::kStraight;
     }
-    if (sounds_.phraseClips(phraseKey(kind, transition, side, promptType, thenForm, destinationSide), scratch_)) {
+    if (sounds_.phraseClips(
+            phraseKey(kind, transition, side, promptType, thenForm, destinationSide), scratch_)) {
         for (int32_t i = 0; i < scratch_.count(); ++i) {
             clips.push_back(scratch_[i]);
         }
@@ -170,11 +218,12 @@ void PromptClips::spokenRoadName(const NameElement& element1, const NameElement*
     // The prefix words apply only to a name that goes on past its prefix; charAt answers 0 past
     // the end, so no read leaves the name.
     int32_t restStart = 0;
-    if (length > 2 && is(name.charAt(0), u'R') && is(name.charAt(1), u'T') && !isLetter(name.charAt(2))) {
+    if (length > 2 && is(name.charAt(0), u'R') && is(name.charAt(1), u'T') &&
+        !isLetter(name.charAt(2))) {
         appendFixed(kRouteWord, clips);
         restStart = isDigit(name.charAt(2)) ? 2 : 3;
-    } else if (length > 3 && is(name.charAt(0), u'H') && is(name.charAt(1), u'W') && is(name.charAt(2), u'Y') &&
-               !isLetter(name.charAt(3))) {
+    } else if (length > 3 && is(name.charAt(0), u'H') && is(name.charAt(1), u'W') &&
+               is(name.charAt(2), u'Y') && !isLetter(name.charAt(3))) {
         appendFixed(kHighwayWord, clips);
         restStart = isDigit(name.charAt(3)) ? 3 : 4;
     }
@@ -185,16 +234,25 @@ void PromptClips::spokenRoadName(const NameElement& element1, const NameElement*
         return;
     }
     int32_t direction = element1.direction;
-    if (element2 != nullptr && direction != 0 && element2->direction != 0 && direction != element2->direction &&
-        rest.equals(element2->text())) {
+    if (element2 != nullptr && direction != 0 && element2->direction != 0 &&
+        direction != element2->direction && rest.equals(element2->text())) {
         direction = 0;
     }
     switch (direction) {
-    case 1: appendFixed(9, clips); break;
-    case 2: appendFixed(8, clips); break;
-    case 3: appendFixed(7, clips); break;
-    case 4: appendFixed(6, clips); break;
-    default: break;
+        case 1:
+            appendFixed(9, clips);
+            break;
+        case 2:
+            appendFixed(8, clips);
+            break;
+        case 3:
+            appendFixed(7, clips);
+            break;
+        case 4:
+            appendFixed(6, clips);
+            break;
+        default:
+            break;
     }
 }
 

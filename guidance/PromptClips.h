@@ -40,13 +40,15 @@ public:
 
     // Fills (or, in the then-form, extends) clips for the maneuver with the label record filled
     // for it. destinationSide is the route's end value for the destination.
-    void fillPromptClips(const RouteData& graph, const ManeuverAnalyzer& maneuver, const LabelRecord& labels,
-                         int32_t promptType, bool thenForm, int32_t destinationSide, std::vector<int32_t>& clips) const;
-    static int32_t phraseKey(int32_t kind, int32_t transition, int32_t side, int32_t promptType, bool thenForm,
-                             int32_t destinationSide);
+    void fillPromptClips(const RouteData& graph, const ManeuverAnalyzer& maneuver,
+                         const LabelRecord& labels, int32_t promptType, bool thenForm,
+                         int32_t destinationSide, std::vector<int32_t>& clips) const;
+    static int32_t phraseKey(int32_t kind, int32_t transition, int32_t side, int32_t promptType,
+                             bool thenForm, int32_t destinationSide);
     // Appends the spoken name of a numbered road: its prefix word, the number and letters, and
     // the direction word.
-    void spokenRoadName(const NameElement& element1, const NameElement* element2, std::vector<int32_t>& clips) const;
+    void spokenRoadName(const NameElement& element1, const NameElement* element2,
+                        std::vector<int32_t>& clips) const;
     static int32_t roadNameSoundId(int32_t elementKind, int32_t segmentId);
 
 private:

@@ -66,8 +66,7 @@ bool PromptPlayer::ensureCapacity(int64_t need) {
     if (need <= capacity_) {
         return true;
     }
-    const int64_t grown =
-        capacity_ + ((need - capacity_) / kGrowthStep + 1) * int64_t{kGrowthStep};
+    const int64_t grown = capacity_ + ((need - capacity_) / kGrowthStep + 1) * int64_t{kGrowthStep};
     if (grown > INT32_MAX) {
         return false;
     }

@@ -16,12 +16,14 @@ namespace kelvor {
 namespace {
 
 constexpr std::array<const char*, RoadLabels::kSuffixWordCount> kSuffixWords = {
-    "Toll",      "Alt",      "N",        "S",         "E",         "W",        "WE",     "WS",       "WN",
-    "EW",        "ES",       "EN",       "NE",        "NW",        "NS",       "SE",     "SW",       "SN",
-    "Spur",      "BR",       "BL",       "Loop",      "BYP",       "Truck",    "EXP",    "CONN",     "Local",
-    "HOV",       "Scenic",   "Bus",      "TPKE",      "Link",      "JCT",      "EXT",    "Cutoff",   "Collectors",
-    "Access RD", "Railroad", "DIR",      "VAR",       "BIS",       "QUARTER",  "TER",    "RAC",      "RACCORDO",
-    "VAR",       "APPIA",    "II TRONCO", "II TRATTO", "MOTORWAY", "CIRCULAR", "RING",   "COSTA",    "NEU"};
+    "Toll",       "Alt",       "N",        "S",     "E",     "W",         "WE",
+    "WS",         "WN",        "EW",       "ES",    "EN",    "NE",        "NW",
+    "NS",         "SE",        "SW",       "SN",    "Spur",  "BR",        "BL",
+    "Loop",       "BYP",       "Truck",    "EXP",   "CONN",  "Local",     "HOV",
+    "Scenic",     "Bus",       "TPKE",     "Link",  "JCT",   "EXT",       "Cutoff",
+    "Collectors", "Access RD", "Railroad", "DIR",   "VAR",   "BIS",       "QUARTER",
+    "TER",        "RAC",       "RACCORDO", "VAR",   "APPIA", "II TRONCO", "II TRATTO",
+    "MOTORWAY",   "CIRCULAR",  "RING",     "COSTA", "NEU"};
 
 constexpr int32_t kExitSignKind = 3;
 constexpr int32_t kGroupA = 4;
@@ -43,18 +45,28 @@ bool isDigitsOnly(const String& text) {
 
 bool numberedKind(int32_t kind) {
     switch (kind) {
-    case 1: case 2: case 4: case 5: case 6: case 10: case 11: case 12:
-        return true;
-    default:
-        return false;
+        case 1:
+        case 2:
+        case 4:
+        case 5:
+        case 6:
+        case 10:
+        case 11:
+        case 12:
+            return true;
+        default:
+            return false;
     }
 }
 
 int32_t elementCountOf(const SegmentShape& shape) {
-    return std::min(static_cast<int32_t>(std::max<int16_t>(shape.elementCount, 0)), shape.elementCapacity());
+    return std::min(static_cast<int32_t>(std::max<int16_t>(shape.elementCount, 0)),
+                    shape.elementCapacity());
 }
 
-const NameElement* elementAt(const SegmentShape& shape, int32_t i) { return shape.elements[static_cast<size_t>(i)].get(); }
+const NameElement* elementAt(const SegmentShape& shape, int32_t i) {
+    return shape.elements[static_cast<size_t>(i)].get();
+}
 
 // The first element of that kind with a name.
 const NameElement* namedOfKind(const SegmentShape& shape, int32_t kind) {
@@ -93,7 +105,9 @@ void appendTowards(StringBuffer& list, const String& name) {
 
 }  // namespace
 
-bool RoadLabels::hasName(const NameElement* element) { return element != nullptr && element->namePosition >= 0; }
+bool RoadLabels::hasName(const NameElement* element) {
+    return element != nullptr && element->namePosition >= 0;
+}
 
 String RoadLabels::suffixWord(int32_t code) {
     if (code < 0 || code >= kSuffixWordCount) {
@@ -106,11 +120,16 @@ String RoadLabels::roadSuffixWord(const NameElement& element) { return suffixWor
 
 int32_t RoadLabels::directionTextId(int32_t direction) {
     switch (direction) {
-    case 1: return 552;
-    case 2: return 556;
-    case 3: return 558;
-    case 4: return 554;
-    default: return 0;
+        case 1:
+            return 552;
+        case 2:
+            return 556;
+        case 3:
+            return 558;
+        case 4:
+            return 554;
+        default:
+            return 0;
     }
 }
 
@@ -128,7 +147,8 @@ String RoadLabels::roadName(const String& name, int32_t elementKind, const TextS
     return name.isNull() ? String("") : name;
 }
 
-void RoadLabels::buildRoadLabel(const NameElement* element, StringBuffer& buffer, const TextSource& texts) {
+void RoadLabels::buildRoadLabel(const NameElement* element, StringBuffer& buffer,
+                                const TextSource& texts) {
     if (element == nullptr || element->kind == -1) {
         return;
     }
@@ -151,8 +171,8 @@ void RoadLabels::buildRoadLabel(const NameElement* element, StringBuffer& buffer
     }
 }
 
-String RoadLabels::maneuverRoadText(const NameElement* road1, const NameElement* road2, const String& towards,
-                                    const TextSource& texts) {
+String RoadLabels::maneuverRoadText(const NameElement* road1, const NameElement* road2,
+                                    const String& towards, const TextSource& texts) {
     StringBuffer buffer(15);
     if (hasName(road1)) {
         buildRoadLabel(road1, buffer, texts);
@@ -193,21 +213,23 @@ void RoadLabels::fillLabels(const RouteData& graph, const ManeuverAnalyzer& mane
         return;
     }
     const int32_t transition = maneuver.transition();
-    if ((transition == 4 || transition == 3 || transition == 2) && fillFromSigns(graph, maneuver, mode, texts)) {
+    if ((transition == 4 || transition == 3 || transition == 2) &&
+        fillFromSigns(graph, maneuver, mode, texts)) {
         return;
     }
     fillPlain(graph, maneuver, mode);
 }
 
-bool RoadLabels::fillFromSigns(const RouteData& graph, const ManeuverAnalyzer& maneuver, int32_t mode,
-                               const TextSource& texts) {
+bool RoadLabels::fillFromSigns(const RouteData& graph, const ManeuverAnalyzer& maneuver,
+                               int32_t mode, const TextSource& texts) {
     (void)texts;
     const SegmentRecord& approach = *maneuver.maneuverSegments().front();
     const SegmentRecord& exit = *maneuver.maneuverSegments().back();
     if (graph.fillShapeAndNames(approach.travelId, approachShape_) != RouteData::kFound) {
         return false;
     }
-    const bool exitShapeOk = graph.fillShapeAndNames(exit.travelId, exitShape_) == RouteData::kFound;
+    const bool exitShapeOk =
+        graph.fillShapeAndNames(exit.travelId, exitShape_) == RouteData::kFound;
     const bool forwards = approach.travelId > 0;
 
     std::array<bool, 16> present{};
@@ -345,7 +367,8 @@ void RoadLabels::fillPlain(const RouteData& graph, const ManeuverAnalyzer& maneu
     if (!found) {
         return;
     }
-    const bool preferMajor = SegmentShape::isMajorRoad(plainShape_.roadClass) || transition == 4 || transition == 2;
+    const bool preferMajor =
+        SegmentShape::isMajorRoad(plainShape_.roadClass) || transition == 4 || transition == 2;
     const NameElement* label = labelElement(plainShape_, preferMajor);
     const bool text = (mode & kTextMode) != 0;
     const bool voice = (mode & kVoiceMode) != 0;
@@ -382,8 +405,8 @@ void RoadLabels::fillPlain(const RouteData& graph, const ManeuverAnalyzer& maneu
     if (maneuver.kind() == ManeuverAnalyzer::kFork && record_.spoken1 != nullptr) {
         const SegmentRecord& approach = *maneuver.maneuverSegments().front();
         if (graph.fillShapeAndNames(approach.travelId, sameRoadShape_) == RouteData::kFound) {
-            const bool approachMajor =
-                SegmentShape::isMajorRoad(sameRoadShape_.roadClass) || transition == 4 || transition == 2;
+            const bool approachMajor = SegmentShape::isMajorRoad(sameRoadShape_.roadClass) ||
+                                       transition == 4 || transition == 2;
             const NameElement* before = labelElement(sameRoadShape_, approachMajor);
             if (before != nullptr) {
                 const String a = before->text();

@@ -42,13 +42,15 @@ public:
 
     // Resets the record and fills it for the maneuver; the elements stay valid until the next
     // fill.
-    void fillLabels(const RouteData& graph, const ManeuverAnalyzer& maneuver, int32_t mode, const TextSource& texts);
+    void fillLabels(const RouteData& graph, const ManeuverAnalyzer& maneuver, int32_t mode,
+                    const TextSource& texts);
     const LabelRecord& record() const { return record_; }
 
     static String roadName(const String& name, int32_t elementKind, const TextSource& texts);
-    static void buildRoadLabel(const NameElement* element, StringBuffer& buffer, const TextSource& texts);
-    static String maneuverRoadText(const NameElement* road1, const NameElement* road2, const String& towards,
-                                   const TextSource& texts);
+    static void buildRoadLabel(const NameElement* element, StringBuffer& buffer,
+                               const TextSource& texts);
+    static String maneuverRoadText(const NameElement* road1, const NameElement* road2,
+                                   const String& towards, const TextSource& texts);
     static String roadSuffixWord(const NameElement& element);
     static String suffixWord(int32_t code);
     // Text id of a direction code 1..4; 0 for others.
@@ -57,7 +59,8 @@ public:
 
 private:
     // False when the sign variant found no usable sign group.
-    bool fillFromSigns(const RouteData& graph, const ManeuverAnalyzer& maneuver, int32_t mode, const TextSource& texts);
+    bool fillFromSigns(const RouteData& graph, const ManeuverAnalyzer& maneuver, int32_t mode,
+                       const TextSource& texts);
     void fillPlain(const RouteData& graph, const ManeuverAnalyzer& maneuver, int32_t mode);
     // The road label element of a shape: kind 1 before kind 0 when preferMajor, else 0 before 1.
     static const NameElement* labelElement(const SegmentShape& shape, bool preferMajor);

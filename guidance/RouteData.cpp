@@ -24,10 +24,16 @@ constexpr int32_t kNoNextIndex = 31;
 
 // Big-endian fields at offsets of a span; the caller has checked that they lie inside it.
 uint32_t u8At(std::span<const uint8_t> b, size_t at) { return b[at]; }
-uint32_t u16At(std::span<const uint8_t> b, size_t at) { return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1]; }
+uint32_t u16At(std::span<const uint8_t> b, size_t at) {
+    return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1];
+}
 int32_t s16At(std::span<const uint8_t> b, size_t at) { return static_cast<int16_t>(u16At(b, at)); }
-uint32_t u24At(std::span<const uint8_t> b, size_t at) { return (u8At(b, at) << 16) | u16At(b, at + 1); }
-uint32_t u32At(std::span<const uint8_t> b, size_t at) { return (u16At(b, at) << 16) | u16At(b, at + 2); }
+uint32_t u24At(std::span<const uint8_t> b, size_t at) {
+    return (u8At(b, at) << 16) | u16At(b, at + 1);
+}
+uint32_t u32At(std::span<const uint8_t> b, size_t at) {
+    return (u16At(b, at) << 16) | u16At(b, at + 2);
+}
 int32_t s32At(std::span<const uint8_t> b, size_t at) { return static_cast<int32_t>(u32At(b, at)); }
 
 // |id| without overflow (the most negative id stays itself and fails every lookup).
@@ -65,9 +71,9 @@ struct RouteData::BlockLayout {
     int32_t markLength = 0;
     int32_t clipCount = 0;
     int32_t patchCount = 0;
-    size_t patchesAt = 0;   // first payload
-    size_t tablesAt = 0;    // first u24 value
-    size_t copiesAt = 0;    // first copied byte
+    size_t patchesAt = 0;  // first payload
+    size_t tablesAt = 0;   // first u24 value
+    size_t copiesAt = 0;   // first copied byte
     size_t eventsAt = 0;
     size_t marksAt = 0;
     size_t clipsAt = 0;
@@ -79,23 +85,28 @@ RouteData::~RouteData() { clear(); }
 
 int32_t RouteData::receiveRecord(int32_t type, std::span<const uint8_t> bytes) {
     switch (type) {
-    case kHeaderRecord:
-        return readHeader(bytes);
-    case kDataBlock:
-        return readDataBlock(bytes);
-    case 3:
-        return kNotLoaded;
-    case kPointTable:
-        static_assert(PointTileTable::kMalformed == kMalformed && PointTileTable::kTaken == kTaken);
-        return loaded_ ? pointTable_.read(bytes) : kNotLoaded;
-    default:
-        return kUnknownType;
+        case kHeaderRecord:
+            return readHeader(bytes);
+        case kDataBlock:
+            return readDataBlock(bytes);
+        case 3:
+            return kNotLoaded;
+        case kPointTable:
+            static_assert(PointTileTable::kMalformed == kMalformed &&
+                          PointTileTable::kTaken == kTaken);
+            return loaded_ ? pointTable_.read(bytes) : kNotLoaded;
+        default:
+            return kUnknownType;
     }
 }
 
-int32_t RouteData::pointAt(int32_t index, TilePoint& out) const { return pointTable_.pointAt(index, out); }
+int32_t RouteData::pointAt(int32_t index, TilePoint& out) const {
+    return pointTable_.pointAt(index, out);
+}
 
-std::unique_ptr<MapAreaQuery> RouteData::createAreaQuery() const { return std::make_unique<MapAreaQuery>(); }
+std::unique_ptr<MapAreaQuery> RouteData::createAreaQuery() const {
+    return std::make_unique<MapAreaQuery>();
+}
 
 int32_t RouteData::querySegments(MapAreaQuery* query) const {
     if (query == nullptr) {
@@ -131,11 +142,13 @@ int32_t RouteData::readHeader(std::span<const uint8_t> bytes) {
     const int32_t secondarySize = s32At(bytes, 38);
     const int32_t secondaryIds = static_cast<int32_t>(u16At(bytes, 44));
     const uint32_t treeSize = u32At(bytes, 77);
-    const int32_t sizes[kBufferCount] = {primarySize, secondarySize, static_cast<int32_t>(u16At(bytes, 46)),
-                                         static_cast<int32_t>(u16At(bytes, 48)), static_cast<int32_t>(u16At(bytes, 50))};
+    const int32_t sizes[kBufferCount] = {
+        primarySize, secondarySize, static_cast<int32_t>(u16At(bytes, 46)),
+        static_cast<int32_t>(u16At(bytes, 48)), static_cast<int32_t>(u16At(bytes, 50))};
     const bool makesTables = primarySize >= 1 && primaryIds >= 1 && sizes[kNames] >= 1;
-    if (makesTables && (primarySize > kMaxBufferSize || secondarySize < 0 || secondarySize > kMaxBufferSize ||
-                        treeSize > static_cast<uint32_t>(kMaxBufferSize))) {
+    if (makesTables &&
+        (primarySize > kMaxBufferSize || secondarySize < 0 || secondarySize > kMaxBufferSize ||
+         treeSize > static_cast<uint32_t>(kMaxBufferSize))) {
         return kMalformed;
     }
 
@@ -163,7 +176,8 @@ int32_t RouteData::readHeader(std::span<const uint8_t> bytes) {
     const int32_t consumed = readClipIndex(bytes, kClipIndexAt);
     (void)consumed;  // the length check above already placed the index inside the record
     if (makesTables) {
-        const int32_t capacities[2] = {static_cast<int32_t>(u16At(bytes, 52)), static_cast<int32_t>(u16At(bytes, 54))};
+        const int32_t capacities[2] = {static_cast<int32_t>(u16At(bytes, 52)),
+                                       static_cast<int32_t>(u16At(bytes, 54))};
         allocateTables(primaryIds, secondaryIds, static_cast<int32_t>(treeSize), sizes);
         resetEventEntries(capacities[0]);
         resetMarks(capacities[1]);
@@ -172,7 +186,8 @@ int32_t RouteData::readHeader(std::span<const uint8_t> bytes) {
     return kTaken;
 }
 
-void RouteData::allocateTables(int32_t primaryIds, int32_t secondaryIds, int32_t treeSize, const int32_t sizes[5]) {
+void RouteData::allocateTables(int32_t primaryIds, int32_t secondaryIds, int32_t treeSize,
+                               const int32_t sizes[5]) {
     treeBytes_.assign(static_cast<size_t>(treeSize), 0);
     treeSize_ = treeSize;
     for (int32_t i = 0; i < kBufferCount; ++i) {
@@ -244,7 +259,8 @@ int32_t RouteData::parseDataBlock(std::span<const uint8_t> bytes, BlockLayout& b
     if (b.primaryIds < 0 || b.secondaryIds < 0) {
         return kMalformed;
     }
-    if (b.primaryIds > 0 && (b.firstPrimaryId < 1 || int64_t{b.firstPrimaryId} + b.primaryIds > primaryCount_)) {
+    if (b.primaryIds > 0 &&
+        (b.firstPrimaryId < 1 || int64_t{b.firstPrimaryId} + b.primaryIds > primaryCount_)) {
         return kMalformed;
     }
     if (b.secondaryIds > 0) {
@@ -272,7 +288,8 @@ int32_t RouteData::parseDataBlock(std::span<const uint8_t> bytes, BlockLayout& b
     for (Buffer which : {kPrimary, kSecondary, kNameList, kNames, kExtra}) {
         const int32_t length = b.copyLengths[which];
         if (length > 0) {
-            if (!inside(b.copyOffsets[which], length, sizes_[which]) || !inside(pos, length, size)) {
+            if (!inside(b.copyOffsets[which], length, sizes_[which]) ||
+                !inside(pos, length, size)) {
                 return kMalformed;
             }
             pos += length;
@@ -324,10 +341,12 @@ int32_t RouteData::readDataBlock(std::span<const uint8_t> bytes) {
     }
     pos = b.tablesAt;
     for (int32_t k = 0; k < b.primaryIds; ++k, pos += 3) {
-        primaryOffsets_[static_cast<size_t>(b.firstPrimaryId + k)] = static_cast<int32_t>(u24At(bytes, pos));
+        primaryOffsets_[static_cast<size_t>(b.firstPrimaryId + k)] =
+            static_cast<int32_t>(u24At(bytes, pos));
     }
     for (int32_t k = 0; k < b.secondaryIds; ++k, pos += 3) {
-        secondaryOffsets_[static_cast<size_t>(b.firstSecondaryIndex + k)] = static_cast<int32_t>(u24At(bytes, pos));
+        secondaryOffsets_[static_cast<size_t>(b.firstSecondaryIndex + k)] =
+            static_cast<int32_t>(u24At(bytes, pos));
     }
     pos = b.copiesAt;
     for (Buffer which : {kPrimary, kSecondary, kNameList, kNames, kExtra}) {
@@ -349,7 +368,8 @@ int32_t RouteData::readDataBlock(std::span<const uint8_t> bytes) {
     return kTaken;
 }
 
-int64_t RouteData::scanEventEntries(std::span<const uint8_t> bytes, int32_t offset, int32_t length, bool apply) {
+int64_t RouteData::scanEventEntries(std::span<const uint8_t> bytes, int32_t offset, int32_t length,
+                                    bool apply) {
     if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
         return -1;
     }
@@ -376,8 +396,9 @@ int64_t RouteData::scanEventEntries(std::span<const uint8_t> bytes, int32_t offs
             record.index2 = static_cast<int32_t>(u16At(bytes, at + 8) << shift1_);
             record.index4 = static_cast<int32_t>(u8At(bytes, at + 10));
             // The decoder is held to the entry's own bytes.
-            record.text = String(decodeUtf8String(bytes.data(), static_cast<int32_t>(pos + 15 + textLength),
-                                                  static_cast<int32_t>(pos + 11), 0, true));
+            record.text =
+                String(decodeUtf8String(bytes.data(), static_cast<int32_t>(pos + 15 + textLength),
+                                        static_cast<int32_t>(pos + 11), 0, true));
             const size_t tail = at + 15 + static_cast<size_t>(textLength);
             record.value1 = s16At(bytes, tail);
             record.value2 = s16At(bytes, tail + 2);
@@ -392,7 +413,8 @@ int64_t RouteData::scanEventEntries(std::span<const uint8_t> bytes, int32_t offs
     return end;
 }
 
-int64_t RouteData::scanMarks(std::span<const uint8_t> bytes, int32_t offset, int32_t length, bool apply) {
+int64_t RouteData::scanMarks(std::span<const uint8_t> bytes, int32_t offset, int32_t length,
+                             bool apply) {
     if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
         return -1;
     }
@@ -422,7 +444,8 @@ int64_t RouteData::scanMarks(std::span<const uint8_t> bytes, int32_t offset, int
     return end;
 }
 
-int64_t RouteData::scanNameClips(std::span<const uint8_t> bytes, int32_t offset, int32_t count, bool apply) {
+int64_t RouteData::scanNameClips(std::span<const uint8_t> bytes, int32_t offset, int32_t count,
+                                 bool apply) {
     const auto size = static_cast<int64_t>(bytes.size());
     if (offset < 0 || offset > size || count < 0) {
         return -1;
@@ -440,15 +463,17 @@ int64_t RouteData::scanNameClips(std::span<const uint8_t> bytes, int32_t offset,
         }
         if (apply) {
             // A clip sent again under its number replaces (and frees) the one held.
-            clips_[number] = std::make_unique<std::vector<uint8_t>>(bytes.begin() + static_cast<std::ptrdiff_t>(pos + 6),
-                                                                    bytes.begin() + static_cast<std::ptrdiff_t>(pos + 6 + length));
+            clips_[number] = std::make_unique<std::vector<uint8_t>>(
+                bytes.begin() + static_cast<std::ptrdiff_t>(pos + 6),
+                bytes.begin() + static_cast<std::ptrdiff_t>(pos + 6 + length));
         }
         pos += 6 + length;
     }
     return pos;
 }
 
-int32_t RouteData::readEventEntries(std::span<const uint8_t> bytes, int32_t offset, int32_t length) {
+int32_t RouteData::readEventEntries(std::span<const uint8_t> bytes, int32_t offset,
+                                    int32_t length) {
     if (scanEventEntries(bytes, offset, length, false) < 0) {
         return kMalformed;
     }
@@ -522,7 +547,8 @@ void RouteData::setTimeStamp(int32_t secondsOfDay) {
     // The device's time of day minus the route's, taken into 0..86399 (a day later while
     // negative; a stamp outside the day is reduced the same way instead of overflowing).
     const int64_t difference = int64_t{services_.GetLocalSecondsOfDay()} - secondsOfDay;
-    timeOffset_ = static_cast<int32_t>(((difference % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay);
+    timeOffset_ =
+        static_cast<int32_t>(((difference % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay);
 }
 
 int32_t RouteData::lookupSegment(int32_t id, SegmentLayout& layout) const {
@@ -533,7 +559,8 @@ int32_t RouteData::lookupSegment(int32_t id, SegmentLayout& layout) const {
     int32_t buffer = kPrimary;
     if (id > 0 && id < primaryCount_) {
         offset = primaryOffsets_[static_cast<size_t>(id)];
-    } else if (id < firstSecondaryId_ || int64_t{id} >= int64_t{firstSecondaryId_} + secondaryCount_) {
+    } else if (id < firstSecondaryId_ ||
+               int64_t{id} >= int64_t{firstSecondaryId_} + secondaryCount_) {
         return kNotAvailable;
     } else {
         offset = secondaryOffsets_[static_cast<size_t>(id - firstSecondaryId_)];
@@ -546,7 +573,8 @@ int32_t RouteData::lookupSegment(int32_t id, SegmentLayout& layout) const {
     layout = SegmentLayout{};
     layout.primary = buffer == kPrimary;
     layout.bytes = std::span<const uint8_t>(buffers_[static_cast<size_t>(buffer)])
-                       .subspan(static_cast<size_t>(offset), static_cast<size_t>(sizes_[static_cast<size_t>(buffer)] - offset));
+                       .subspan(static_cast<size_t>(offset),
+                                static_cast<size_t>(sizes_[static_cast<size_t>(buffer)] - offset));
     const std::span<const uint8_t> b = layout.bytes;
     const size_t fixed = layout.primary ? 11 : 9;
     if (b.size() < fixed) {
@@ -612,13 +640,16 @@ int32_t RouteData::fillShapeAndNames(int32_t id, SegmentShape& shape) const {
 }
 
 void RouteData::fillNameElements(SegmentShape& shape) const {
-    const std::span<const uint8_t> list(buffers_[kNameList].data(), static_cast<size_t>(sizes_[kNameList]));
-    const std::span<const uint8_t> names(buffers_[kNames].data(), static_cast<size_t>(sizes_[kNames]));
+    const std::span<const uint8_t> list(buffers_[kNameList].data(),
+                                        static_cast<size_t>(sizes_[kNameList]));
+    const std::span<const uint8_t> names(buffers_[kNames].data(),
+                                         static_cast<size_t>(sizes_[kNames]));
     const int32_t index = shape.nameListIndex;
     if (index >= 0 && static_cast<size_t>(index) < list.size()) {
         int32_t count = static_cast<int8_t>(list[static_cast<size_t>(index)]);
         // A list that runs past the name-list bytes gives no names at all.
-        if (count < 0 || static_cast<size_t>(index) + 1 + 2 * static_cast<size_t>(count) > list.size()) {
+        if (count < 0 ||
+            static_cast<size_t>(index) + 1 + 2 * static_cast<size_t>(count) > list.size()) {
             count = 0;
         }
         shape.ensureElementCapacity(count);
@@ -630,7 +661,8 @@ void RouteData::fillNameElements(SegmentShape& shape) const {
             }
             NameElement& element = *slot;
             element.reset();
-            const int32_t position = s16At(list, static_cast<size_t>(index) + 1 + 2 * static_cast<size_t>(k));
+            const int32_t position =
+                s16At(list, static_cast<size_t>(index) + 1 + 2 * static_cast<size_t>(k));
             if (position < 0) {
                 element.namePosition = position;
                 continue;
@@ -670,7 +702,8 @@ void RouteData::fillNameElements(SegmentShape& shape) const {
         }
     }
     shape.nameBytes = names;
-    shape.extraBytes = std::span<const uint8_t>(buffers_[kExtra].data(), static_cast<size_t>(sizes_[kExtra]));
+    shape.extraBytes =
+        std::span<const uint8_t>(buffers_[kExtra].data(), static_cast<size_t>(sizes_[kExtra]));
 }
 
 String RouteData::nameText(int32_t position) const {
@@ -773,7 +806,9 @@ int32_t RouteData::fillSegment(int32_t id, SegmentRecord& record) const {
     }
     // The next segment is one of the listed successors; an index past them names none.
     const int32_t nextIndex = static_cast<int32_t>(byte1 >> 3);
-    record.nextSegment = (nextIndex < kNoNextIndex && nextIndex < listed) ? record.successors[static_cast<size_t>(nextIndex)] : 0;
+    record.nextSegment = (nextIndex < kNoNextIndex && nextIndex < listed)
+                             ? record.successors[static_cast<size_t>(nextIndex)]
+                             : 0;
     if (record.hasRemaining) {
         record.remainingDistance = static_cast<int32_t>(u16At(b, at) << shift1_);
         record.remainingTime = static_cast<int32_t>(u16At(b, at + 2) << shift2_);
@@ -786,22 +821,29 @@ int32_t RouteData::fillSegment(int32_t id, SegmentRecord& record) const {
 
 int32_t RouteData::roadType(int32_t id) const {
     SegmentLayout layout;
-    return lookupSegment(absoluteId(id), layout) == kFound ? static_cast<int32_t>(layout.byte6 >> 4) : 0;
+    return lookupSegment(absoluteId(id), layout) == kFound ? static_cast<int32_t>(layout.byte6 >> 4)
+                                                           : 0;
 }
 
 int32_t RouteData::roadClass(int32_t id) const {
     SegmentLayout layout;
-    return lookupSegment(absoluteId(id), layout) == kFound ? static_cast<int32_t>((layout.byte6 >> 1) & 7) : 0;
+    return lookupSegment(absoluteId(id), layout) == kFound
+               ? static_cast<int32_t>((layout.byte6 >> 1) & 7)
+               : 0;
 }
 
 int32_t RouteData::startX(int32_t id) const {
     SegmentLayout layout;
-    return lookupSegment(absoluteId(id), layout) == kFound ? static_cast<int32_t>(u24At(layout.bytes, 0)) : 0;
+    return lookupSegment(absoluteId(id), layout) == kFound
+               ? static_cast<int32_t>(u24At(layout.bytes, 0))
+               : 0;
 }
 
 int32_t RouteData::startY(int32_t id) const {
     SegmentLayout layout;
-    return lookupSegment(absoluteId(id), layout) == kFound ? static_cast<int32_t>(u24At(layout.bytes, 3)) : 0;
+    return lookupSegment(absoluteId(id), layout) == kFound
+               ? static_cast<int32_t>(u24At(layout.bytes, 3))
+               : 0;
 }
 
 int32_t RouteData::endX(int32_t id) const {
@@ -835,7 +877,8 @@ std::span<const uint8_t> RouteData::nameInfo(int32_t position) const {
     for (size_t i = 0; i + 1 < clipIndex_.size(); i += 2) {
         if (clipIndex_[i] == position) {
             const int32_t number = clipIndex_[i + 1];
-            if (number < 0 || static_cast<size_t>(number) >= clips_.size() || !clips_[static_cast<size_t>(number)]) {
+            if (number < 0 || static_cast<size_t>(number) >= clips_.size() ||
+                !clips_[static_cast<size_t>(number)]) {
                 return {};
             }
             const std::vector<uint8_t>& clip = *clips_[static_cast<size_t>(number)];
@@ -892,12 +935,12 @@ int32_t RouteData::mode31For(int32_t direction) const {
         return mode31_;
     }
     switch (mode31_) {
-    case 0:
-        return 2;
-    case 2:
-        return 0;
-    default:
-        return 1;
+        case 0:
+            return 2;
+        case 2:
+            return 0;
+        default:
+            return 1;
     }
 }
 

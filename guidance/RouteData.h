@@ -49,9 +49,9 @@ public:
     // receiveRecord results.
     static constexpr int32_t kTaken = 1;
     static constexpr int32_t kUnknownType = -2;
-    static constexpr int32_t kNotLoaded = -4;     // a data block before a header (or a header
-                                                  // that set up no tables), or a type 3 record
-    static constexpr int32_t kAlreadyLoaded = -5; // a header while a route is loaded: clear first
+    static constexpr int32_t kNotLoaded = -4;      // a data block before a header (or a header
+                                                   // that set up no tables), or a type 3 record
+    static constexpr int32_t kAlreadyLoaded = -5;  // a header while a route is loaded: clear first
     static constexpr int32_t kMalformed = -6;
 
     // Lookup results.
@@ -112,9 +112,12 @@ public:
     virtual void resetMarks(int32_t capacity);
     // Sections of a data block, also usable on their own: kTaken, or kMalformed (nothing
     // changed) when the section does not lie inside bytes or an entry is cut short.
-    [[nodiscard]] virtual int32_t readEventEntries(std::span<const uint8_t> bytes, int32_t offset, int32_t length);
-    [[nodiscard]] virtual int32_t readMarks(std::span<const uint8_t> bytes, int32_t offset, int32_t length);
-    [[nodiscard]] virtual int32_t readNameClips(std::span<const uint8_t> bytes, int32_t offset, int32_t count);
+    [[nodiscard]] virtual int32_t readEventEntries(std::span<const uint8_t> bytes, int32_t offset,
+                                                   int32_t length);
+    [[nodiscard]] virtual int32_t readMarks(std::span<const uint8_t> bytes, int32_t offset,
+                                            int32_t length);
+    [[nodiscard]] virtual int32_t readNameClips(std::span<const uint8_t> bytes, int32_t offset,
+                                                int32_t count);
     // Replaces the clip index: the bytes consumed (4 + length), or kMalformed.
     [[nodiscard]] virtual int32_t readClipIndex(std::span<const uint8_t> bytes, int32_t offset);
     // 1 and a copy of the first filled record whose index2 is below value; else 0. The out
@@ -146,11 +149,13 @@ public:
 
     // What the rest of the engine reads of the route's layout.
     int32_t firstSecondaryId() const { return firstSecondaryId_; }
-    int32_t primaryCount() const { return primaryCount_; }      // id-table entries; id 0 unused
+    int32_t primaryCount() const { return primaryCount_; }  // id-table entries; id 0 unused
     int32_t secondaryCount() const { return secondaryCount_; }
     std::array<int32_t, 4> bounds() const { return bounds_; }  // min x, min y, max x, max y
     int32_t treeDepth() const { return treeDepth_; }
-    std::span<const uint8_t> treeBytes() const { return {treeBytes_.data(), static_cast<size_t>(treeSize_)}; }
+    std::span<const uint8_t> treeBytes() const {
+        return {treeBytes_.data(), static_cast<size_t>(treeSize_)};
+    }
     int32_t shift1() const { return shift1_; }
     int32_t shift2() const { return shift2_; }
     int32_t eventCount() const { return eventCount_; }
@@ -168,11 +173,14 @@ private:
     [[nodiscard]] int32_t readDataBlock(std::span<const uint8_t> bytes);
     // Checks every field of a data block and finds its sections; changes nothing.
     [[nodiscard]] int32_t parseDataBlock(std::span<const uint8_t> bytes, BlockLayout& block);
-    void allocateTables(int32_t primaryIds, int32_t secondaryIds, int32_t treeSize, const int32_t sizes[5]);
+    void allocateTables(int32_t primaryIds, int32_t secondaryIds, int32_t treeSize,
+                        const int32_t sizes[5]);
     // End of the section when it is well formed (and, with apply, taken); -1 when not.
-    int64_t scanEventEntries(std::span<const uint8_t> bytes, int32_t offset, int32_t length, bool apply);
+    int64_t scanEventEntries(std::span<const uint8_t> bytes, int32_t offset, int32_t length,
+                             bool apply);
     int64_t scanMarks(std::span<const uint8_t> bytes, int32_t offset, int32_t length, bool apply);
-    int64_t scanNameClips(std::span<const uint8_t> bytes, int32_t offset, int32_t count, bool apply);
+    int64_t scanNameClips(std::span<const uint8_t> bytes, int32_t offset, int32_t count,
+                          bool apply);
     int32_t lookupSegment(int32_t absoluteId, SegmentLayout& layout) const;
     int32_t findMark(int32_t distance, bool atLeast) const;
 
@@ -181,7 +189,7 @@ private:
 
     std::vector<uint8_t> treeBytes_;
     int32_t treeSize_ = 0;
-    std::vector<int32_t> primaryOffsets_;    // at least primaryCount_ entries
+    std::vector<int32_t> primaryOffsets_;  // at least primaryCount_ entries
     int32_t primaryCount_ = 0;
     std::vector<int32_t> secondaryOffsets_;  // at least secondaryCount_ + 1 entries
     int32_t secondaryCount_ = 0;

@@ -57,7 +57,8 @@ int32_t RouteLegEntry::addChild(RouteLegEntry* leg, bool registerActive) {
 }
 
 RouteLegEntry* RouteLegEntry::removeChild(int32_t i) {
-    if (i < 0 || static_cast<size_t>(i) >= children.size() || children[static_cast<size_t>(i)] == nullptr) {
+    if (i < 0 || static_cast<size_t>(i) >= children.size() ||
+        children[static_cast<size_t>(i)] == nullptr) {
         return nullptr;
     }
     RouteLegEntry* child = children[static_cast<size_t>(i)];
@@ -85,7 +86,8 @@ RouteLegEntry* RouteLegEntry::findChild(int32_t travelId) const {
 }
 
 int32_t RouteLegEntry::usablePoints() const {
-    return std::clamp(shape.pointCount, 0, std::min(shape.pointCapacity(), static_cast<int32_t>(shape.ys.size())));
+    return std::clamp(shape.pointCount, 0,
+                      std::min(shape.pointCapacity(), static_cast<int32_t>(shape.ys.size())));
 }
 
 int32_t RouteLegEntry::total(int32_t distancePart, int32_t headingPart, int32_t routePart) const {
@@ -117,11 +119,14 @@ void RouteLegEntry::scorePosition() {
         const int32_t y1 = shape.ys[static_cast<size_t>(i) + 1];
         const int32_t m = distance(x0, y0, x1, y1);
         const int64_t b = a + (reversed ? -int64_t{m} : int64_t{m});
-        const int64_t d2 = squaredDistanceToSegment(store->positionX, store->positionY, x0, y0, x1, y1);
+        const int64_t d2 =
+            squaredDistanceToSegment(store->positionX, store->positionY, x0, y0, x1, y1);
         if (d2 <= RouteLegStore::kScoreRadiusSquared) {
             const int32_t s = distanceScore(d2);
-            const int32_t heading = reversed ? headingBetween(x1, y1, x0, y0) : headingBetween(x0, y0, x1, y1);
-            const int32_t h = store->course > -1 ? headingScore(angleDelta(heading, store->course)) : 0;
+            const int32_t heading =
+                reversed ? headingBetween(x1, y1, x0, y0) : headingBetween(x0, y0, x1, y1);
+            const int32_t h =
+                store->course > -1 ? headingScore(angleDelta(heading, store->course)) : 0;
             int32_t routePart = 0;
             if (routeFlag != 0 && ((a >= 0 && a <= limit) || (b >= 0 && b <= limit) || a * b < 1)) {
                 routePart = kFullScore;
@@ -164,7 +169,8 @@ int32_t RouteLegEntry::scoreJunction(const RouteLegEntry& child) {
     if (!child.isReversed()) {
         childHeading = headingBetween(cs.xs[0], cs.ys[0], cs.xs[1], cs.ys[1]);
     } else {
-        const auto last = static_cast<size_t>(childPoints - 1), before = static_cast<size_t>(childPoints - 2);
+        const auto last = static_cast<size_t>(childPoints - 1),
+                   before = static_cast<size_t>(childPoints - 2);
         childHeading = headingBetween(cs.xs[last], cs.ys[last], cs.xs[before], cs.ys[before]);
     }
     const int32_t s = distanceScore(d2);

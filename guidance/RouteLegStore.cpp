@@ -81,7 +81,8 @@ RouteLegEntry* RouteLegStore::makeLeg(int32_t tag) {
 }
 
 void RouteLegStore::destroyLeg(RouteLegEntry* leg) {
-    if (leg == nullptr || leg->storeIndex_ >= legs_.size() || legs_[leg->storeIndex_].get() != leg) {
+    if (leg == nullptr || leg->storeIndex_ >= legs_.size() ||
+        legs_[leg->storeIndex_].get() != leg) {
         return;
     }
     // A leg that is destroyed must not stay reachable from the active list.

@@ -16,11 +16,11 @@ namespace kelvor {
 namespace {
 
 constexpr int32_t kMinInterval = 1000;
-constexpr int32_t kStandBelow = 9;        // dm/s: a moving vehicle stands below this
-constexpr int32_t kMoveFrom = 24;         // dm/s: a standing vehicle moves again from this
+constexpr int32_t kStandBelow = 9;  // dm/s: a moving vehicle stands below this
+constexpr int32_t kMoveFrom = 24;   // dm/s: a standing vehicle moves again from this
 constexpr int32_t kTrustedCourseFrom = 23;
-constexpr int32_t kMaxTurnRate = 31;      // degrees per second
-constexpr int32_t kMaxSpeedChange = 56;   // dm/s per second
+constexpr int32_t kMaxTurnRate = 31;     // degrees per second
+constexpr int32_t kMaxSpeedChange = 56;  // dm/s per second
 constexpr int32_t kScoreFloor = 1000;
 constexpr int32_t kNoTag = -1;
 
@@ -34,7 +34,9 @@ int32_t clampToInt(int64_t v) {
 }  // namespace
 
 RouteTracker::RouteTracker(ProjectionHelper& projection)
-    : RouteLegStore(kPoolCapacity, kActiveCapacity), projection_(projection), walk_(RouteWalk::kDefaultStepCap) {
+    : RouteLegStore(kPoolCapacity, kActiveCapacity),
+      projection_(projection),
+      walk_(RouteWalk::kDefaultStepCap) {
     waiting_.reserve(kWaitingCapacity);
     reached_.reserve(kPoolCapacity * 2);
     last_.clear();
@@ -51,8 +53,8 @@ void RouteTracker::setGraph(const RouteData* routeGraph) {
     projection_.setRoute(routeGraph);
 }
 
-void RouteTracker::start(int32_t startLatitude, int32_t startLongitude, int32_t nearRouteRadius, int32_t startRadius,
-                         int32_t endRadius, bool noStartPoint) {
+void RouteTracker::start(int32_t startLatitude, int32_t startLongitude, int32_t nearRouteRadius,
+                         int32_t startRadius, int32_t endRadius, bool noStartPoint) {
     nearRouteRadius_ = nearRouteRadius;
     startRadius_ = startRadius;
     endRadius_ = endRadius;
@@ -125,7 +127,8 @@ int32_t RouteTracker::elapsedBetween(const GpsFix& newer, const GpsFix& older) {
             ms += 24LL * 3600 * 1000;  // across midnight
         }
     } else {
-        ms = static_cast<int32_t>(static_cast<uint32_t>(newer.stamp) - static_cast<uint32_t>(older.stamp));
+        ms = static_cast<int32_t>(static_cast<uint32_t>(newer.stamp) -
+                                  static_cast<uint32_t>(older.stamp));
     }
     return static_cast<int32_t>(std::max<int64_t>(ms, kMinInterval));
 }
@@ -136,7 +139,8 @@ int32_t RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& status) {
     } else if (current_.stamp == GpsFix::kNoValue && current_.timeOfDay == GpsFix::kNoValue) {
         interval_ = kMinInterval;  // the first fix: nothing to measure from
     } else {
-        interval_ = std::max(static_cast<int32_t>(static_cast<uint32_t>(fix.stamp) - static_cast<uint32_t>(current_.stamp)),
+        interval_ = std::max(static_cast<int32_t>(static_cast<uint32_t>(fix.stamp) -
+                                                  static_cast<uint32_t>(current_.stamp)),
                              kMinInterval);
     }
     current_.copy(fix);
@@ -153,7 +157,8 @@ int32_t RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& status) {
             const int32_t since = elapsedBetween(current_, previous_);
             const int64_t turn = angleDelta(current_.course % 360, previous_.course % 360);
             const int64_t speedChange = std::abs(int64_t{current_.speed} - previous_.speed);
-            implausible = turn * 1000 / since >= kMaxTurnRate || speedChange * 1000 / since >= kMaxSpeedChange;
+            implausible = turn * 1000 / since >= kMaxTurnRate ||
+                          speedChange * 1000 / since >= kMaxSpeedChange;
         }
         if (implausible) {
             current_.status = GpsFix::kStatusDegraded;
@@ -297,8 +302,8 @@ void RouteTracker::matchFix(TrackerStatus& out) {
     }
     const int32_t lastDistanceIn = last_.distanceIn;
     const bool sameSegment = previousBest_ != nullptr &&
-                             previousBest_->segment.travelId == best_->segment.travelId && last_.segmentId != 0 &&
-                             last_.segmentId == best_->segment.travelId;
+                             previousBest_->segment.travelId == best_->segment.travelId &&
+                             last_.segmentId != 0 && last_.segmentId == best_->segment.travelId;
     out.segmentId = best_->segment.travelId;
     out.heading = best_->bestHeading >= 0 && best_->bestHeading < 360 ? best_->bestHeading : course;
     Polyline::Foot foot;
@@ -331,8 +336,8 @@ void RouteTracker::updateNearStart() {
     if (!nearStart_) {
         return;
     }
-    nearStart_ = last_.status != TrackerStatus::kOnRoute && squaredDistance(fixX_, fixY_, startX_, startY_) <= 100 * 100 &&
-                 lastSpeed_ < 150;
+    nearStart_ = last_.status != TrackerStatus::kOnRoute &&
+                 squaredDistance(fixX_, fixY_, startX_, startY_) <= 100 * 100 && lastSpeed_ < 150;
 }
 
 bool RouteTracker::poolExhausted() const {
@@ -358,7 +363,8 @@ RouteLegEntry* RouteTracker::legFor(int32_t segmentId) {
     if (RouteLegEntry* live = findLive(segmentId)) {
         return live;
     }
-    if (poolExhausted() || static_cast<int32_t>(waiting_.size()) >= kWaitingCapacity || graph_ == nullptr) {
+    if (poolExhausted() || static_cast<int32_t>(waiting_.size()) >= kWaitingCapacity ||
+        graph_ == nullptr) {
         return nullptr;
     }
     RouteLegEntry* leg = loadRouteLeg(*this, segmentId, kNoTag);
@@ -503,7 +509,8 @@ bool RouteTracker::seedCandidates() {
         return false;
     }
     emptyStore();
-    query_->setRect(fixX_ - kSeedHalfBox, fixY_ - kSeedHalfBox, fixX_ + kSeedHalfBox, fixY_ + kSeedHalfBox);
+    query_->setRect(fixX_ - kSeedHalfBox, fixY_ - kSeedHalfBox, fixX_ + kSeedHalfBox,
+                    fixY_ + kSeedHalfBox);
     query_->setKind(1, 0);
     const int32_t found = graph_->querySegments(query_.get());
     // Nearest first: the query's flag word is the squared distance from the box's centre.
@@ -511,7 +518,8 @@ bool RouteTracker::seedCandidates() {
     int32_t taken = 0;
     for (int32_t i = 0; i < found; ++i) {
         const std::pair<int32_t, int32_t> entry{query_->flagsAt(i), query_->idAt(i)};
-        if (entry.first > kSeedHalfBox * kSeedHalfBox * 2 || (taken == kSeedSegments && !(entry < nearest[kSeedSegments - 1]))) {
+        if (entry.first > kSeedHalfBox * kSeedHalfBox * 2 ||
+            (taken == kSeedSegments && !(entry < nearest[kSeedSegments - 1]))) {
             continue;
         }
         // Insertion into the short list kept in order.
@@ -524,7 +532,8 @@ bool RouteTracker::seedCandidates() {
     }
     bool kept = false;
     for (int32_t i = 0; i < taken; ++i) {
-        for (const int32_t id : {nearest[static_cast<size_t>(i)].second, -nearest[static_cast<size_t>(i)].second}) {
+        for (const int32_t id :
+             {nearest[static_cast<size_t>(i)].second, -nearest[static_cast<size_t>(i)].second}) {
             RouteLegEntry* leg = legFor(id);
             if (leg == nullptr) {
                 continue;
@@ -563,7 +572,8 @@ void RouteTracker::passMarks(const RouteLegEntry& parent, RouteLegEntry& child) 
             child.offset = clampToInt(reach);
         }
     }
-    if (parent.bonusFlag != 0 && parent.segment.nextSegment != 0 && child.segment.travelId == parent.segment.nextSegment) {
+    if (parent.bonusFlag != 0 && parent.segment.nextSegment != 0 &&
+        child.segment.travelId == parent.segment.nextSegment) {
         child.bonusFlag = 1;
     }
 }
@@ -676,7 +686,8 @@ void RouteTracker::expandCandidates(RouteLegEntry* leg, bool accepting, int32_t 
         return;
     }
     leg->tag = updateCounter_;
-    bool hasChildren = std::any_of(leg->children.begin(), leg->children.end(), [](auto* c) { return c != nullptr; });
+    bool hasChildren = std::any_of(leg->children.begin(), leg->children.end(),
+                                   [](auto* c) { return c != nullptr; });
     if (!accepting) {
         if (!hasChildren) {
             if (!makeChildren(leg)) {
@@ -763,22 +774,26 @@ void RouteTracker::pruneCandidates() {
 
 bool RouteTracker::nearSegmentPoint(const RouteLegEntry& leg) const {
     const SegmentShape& s = leg.shape;
-    const int32_t n = std::min<int32_t>(s.pointCount, static_cast<int32_t>(std::min(s.xs.size(), s.ys.size())));
+    const int32_t n =
+        std::min<int32_t>(s.pointCount, static_cast<int32_t>(std::min(s.xs.size(), s.ys.size())));
     if (n == 1) {
         return squaredDistance(positionX, positionY, s.xs[0], s.ys[0]) < kAcceptSquared;
     }
     for (int32_t i = 0; i + 1 < n; ++i) {
         const auto a = static_cast<size_t>(i);
-        if (squaredDistanceToSegment(positionX, positionY, s.xs[a], s.ys[a], s.xs[a + 1], s.ys[a + 1]) < kAcceptSquared) {
+        if (squaredDistanceToSegment(positionX, positionY, s.xs[a], s.ys[a], s.xs[a + 1],
+                                     s.ys[a + 1]) < kAcceptSquared) {
             return true;
         }
     }
     return false;
 }
 
-void RouteTracker::legEnd(const RouteLegEntry& leg, int32_t& x, int32_t& y, int32_t& heading) const {
+void RouteTracker::legEnd(const RouteLegEntry& leg, int32_t& x, int32_t& y,
+                          int32_t& heading) const {
     const SegmentShape& s = leg.shape;
-    const int32_t n = std::min<int32_t>(s.pointCount, static_cast<int32_t>(std::min(s.xs.size(), s.ys.size())));
+    const int32_t n =
+        std::min<int32_t>(s.pointCount, static_cast<int32_t>(std::min(s.xs.size(), s.ys.size())));
     x = y = 0;
     heading = 0;
     if (n < 1) {
@@ -851,7 +866,8 @@ void RouteTracker::checkBestAgainstCourse() {
     const int32_t piece = best_->bestPiece;
     if (piece >= 0 && piece + 1 < s.pointCount) {
         const auto a = static_cast<size_t>(piece);
-        d2 = squaredDistanceToSegment(positionX, positionY, s.xs[a], s.ys[a], s.xs[a + 1], s.ys[a + 1]);
+        d2 = squaredDistanceToSegment(positionX, positionY, s.xs[a], s.ys[a], s.xs[a + 1],
+                                      s.ys[a + 1]);
     }
     const int32_t positionPart = best_->distanceScore(d2);
     if (headingPart > 9500 && positionPart > 6000) {
@@ -862,11 +878,14 @@ void RouteTracker::checkBestAgainstCourse() {
     }
 }
 
-int32_t RouteTracker::scoreOf(const RouteLegEntry* leg) const { return leg != nullptr ? leg->bestScore : -1; }
+int32_t RouteTracker::scoreOf(const RouteLegEntry* leg) const {
+    return leg != nullptr ? leg->bestScore : -1;
+}
 
 void RouteTracker::preferPrevious() {
     RouteLegEntry* previous = previousBest_;
-    if (previous == nullptr || previous == best_ || previous->segment.continues == 0 || best_ == nullptr) {
+    if (previous == nullptr || previous == best_ || previous->segment.continues == 0 ||
+        best_ == nullptr) {
         return;
     }
     const int32_t lastIn = last_.distanceIn;
@@ -876,7 +895,8 @@ void RouteTracker::preferPrevious() {
         return;
     }
     RouteLegEntry* follower = previous->findChild(previous->segment.nextSegment);
-    const bool bestIsChild = std::find(previous->children.begin(), previous->children.end(), best_) != previous->children.end();
+    const bool bestIsChild = std::find(previous->children.begin(), previous->children.end(),
+                                       best_) != previous->children.end();
     if (bestIsChild) {
         RouteLegEntry* better = scoreOf(follower) > scoreOf(previous) ? follower : previous;
         if (scoreOf(best_) < scoreOf(better) + 500 && scoreOf(better) > kScoreFloor) {
@@ -909,7 +929,8 @@ void RouteTracker::preferPrevious() {
 
 void RouteTracker::updateConfidence() {
     if (best_ != nullptr && best_->bonusFlag != 0) {
-        confidence_ = best_ == marginBest_ ? std::min(confidence_ + 1, 10) : std::max(confidence_ - 1, 0);
+        confidence_ =
+            best_ == marginBest_ ? std::min(confidence_ + 1, 10) : std::max(confidence_ - 1, 0);
     } else {
         confidence_ = 5;
     }
@@ -917,16 +938,19 @@ void RouteTracker::updateConfidence() {
 }
 
 bool RouteTracker::isRouteEnd(const RouteLegEntry& leg) const {
-    return graph_ != nullptr && (graph_->isEndId(leg.segment.travelId) ||
-                                 (leg.segment.travelId > 0 && graph_->isEndId(leg.segment.resolvedId)));
+    return graph_ != nullptr &&
+           (graph_->isEndId(leg.segment.travelId) ||
+            (leg.segment.travelId > 0 && graph_->isEndId(leg.segment.resolvedId)));
 }
 
 bool RouteTracker::routeStartPoint(int32_t& x, int32_t& y) {
     if (routeStartState_ == 0) {
         routeStartState_ = -1;
-        if (graph_ != nullptr && graph_->value13() != 0 && graph_->fillShape(graph_->value13(), shape_) == RouteData::kFound) {
+        if (graph_ != nullptr && graph_->value13() != 0 &&
+            graph_->fillShape(graph_->value13(), shape_) == RouteData::kFound) {
             Polyline::Point p;
-            if (Polyline::pointAtDistance(p, &shape_, graph_->value13() > 0, std::max(graph_->total4(), 0)) != nullptr) {
+            if (Polyline::pointAtDistance(p, &shape_, graph_->value13() > 0,
+                                          std::max(graph_->total4(), 0)) != nullptr) {
                 routeStartX_ = p.x;
                 routeStartY_ = p.y;
                 routeStartState_ = 1;
@@ -944,7 +968,8 @@ bool RouteTracker::routeEndPoint(int32_t& x, int32_t& y) {
         const int32_t id = graph_ != nullptr ? graph_->endIds()[0] : 0;
         if (id != 0 && graph_->fillShape(id, shape_) == RouteData::kFound) {
             Polyline::Point p;
-            if (Polyline::pointAtDistance(p, &shape_, id > 0, std::max(graph_->endOffsets()[0], 0)) != nullptr) {
+            if (Polyline::pointAtDistance(p, &shape_, id > 0,
+                                          std::max(graph_->endOffsets()[0], 0)) != nullptr) {
                 routeEndX_ = p.x;
                 routeEndY_ = p.y;
                 routeEndState_ = 1;
@@ -981,7 +1006,8 @@ bool RouteTracker::isOffRoute() {
         }
         for (int32_t i = 0; i + 1 < shape_.pointCount; ++i) {
             const auto a = static_cast<size_t>(i);
-            const int64_t d2 = squaredDistanceToSegment(fixX_, fixY_, shape_.xs[a], shape_.ys[a], shape_.xs[a + 1], shape_.ys[a + 1]);
+            const int64_t d2 = squaredDistanceToSegment(fixX_, fixY_, shape_.xs[a], shape_.ys[a],
+                                                        shape_.xs[a + 1], shape_.ys[a + 1]);
             if (d2 < nearestSquared) {
                 nearestSquared = d2;
                 sinceNearest = 0;
@@ -997,7 +1023,8 @@ bool RouteTracker::isOffRoute() {
         return false;
     }
     int32_t x = 0, y = 0;
-    if (routeStartPoint(x, y) && squaredDistance(fixX_, fixY_, x, y) <= int64_t{startRadius_} * startRadius_) {
+    if (routeStartPoint(x, y) &&
+        squaredDistance(fixX_, fixY_, x, y) <= int64_t{startRadius_} * startRadius_) {
         return false;
     }
     if (!routeEndPoint(x, y)) {
@@ -1020,7 +1047,8 @@ bool RouteTracker::locateNearestRouteSegment(int32_t cx, int32_t cy, int32_t rad
         int32_t routeId = 0;
         if (graph_->fillSegment(id, record_) == RouteData::kFound && record_.hasRemaining != 0) {
             routeId = id;
-        } else if (graph_->fillSegment(-id, record_) == RouteData::kFound && record_.hasRemaining != 0) {
+        } else if (graph_->fillSegment(-id, record_) == RouteData::kFound &&
+                   record_.hasRemaining != 0) {
             routeId = -id;
         }
         if (routeId == 0 || graph_->fillShape(id, shape_) != RouteData::kFound) {
@@ -1061,9 +1089,11 @@ bool RouteTracker::checkNearRoute() {
     return found;
 }
 
-void RouteTracker::pointAlong(const RouteLegEntry& leg, int32_t along, int32_t& x, int32_t& y, int32_t& heading) const {
+void RouteTracker::pointAlong(const RouteLegEntry& leg, int32_t along, int32_t& x, int32_t& y,
+                              int32_t& heading) const {
     const SegmentShape& s = leg.shape;
-    const int32_t n = std::min<int32_t>(s.pointCount, static_cast<int32_t>(std::min(s.xs.size(), s.ys.size())));
+    const int32_t n =
+        std::min<int32_t>(s.pointCount, static_cast<int32_t>(std::min(s.xs.size(), s.ys.size())));
     const bool forward = !leg.isReversed();
     legEnd(leg, x, y, heading);
     int64_t left = std::max(along, 0);
@@ -1087,7 +1117,8 @@ bool RouteTracker::realJunction(const RouteLegEntry& leg) const {
     int32_t ways = 0;
     const SegmentRecord& r = leg.segment;
     for (int32_t i = 0; i < std::min(r.successorCount, r.successorCapacity()); ++i) {
-        if (r.successorFlag2[static_cast<size_t>(i)] != 0 && r.successors[static_cast<size_t>(i)] != -r.travelId) {
+        if (r.successorFlag2[static_cast<size_t>(i)] != 0 &&
+            r.successors[static_cast<size_t>(i)] != -r.travelId) {
             ++ways;
         }
     }
@@ -1119,7 +1150,8 @@ bool RouteTracker::carryOn(bool mayJump, TrackerStatus& out) {
         setBest(best_, leg);
         return true;
     }
-    carryElapsed_ = clampToInt(std::min<int64_t>(int64_t{carryElapsed_} + interval_, kNoElapsed - 1));
+    carryElapsed_ =
+        clampToInt(std::min<int64_t>(int64_t{carryElapsed_} + interval_, kNoElapsed - 1));
     const int64_t advance = int64_t{interval_} * lastSpeed_ / 10000;
     int64_t along = std::max(last_.distanceIn, 0) + advance;
     walk_.restart();
@@ -1135,7 +1167,8 @@ bool RouteTracker::carryOn(bool mayJump, TrackerStatus& out) {
                 if (current_.timeOfDay >= 0) {
                     current_.timeOfDay -= interval_;
                 }
-                current_.stamp = static_cast<int32_t>(static_cast<uint32_t>(current_.stamp) - static_cast<uint32_t>(interval_));
+                current_.stamp = static_cast<int32_t>(static_cast<uint32_t>(current_.stamp) -
+                                                      static_cast<uint32_t>(interval_));
                 setBest(best_, leg);
                 return true;
             }
@@ -1188,26 +1221,32 @@ bool RouteTracker::carryOn(bool mayJump, TrackerStatus& out) {
 }
 
 void RouteTracker::fillResult(TrackerStatus& out) {
-    if ((out.status == TrackerStatus::kOnRoute || out.status == TrackerStatus::kCarriedOn) && best_ != nullptr &&
-        best_->segment.hasRemaining != 0 && (best_->segment.continues != 0 || isRouteEnd(*best_))) {
+    if ((out.status == TrackerStatus::kOnRoute || out.status == TrackerStatus::kCarriedOn) &&
+        best_ != nullptr && best_->segment.hasRemaining != 0 &&
+        (best_->segment.continues != 0 || isRouteEnd(*best_))) {
         const SegmentRecord& r = best_->segment;
         const int32_t in = std::max(out.distanceIn, 0);
         out.remainingDistance = std::max(r.remainingDistance - in, 0);
-        if (r.nextSegment != 0 && graph_->fillSegment(r.nextSegment, record_) == RouteData::kFound &&
+        if (r.nextSegment != 0 &&
+            graph_->fillSegment(r.nextSegment, record_) == RouteData::kFound &&
             record_.remainingTime >= 0 && best_->length > 0) {
             const int64_t own = std::max(r.remainingTime - record_.remainingTime, 0);
-            out.remainingTime = clampToInt(r.remainingTime - own * std::min(in, best_->length) / best_->length);
+            out.remainingTime =
+                clampToInt(r.remainingTime - own * std::min(in, best_->length) / best_->length);
         } else if (r.remainingDistance > 0) {
             // The last segment: the time left in proportion to the distance left.
-            out.remainingTime = clampToInt(int64_t{r.remainingTime} * out.remainingDistance / r.remainingDistance);
+            out.remainingTime =
+                clampToInt(int64_t{r.remainingTime} * out.remainingDistance / r.remainingDistance);
         } else {
             out.remainingTime = 0;
         }
     }
-    if ((out.status == TrackerStatus::kNearRoute || out.status == TrackerStatus::kOffRoute) && nearest_.found &&
-        graph_ != nullptr && graph_->fillShape(std::abs(nearest_.segmentId), shape_) == RouteData::kFound) {
+    if ((out.status == TrackerStatus::kNearRoute || out.status == TrackerStatus::kOffRoute) &&
+        nearest_.found && graph_ != nullptr &&
+        graph_->fillShape(std::abs(nearest_.segmentId), shape_) == RouteData::kFound) {
         Polyline::Point ahead{nearest_.x, nearest_.y};
-        (void)Polyline::pointAtDistance(ahead, &shape_, nearest_.segmentId > 0, nearest_.along + 50);
+        (void)Polyline::pointAtDistance(ahead, &shape_, nearest_.segmentId > 0,
+                                        nearest_.along + 50);
         const int32_t fromX = best_ != nullptr ? out.x : fixX_;
         const int32_t fromY = best_ != nullptr ? out.y : fixY_;
         out.bearingToRoute = headingBetween(fromX, fromY, ahead.x, ahead.y);

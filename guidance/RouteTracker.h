@@ -49,8 +49,8 @@ public:
     RouteTracker& operator=(const RouteTracker&) = delete;
 
     virtual void setGraph(const RouteData* graph);
-    virtual void start(int32_t startLatitude, int32_t startLongitude, int32_t nearRouteRadius, int32_t startRadius,
-                       int32_t endRadius, bool noStartPoint);
+    virtual void start(int32_t startLatitude, int32_t startLongitude, int32_t nearRouteRadius,
+                       int32_t startRadius, int32_t endRadius, bool noStartPoint);
     virtual void reset();
     // The verdict on fix, written into status; its status code is returned.
     virtual int32_t onPosition(const GpsFix& fix, TrackerStatus& status);
@@ -136,7 +136,8 @@ private:
     bool acceptsPosition(const RouteLegEntry& leg) const { return nearSegmentPoint(leg); }
     int32_t scoreOf(const RouteLegEntry* leg) const;
     // The leg's point at a distance along its direction of travel, and the heading there.
-    void pointAlong(const RouteLegEntry& leg, int32_t along, int32_t& x, int32_t& y, int32_t& heading) const;
+    void pointAlong(const RouteLegEntry& leg, int32_t along, int32_t& x, int32_t& y,
+                    int32_t& heading) const;
     void legEnd(const RouteLegEntry& leg, int32_t& x, int32_t& y, int32_t& heading) const;
     bool realJunction(const RouteLegEntry& leg) const;
     bool routeStartPoint(int32_t& x, int32_t& y);

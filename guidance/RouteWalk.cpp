@@ -15,7 +15,8 @@ size_t slotOf(int32_t id, size_t mask) {
 }
 }  // namespace
 
-RouteWalk::RouteWalk(int32_t stepCap) : stepCap_(std::max(stepCap, 0)), slots_(kInitialSlots, kEmpty) {}
+RouteWalk::RouteWalk(int32_t stepCap)
+    : stepCap_(std::max(stepCap, 0)), slots_(kInitialSlots, kEmpty) {}
 
 RouteWalk::Step RouteWalk::visit(int32_t segmentId) {
     if (hasVisited(segmentId)) {

@@ -24,7 +24,7 @@ public:
         kLookupFailed,  // a segment that the graph cannot fill
         kRevisit,
         kCapReached,
-        kStopped        // the visitor asked to stop
+        kStopped  // the visitor asked to stop
     };
 
     // Signed ids travel as 16 bits, so no honest walk has more steps than there are signed ids.
@@ -44,7 +44,8 @@ public:
     // Follows next-segment links from startId: fills `record` for each segment and hands it to
     // visitor(const SegmentRecord&) -> bool (false stops the walk).
     template <typename Visitor>
-    End followNext(const RouteData& graph, int32_t startId, SegmentRecord& record, Visitor&& visitor) {
+    End followNext(const RouteData& graph, int32_t startId, SegmentRecord& record,
+                   Visitor&& visitor) {
         int32_t id = startId;
         for (;;) {
             const Step step = visit(id);

@@ -11,7 +11,9 @@ constexpr size_t kShrinkFrom = 9;
 }  // namespace
 
 SegmentRecord::SegmentRecord()
-    : successors(kInitialCapacity, 0), successorFlag1(kInitialCapacity, 0), successorFlag2(kInitialCapacity, 0) {
+    : successors(kInitialCapacity, 0),
+      successorFlag1(kInitialCapacity, 0),
+      successorFlag2(kInitialCapacity, 0) {
     reset();
 }
 
@@ -70,9 +72,11 @@ void SegmentRecord::copyTo(SegmentRecord& other) const {
 }
 
 int32_t SegmentRecord::countSecondFlags() const {
-    const auto count = std::min<size_t>(static_cast<size_t>(std::max(successorCount, 0)), successorFlag2.size());
-    return static_cast<int32_t>(std::count_if(successorFlag2.begin(), successorFlag2.begin() + static_cast<std::ptrdiff_t>(count),
-                                              [](uint8_t f) { return f != 0; }));
+    const auto count =
+        std::min<size_t>(static_cast<size_t>(std::max(successorCount, 0)), successorFlag2.size());
+    return static_cast<int32_t>(std::count_if(
+        successorFlag2.begin(), successorFlag2.begin() + static_cast<std::ptrdiff_t>(count),
+        [](uint8_t f) { return f != 0; }));
 }
 
 }  // namespace kelvor

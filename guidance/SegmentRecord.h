@@ -24,15 +24,15 @@ public:
     void ensureSuccessorCapacity(int32_t n);
     int32_t successorCapacity() const { return static_cast<int32_t>(successors.size()); }
 
-    int32_t resolvedId = 0;   // absolute id found by the lookup
+    int32_t resolvedId = 0;  // absolute id found by the lookup
     int32_t isPrimary = 0;
-    int32_t travelId = 0;     // the signed id as asked; negative = driven in reverse
+    int32_t travelId = 0;  // the signed id as asked; negative = driven in reverse
     int32_t successorCount = 0;
     // The arrays' sizes are their capacities; the first successorCount entries are in use.
     std::vector<int32_t> successors;  // signed successor ids
     std::vector<uint8_t> successorFlag1;
     std::vector<uint8_t> successorFlag2;
-    int32_t nextSegment = 0;  // the route's next segment among the successors; 0 none
+    int32_t nextSegment = 0;         // the route's next segment among the successors; 0 none
     int32_t remainingDistance = -1;  // at the segment's start, to the route's end
     int32_t remainingTime = -1;
     uint8_t flagD = 0;

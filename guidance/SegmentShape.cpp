@@ -8,7 +8,9 @@ namespace {
 constexpr size_t kInitialPoints = 5;
 }  // namespace
 
-SegmentShape::SegmentShape() : xs(kInitialPoints, 0), ys(kInitialPoints, 0), zs(kInitialPoints, 0) { reset(); }
+SegmentShape::SegmentShape() : xs(kInitialPoints, 0), ys(kInitialPoints, 0), zs(kInitialPoints, 0) {
+    reset();
+}
 
 SegmentShape::~SegmentShape() = default;
 
@@ -44,7 +46,8 @@ void SegmentShape::ensureElementCapacity(int32_t n) {
 }
 
 NameElement* SegmentShape::findElement(int32_t kind) const {
-    const auto count = std::min(static_cast<size_t>(std::max<int16_t>(elementCount, 0)), elements.size());
+    const auto count =
+        std::min(static_cast<size_t>(std::max<int16_t>(elementCount, 0)), elements.size());
     for (size_t i = 0; i < count; ++i) {
         if (elements[i] && elements[i]->kind == kind) {
             return elements[i].get();
@@ -56,7 +59,8 @@ NameElement* SegmentShape::findElement(int32_t kind) const {
 NameElement* SegmentShape::preferredNameElement() const {
     const int32_t wanted = isMajorRoad(roadClass) ? 1 : 0;
     NameElement* fallback = nullptr;
-    const auto count = std::min(static_cast<size_t>(std::max<int16_t>(elementCount, 0)), elements.size());
+    const auto count =
+        std::min(static_cast<size_t>(std::max<int16_t>(elementCount, 0)), elements.size());
     for (size_t i = 0; i < count; ++i) {
         NameElement* element = elements[i].get();
         if (element == nullptr || element->namePosition < 0 || element->kind == -1) {
@@ -79,13 +83,15 @@ void SegmentShape::copyTo(SegmentShape& other) const {
     other.roadType = roadType;
     other.wantHeights = wantHeights;
     other.ensurePointCapacity(pointCount);
-    const auto points = static_cast<std::ptrdiff_t>(std::min(static_cast<size_t>(std::max(pointCount, 0)), xs.size()));
+    const auto points = static_cast<std::ptrdiff_t>(
+        std::min(static_cast<size_t>(std::max(pointCount, 0)), xs.size()));
     std::copy_n(xs.begin(), points, other.xs.begin());
     std::copy_n(ys.begin(), points, other.ys.begin());
     std::copy_n(zs.begin(), points, other.zs.begin());
     other.pointCount = static_cast<int32_t>(points);
     other.nameListIndex = nameListIndex;
-    const auto count = std::min(static_cast<size_t>(std::max<int16_t>(elementCount, 0)), elements.size());
+    const auto count =
+        std::min(static_cast<size_t>(std::max<int16_t>(elementCount, 0)), elements.size());
     other.ensureElementCapacity(static_cast<int32_t>(count));
     for (size_t i = 0; i < count; ++i) {
         if (!other.elements[i]) {

@@ -39,8 +39,8 @@ public:
     void ensureElementCapacity(int32_t n);
     int32_t elementCapacity() const { return static_cast<int32_t>(elements.size()); }
 
-    int32_t id = 0;        // absolute segment id of the last fill
-    int32_t word2 = 0;     // kept for the caller
+    int32_t id = 0;     // absolute segment id of the last fill
+    int32_t word2 = 0;  // kept for the caller
     int32_t roadType = -1;
     const RouteData* graph = nullptr;
     // The arrays' sizes are their capacities; the first pointCount entries are the points.

@@ -229,7 +229,8 @@ bool SoundTable::loadClipSizes(SysServices* services) {
         for (int32_t round = 0; result && round < names; ++round) {
             String name;
             int32_t clipBytes = 0;
-            if (in.readString(name) != ByteStream::kOk || in.readInt(clipBytes) != ByteStream::kOk) {
+            if (in.readString(name) != ByteStream::kOk ||
+                in.readInt(clipBytes) != ByteStream::kOk) {
                 // A broken entry leaves the reader where it was, so the rest cannot be read.
                 result = false;
                 break;
@@ -242,8 +243,7 @@ bool SoundTable::loadClipSizes(SysServices* services) {
                 negativeSize = true;  // no clip has one; the other entries still count
                 continue;
             }
-            const int64_t micros =
-                int64_t{clipBytes} * microsPerByte_ + int64_t{fixedMicros_};
+            const int64_t micros = int64_t{clipBytes} * microsPerByte_ + int64_t{fixedMicros_};
             const int64_t ms = micros / 1000;
             durations_[i] = ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
         }

@@ -12,9 +12,13 @@ namespace kelvor {
 
 namespace {
 
-uint32_t u16At(std::span<const uint8_t> b, size_t at) { return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1]; }
+uint32_t u16At(std::span<const uint8_t> b, size_t at) {
+    return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1];
+}
 int32_t s16At(std::span<const uint8_t> b, size_t at) { return static_cast<int16_t>(u16At(b, at)); }
-uint32_t u24At(std::span<const uint8_t> b, size_t at) { return (static_cast<uint32_t>(b[at]) << 16) | u16At(b, at + 1); }
+uint32_t u24At(std::span<const uint8_t> b, size_t at) {
+    return (static_cast<uint32_t>(b[at]) << 16) | u16At(b, at + 1);
+}
 
 constexpr size_t kLeafCounts = 12;  // u16 A, u16 B, s16 a0..a3
 
@@ -27,19 +31,20 @@ Box quadrant(const Box& box, uint32_t q) {
     const auto mx = static_cast<int32_t>((int64_t{box.x1} + box.x2) >> 1);
     const auto my = static_cast<int32_t>((int64_t{box.y1} + box.y2) >> 1);
     switch (q) {
-    case 0:
-        return {box.x1, my, mx, box.y2};
-    case 1:
-        return {mx, my, box.x2, box.y2};
-    case 2:
-        return {box.x1, box.y1, mx, my};
-    default:
-        return {mx, box.y1, box.x2, my};
+        case 0:
+            return {box.x1, my, mx, box.y2};
+        case 1:
+            return {mx, my, box.x2, box.y2};
+        case 2:
+            return {box.x1, box.y1, mx, my};
+        default:
+            return {mx, box.y1, box.x2, my};
     }
 }
 
 bool meets(const Box& box, const MapAreaQuery& query) {
-    return !(box.x2 < query.left() || box.x1 > query.right() || box.y2 < query.top() || box.y1 > query.bottom());
+    return !(box.x2 < query.left() || box.x1 > query.right() || box.y2 < query.top() ||
+             box.y1 > query.bottom());
 }
 
 bool inside(int32_t x, int32_t y, const MapAreaQuery& query) {
@@ -59,10 +64,12 @@ TileQuadtree::TileIds idsOf(int32_t start, int32_t extra, std::span<const uint8_
 }  // namespace
 
 int32_t TileQuadtree::TileIds::listAt(int32_t i) const {
-    return i >= 0 && i < listCount() ? static_cast<int32_t>(u16At(list, 2 * static_cast<size_t>(i))) : -1;
+    return i >= 0 && i < listCount() ? static_cast<int32_t>(u16At(list, 2 * static_cast<size_t>(i)))
+                                     : -1;
 }
 
-int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth, const std::array<int32_t, 4>& bounds,
+int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
+                                   const std::array<int32_t, 4>& bounds,
                                    const MapAreaQuery& query) {
     keys_.fill(kNoKey);
     keyCount_ = 0;
@@ -92,7 +99,8 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
             // A branch that has not arrived: go on after the innermost enclosing subtree that
             // is still ahead.
             int32_t level = -1;
-            for (int32_t l = 0; l < levels && static_cast<int64_t>(pos) < resume[static_cast<size_t>(l)]; ++l) {
+            for (int32_t l = 0;
+                 l < levels && static_cast<int64_t>(pos) < resume[static_cast<size_t>(l)]; ++l) {
                 level = l;
             }
             if (level < 0) {
@@ -118,7 +126,8 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
         for (size_t deeper = l; deeper < static_cast<size_t>(kMaxLevels); ++deeper) {
             subtreeEnd[deeper] = -1;
         }
-        boxes[l] = level == 0 ? Box{bounds[0], bounds[1], bounds[2], bounds[3]} : quadrant(boxes[l - 1], (b >> 2) & 3);
+        boxes[l] = level == 0 ? Box{bounds[0], bounds[1], bounds[2], bounds[3]}
+                              : quadrant(boxes[l - 1], (b >> 2) & 3);
         resume[l] = -1;
         const bool met = meets(boxes[l], query);
         size_t at = pos + 1;
@@ -168,12 +177,15 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
                 keys_[static_cast<size_t>(keyCount_++)] = key;
                 const size_t listA = at + kLeafCounts;
                 const size_t listB = listA + 2 * a;
-                const TileIds ids[2] = {idsOf(s16At(tree, at + 4), s16At(tree, at + 6), tree.subspan(listA, 2 * a)),
-                                        idsOf(s16At(tree, at + 8), s16At(tree, at + 10), tree.subspan(listB, 2 * bCount))};
+                const TileIds ids[2] = {
+                    idsOf(s16At(tree, at + 4), s16At(tree, at + 6), tree.subspan(listA, 2 * a)),
+                    idsOf(s16At(tree, at + 8), s16At(tree, at + 10),
+                          tree.subspan(listB, 2 * bCount))};
                 for (int32_t k = 0; k < 2; ++k) {
                     const bool wanted = k == 0 ? wantsIds : wantsSecondIds;
                     const TileIds& set = ids[k];
-                    if (wanted && resultCount_ < kMaxResults && (set.hasRange() || set.listCount() > 0)) {
+                    if (wanted && resultCount_ < kMaxResults &&
+                        (set.hasRange() || set.listCount() > 0)) {
                         results_[static_cast<size_t>(resultCount_++)] = set;
                     }
                 }
@@ -191,7 +203,8 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
 
 int32_t TileQuadtree::querySegments(const RouteData& route, MapAreaQuery& query) {
     query.clearResults();
-    if (!query.isValid() || collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), query) < 0) {
+    if (!query.isValid() ||
+        collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), query) < 0) {
         return 0;
     }
     mergeAndClip(route, query);
@@ -219,14 +232,18 @@ void TileQuadtree::mergeAndClip(const RouteData& route, MapAreaQuery& query) {
             while (h < ids.listCount() && ids.listAt(h) <= last) {
                 ++h;
             }
-            if (h < ids.listCount() && (list < 0 || ids.listAt(h) < results_[static_cast<size_t>(list)].listAt(head[static_cast<size_t>(list)]))) {
+            if (h < ids.listCount() &&
+                (list < 0 || ids.listAt(h) < results_[static_cast<size_t>(list)].listAt(
+                                                 head[static_cast<size_t>(list)]))) {
                 list = i;
             }
         }
         if (range < 0 && list < 0) {
             return;
         }
-        const int32_t listHead = list < 0 ? 0 : results_[static_cast<size_t>(list)].listAt(head[static_cast<size_t>(list)]);
+        const int32_t listHead =
+            list < 0 ? 0
+                     : results_[static_cast<size_t>(list)].listAt(head[static_cast<size_t>(list)]);
         if (range >= 0 && (list < 0 || results_[static_cast<size_t>(range)].first <= listHead)) {
             const TileIds& ids = results_[static_cast<size_t>(range)];
             rangeDone[static_cast<size_t>(range)] = true;
@@ -247,7 +264,8 @@ bool TileQuadtree::directionFlagD(const RouteData& route, int32_t id) {
 }
 
 void TileQuadtree::clipSegment(const RouteData& route, int32_t id, MapAreaQuery& query) {
-    if (query.kind() == kKindWithFlagD && !directionFlagD(route, id) && !directionFlagD(route, -id)) {
+    if (query.kind() == kKindWithFlagD && !directionFlagD(route, id) &&
+        !directionFlagD(route, -id)) {
         return;
     }
     if (route.fillShape(id, shape_) != RouteData::kFound || shape_.pointCount < 1) {
@@ -258,7 +276,8 @@ void TileQuadtree::clipSegment(const RouteData& route, int32_t id, MapAreaQuery&
     const auto ys = shape_.ys.begin();
     const auto [minX, maxX] = std::minmax_element(xs, xs + n);
     const auto [minY, maxY] = std::minmax_element(ys, ys + n);
-    if (*maxX < query.left() || *minX > query.right() || *maxY < query.top() || *minY > query.bottom()) {
+    if (*maxX < query.left() || *minX > query.right() || *maxY < query.top() ||
+        *minY > query.bottom()) {
         return;
     }
     int32_t flags = 0;
@@ -267,10 +286,12 @@ void TileQuadtree::clipSegment(const RouteData& route, int32_t id, MapAreaQuery&
         const auto cy = static_cast<int32_t>((int64_t{query.top()} + query.bottom()) >> 1);
         int64_t nearest = squaredDistance(cx, cy, xs[0], ys[0]);
         for (int32_t i = 1; i < n; ++i) {
-            nearest = std::min(nearest, squaredDistanceToSegment(cx, cy, xs[i - 1], ys[i - 1], xs[i], ys[i]));
+            nearest = std::min(
+                nearest, squaredDistanceToSegment(cx, cy, xs[i - 1], ys[i - 1], xs[i], ys[i]));
         }
         // The flag word is 32 bits; a segment that far from the centre is as far as can be.
-        flags = static_cast<int32_t>(std::min<int64_t>(nearest, std::numeric_limits<int32_t>::max()));
+        flags =
+            static_cast<int32_t>(std::min<int64_t>(nearest, std::numeric_limits<int32_t>::max()));
     } else {
         if (inside(xs[n - 1], ys[n - 1], query)) {
             flags |= kLastPointInside;

@@ -61,11 +61,14 @@ public:
     // the rectangle (up to kMaxKeys; the walk stops at the leaf past them) and, for kinds below
     // kFirstKeyOnlyKind, their id sets (up to kMaxResults). The number of keys, or kMalformed
     // (nothing held).
-    [[nodiscard]] int32_t collectTiles(std::span<const uint8_t> tree, int32_t depth, const std::array<int32_t, 4>& bounds,
+    [[nodiscard]] int32_t collectTiles(std::span<const uint8_t> tree, int32_t depth,
+                                       const std::array<int32_t, 4>& bounds,
                                        const MapAreaQuery& query);
     int32_t keyCount() const { return keyCount_; }
     // Key slot i; kNoKey when nothing was found there.
-    int32_t keyAt(int32_t i) const { return i >= 0 && i < kMaxKeys ? keys_[static_cast<size_t>(i)] : kNoKey; }
+    int32_t keyAt(int32_t i) const {
+        return i >= 0 && i < kMaxKeys ? keys_[static_cast<size_t>(i)] : kNoKey;
+    }
     int32_t resultCount() const { return resultCount_; }
     const TileIds& resultAt(int32_t i) const { return results_[static_cast<size_t>(i)]; }
 

@@ -81,8 +81,9 @@ void AuditRecord::setSessionText(int32_t n, const String& text) {
 }
 
 int32_t AuditRecord::counter(int32_t n) const {
-    return inRange(n, kFirstCounter, kLastCounter) ? counters_[static_cast<size_t>(n - kFirstCounter)]
-                                                   : 0;
+    return inRange(n, kFirstCounter, kLastCounter)
+               ? counters_[static_cast<size_t>(n - kFirstCounter)]
+               : 0;
 }
 
 int32_t AuditRecord::sessionCounter(int32_t n) const {
@@ -104,7 +105,8 @@ int32_t AuditRecord::write(ByteStream& stream) const {
                                  String::valueOf(sessionCounters_[static_cast<size_t>(i)]));
         }
         for (int32_t i = 0; i < kSessionTextCount; ++i) {
-            result |= writeEntry(stream, kFirstSessionTextId + i, sessionTexts_[static_cast<size_t>(i)]);
+            result |=
+                writeEntry(stream, kFirstSessionTextId + i, sessionTexts_[static_cast<size_t>(i)]);
         }
         return result;
     }

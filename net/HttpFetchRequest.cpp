@@ -50,27 +50,27 @@ void HttpFetchRequest::onResponseBytes() {
     }
     ResponseStream& stream = responseStream();
     switch (readState_) {
-    case ReadState::Length: {
-        if (stream.available() < kLengthFieldBytes) {
+        case ReadState::Length: {
+            if (stream.available() < kLengthFieldBytes) {
+                return;
+            }
+            // Looked at, not taken: the listener reads the answer from its length field.
+            const uint8_t* field = stream.readPointer();
+            textLength_ = (static_cast<int32_t>(field[0]) << 8) | field[1];
+            readState_ = ReadState::Text;
+            (void)stream.waitFor(kLengthFieldBytes + textLength_);
             return;
         }
-        // Looked at, not taken: the listener reads the answer from its length field.
-        const uint8_t* field = stream.readPointer();
-        textLength_ = (static_cast<int32_t>(field[0]) << 8) | field[1];
-        readState_ = ReadState::Text;
-        (void)stream.waitFor(kLengthFieldBytes + textLength_);
-        return;
-    }
-    case ReadState::Text:
-        if (stream.available() < kLengthFieldBytes + textLength_) {
+        case ReadState::Text:
+            if (stream.available() < kLengthFieldBytes + textLength_) {
+                return;
+            }
+            readState_ = ReadState::Answered;
+            stream.stopWaiting();
+            answerReady();
             return;
-        }
-        readState_ = ReadState::Answered;
-        stream.stopWaiting();
-        answerReady();
-        return;
-    case ReadState::Answered:
-        return;
+        case ReadState::Answered:
+            return;
     }
 }
 

@@ -24,8 +24,8 @@ public:
     // Failed attempts after which the failure is final: four attempts in all.
     static constexpr int32_t kAttemptLimit = 3;
 
-    HttpFetchRequest(RequestHost& host, SharedRef<ServerMessage> message,
-                     RequestListener* listener, int32_t priority);
+    HttpFetchRequest(RequestHost& host, SharedRef<ServerMessage> message, RequestListener* listener,
+                     int32_t priority);
     ~HttpFetchRequest() override;
 
     // No header: the body is the message's own.

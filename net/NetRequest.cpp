@@ -21,8 +21,7 @@ constexpr int32_t kClosingHeaderByte = 1;
 
 bool isUrlSafe(uint8_t byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-           byte == '~';
+           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
 }  // namespace
@@ -116,9 +115,8 @@ void NetRequest::scheduleSend() {
         send();
         return;
     }
-    const int32_t waitMs = attempts_ >= kMaxRetryWaitMs / kRetryStepMs
-                               ? kMaxRetryWaitMs
-                               : attempts_ * kRetryStepMs;
+    const int32_t waitMs =
+        attempts_ >= kMaxRetryWaitMs / kRetryStepMs ? kMaxRetryWaitMs : attempts_ * kRetryStepMs;
     if (!retryTimer_) {
         retryTimer_ = std::make_unique<Timer>();
     }
@@ -204,20 +202,20 @@ void NetRequest::onConnectionError(int32_t code) {
         return;
     }
     switch (code) {
-    case HttpListener::kConnectionFailed:
-        onAttemptFailed(kErrConnection, String("HttpConnection error"));
-        return;
-    case HttpListener::kConnectionUnavailable:
-        onAttemptFailed(kErrNetwork, String("Network error"));
-        return;
-    case HttpListener::kTimedOut:
-        setError(kErrTimeout, String("Request timeout"));
-        return;
-    case HttpListener::kCancelledByUser:
-        setError(kErrUserCancel, String("User cancel"));
-        return;
-    default:
-        return;
+        case HttpListener::kConnectionFailed:
+            onAttemptFailed(kErrConnection, String("HttpConnection error"));
+            return;
+        case HttpListener::kConnectionUnavailable:
+            onAttemptFailed(kErrNetwork, String("Network error"));
+            return;
+        case HttpListener::kTimedOut:
+            setError(kErrTimeout, String("Request timeout"));
+            return;
+        case HttpListener::kCancelledByUser:
+            setError(kErrUserCancel, String("User cancel"));
+            return;
+        default:
+            return;
     }
 }
 
@@ -389,27 +387,27 @@ int32_t NetRequest::run() {
     }
     const Result result = result_;
     switch (result) {
-    case Result::Answer:
-        result_ = Result::None;
-        deliverAnswer();
-        break;
-    case Result::LocalAnswer:
-        deliverLocalAnswer();
-        break;
-    case Result::Done:
-        if (listener_ != nullptr) {
-            listener_->onRequestDone(message_);
-        }
-        finish();
-        break;
-    case Result::Error:
-        if (listener_ != nullptr) {
-            listener_->onRequestFailed(message_, errorCode_, errorText_);
-        }
-        finish();
-        break;
-    case Result::None:
-        break;
+        case Result::Answer:
+            result_ = Result::None;
+            deliverAnswer();
+            break;
+        case Result::LocalAnswer:
+            deliverLocalAnswer();
+            break;
+        case Result::Done:
+            if (listener_ != nullptr) {
+                listener_->onRequestDone(message_);
+            }
+            finish();
+            break;
+        case Result::Error:
+            if (listener_ != nullptr) {
+                listener_->onRequestFailed(message_, errorCode_, errorText_);
+            }
+            finish();
+            break;
+        case Result::None:
+            break;
     }
     return woken_ ? Task::kRunAgain : Task::kWaitForWake;
 }

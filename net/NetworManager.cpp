@@ -10,9 +10,8 @@
 
 namespace kelvor {
 
-NetworManager::NetworManager(NetworOwner& owner, const String& serverBaseUrl,
-                             int32_t attemptLimit, int32_t highPriorityTimeoutMs,
-                             int32_t lowPriorityTimeoutMs)
+NetworManager::NetworManager(NetworOwner& owner, const String& serverBaseUrl, int32_t attemptLimit,
+                             int32_t highPriorityTimeoutMs, int32_t lowPriorityTimeoutMs)
     : Task("NetworManager"),
       owner_(owner),
       serverBaseUrl_(serverBaseUrl),
@@ -130,7 +129,8 @@ void NetworManager::setPriority(const SharedRef<ServerMessage>& message, int32_t
         return;
     }
     // An ended active request is passed over: its copy in the queue carries the message on.
-    if (NetRequest* const active = liveActive(); active != nullptr && active->message() == message) {
+    if (NetRequest* const active = liveActive();
+        active != nullptr && active->message() == message) {
         active->setBasePriority(priority);
         return;
     }
@@ -145,7 +145,8 @@ void NetworManager::cancelRequests(const SharedRef<ServerMessage>& message) {
     if (message.isEmpty()) {
         return;
     }
-    if (NetRequest* const active = liveActive(); active != nullptr && active->message() == message) {
+    if (NetRequest* const active = liveActive();
+        active != nullptr && active->message() == message) {
         active->interrupt(false);
     }
     // The pending ones go too, also when the active one matched: a copy left in the queue

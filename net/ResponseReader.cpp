@@ -32,76 +32,78 @@ void ResponseReader::fail(int32_t code, const String& text) {
 }
 
 void ResponseReader::failRead(int32_t status) {
-    fail(kErrUnreadable, String(String("Unexpected error while reading from HTTP stream: "), status));
+    fail(kErrUnreadable,
+         String(String("Unexpected error while reading from HTTP stream: "), status));
 }
 
 void ResponseReader::onBytes() {
     int32_t status = ByteStream::kOk;
     switch (state_) {
-    case State::Version: {
-        uint8_t version = 0;
-        if ((status = stream_.readByte(version)) != ByteStream::kOk) {
-            return failRead(status);
+        case State::Version: {
+            uint8_t version = 0;
+            if ((status = stream_.readByte(version)) != ByteStream::kOk) {
+                return failRead(status);
+            }
+            if (version != 0) {
+                return fail(kErrUnreadable, String(String("Unknown header version: "), version));
+            }
+            // The client id and the first chunk's kind byte.
+            return waitFor(State::ClientId, 5);
         }
-        if (version != 0) {
-            return fail(kErrUnreadable, String(String("Unknown header version: "), version));
+        case State::ClientId: {
+            int32_t clientId = 0;
+            if ((status = stream_.readInt(clientId)) != ByteStream::kOk) {
+                return failRead(status);
+            }
+            owner_.onClientId(clientId);
+            return waitFor(State::Kind, 1);
         }
-        // The client id and the first chunk's kind byte.
-        return waitFor(State::ClientId, 5);
-    }
-    case State::ClientId: {
-        int32_t clientId = 0;
-        if ((status = stream_.readInt(clientId)) != ByteStream::kOk) {
-            return failRead(status);
+        case State::Kind: {
+            uint8_t kind = 0;
+            if ((status = stream_.readByte(kind)) != ByteStream::kOk) {
+                return failRead(status);
+            }
+            if (kind == kCompressedKind) {
+                return waitFor(State::CompressedHeader, 8);
+            }
+            return waitFor(State::ChunkHeader, 5);
         }
-        owner_.onClientId(clientId);
-        return waitFor(State::Kind, 1);
-    }
-    case State::Kind: {
-        uint8_t kind = 0;
-        if ((status = stream_.readByte(kind)) != ByteStream::kOk) {
-            return failRead(status);
+        case State::ChunkHeader: {
+            int8_t chunkStatus = 0;
+            int32_t length = 0;
+            if ((status = stream_.readByte(chunkStatus)) != ByteStream::kOk ||
+                (status = stream_.readInt(length)) != ByteStream::kOk) {
+                return failRead(status);
+            }
+            if (length < 0 || length > kMaxChunkLength) {
+                return fail(kErrUnreadable, String(String("Bad chunk length: "), length));
+            }
+            chunkStatus_ = chunkStatus;
+            chunkLength_ = length;
+            return waitFor(State::Payload, length);
         }
-        if (kind == kCompressedKind) {
-            return waitFor(State::CompressedHeader, 8);
+        case State::Payload:
+            payloadStream_ = &stream_;
+            return handleStatus();
+        case State::CompressedHeader: {
+            int32_t length = 0;
+            int32_t secondValue = 0;  // the platform's gunzip has no use for it
+            if ((status = stream_.readInt(length)) != ByteStream::kOk ||
+                (status = stream_.readInt(secondValue)) != ByteStream::kOk) {
+                return failRead(status);
+            }
+            if (length < 0 || length > kMaxChunkLength) {
+                return fail(kErrUnreadable,
+                            String(String("Bad compressed chunk length: "), length));
+            }
+            compressedLength_ = length;
+            return waitFor(State::Compressed, length);
         }
-        return waitFor(State::ChunkHeader, 5);
-    }
-    case State::ChunkHeader: {
-        int8_t chunkStatus = 0;
-        int32_t length = 0;
-        if ((status = stream_.readByte(chunkStatus)) != ByteStream::kOk ||
-            (status = stream_.readInt(length)) != ByteStream::kOk) {
-            return failRead(status);
-        }
-        if (length < 0 || length > kMaxChunkLength) {
-            return fail(kErrUnreadable, String(String("Bad chunk length: "), length));
-        }
-        chunkStatus_ = chunkStatus;
-        chunkLength_ = length;
-        return waitFor(State::Payload, length);
-    }
-    case State::Payload:
-        payloadStream_ = &stream_;
-        return handleStatus();
-    case State::CompressedHeader: {
-        int32_t length = 0;
-        int32_t secondValue = 0;  // the platform's gunzip has no use for it
-        if ((status = stream_.readInt(length)) != ByteStream::kOk ||
-            (status = stream_.readInt(secondValue)) != ByteStream::kOk) {
-            return failRead(status);
-        }
-        if (length < 0 || length > kMaxChunkLength) {
-            return fail(kErrUnreadable, String(String("Bad compressed chunk length: "), length));
-        }
-        compressedLength_ = length;
-        return waitFor(State::Compressed, length);
-    }
-    case State::Compressed:
-        return inflateChunk();
-    case State::Answer:
-    case State::Stopped:
-        return;
+        case State::Compressed:
+            return inflateChunk();
+        case State::Answer:
+        case State::Stopped:
+            return;
     }
 }
 
@@ -128,18 +130,18 @@ void ResponseReader::inflateChunk() {
 
 void ResponseReader::handleStatus() {
     switch (chunkStatus_) {
-    case kStatusEnd:
-        stop();
-        owner_.onResponseEnd();
-        return;
-    case kStatusServerError:
-        return readServerError();
-    case kStatusRefused:
-        return fail(kErrRefused, String("chunk 100"));
-    default:
-        state_ = State::Answer;
-        owner_.onChunkAnswer(chunkStatus_);
-        return;
+        case kStatusEnd:
+            stop();
+            owner_.onResponseEnd();
+            return;
+        case kStatusServerError:
+            return readServerError();
+        case kStatusRefused:
+            return fail(kErrRefused, String("chunk 100"));
+        default:
+            state_ = State::Answer;
+            owner_.onChunkAnswer(chunkStatus_);
+            return;
     }
 }
 

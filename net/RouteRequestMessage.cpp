@@ -15,8 +15,7 @@ int32_t writePlace(ByteStream& stream, const SharedRef<Location>& place) {
 }  // namespace
 
 void RouteRequestMessage::set(int32_t mode, const SharedRef<Location>& origin,
-                              const SharedRef<Location>& destination,
-                              const RouteChoices& choices) {
+                              const SharedRef<Location>& destination, const RouteChoices& choices) {
     mode_ = mode == kParamsMode ? kParamsMode : kOptionsMode;
     origin_ = origin;
     destination_ = destination;

@@ -17,32 +17,32 @@ class PositionSource;
 // The core names these operations by what it asks; the phone layer by its slots, some of them
 // unnamed. One interface serves both:
 //
-// | Here                   | The core                  | The phone layer            | Choice                  |
+// | Here                   | The core                  | The phone layer            | Choice |
 // |------------------------|---------------------------|----------------------------|-------------------------|
-// | GetDeviceText          | GetDeviceText             | slot 3, an empty text      | same operation          |
-// | LeaveScreenAction      | LeaveScreenAction (value) | slot 5, answers 0          | same; nothing answered  |
-// | GetIdentityEntries     | (kinds, texts, capacity   | (kinds, texts) → count     | a list of at most       |
-// |                        | 10) → count               |                            | kMaxEntries entries     |
-// | GetSoundFormat         | (ids, texts, 10) → count  | five pairs                 | the same list form      |
-// | CreateGpsReader        | "the configured reader"   | slot 9                     | the caller owns it      |
-// | HasInputPanel          | "reports an input panel"  | slot 15, true              | named                   |
-// | ResetData              | ResetData                 | slot 16, nothing           | same operation          |
-// | GetDisplayDpi          | GetScreenDepth, "display  | GetDisplayDpi, slot 18     | one operation: the mean |
-// |                        | scale", 100 before asked  |                            | dots per inch           |
-// | GetDeviceCheck         | GetDeviceCheck            | slot 19, 0                 | same operation          |
-// | GetDeviceInfoWord      | GetDeviceInfoWord         | slot 20, 0                 | same operation          |
-// | GetDeviceInfoByte      | GetDeviceInfoByte         | slot 21, 0                 | same operation          |
-// | HasListCapability      | a list screen's device    | slot 22, 0                 | named                   |
-// |                        | flag                      |                            |                         |
-// | GetDeviceCode          | GetDeviceCode, 12 before  | slot 24, 34                | same operation          |
-// |                        | asked                     |                            |                         |
-// | GetCellInfo            | GetIdentityTexts (seven   | GetCellInfo (seven texts)  | one operation           |
-// |                        | texts) → true on success  | → true with a cell id      |                         |
-// | —                      | —                         | slots 23 and 29 (0),       | not in the interface:   |
-// |                        |                           | HasSubscriberNumber        | no caller in the core   |
-// | setBacklightOn         | the backlight operation   | setBacklightOn (flag)      | (bool)                  |
-// | QueryCellularName      | "places the call"         | (number) → true when       | same operation          |
-// |                        |                           | placed                     |                         |
+// | GetDeviceText          | GetDeviceText             | slot 3, an empty text      | same
+// operation          | | LeaveScreenAction      | LeaveScreenAction (value) | slot 5, answers 0 |
+// same; nothing answered  | | GetIdentityEntries     | (kinds, texts, capacity   | (kinds, texts) →
+// count     | a list of at most       | |                        | 10) → count               | |
+// kMaxEntries entries     | | GetSoundFormat         | (ids, texts, 10) → count  | five pairs | the
+// same list form      | | CreateGpsReader        | "the configured reader"   | slot 9 | the caller
+// owns it      | | HasInputPanel          | "reports an input panel"  | slot 15, true | named | |
+// ResetData              | ResetData                 | slot 16, nothing           | same operation
+// | | GetDisplayDpi          | GetScreenDepth, "display  | GetDisplayDpi, slot 18     | one
+// operation: the mean | |                        | scale", 100 before asked  | | dots per inch | |
+// GetDeviceCheck         | GetDeviceCheck            | slot 19, 0                 | same operation
+// | | GetDeviceInfoWord      | GetDeviceInfoWord         | slot 20, 0                 | same
+// operation          | | GetDeviceInfoByte      | GetDeviceInfoByte         | slot 21, 0 | same
+// operation          | | HasListCapability      | a list screen's device    | slot 22, 0 | named |
+// |                        | flag                      |                            | | |
+// GetDeviceCode          | GetDeviceCode, 12 before  | slot 24, 34                | same operation
+// | |                        | asked                     |                            | | |
+// GetCellInfo            | GetIdentityTexts (seven   | GetCellInfo (seven texts)  | one operation |
+// |                        | texts) → true on success  | → true with a cell id      | | | — | — |
+// slots 23 and 29 (0),       | not in the interface:   | |                        | |
+// HasSubscriberNumber        | no caller in the core   | | setBacklightOn         | the backlight
+// operation   | setBacklightOn (flag)      | (bool)                  | | QueryCellularName      |
+// "places the call"         | (number) → true when       | same operation          | | | | placed
+// |                         |
 //
 // The texts are returned rather than written to out arguments. All operations run on the
 // scheduler's thread under the global lock.

@@ -10,16 +10,16 @@ class String;
 
 // Where the Windows layer and the core name an operation differently, this interface takes:
 //
-// | Operation | The core                    | The phone layer          | Here                        |
+// | Operation | The core                    | The phone layer          | Here |
 // |-----------|-----------------------------|--------------------------|-----------------------------|
-// | open      | (path, mode, flag); flag 1  | (path, mode)             | (path, mode): the flag says |
-// |           |                             |                          | nothing, callers passed 1   |
-// | read      | -1 on failure               | -1 also at end of file   | -1 at end of file too, so   |
-// |           |                             |                          | a caller never loops on 0   |
-// | write     | non-zero when all written   | cuts the file after the  | both: all bytes or false,   |
-// |           |                             | bytes written            | then cut at the position    |
-// | open dirs | missing ones are made       | made on every open       | made only by an open that   |
-// |           |                             |                          | may create the file         |
+// | open      | (path, mode, flag); flag 1  | (path, mode)             | (path, mode): the flag
+// says | |           |                             |                          | nothing, callers
+// passed 1   | | read      | -1 on failure               | -1 also at end of file   | -1 at end of
+// file too, so   | |           |                             |                          | a caller
+// never loops on 0   | | write     | non-zero when all written   | cuts the file after the  | both:
+// all bytes or false,   | |           |                             | bytes written            |
+// then cut at the position    | | open dirs | missing ones are made       | made on every open |
+// made only by an open that   | |           |                             | | may create the file |
 class File {
 public:
     // Mode bits of open. Without kWrite the file is read and must exist; kCreate and kAppend

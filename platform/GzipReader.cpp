@@ -107,8 +107,8 @@ std::unique_ptr<ByteStream> GzipReader::gunzip(const ByteStream& input, int32_t 
         return nullptr;
     }
     std::vector<uint8_t> output;
-    if (decode(std::span<const uint8_t>(input.readPointer(), static_cast<size_t>(length)), output) !=
-            kOk ||
+    if (decode(std::span<const uint8_t>(input.readPointer(), static_cast<size_t>(length)),
+               output) != kOk ||
         output.empty()) {
         return nullptr;
     }

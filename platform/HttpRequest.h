@@ -10,13 +10,13 @@ class String;
 
 // Where the Windows layer and the core differ, this interface takes:
 //
-// | Operation  | The core                   | The phone layer              | Here                   |
+// | Operation  | The core                   | The phone layer              | Here |
 // |------------|----------------------------|------------------------------|------------------------|
-// | send       | keeps a copy of the body   | keeps only the pointer; the  | copies the body, so    |
-// |            |                            | caller keeps it alive        | the caller may free it |
-// | send       | —                          | returns the thread handle    | true when started      |
-// | setOption  | never called               | sets the time-out            | not in the interface   |
-// | secure     | URL begins with "https"    | "https" anywhere in the URL  | the scheme decides     |
+// | send       | keeps a copy of the body   | keeps only the pointer; the  | copies the body, so |
+// |            |                            | caller keeps it alive        | the caller may free it
+// | | send       | —                          | returns the thread handle    | true when started |
+// | setOption  | never called               | sets the time-out            | not in the interface |
+// | secure     | URL begins with "https"    | "https" anywhere in the URL  | the scheme decides |
 //
 // The response bytes go to the stream given at creation (ByteStream::write, in pieces as
 // they arrive, then ByteStream::close at the end of the body), each under the global lock and

@@ -11,12 +11,13 @@ class Graphics;
 
 // The two image descriptions agree except in these points:
 //
-// | Operation | The core                          | The phone layer          | Here                 |
+// | Operation | The core                          | The phone layer          | Here |
 // |-----------|-----------------------------------|--------------------------|----------------------|
-// | getRgb    | (buffer, offset, row length, x,   | the same                 | the buffer is a span,|
-// |           | y, width, height)                 |                          | so no pixel lands    |
-// |           |                                   |                          | outside it           |
-// | base      | —                                 | shares the File slots    | no common base       |
+// | getRgb    | (buffer, offset, row length, x,   | the same                 | the buffer is a
+// span,| |           | y, width, height)                 |                          | so no pixel
+// lands    | |           |                                   |                          | outside
+// it           | | base      | —                                 | shares the File slots    | no
+// common base       |
 class Image {
 public:
     virtual ~Image() = default;

@@ -35,50 +35,49 @@ class TextBox;
 
 // The core and the phone layer describe some operations differently; this interface takes:
 //
-// | Operation                  | The core                 | The phone layer          | Here                      |
+// | Operation                  | The core                 | The phone layer          | Here |
 // |----------------------------|--------------------------|--------------------------|---------------------------|
-// | GetUptimeMillis            | the clock of everything  | tick count since made    | also Clock::uptimeMs      |
-// | ExitApplication            | two values passed on     | no arguments             | no arguments              |
-// | OpenUrl                    | (text, value)            | (text) → the shell's     | (url) → true when the     |
-// |                            |                          | result                   | shell took it             |
-// | CreateImageFromBytes       | (bytes, offset, length,  | (array, offset, length); | (span of the encoded      |
-// |                            | flag); (bytes)           | 0 x 0 image on failure   | bytes): the caller, who   |
-// |                            |                          |                          | knows its buffer, cuts it;|
-// |                            |                          |                          | null when they do not     |
-// |                            |                          |                          | decode                    |
-// | CreateImageFromPixels      | (pixels, w, h, alpha)    | the same                 | pixels as a span; null    |
-// |                            |                          |                          | when it holds fewer than  |
-// |                            |                          |                          | w x h                     |
-// | Gunzip                     | (stream, out stream, C,  | (byte array, out stream, | (stream, C) → new stream: |
-// |                            | unused value); reads at  | length)                  | C bytes at the read       |
-// |                            | the read position, which |                          | position, not moved; null |
-// |                            | does not move            |                          | when nothing inflated, C  |
-// |                            |                          |                          | exceeds the bytes there,  |
-// |                            |                          |                          | or the data is damaged    |
-// | EnumNetworkDestinations    | (ids, names, include-    | (ids, names)             | (ids, names): all the     |
-// |                            | unconnected flag)        |                          | device's destinations     |
-// | GetMediaPlayer             | (0); the core keeps and  | made on first use        | () → the run's player,    |
-// |                            | deletes it               |                          | owned by the caller, who  |
-// |                            |                          |                          | asks once                 |
-// | DeleteFile                 | a missing file is no     | false when it cannot be  | true when the file is     |
-// |                            | error                    | deleted                  | gone, missing included    |
-// | RenameFile                 | —                        | —                        | added: atomic saves       |
-// | SendSms                    | (recipient, port, text,  | (recipient, port, text,  | the latter; the flag      |
-// |                            | listener, flag)          | listener)                | means nothing here        |
-// | ShowInputPanel             | (-1, ...)                | (mode)                   | (mode)                    |
-// | RequestConnectionChoice    | asks the core            | → 0                      | nothing answered          |
-// | StartContactRequestListener| listener                 | listener called without  | called under the global   |
-// |                            |                          | the global lock          | lock, like every thread   |
-// | CreateHttpRequest          | the response stream is   | a ByteStream             | ByteStream& (a            |
-// |                            | a KVAsyncStream          |                          | KVAsyncStream is one)     |
-// | ChooseContact              | → contact or null        | → new entry or null      | (entry to fill) → true    |
-// |                            |                          |                          | when one was picked: the  |
-// |                            |                          |                          | caller owns the entry     |
-// | texts handed back          | out arguments            | out arguments            | returned values           |
-// | GetSharedRecord            | —                        | 28 bytes, no caller      | not in the interface      |
-// | RecreateBackBuffer,        | —                        | the window's own calls   | not in the interface:     |
-// | SetLogger, GetEmptyText    |                          |                          | the window knows its      |
-// |                            |                          |                          | services object           |
+// | GetUptimeMillis            | the clock of everything  | tick count since made    | also
+// Clock::uptimeMs      | | ExitApplication            | two values passed on     | no arguments |
+// no arguments              | | OpenUrl                    | (text, value)            | (text) →
+// the shell's     | (url) → true when the     | |                            | | result | shell
+// took it             | | CreateImageFromBytes       | (bytes, offset, length,  | (array, offset,
+// length); | (span of the encoded      | |                            | flag); (bytes)           |
+// 0 x 0 image on failure   | bytes): the caller, who   | |                            | | | knows
+// its buffer, cuts it;| |                            |                          | | null when they
+// do not     | |                            |                          |                          |
+// decode                    | | CreateImageFromPixels      | (pixels, w, h, alpha)    | the same |
+// pixels as a span; null    | |                            |                          | | when it
+// holds fewer than  | |                            |                          | | w x h | | Gunzip
+// | (stream, out stream, C,  | (byte array, out stream, | (stream, C) → new stream: | | | unused
+// value); reads at  | length)                  | C bytes at the read       | | | the read position,
+// which |                          | position, not moved; null | |                            |
+// does not move            |                          | when nothing inflated, C  | | | | | exceeds
+// the bytes there,  | |                            |                          | | or the data is
+// damaged    | | EnumNetworkDestinations    | (ids, names, include-    | (ids, names)             |
+// (ids, names): all the     | |                            | unconnected flag)        | | device's
+// destinations     | | GetMediaPlayer             | (0); the core keeps and  | made on first use |
+// () → the run's player,    | |                            | deletes it               | | owned by
+// the caller, who  | |                            |                          | | asks once | |
+// DeleteFile                 | a missing file is no     | false when it cannot be  | true when the
+// file is     | |                            | error                    | deleted | gone, missing
+// included    | | RenameFile                 | —                        | — | added: atomic saves |
+// | SendSms                    | (recipient, port, text,  | (recipient, port, text,  | the latter;
+// the flag      | |                            | listener, flag)          | listener) | means
+// nothing here        | | ShowInputPanel             | (-1, ...)                | (mode) | (mode) |
+// | RequestConnectionChoice    | asks the core            | → 0                      | nothing
+// answered          | | StartContactRequestListener| listener                 | listener called
+// without  | called under the global   | |                            |                          |
+// the global lock          | lock, like every thread   | | CreateHttpRequest          | the
+// response stream is   | a ByteStream             | ByteStream& (a            | | | a KVAsyncStream
+// |                          | KVAsyncStream is one)     | | ChooseContact              | → contact
+// or null        | → new entry or null      | (entry to fill) → true    | | | | | when one was
+// picked: the  | |                            |                          | | caller owns the entry
+// | | texts handed back          | out arguments            | out arguments            | returned
+// values           | | GetSharedRecord            | —                        | 28 bytes, no caller
+// | not in the interface      | | RecreateBackBuffer,        | —                        | the
+// window's own calls   | not in the interface:     | | SetLogger, GetEmptyText    | | | the window
+// knows its      | |                            |                          | | services object |
 //
 // File names are relative to the program's root, "/" or "\" separating folders; a name that
 // leaves the root is refused. Every operation runs on the scheduler's thread under the global

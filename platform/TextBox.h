@@ -11,12 +11,12 @@ class String;
 
 // The two text box descriptions agree except in these points:
 //
-// | Operation    | The core                        | The phone layer           | Here                 |
+// | Operation    | The core                        | The phone layer           | Here |
 // |--------------|---------------------------------|---------------------------|----------------------|
-// | setInputMode | (mode, two unused values, max)  | (mode, ..., max)          | (mode, maxLength)    |
-// | getText      | —                               | fills an out text         | returns the text     |
-// | two slots    | —                               | "answers true", "sets the | not in the interface |
-// |              |                                 | owner"; no caller         |                      |
+// | setInputMode | (mode, two unused values, max)  | (mode, ..., max)          | (mode, maxLength)
+// | | getText      | —                               | fills an out text         | returns the text
+// | | two slots    | —                               | "answers true", "sets the | not in the
+// interface | |              |                                 | owner"; no caller         | |
 class TextBox {
 public:
     // Input modes: 0 and 2 both take any text, 1 digits only.

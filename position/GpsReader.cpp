@@ -2,10 +2,10 @@
 
 #include "foundation/Clock.h"
 
-#include <winsock2.h>
-#include <ws2bth.h>
 #include <bthdef.h>
 #include <windows.h>
+#include <winsock2.h>
+#include <ws2bth.h>
 
 #include <string>
 
@@ -13,7 +13,8 @@ namespace kelvor {
 namespace {
 
 constexpr char16_t kThreadEventName[] = u"GpsReaderThreadEvent";
-constexpr char16_t kIntermediateDriverKey[] = u"\\System\\CurrentControlSet\\GPS Intermediate Driver";
+constexpr char16_t kIntermediateDriverKey[] =
+    u"\\System\\CurrentControlSet\\GPS Intermediate Driver";
 constexpr char16_t kBuiltInDriverKey[] = u"\\Drivers\\BuiltIn\\GPSSerial";
 constexpr DWORD kDriverInterfaceBytes = 255;
 constexpr DWORD kDriverNameBytes = 510;
@@ -84,9 +85,7 @@ private:
     HKEY key_ = nullptr;
 };
 
-String toString(const std::u16string& text) {
-    return String(text.c_str());
-}
+String toString(const std::u16string& text) { return String(text.c_str()); }
 
 }  // namespace
 
@@ -100,9 +99,7 @@ GpsReader::GpsReader(const Clock& clock, const String& portName, int32_t kind)
 
 GpsReader::GpsReader(const Clock& clock) : GpsReader(clock, String(), kKindNone) {}
 
-GpsReader::~GpsReader() {
-    stop();
-}
+GpsReader::~GpsReader() { stop(); }
 
 std::unique_ptr<GpsReader> GpsReader::createConfigured(const Clock& clock, const String& setting) {
     if (setting.isNull() || setting.length() == 0) {
@@ -110,13 +107,13 @@ std::unique_ptr<GpsReader> GpsReader::createConfigured(const Clock& clock, const
     }
     const char16_t kindDigit = setting.charAt(0);
     const String portName = setting.substringFrom(1);
-    const bool usable = (kindDigit == u'1' || kindDigit == u'2') && !portName.isNull() &&
-                        portName.length() > 0;
+    const bool usable =
+        (kindDigit == u'1' || kindDigit == u'2') && !portName.isNull() && portName.length() > 0;
     if (!usable) {
         return std::make_unique<GpsReader>(clock);
     }
-    return std::make_unique<GpsReader>(clock, portName, kindDigit == u'1' ? kKindBluetooth
-                                                                          : kKindSerial);
+    return std::make_unique<GpsReader>(clock, portName,
+                                       kindDigit == u'1' ? kKindBluetooth : kKindSerial);
 }
 
 void GpsReader::start() {
@@ -175,17 +172,11 @@ void GpsReader::stop() {
     }
 }
 
-bool GpsReader::isAvailable() const {
-    return receiving_.load() && hasPort_;
-}
+bool GpsReader::isAvailable() const { return receiving_.load() && hasPort_; }
 
-uint32_t GpsReader::getFix(GpsFix& out) {
-    return parser_.lastFix(out);
-}
+uint32_t GpsReader::getFix(GpsFix& out) { return parser_.lastFix(out); }
 
-uint32_t GpsReader::fixCount() {
-    return parser_.fixCount();
-}
+uint32_t GpsReader::fixCount() { return parser_.fixCount(); }
 
 void GpsReader::detectPort(String& portName, uint32_t& baudRate) const {
     std::u16string port;
@@ -200,7 +191,8 @@ void GpsReader::detectPort(String& portName, uint32_t& baudRate) const {
         (void)driver.number(u"IsEnabled", enabled);  // missing counts as enabled
         if (enabled == 1) {
             const RegistryKeyHandle multiplexer(driver.get(), u"Multiplexer");
-            const std::u16string found = multiplexer.text(u"DriverInterface", kDriverInterfaceBytes);
+            const std::u16string found =
+                multiplexer.text(u"DriverInterface", kDriverInterfaceBytes);
             if (!found.empty()) {
                 port = found;
                 baud = 0;
@@ -297,8 +289,8 @@ uint32_t GpsReader::comReadThread() {
         String portName;
         uint32_t baudRate = 0;
         detectPort(portName, baudRate);
-        const HANDLE port = CreateFileW(portName.chars(), GENERIC_READ, 0, nullptr,
-                                        OPEN_EXISTING, 0, nullptr);
+        const HANDLE port =
+            CreateFileW(portName.chars(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (port != INVALID_HANDLE_VALUE) {
             if (!adoptPort(port)) {
                 (void)CloseHandle(port);  // stop came first and found nothing to close
@@ -380,9 +372,8 @@ uint32_t GpsReader::socketReadThread() {
             (void)closesocket(link);  // stop came first and found nothing to close
             break;
         }
-        while (!stopRequested_.load() &&
-               connect(link, reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
-                   SOCKET_ERROR) {
+        while (!stopRequested_.load() && connect(link, reinterpret_cast<const sockaddr*>(&address),
+                                                 sizeof address) == SOCKET_ERROR) {
             // The pause ends early when stop is requested.
             (void)WaitForSingleObject(stopEvent_, kReconnectPauseMs);
         }

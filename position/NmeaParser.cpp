@@ -13,13 +13,9 @@ namespace {
 // that the unit conversions below (x 185, x 10^4) stay inside 64 bits.
 constexpr int64_t kSaturation = 1'000'000'000'000'000;
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int32_t hexValue(uint8_t c)
-{
+int32_t hexValue(uint8_t c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -32,8 +28,7 @@ int32_t hexValue(uint8_t c)
     return -1;
 }
 
-int64_t appendDigit(int64_t value, int32_t digit)
-{
+int64_t appendDigit(int64_t value, int32_t digit) {
     if (value >= kSaturation / 10) {
         return kSaturation;
     }
@@ -42,8 +37,7 @@ int64_t appendDigit(int64_t value, int32_t digit)
 
 // A word of the record. INT32_MIN means "no value" for coordinates, so a saturated value
 // stops one short of it.
-int32_t toWord(int64_t value)
-{
+int32_t toWord(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, -INT32_MAX, INT32_MAX));
 }
 
@@ -51,8 +45,7 @@ int32_t toWord(int64_t value)
 
 NmeaParser::NmeaParser(const Clock& clock) : clock_(clock) {}
 
-void NmeaParser::feed(const uint8_t* bytes, int32_t count)
-{
+void NmeaParser::feed(const uint8_t* bytes, int32_t count) {
     if (bytes == nullptr) {
         return;
     }
@@ -61,8 +54,7 @@ void NmeaParser::feed(const uint8_t* bytes, int32_t count)
     }
 }
 
-void NmeaParser::startSentence()
-{
+void NmeaParser::startSentence() {
     state_ = State::Name;
     nameLength_ = 0;
     dataLength_ = 0;
@@ -70,8 +62,7 @@ void NmeaParser::startSentence()
     checksumDigits_ = 0;
 }
 
-void NmeaParser::feedByte(uint8_t byte)
-{
+void NmeaParser::feedByte(uint8_t byte) {
     // "$" always begins a sentence: one that lost its line end is dropped rather than read on
     // into the next with shifted fields.
     if (byte == '$') {
@@ -80,61 +71,60 @@ void NmeaParser::feedByte(uint8_t byte)
     }
     const bool lineEnd = byte == '\r' || byte == '\n';
     switch (state_) {
-    case State::WaitForStart:
-        return;
-    case State::Name:
-        if (byte == ',') {
-            checksum_ ^= byte;
-            state_ = State::Data;
-        } else if (byte == '*') {
-            state_ = State::Checksum;
-        } else if (lineEnd) {
-            state_ = State::WaitForStart;
-        } else {
-            checksum_ ^= byte;
-            name_[nameLength_++] = static_cast<char>(byte);
-            if (nameLength_ == kNameCapacity) {
+        case State::WaitForStart:
+            return;
+        case State::Name:
+            if (byte == ',') {
+                checksum_ ^= byte;
+                state_ = State::Data;
+            } else if (byte == '*') {
+                state_ = State::Checksum;
+            } else if (lineEnd) {
                 state_ = State::WaitForStart;
+            } else {
+                checksum_ ^= byte;
+                name_[nameLength_++] = static_cast<char>(byte);
+                if (nameLength_ == kNameCapacity) {
+                    state_ = State::WaitForStart;
+                }
             }
-        }
-        return;
-    case State::Data:
-        if (byte == '*') {
-            state_ = State::Checksum;
-        } else if (lineEnd) {
-            // No checksum to verify.
-            state_ = State::WaitForStart;
-            dispatchSentence();
-        } else {
-            checksum_ ^= byte;
-            data_[dataLength_++] = static_cast<char>(byte);
-            if (dataLength_ == kDataCapacity) {
+            return;
+        case State::Data:
+            if (byte == '*') {
+                state_ = State::Checksum;
+            } else if (lineEnd) {
+                // No checksum to verify.
                 state_ = State::WaitForStart;
+                dispatchSentence();
+            } else {
+                checksum_ ^= byte;
+                data_[dataLength_++] = static_cast<char>(byte);
+                if (dataLength_ == kDataCapacity) {
+                    state_ = State::WaitForStart;
+                }
             }
-        }
-        return;
-    case State::Checksum: {
-        const int32_t digit = hexValue(byte);
-        if (digit < 0) {
+            return;
+        case State::Checksum: {
+            const int32_t digit = hexValue(byte);
+            if (digit < 0) {
+                state_ = State::WaitForStart;
+                return;
+            }
+            if (checksumDigits_ == 0) {
+                checksumHigh_ = static_cast<uint8_t>(digit);
+                checksumDigits_ = 1;
+                return;
+            }
             state_ = State::WaitForStart;
+            if (((checksumHigh_ << 4) | digit) == checksum_) {
+                dispatchSentence();
+            }
             return;
         }
-        if (checksumDigits_ == 0) {
-            checksumHigh_ = static_cast<uint8_t>(digit);
-            checksumDigits_ = 1;
-            return;
-        }
-        state_ = State::WaitForStart;
-        if (((checksumHigh_ << 4) | digit) == checksum_) {
-            dispatchSentence();
-        }
-        return;
-    }
     }
 }
 
-void NmeaParser::dispatchSentence()
-{
+void NmeaParser::dispatchSentence() {
     // A name shorter than five characters never matches.
     if (nameLength_ < 5) {
         return;
@@ -148,8 +138,7 @@ void NmeaParser::dispatchSentence()
     }
 }
 
-int32_t NmeaParser::findField(int32_t n) const
-{
+int32_t NmeaParser::findField(int32_t n) const {
     int32_t start = 0;
     for (int32_t commas = 0; commas < n; ++start) {
         if (start >= dataLength_) {
@@ -165,8 +154,7 @@ int32_t NmeaParser::findField(int32_t n) const
     return start;
 }
 
-bool NmeaParser::parseFixedPoint(int32_t start, int32_t decimals, int64_t& value) const
-{
+bool NmeaParser::parseFixedPoint(int32_t start, int32_t decimals, int64_t& value) const {
     if (start < 0) {
         return false;
     }
@@ -213,8 +201,7 @@ bool NmeaParser::parseFixedPoint(int32_t start, int32_t decimals, int64_t& value
     return true;
 }
 
-bool NmeaParser::parseCoordinate(int32_t start, int64_t& microdegrees) const
-{
+bool NmeaParser::parseCoordinate(int32_t start, int64_t& microdegrees) const {
     int64_t v = 0;
     if (!parseFixedPoint(start, 4, v)) {
         return false;
@@ -225,8 +212,7 @@ bool NmeaParser::parseCoordinate(int32_t start, int64_t& microdegrees) const
     return true;
 }
 
-void NmeaParser::parseRmc()
-{
+void NmeaParser::parseRmc() {
     // A void report is no fix, even when the receiver sends a position with it: the last
     // complete fix stays, and what this cycle gathered is dropped.
     const int32_t validity = findField(1);
@@ -260,8 +246,7 @@ void NmeaParser::parseRmc()
     completeFix();
 }
 
-void NmeaParser::parseGga()
-{
+void NmeaParser::parseGga() {
     int64_t v = 0;
     if (parseFixedPoint(findField(6), 0, v)) {
         current_.satellites = toWord(v);
@@ -274,16 +259,14 @@ void NmeaParser::parseGga()
     }
 }
 
-void NmeaParser::parseGsa()
-{
+void NmeaParser::parseGsa() {
     int64_t v = 0;
     if (parseFixedPoint(findField(15), 1, v)) {
         current_.dilution = toWord(v);
     }
 }
 
-void NmeaParser::completeFix()
-{
+void NmeaParser::completeFix() {
     {
         std::lock_guard<std::mutex> lock(lastMutex_);
         last_ = current_;
@@ -294,8 +277,7 @@ void NmeaParser::completeFix()
     current_.init();
 }
 
-uint32_t NmeaParser::lastFix(GpsFix& out) const
-{
+uint32_t NmeaParser::lastFix(GpsFix& out) const {
     std::lock_guard<std::mutex> lock(lastMutex_);
     out = last_;
     return fixCount_.load(std::memory_order_relaxed);

@@ -61,8 +61,8 @@ private:
 
     const Clock& clock_;
     State state_ = State::WaitForStart;
-    uint8_t checksum_ = 0;       // XOR of the bytes between "$" and "*"
-    uint8_t checksumHigh_ = 0;   // the first hex digit once read
+    uint8_t checksum_ = 0;      // XOR of the bytes between "$" and "*"
+    uint8_t checksumHigh_ = 0;  // the first hex digit once read
     int32_t checksumDigits_ = 0;
     int32_t nameLength_ = 0;
     int32_t dataLength_ = 0;
@@ -76,4 +76,4 @@ private:
     std::atomic<uint32_t> fixCount_{0};
 };
 
-} // namespace kelvor
+}  // namespace kelvor

@@ -49,8 +49,7 @@ std::vector<uint8_t> ResponseBuilder::fetchAnswer(std::span<const uint8_t> text)
     return answer;
 }
 
-std::vector<uint8_t> ResponseBuilder::chunkBody(int32_t status,
-                                                std::span<const uint8_t> payload) {
+std::vector<uint8_t> ResponseBuilder::chunkBody(int32_t status, std::span<const uint8_t> payload) {
     ResponseBuilder body(0);
     body.bytes_.clear();
     body.appendByte(status);
@@ -80,7 +79,7 @@ ResponseBuilder& ResponseBuilder::compressedBytesWithLength(int32_t length,
 
 ResponseBuilder& ResponseBuilder::serverError(int32_t code, const String& text) {
     ByteStream payload(64);
-    (void)payload.writeByte(code);  // a growable stream takes it
+    (void)payload.writeByte(code);    // a growable stream takes it
     (void)payload.writeString(text);  // a text too long for its length goes without it
     return plainChunk(kStatusServerError, unreadBytes(payload));
 }

@@ -36,8 +36,7 @@ public:
     }
     PackWriter& image(const Bytes& bytes) {
         int16(static_cast<int32_t>(bytes.size()));
-        EXPECT_EQ(stream_.write(bytes.data(), static_cast<int32_t>(bytes.size())),
-                  ByteStream::kOk);
+        EXPECT_EQ(stream_.write(bytes.data(), static_cast<int32_t>(bytes.size())), ByteStream::kOk);
         return *this;
     }
     PackWriter& entry(const char* name, const char* second, const char* region, int32_t image) {
@@ -58,17 +57,23 @@ const Bytes kFlagB = {0x89, 'P', 'N', 'G', 4, 5};
 // "Europe" and an empty group.
 Bytes samplePack() {
     return PackWriter()
-        .int16(2).image(kFlagA).image(kFlagB)
+        .int16(2)
+        .image(kFlagA)
+        .image(kFlagB)
         .int8(4)
-        .str("Europe").int16(3)
+        .str("Europe")
+        .int16(3)
         .entry("France", "France", "FR--", 0)
         .entry("Germany", "Deutschland", "DE--", 1)
         .entry("Atlantis", "", "AT--", 2)
-        .str("Asia").int16(1)
+        .str("Asia")
+        .int16(1)
         .entry("Japan", "Nippon", "JP--", -1)
-        .str("Europe").int16(1)
+        .str("Europe")
+        .int16(1)
         .entry("Germany", "Germany again", "XX--", 0)
-        .str("Empty").int16(0)
+        .str("Empty")
+        .int16(0)
         .bytes();
 }
 

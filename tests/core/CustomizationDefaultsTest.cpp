@@ -24,9 +24,7 @@ std::vector<std::string> texts(const StringList& list) {
     return out;
 }
 
-std::string text(const String& s) {
-    return s.isNull() ? "<null>" : s.toMultiByte().get();
-}
+std::string text(const String& s) { return s.isNull() ? "<null>" : s.toMultiByte().get(); }
 
 TEST(CustomizationDefaultsTest, BuiltInDefaults) {
     const CustomizationDefaults config;
@@ -85,14 +83,14 @@ TEST(CustomizationDefaultsTest, ItemStreams) {
          [](const CustomizationDefaults& c) { EXPECT_EQ(text(c.text(20)), "base"); }},
         {"one of each kind",
          [](ItemWriter& w) {
-             w.int32(12).byte(0);                    // flag
-             w.int32(25).byte(3);                    // byte
-             w.int32(24).int32(7);                   // count
-             w.int32(79).int32(0x123456);            // int
-             w.int32(20).str("touch");               // string
-             w.int32(40).int32(0xABCDEF);            // colour 4
-             w.int32(58).int32(9);                   // colour-table value 23
-             w.int32(62).int32(0x010203);            // colour 28
+             w.int32(12).byte(0);          // flag
+             w.int32(25).byte(3);          // byte
+             w.int32(24).int32(7);         // count
+             w.int32(79).int32(0x123456);  // int
+             w.int32(20).str("touch");     // string
+             w.int32(40).int32(0xABCDEF);  // colour 4
+             w.int32(58).int32(9);         // colour-table value 23
+             w.int32(62).int32(0x010203);  // colour 28
              w.int32(91).str("http://s/session");
          },
          true,
@@ -111,8 +109,7 @@ TEST(CustomizationDefaultsTest, ItemStreams) {
         {"repeated item: the last wins",
          [](ItemWriter& w) { w.int32(22).str("fr").int32(22).str("it"); }, true,
          [](const CustomizationDefaults& c) { EXPECT_EQ(text(c.text(22)), "it"); }},
-        {"empty string item is an empty text",
-         [](ItemWriter& w) { w.int32(28).str(""); }, true,
+        {"empty string item is an empty text", [](ItemWriter& w) { w.int32(28).str(""); }, true,
          [](const CustomizationDefaults& c) {
              EXPECT_FALSE(c.text(28).isNull());
              EXPECT_EQ(c.text(28).length(), 0);
@@ -128,8 +125,8 @@ TEST(CustomizationDefaultsTest, ItemStreams) {
              EXPECT_EQ(c.colour(4), 0xD6E0E3);
              EXPECT_EQ(text(c.text(21)), "FR--");
          }},
-        {"language list replaced",
-         [](ItemWriter& w) { w.int32(31).int32(2).str("he").str("ar"); }, true,
+        {"language list replaced", [](ItemWriter& w) { w.int32(31).int32(2).str("he").str("ar"); },
+         true,
          [](const CustomizationDefaults& c) {
              EXPECT_EQ(texts(c.list(31)), (std::vector<std::string>{"he", "ar"}));
          }},
@@ -140,10 +137,8 @@ TEST(CustomizationDefaultsTest, ItemStreams) {
              EXPECT_EQ(texts(c.list(90)), (std::vector<std::string>{"apn"}));
          }},
         {"huge list count refused before anything is sized",
-         [](ItemWriter& w) { w.int32(31).int32(0x7FFFFFFF).str("a"); }, false,
-         defaultLanguages},
-        {"negative list count",
-         [](ItemWriter& w) { w.int32(74).int32(-1); }, false,
+         [](ItemWriter& w) { w.int32(31).int32(0x7FFFFFFF).str("a"); }, false, defaultLanguages},
+        {"negative list count", [](ItemWriter& w) { w.int32(74).int32(-1); }, false,
          [](const CustomizationDefaults& c) { EXPECT_TRUE(texts(c.list(74)).empty()); }},
         {"list with a cut string keeps the strings read",
          [](ItemWriter& w) { w.int32(74).int32(2).str("one").int32(0x00050061); }, false,
@@ -183,7 +178,9 @@ TEST(CustomizationDefaultsTest, ItemStreams) {
              EXPECT_EQ(text(c.text(20)), "next");
          }},
         {"cut value fails, earlier items stay",
-         [](ItemWriter& w) { w.int32(21).str("US--").int32(20).raw({0x00, 0x0A, 'a', 'b'}); },
+         [](ItemWriter& w) {
+             w.int32(21).str("US--").int32(20).raw({0x00, 0x0A, 'a', 'b'});
+         },
          false,
          [](const CustomizationDefaults& c) {
              EXPECT_EQ(text(c.text(21)), "US--");
@@ -191,12 +188,9 @@ TEST(CustomizationDefaultsTest, ItemStreams) {
          }},
         {"cut connection record changes nothing",
          [](ItemWriter& w) { w.int32(75).str("A").str("B").byte(1); }, false,
-         [](const CustomizationDefaults& c) {
-             EXPECT_TRUE(c.connectionRecord().textA.isNull());
-         }},
+         [](const CustomizationDefaults& c) { EXPECT_TRUE(c.connectionRecord().textA.isNull()); }},
         {"unknown item 95 stops the load",
-         [](ItemWriter& w) { w.int32(21).str("US--").int32(95).byte(0).int32(20).str("x"); },
-         false,
+         [](ItemWriter& w) { w.int32(21).str("US--").int32(95).byte(0).int32(20).str("x"); }, false,
          [](const CustomizationDefaults& c) {
              EXPECT_EQ(text(c.text(21)), "US--");
              EXPECT_EQ(text(c.text(20)), "base");
@@ -204,8 +198,10 @@ TEST(CustomizationDefaultsTest, ItemStreams) {
         {"item 0 stops the load", [](ItemWriter& w) { w.int32(0).byte(1); }, false,
          [](const CustomizationDefaults& c) { EXPECT_EQ(text(c.text(20)), "base"); }},
         {"bytes left over that cannot hold an item number",
-         [](ItemWriter& w) { w.int32(21).str("US--").raw({0x00, 0x00}); }, false,
-         [](const CustomizationDefaults& c) { EXPECT_EQ(text(c.text(21)), "US--"); }},
+         [](ItemWriter& w) {
+             w.int32(21).str("US--").raw({0x00, 0x00});
+         },
+         false, [](const CustomizationDefaults& c) { EXPECT_EQ(text(c.text(21)), "US--"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,8 +27,7 @@ public:
         return *this;
     }
     ItemWriter& raw(const std::vector<uint8_t>& bytes) {
-        EXPECT_EQ(stream_.write(bytes.data(), static_cast<int32_t>(bytes.size())),
-                  ByteStream::kOk);
+        EXPECT_EQ(stream_.write(bytes.data(), static_cast<int32_t>(bytes.size())), ByteStream::kOk);
         return *this;
     }
     std::vector<uint8_t> bytes() const {

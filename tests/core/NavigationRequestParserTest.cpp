@@ -55,8 +55,18 @@ TEST(NavigationRequestParserTest, FillsTheSlotsOfTheClosedFields) {
          {{N::kDescription, u"a=b"}, {N::kStreet, u"Stra\u00dfe 5"}}},
         {u"VERSION=1|ACTION=2|LAT=3|LON=4|STATE=5|COUNTRY=6|CITY=7|STREET=8|HOUSE_NO=9|"
          u"ZIP_CODE=10|TEL=11|DESCRIPTION=12|",
-         {{0, u"1"}, {1, u"2"}, {2, u"3"}, {3, u"4"}, {4, u"5"}, {5, u"6"}, {6, u"7"},
-          {7, u"8"}, {8, u"9"}, {9, u"10"}, {10, u"11"}, {11, u"12"}}},
+         {{0, u"1"},
+          {1, u"2"},
+          {2, u"3"},
+          {3, u"4"},
+          {4, u"5"},
+          {5, u"6"},
+          {6, u"7"},
+          {7, u"8"},
+          {8, u"9"},
+          {9, u"10"},
+          {10, u"11"},
+          {11, u"12"}}},
         {u"", {}},
     };
     for (const auto& c : cases) {

@@ -10,7 +10,7 @@ TEST(ResourceCategoryTest, EachCategoryBitNamesItsPack) {
         int32_t category;
         const char* name;
     } cases[] = {
-        {1, "poi"},   {2, "countries"}, {4, "text"}, {8, "sounds"}, {16, "images"},
+        {1, "poi"},    {2, "countries"}, {4, "text"}, {8, "sounds"}, {16, "images"},
         {32, "cdeck"}, {0, ""},          {3, ""},     {64, ""},      {-1, ""},
     };
     for (const auto& c : cases) {

@@ -15,9 +15,7 @@
 namespace kelvor {
 namespace {
 
-std::string text(const String& s) {
-    return s.isNull() ? "<null>" : s.toMultiByte().get();
-}
+std::string text(const String& s) { return s.isNull() ? "<null>" : s.toMultiByte().get(); }
 
 // A configuration whose user-interface and voice languages (items 22 and 23) are given.
 void setLanguages(CustomizationDefaults& config, const char* ui, const char* voice) {
@@ -56,10 +54,8 @@ TEST(SessionConfigTest, LanguagesAndTheirDirections) {
         bool secondLeftToRight;
         int32_t modeAfterFonts;  // the reorder mode 2 set before the fonts are made
     } cases[] = {
-        {"he", "fr", "fr", false, true, 2},
-        {"enus", "fr", "fr", true, true, 0},
-        {"de", "ar", "ar", true, false, 2},
-        {"ar", "", "ar", false, false, 2},
+        {"he", "fr", "fr", false, true, 2}, {"enus", "fr", "fr", true, true, 0},
+        {"de", "ar", "ar", true, false, 2}, {"ar", "", "ar", false, false, 2},
         {"u2", "", "u2", true, true, 0},
     };
     for (const auto& c : cases) {
@@ -87,7 +83,7 @@ TEST(SessionConfigTest, ServerParameters) {
     CountedArray<String> values(4);
     ids[0] = 14;
     values[0] = String("2");
-    ids[1] = 7;  // a null value
+    ids[1] = 7;                             // a null value
     ids[2] = static_cast<int16_t>(-25536);  // sent as 40000
     values[2] = String("wide");
     ids[3] = 14;  // a second 14: the first one counts

@@ -24,9 +24,7 @@ using Bytes = std::vector<uint8_t>;
 const char* const kSettingsPath = "data/settings";
 const char* const kRmsIdPath = "data/rmsid";
 
-std::string text(const String& s) {
-    return s.isNull() ? "<null>" : s.toMultiByte().get();
-}
+std::string text(const String& s) { return s.isNull() ? "<null>" : s.toMultiByte().get(); }
 
 // Applies customization items written by build to config.
 void customize(CustomizationDefaults& config, const std::function<void(ItemWriter&)>& build) {
@@ -65,11 +63,26 @@ enum class Kind { kString, kByte, kCount, kFix, kConnection };
 // How each tag is stored, as the file format gives it.
 Kind kindOf(int32_t tag) {
     switch (tag) {
-    case 0: case 1: case 2: case 24: case 34: case 35: case 40: case 41: return Kind::kString;
-    case 4: case 8: case 13: case 33: return Kind::kCount;
-    case 15: return Kind::kFix;
-    case 30: return Kind::kConnection;
-    default: return Kind::kByte;
+        case 0:
+        case 1:
+        case 2:
+        case 24:
+        case 34:
+        case 35:
+        case 40:
+        case 41:
+            return Kind::kString;
+        case 4:
+        case 8:
+        case 13:
+        case 33:
+            return Kind::kCount;
+        case 15:
+            return Kind::kFix;
+        case 30:
+            return Kind::kConnection;
+        default:
+            return Kind::kByte;
     }
 }
 
@@ -90,32 +103,32 @@ FileLayout layoutOf(const Bytes& file) {
         layout.order.push_back(tag);
         int32_t status = ByteStream::kOk;
         switch (kindOf(tag)) {
-        case Kind::kString: {
-            String t;
-            status = s.readString(t);
-            break;
-        }
-        case Kind::kCount: {
-            int32_t v = 0;
-            status = s.readInt(v);
-            break;
-        }
-        case Kind::kFix: {
-            GpsFix f;
-            status = f.readFrom(s);
-            break;
-        }
-        case Kind::kConnection: {
-            ConnectionId id;
-            status = id.readFrom(s);
-            break;
-        }
-        case Kind::kByte: {
-            uint8_t b = 0;
-            status = s.readByte(b);
-            layout.bytes[tag] = b;
-            break;
-        }
+            case Kind::kString: {
+                String t;
+                status = s.readString(t);
+                break;
+            }
+            case Kind::kCount: {
+                int32_t v = 0;
+                status = s.readInt(v);
+                break;
+            }
+            case Kind::kFix: {
+                GpsFix f;
+                status = f.readFrom(s);
+                break;
+            }
+            case Kind::kConnection: {
+                ConnectionId id;
+                status = id.readFrom(s);
+                break;
+            }
+            case Kind::kByte: {
+                uint8_t b = 0;
+                status = s.readByte(b);
+                layout.bytes[tag] = b;
+                break;
+            }
         }
         if (status != ByteStream::kOk) {
             ADD_FAILURE() << "cut after tag " << tag;
@@ -142,10 +155,10 @@ TEST_F(SettingsTest, DefaultsOfEveryTag) {
     const auto settings = make();
     EXPECT_TRUE(settings->isDirty());
     const std::map<int32_t, int32_t> values = {
-        {3, 0},  {4, 0},  {5, 0},  {6, 0},  {7, 0},  {8, 1},  {9, 1},  {11, 0}, {12, 1},
-        {13, 0}, {14, 0}, {18, 0}, {19, 0}, {20, 1}, {21, 0}, {22, 4}, {23, 1}, {25, 0},
-        {26, 0}, {27, 0}, {28, 1}, {29, 1}, {31, 1}, {32, 1}, {33, 0}, {36, 0}, {37, 0},
-        {38, 0}, {39, 0}, {42, 0}, {43, 1}, {44, 0}};
+        {3, 0},  {4, 0},  {5, 0},  {6, 0},  {7, 0},  {8, 1},  {9, 1},  {11, 0},
+        {12, 1}, {13, 0}, {14, 0}, {18, 0}, {19, 0}, {20, 1}, {21, 0}, {22, 4},
+        {23, 1}, {25, 0}, {26, 0}, {27, 0}, {28, 1}, {29, 1}, {31, 1}, {32, 1},
+        {33, 0}, {36, 0}, {37, 0}, {38, 0}, {39, 0}, {42, 0}, {43, 1}, {44, 0}};
     for (const auto& [tag, value] : values) {
         EXPECT_EQ(settings->value(tag), value) << "tag " << tag;
     }
@@ -169,16 +182,21 @@ TEST_F(SettingsTest, DefaultsOfEveryTag) {
 TEST_F(SettingsTest, EveryTagSurvivesSaveAndLoad) {
     const auto saved = make();
     const std::map<int32_t, int32_t> values = {
-        {3, 2},  {4, 0x1F}, {5, 7},  {6, 3},  {7, 1},  {8, 6},  {11, 1}, {12, 0},
+        {3, 2},  {4, 0x1F}, {5, 7},  {6, 3},  {7, 1},  {8, 6},  {11, 1},   {12, 0},
         {13, 3}, {14, 1},   {18, 1}, {19, 1}, {20, 0}, {21, 1}, {22, 255}, {23, 0},
-        {25, 1}, {26, 1},   {27, 1}, {28, 0}, {29, 0}, {31, 0}, {32, 0}, {33, 0x12345678},
+        {25, 1}, {26, 1},   {27, 1}, {28, 0}, {29, 0}, {31, 0}, {32, 0},   {33, 0x12345678},
         {36, 2}, {37, 1},   {38, 1}, {39, 1}, {42, 1}, {43, 0}, {44, 1}};
     for (const auto& [tag, value] : values) {
         saved->setValue(tag, value);
     }
-    const std::map<int32_t, std::string> texts = {
-        {0, "driver"}, {1, "second"}, {2, "http://example.test/vestrel/handset"},
-        {24, "note \xC3\xA9"}, {34, "he"}, {35, "fr"}, {40, "07"}, {41, "4.57.41.00"}};
+    const std::map<int32_t, std::string> texts = {{0, "driver"},
+                                                  {1, "second"},
+                                                  {2, "http://example.test/vestrel/handset"},
+                                                  {24, "note \xC3\xA9"},
+                                                  {34, "he"},
+                                                  {35, "fr"},
+                                                  {40, "07"},
+                                                  {41, "4.57.41.00"}};
     for (const auto& [tag, value] : texts) {
         saved->setText(tag, String(value.c_str()));
     }
@@ -206,8 +224,8 @@ TEST_F(SettingsTest, EveryTagSurvivesSaveAndLoad) {
 }
 
 TEST_F(SettingsTest, FileOrderAndFixedValues) {
-    const std::vector<int32_t> head = {0,  1,  2,  3,  32, 4,  33, 5,  6,  7,  8,
-                                       9,  11, 12, 13, 14, 15, 16, 22, 23, 24, 30};
+    const std::vector<int32_t> head = {0, 1,  2,  3,  32, 4,  33, 5,  6,  7,  8,
+                                       9, 11, 12, 13, 14, 15, 16, 22, 23, 24, 30};
     const std::vector<int32_t> tail = {18, 28, 19, 20, 21, 26, 25, 27, 29, 31,
                                        34, 35, 36, 39, 40, 41, 42, 43, 44};
     {
@@ -252,9 +270,9 @@ TEST_F(SettingsTest, ReadsTheOldFormat) {
     EXPECT_EQ(text(settings->text(0)), "old user");
     EXPECT_EQ(text(settings->text(1)), "u2");
     EXPECT_EQ(text(settings->text(2)), "http://old.test/vestrel/handset");
-    const std::map<int32_t, int32_t> values = {{3, 1}, {4, 4}, {5, 2}, {6, 1}, {7, 1}, {8, 5},
-                                               {9, 1}, {11, 1}, {12, 0}, {13, 3}, {14, 1},
-                                               {22, 4}};  // 22 is not in the old form
+    const std::map<int32_t, int32_t> values = {{3, 1},  {4, 4}, {5, 2},  {6, 1},  {7, 1},
+                                               {8, 5},  {9, 1}, {11, 1}, {12, 0}, {13, 3},
+                                               {14, 1}, {22, 4}};  // 22 is not in the old form
     for (const auto& [tag, value] : values) {
         EXPECT_EQ(settings->value(tag), value) << "tag " << tag;
     }
@@ -276,16 +294,16 @@ TEST_F(SettingsTest, GoodFilesAndTheRulesOfSingleTags) {
         {"route choice 2 stays", [](ItemWriter& w) { w.int32(3).byte(2); }, true, true, 3, 2},
         {"tag 9 always loads as 1", [](ItemWriter& w) { w.int32(9).byte(0); }, true, true, 9, 1},
         {"tag 18 kept with item 3", [](ItemWriter& w) { w.int32(18).byte(1); }, true, true, 18, 1},
-        {"tag 18 is 0 without item 3", [](ItemWriter& w) { w.int32(18).byte(1); }, false, true,
-         18, 0},
-        {"tag 20 is 0 without item 82", [](ItemWriter& w) { w.int32(20).byte(1); }, true, false,
-         20, 0},
+        {"tag 18 is 0 without item 3", [](ItemWriter& w) { w.int32(18).byte(1); }, false, true, 18,
+         0},
+        {"tag 20 is 0 without item 82", [](ItemWriter& w) { w.int32(20).byte(1); }, true, false, 20,
+         0},
         {"tags 10 and 16 read and dropped",
-         [](ItemWriter& w) { w.int32(10).byte(1).int32(16).byte(9).int32(22).byte(2); }, true,
-         true, 22, 2},
+         [](ItemWriter& w) { w.int32(10).byte(1).int32(16).byte(9).int32(22).byte(2); }, true, true,
+         22, 2},
         {"any order, the last of a repeated tag wins",
-         [](ItemWriter& w) { w.int32(44).byte(1).int32(8).int32(2).int32(8).int32(6); }, true,
-         true, 8, 6},
+         [](ItemWriter& w) { w.int32(44).byte(1).int32(8).int32(2).int32(8).int32(6); }, true, true,
+         8, 6},
         {"only the version", [](ItemWriter&) {}, true, true, 22, 4},
     };
     for (const auto& c : cases) {
@@ -313,15 +331,23 @@ TEST_F(SettingsTest, MalformedFilesAreReplacedByTheDefaults) {
     } cases[] = {
         {"missing", false, [](ItemWriter&) {}},
         {"empty", true, [](ItemWriter&) {}},
-        {"cut version", true, [](ItemWriter& w) { w.raw({0, 0, 0}); }},
+        {"cut version", true,
+         [](ItemWriter& w) {
+             w.raw({0, 0, 0});
+         }},
         {"unknown version", true, [](ItemWriter& w) { w.int32(102).int32(0).str("x"); }},
         {"tag 17", true, [](ItemWriter& w) { w.int32(101).int32(0).str("x").int32(17).byte(0); }},
         {"tag 45", true, [](ItemWriter& w) { w.int32(101).int32(0).str("x").int32(45).byte(0); }},
         {"negative tag", true, [](ItemWriter& w) { w.int32(101).int32(-1).byte(0); }},
         {"value cut inside", true,
-         [](ItemWriter& w) { w.int32(101).int32(0).raw({0x00, 0x08, 'a', 'b'}); }},
+         [](ItemWriter& w) {
+             w.int32(101).int32(0).raw({0x00, 0x08, 'a', 'b'});
+         }},
         {"fix cut inside", true, [](ItemWriter& w) { w.int32(101).int32(15).int32(1).int32(2); }},
-        {"leftover bytes", true, [](ItemWriter& w) { w.int32(101).int32(0).str("x").raw({0, 0}); }},
+        {"leftover bytes", true,
+         [](ItemWriter& w) {
+             w.int32(101).int32(0).str("x").raw({0, 0});
+         }},
         {"old form with fewer than 16 values", true,
          [](ItemWriter& w) { w.int32(100).str("x").str("y").str("z").byte(1); }},
     };
@@ -399,8 +425,8 @@ TEST_F(SettingsTest, RegistrationIdentity) {
     const auto settings = make();
     settings->setRegistration(0x01020304, static_cast<int32_t>(0x80000001u), String("id-7"));
     ASSERT_TRUE(settings->saveRmsId());
-    EXPECT_EQ(file(kRmsIdPath), (Bytes{0, 0, 0, 100, 1, 2, 3, 4, 0x80, 0, 0, 1, 0, 4, 'i', 'd',
-                                       '-', '7'}));
+    EXPECT_EQ(file(kRmsIdPath),
+              (Bytes{0, 0, 0, 100, 1, 2, 3, 4, 0x80, 0, 0, 1, 0, 4, 'i', 'd', '-', '7'}));
     const auto loaded = make();
     EXPECT_TRUE(loaded->loadRmsId());
     EXPECT_TRUE(loaded->hasRegistration());
@@ -410,8 +436,8 @@ TEST_F(SettingsTest, RegistrationIdentity) {
 
     EXPECT_TRUE(loaded->resetRmsId());
     EXPECT_FALSE(loaded->hasRegistration());
-    EXPECT_EQ(file(kRmsIdPath), (Bytes{0, 0, 0, 100, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                       0xFF, 0, 0}));
+    EXPECT_EQ(file(kRmsIdPath),
+              (Bytes{0, 0, 0, 100, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}));
 }
 
 TEST_F(SettingsTest, MalformedIdentityIsClearedAndWrittenBack) {
@@ -481,17 +507,21 @@ TEST_F(SettingsTest, DerivedFromConfigurationAndDevice) {
              w.int32(31).int32(3).str("fr").str("es").str("esmx");
          },
          7, nullptr, "es", true, nullptr},
-        {"language mode 1 forces item 22", [](ItemWriter& w) { w.int32(78).byte(0); }, 4,
-         nullptr, "de", true, nullptr},
+        {"language mode 1 forces item 22", [](ItemWriter& w) { w.int32(78).byte(0); }, 4, nullptr,
+         "de", true, nullptr},
         {"by network: UK", [](ItemWriter&) {}, 4, "234150123456789", "enuk", true, nullptr},
         {"by network: elsewhere", [](ItemWriter&) {}, 4, "208011234567890", "fr", true, nullptr},
-        {"no language choice", [](ItemWriter& w) { w.int32(12).byte(0); }, 2, nullptr, "",
-         false, nullptr},
+        {"no language choice", [](ItemWriter& w) { w.int32(12).byte(0); }, 2, nullptr, "", false,
+         nullptr},
         {"UK network takes the second URL",
-         [](ItemWriter& w) { w.int32(34).str("http://uk.test/v").int32(33).str("http://3.test/v"); },
+         [](ItemWriter& w) {
+             w.int32(34).str("http://uk.test/v").int32(33).str("http://3.test/v");
+         },
          -1, "235000000000000", "de", false, "http://uk.test/v"},
         {"other network takes the third URL",
-         [](ItemWriter& w) { w.int32(34).str("http://uk.test/v").int32(33).str("http://3.test/v"); },
+         [](ItemWriter& w) {
+             w.int32(34).str("http://uk.test/v").int32(33).str("http://3.test/v");
+         },
          -1, "208000000000000", "de", false, "http://3.test/v"},
         {"UK network without a second URL takes the third",
          [](ItemWriter& w) { w.int32(34).str("").int32(33).str("http://3.test/v"); }, -1,
@@ -591,8 +621,8 @@ TEST_F(SettingsTest, TextIdsOfTheDisplayModeAndRouteParameters) {
         EXPECT_EQ(settings->getModeTextId(), m.textId) << m.setTo;
         EXPECT_TRUE(settings->isDirty());
     }
-    for (auto [mask, textId] : std::vector<std::pair<int32_t, int32_t>>{
-             {0, 440}, {-3, 440}, {1, 457}, {7, 457}}) {
+    for (auto [mask, textId] :
+         std::vector<std::pair<int32_t, int32_t>>{{0, 440}, {-3, 440}, {1, 457}, {7, 457}}) {
         settings->setValue(33, mask);
         EXPECT_EQ(settings->getRouteParamsTextId(), textId) << mask;
     }

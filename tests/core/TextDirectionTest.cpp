@@ -54,8 +54,7 @@ TEST(TextDirectionTest, RunEndsOverMixedRuns) {
         const SharedString text(c.text);
         const int32_t end = c.end < 0 ? text.length() : c.end;
         SCOPED_TRACE(std::string(c.rtl ? "rtl " : "ltr ") + std::to_string(c.start) + "," +
-                     std::to_string(end) + " of a " + std::to_string(text.length()) +
-                     "-unit text");
+                     std::to_string(end) + " of a " + std::to_string(text.length()) + "-unit text");
         if (c.rtl) {
             EXPECT_EQ(TextDirection::rtlRunEnd(text, c.start, end, false), c.plain);
             EXPECT_EQ(TextDirection::rtlRunEnd(text, c.start, end, true), c.backedUp);
@@ -76,7 +75,8 @@ TEST(TextDirectionTest, ReorderRightToLeftByMode) {
     } cases[] = {
         // Runs: each Hebrew run turns around; Latin, digits and the neutrals around them stay.
         {ALEF BET GIMEL u" abc", 0, -1, 1, GIMEL BET ALEF u" abc"},
-        {u"abc " ALEF BET GIMEL u" 123 " DALET HE u".", 0, -1, 1, u"abc " GIMEL BET ALEF u" 123 " HE DALET u"."},
+        {u"abc " ALEF BET GIMEL u" 123 " DALET HE u".", 0, -1, 1,
+         u"abc " GIMEL BET ALEF u" 123 " HE DALET u"."},
         {ALEF BET u" " GIMEL DALET, 0, -1, 1, DALET GIMEL u" " BET ALEF},
         {u"x " ALEF BET u" 7", 0, -1, 3, u"x " BET ALEF u" 7"},
         {u"\u0633\u0644\u0645 ok", 0, -1, 1, u"\u0645\u0644\u0633 ok"},

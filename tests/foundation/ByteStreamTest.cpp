@@ -35,52 +35,121 @@ struct GoldenCase {
 
 TEST(ByteStreamTest, TypedValuesHaveTheirBigEndianBytesAndReadBack) {
     const GoldenCase cases[] = {
-        {"int 1", [](ByteStream& s) { return s.writeInt(1); }, {0x00, 0x00, 0x00, 0x01},
-         [](ByteStream& s) { int32_t v = 0; return s.readInt(v) == 0 && v == 1; }},
-        {"int -2", [](ByteStream& s) { return s.writeInt(-2); }, {0xFF, 0xFF, 0xFF, 0xFE},
-         [](ByteStream& s) { int32_t v = 0; return s.readInt(v) == 0 && v == -2; }},
-        {"int 0x80000000 unsigned", [](ByteStream& s) { return s.writeInt(INT32_MIN); },
+        {"int 1",
+         [](ByteStream& s) { return s.writeInt(1); },
+         {0x00, 0x00, 0x00, 0x01},
+         [](ByteStream& s) {
+             int32_t v = 0;
+             return s.readInt(v) == 0 && v == 1;
+         }},
+        {"int -2",
+         [](ByteStream& s) { return s.writeInt(-2); },
+         {0xFF, 0xFF, 0xFF, 0xFE},
+         [](ByteStream& s) {
+             int32_t v = 0;
+             return s.readInt(v) == 0 && v == -2;
+         }},
+        {"int 0x80000000 unsigned",
+         [](ByteStream& s) { return s.writeInt(INT32_MIN); },
          {0x80, 0x00, 0x00, 0x00},
-         [](ByteStream& s) { uint32_t v = 0; return s.readInt(v) == 0 && v == 0x80000000u; }},
-        {"int 0x12345678", [](ByteStream& s) { return s.writeInt(0x12345678); },
+         [](ByteStream& s) {
+             uint32_t v = 0;
+             return s.readInt(v) == 0 && v == 0x80000000u;
+         }},
+        {"int 0x12345678",
+         [](ByteStream& s) { return s.writeInt(0x12345678); },
          {0x12, 0x34, 0x56, 0x78},
-         [](ByteStream& s) { int32_t v = 0; return s.readInt(v) == 0 && v == 0x12345678; }},
-        {"short -2", [](ByteStream& s) { return s.writeShort(-2); }, {0xFF, 0xFE},
-         [](ByteStream& s) { int16_t v = 0; return s.readShort(v) == 0 && v == -2; }},
-        {"short 0xABCD unsigned", [](ByteStream& s) { return s.writeShort(0xABCD); }, {0xAB, 0xCD},
-         [](ByteStream& s) { uint16_t v = 0; return s.readShort(v) == 0 && v == 0xABCD; }},
-        {"short keeps the low 16 bits", [](ByteStream& s) { return s.writeShort(0x12345); },
+         [](ByteStream& s) {
+             int32_t v = 0;
+             return s.readInt(v) == 0 && v == 0x12345678;
+         }},
+        {"short -2",
+         [](ByteStream& s) { return s.writeShort(-2); },
+         {0xFF, 0xFE},
+         [](ByteStream& s) {
+             int16_t v = 0;
+             return s.readShort(v) == 0 && v == -2;
+         }},
+        {"short 0xABCD unsigned",
+         [](ByteStream& s) { return s.writeShort(0xABCD); },
+         {0xAB, 0xCD},
+         [](ByteStream& s) {
+             uint16_t v = 0;
+             return s.readShort(v) == 0 && v == 0xABCD;
+         }},
+        {"short keeps the low 16 bits",
+         [](ByteStream& s) { return s.writeShort(0x12345); },
          {0x23, 0x45},
-         [](ByteStream& s) { int16_t v = 0; return s.readShort(v) == 0 && v == 0x2345; }},
-        {"byte 0x1FF keeps the low byte", [](ByteStream& s) { return s.writeByte(0x1FF); }, {0xFF},
-         [](ByteStream& s) { int8_t v = 0; return s.readByte(v) == 0 && v == -1; }},
-        {"byte 0x7F", [](ByteStream& s) { return s.writeByte(0x7F); }, {0x7F},
-         [](ByteStream& s) { uint8_t v = 0; return s.readByte(v) == 0 && v == 0x7F; }},
-        {"bool true", [](ByteStream& s) { return s.writeBool(true); }, {0x01},
-         [](ByteStream& s) { bool v = false; return s.readBool(v) == 0 && v; }},
-        {"bool false", [](ByteStream& s) { return s.writeBool(false); }, {0x00},
-         [](ByteStream& s) { bool v = true; return s.readBool(v) == 0 && !v; }},
-        {"count width 4", [](ByteStream& s) { return s.writeCount(300); }, {0x00, 0x00, 0x01, 0x2C},
-         [](ByteStream& s) { int32_t v = 0; return s.readCount(v) == 0 && v == 300; }},
+         [](ByteStream& s) {
+             int16_t v = 0;
+             return s.readShort(v) == 0 && v == 0x2345;
+         }},
+        {"byte 0x1FF keeps the low byte",
+         [](ByteStream& s) { return s.writeByte(0x1FF); },
+         {0xFF},
+         [](ByteStream& s) {
+             int8_t v = 0;
+             return s.readByte(v) == 0 && v == -1;
+         }},
+        {"byte 0x7F",
+         [](ByteStream& s) { return s.writeByte(0x7F); },
+         {0x7F},
+         [](ByteStream& s) {
+             uint8_t v = 0;
+             return s.readByte(v) == 0 && v == 0x7F;
+         }},
+        {"bool true",
+         [](ByteStream& s) { return s.writeBool(true); },
+         {0x01},
+         [](ByteStream& s) {
+             bool v = false;
+             return s.readBool(v) == 0 && v;
+         }},
+        {"bool false",
+         [](ByteStream& s) { return s.writeBool(false); },
+         {0x00},
+         [](ByteStream& s) {
+             bool v = true;
+             return s.readBool(v) == 0 && !v;
+         }},
+        {"count width 4",
+         [](ByteStream& s) { return s.writeCount(300); },
+         {0x00, 0x00, 0x01, 0x2C},
+         [](ByteStream& s) {
+             int32_t v = 0;
+             return s.readCount(v) == 0 && v == 300;
+         }},
         {"count width 2 reads unsigned",
-         [](ByteStream& s) { s.setCountWidth(2); return s.writeCount(65535); }, {0xFF, 0xFF},
+         [](ByteStream& s) {
+             s.setCountWidth(2);
+             return s.writeCount(65535);
+         },
+         {0xFF, 0xFF},
          [](ByteStream& s) {
              s.setCountWidth(2);
              int32_t v = 0;
              return s.readCount(v) == 0 && v == 65535;
          }},
-        {"string U+00E9", [](ByteStream& s) { return s.writeString(String(u"\u00E9")); },
-         {0x00, 0x02, 0xC3, 0xA9}, [](ByteStream& s) { return readsText(s, String(u"\u00E9")); }},
-        {"string Ab", [](ByteStream& s) { return s.writeString(String(u"Ab")); },
-         {0x00, 0x02, 0x41, 0x62}, [](ByteStream& s) { return readsText(s, String(u"Ab")); }},
+        {"string U+00E9",
+         [](ByteStream& s) { return s.writeString(String(u"\u00E9")); },
+         {0x00, 0x02, 0xC3, 0xA9},
+         [](ByteStream& s) { return readsText(s, String(u"\u00E9")); }},
+        {"string Ab",
+         [](ByteStream& s) { return s.writeString(String(u"Ab")); },
+         {0x00, 0x02, 0x41, 0x62},
+         [](ByteStream& s) { return readsText(s, String(u"Ab")); }},
         {"string U+1F600 (a surrogate pair)",
          [](ByteStream& s) { return s.writeString(String(u"\U0001F600")); },
          {0x00, 0x04, 0xF0, 0x9F, 0x98, 0x80},
          [](ByteStream& s) { return readsText(s, String(u"\U0001F600")); }},
-        {"null string reads back null", [](ByteStream& s) { return s.writeString(String()); },
-         {0x00, 0x00}, [](ByteStream& s) { return readsText(s, String()); }},
-        {"empty string reads back null", [](ByteStream& s) { return s.writeString(String(u"")); },
-         {0x00, 0x00}, [](ByteStream& s) { return readsText(s, String()); }},
+        {"null string reads back null",
+         [](ByteStream& s) { return s.writeString(String()); },
+         {0x00, 0x00},
+         [](ByteStream& s) { return readsText(s, String()); }},
+        {"empty string reads back null",
+         [](ByteStream& s) { return s.writeString(String(u"")); },
+         {0x00, 0x00},
+         [](ByteStream& s) { return readsText(s, String()); }},
     };
     for (const GoldenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +181,12 @@ TEST(ByteStreamTest, EveryFailureHasItsCode) {
     static const uint8_t three[] = {1, 2, 3};
     const StatusCase cases[] = {
         {"short read of a closed stream",
-         [] { ByteStream s(three, 3); int32_t v = 0; return s.readInt(v); }, ByteStream::kErrClosed},
+         [] {
+             ByteStream s(three, 3);
+             int32_t v = 0;
+             return s.readInt(v);
+         },
+         ByteStream::kErrClosed},
         {"short read of a closed writable stream",
          [] {
              ByteStream s(8);
@@ -130,13 +204,31 @@ TEST(ByteStreamTest, EveryFailureHasItsCode) {
          },
          ByteStream::kErrNoMemory},
         {"short read of an open stream",
-         [] { ByteStream s(8); (void)s.writeShort(7); int32_t v = 0; return s.readInt(v); },
+         [] {
+             ByteStream s(8);
+             (void)s.writeShort(7);
+             int32_t v = 0;
+             return s.readInt(v);
+         },
          ByteStream::kErrNotYet},
-        {"write to a read-only stream", [] { ByteStream s(three, 3); return s.writeByte(1); },
+        {"write to a read-only stream",
+         [] {
+             ByteStream s(three, 3);
+             return s.writeByte(1);
+         },
          ByteStream::kErrReadOnly},
-        {"raw write to a read-only stream", [] { ByteStream s(three, 3); return s.write(three, 0); },
+        {"raw write to a read-only stream",
+         [] {
+             ByteStream s(three, 3);
+             return s.write(three, 0);
+         },
          ByteStream::kErrReadOnly},
-        {"count width 3 on write", [] { ByteStream s(8); s.setCountWidth(3); return s.writeCount(1); },
+        {"count width 3 on write",
+         [] {
+             ByteStream s(8);
+             s.setCountWidth(3);
+             return s.writeCount(1);
+         },
          ByteStream::kErrCountWidth},
         {"string of 65536 UTF-8 bytes does not fit its length field",
          [] {
@@ -146,10 +238,18 @@ TEST(ByteStreamTest, EveryFailureHasItsCode) {
          },
          ByteStream::kErrNotUtf8},
         {"string to a read-only stream",
-         [] { ByteStream s(three, 3); return s.writeString(String(u"a")); },
+         [] {
+             ByteStream s(three, 3);
+             return s.writeString(String(u"a"));
+         },
          ByteStream::kErrReadOnly},
         {"count width 0 on read",
-         [] { ByteStream s(three, 3); s.setCountWidth(0); int32_t v = 0; return s.readCount(v); },
+         [] {
+             ByteStream s(three, 3);
+             s.setCountWidth(0);
+             int32_t v = 0;
+             return s.readCount(v);
+         },
          ByteStream::kErrCountWidth},
     };
     for (const StatusCase& c : cases) {
@@ -169,8 +269,12 @@ TEST(ByteStreamTest, AFailedTypedReadConsumesNothingAndLeavesItsTarget) {
         int32_t value;
     };
     const ReadCase cases[] = {
-        {"int", 4, [](ByteStream& s, int32_t& out) { out = 99; return s.readInt(out); }, 99,
-         0x11111101},
+        {"int", 4,
+         [](ByteStream& s, int32_t& out) {
+             out = 99;
+             return s.readInt(out);
+         },
+         99, 0x11111101},
         {"short", 2,
          [](ByteStream& s, int32_t& out) {
              int16_t v = 99;
@@ -195,8 +299,12 @@ TEST(ByteStreamTest, AFailedTypedReadConsumesNothingAndLeavesItsTarget) {
              return status;
          },
          0, 1},
-        {"count", 4, [](ByteStream& s, int32_t& out) { out = 99; return s.readCount(out); }, 99,
-         0x11111101},
+        {"count", 4,
+         [](ByteStream& s, int32_t& out) {
+             out = 99;
+             return s.readCount(out);
+         },
+         99, 0x11111101},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,5 +467,5 @@ TEST(ByteStreamTest, RewindEmptiesAWritableStreamAndShrinksItBack) {
     EXPECT_EQ(contents(stream), (Bytes{1, 2}));
 }
 
-} // namespace
-} // namespace kelvor
+}  // namespace
+}  // namespace kelvor

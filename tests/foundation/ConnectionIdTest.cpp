@@ -56,5 +56,5 @@ TEST(ConnectionIdTest, ArraysStartNullAndClearToEmpty) {
     EXPECT_EQ(allocConnectionIds(0).count(), 0);
 }
 
-} // namespace
-} // namespace kelvor
+}  // namespace
+}  // namespace kelvor

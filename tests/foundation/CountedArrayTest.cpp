@@ -14,8 +14,7 @@ struct Tracked {
     ~Tracked() { --alive; }
 };
 
-TEST(CountedArrayTest, NewArraysAreZeroFilled)
-{
+TEST(CountedArrayTest, NewArraysAreZeroFilled) {
     struct Case {
         int32_t requested;
         int32_t count;
@@ -38,8 +37,7 @@ TEST(CountedArrayTest, NewArraysAreZeroFilled)
     }
 }
 
-TEST(CountedArrayTest, ResizeToTheSameCountZeroesInPlace)
-{
+TEST(CountedArrayTest, ResizeToTheSameCountZeroesInPlace) {
     ShortArray shorts = newShortArray(3);
     shorts[0] = 11;
     shorts[2] = -5;
@@ -56,8 +54,7 @@ TEST(CountedArrayTest, ResizeToTheSameCountZeroesInPlace)
     EXPECT_EQ(longs.data()[0], 0);
 }
 
-TEST(CountedArrayTest, ResizeToAnotherCountGivesFreshZeroes)
-{
+TEST(CountedArrayTest, ResizeToAnotherCountGivesFreshZeroes) {
     struct Case {
         int32_t from;
         int32_t to;
@@ -77,8 +74,7 @@ TEST(CountedArrayTest, ResizeToAnotherCountGivesFreshZeroes)
     }
 }
 
-TEST(CountedArrayTest, OutOfRangeGetIsNeutral)
-{
+TEST(CountedArrayTest, OutOfRangeGetIsNeutral) {
     IntArray ints(2);
     ints[1] = 8;
     EXPECT_EQ(ints.get(1), 8);
@@ -86,8 +82,7 @@ TEST(CountedArrayTest, OutOfRangeGetIsNeutral)
     EXPECT_EQ(ints.get(-1), 0);
 }
 
-TEST(CountedArrayTest, RecordArraysConstructAndDestroyEveryElement)
-{
+TEST(CountedArrayTest, RecordArraysConstructAndDestroyEveryElement) {
     {
         CountedArray<Tracked> records(3);
         EXPECT_EQ(Tracked::alive, 3);

@@ -10,24 +10,30 @@
 namespace kelvor {
 namespace {
 
-std::vector<uint8_t> bytesOf(ByteStream& stream)
-{
+std::vector<uint8_t> bytesOf(ByteStream& stream) {
     return std::vector<uint8_t>(stream.readPointer(), stream.readPointer() + stream.available());
 }
 
-constexpr GpsFix kFix{.latitude = 48117300, .longitude = -11516666, .dilution = 25, .speed = 115,
-                      .course = 84, .satellites = 8, .altitude = 545, .timeOfDay = 45319,
-                      .stamp = -123456, .status = GpsFix::kStatusValid};
+constexpr GpsFix kFix{.latitude = 48117300,
+                      .longitude = -11516666,
+                      .dilution = 25,
+                      .speed = 115,
+                      .course = 84,
+                      .satellites = 8,
+                      .altitude = 545,
+                      .timeOfDay = 45319,
+                      .stamp = -123456,
+                      .status = GpsFix::kStatusValid};
 
-TEST(GpsFixTest, InitMeansNoValue)
-{
+TEST(GpsFixTest, InitMeansNoValue) {
     GpsFix fix = kFix;
     fix.init();
     EXPECT_EQ(fix.latitude, INT32_MIN);
     EXPECT_EQ(fix.longitude, INT32_MIN);
     EXPECT_EQ(fix.altitude, INT32_MIN);
     EXPECT_EQ(fix.status, 0);
-    for (int32_t word : {fix.dilution, fix.speed, fix.course, fix.satellites, fix.timeOfDay, fix.stamp}) {
+    for (int32_t word :
+         {fix.dilution, fix.speed, fix.course, fix.satellites, fix.timeOfDay, fix.stamp}) {
         EXPECT_EQ(word, -1);
     }
     EXPECT_EQ(fix, GpsFix{});
@@ -39,18 +45,17 @@ TEST(GpsFixTest, InitMeansNoValue)
     EXPECT_EQ(point, (GeoPoint{INT32_MIN, INT32_MIN, -1, -1}));
 }
 
-TEST(GpsFixTest, StreamFormInBothCountWidths)
-{
+TEST(GpsFixTest, StreamFormInBothCountWidths) {
     struct Case {
         int32_t width;
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {4, {0x02, 0xDE, 0x36, 0x34, 0xFF, 0x50, 0x45, 0x06, 0x00, 0x00, 0x00, 0x73, 0x00, 0x00,
-             0x00, 0x54, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0xB1, 0x07, 0xFF, 0xFE, 0x1D, 0xC0,
-             0x00, 0x00, 0x00, 0x01}},
-        {2, {0x02, 0xDE, 0x36, 0x34, 0xFF, 0x50, 0x45, 0x06, 0x00, 0x73, 0x00, 0x54, 0x00, 0x08,
-             0xB1, 0x07, 0xFF, 0xFE, 0x1D, 0xC0, 0x00, 0x01}},
+        {4, {0x02, 0xDE, 0x36, 0x34, 0xFF, 0x50, 0x45, 0x06, 0x00, 0x00, 0x00,
+             0x73, 0x00, 0x00, 0x00, 0x54, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00,
+             0xB1, 0x07, 0xFF, 0xFE, 0x1D, 0xC0, 0x00, 0x00, 0x00, 0x01}},
+        {2, {0x02, 0xDE, 0x36, 0x34, 0xFF, 0x50, 0x45, 0x06, 0x00, 0x73, 0x00,
+             0x54, 0x00, 0x08, 0xB1, 0x07, 0xFF, 0xFE, 0x1D, 0xC0, 0x00, 0x01}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -72,8 +77,7 @@ TEST(GpsFixTest, StreamFormInBothCountWidths)
     }
 }
 
-TEST(GpsFixTest, NoValueCountsReadBackUnsignedInTwoBytes)
-{
+TEST(GpsFixTest, NoValueCountsReadBackUnsignedInTwoBytes) {
     ByteStream out(16);
     out.setCountWidth(2);
     const GpsFix none;
@@ -88,8 +92,7 @@ TEST(GpsFixTest, NoValueCountsReadBackUnsignedInTwoBytes)
 }
 
 // Every field is tried even after a failure; the fields that did not arrive keep their values.
-TEST(GpsFixTest, ShortOrFailingStreamsReportFailure)
-{
+TEST(GpsFixTest, ShortOrFailingStreamsReportFailure) {
     const uint8_t nineBytes[] = {0, 0, 0, 1, 0, 0, 0, 2, 0};
     ByteStream closed(nineBytes, sizeof nineBytes);
     GpsFix fix;
@@ -113,9 +116,9 @@ TEST(GpsFixTest, ShortOrFailingStreamsReportFailure)
     EXPECT_EQ(badWidth.available(), 12);  // the three 32-bit fields went out
 }
 
-TEST(GpsFixTest, GeoPointStreamForm)
-{
-    const GeoPoint point{.latitude = -33868800, .longitude = 151209300, .attribute = 5, .time = 600};
+TEST(GpsFixTest, GeoPointStreamForm) {
+    const GeoPoint point{
+        .latitude = -33868800, .longitude = 151209300, .attribute = 5, .time = 600};
     struct Case {
         int32_t width;
         std::vector<uint8_t> bytes;

@@ -10,8 +10,7 @@
 namespace kelvor {
 namespace {
 
-TEST(IntMapTest, GrowsTo2nPlus1WhenTwoThirdsFull)
-{
+TEST(IntMapTest, GrowsTo2nPlus1WhenTwoThirdsFull) {
     IntMap map(-1, -1);
     EXPECT_EQ(map.bucketCount(), 11);
     std::vector<int32_t> bucketsAfterPut;
@@ -19,7 +18,8 @@ TEST(IntMapTest, GrowsTo2nPlus1WhenTwoThirdsFull)
         EXPECT_EQ(map.put(i * 100, i), -1);
         bucketsAfterPut.push_back(map.bucketCount());
     }
-    const std::vector<int32_t> expected{11, 11, 11, 11, 11, 11, 11, 23, 23, 23, 23, 23, 23, 23, 23, 47};
+    const std::vector<int32_t> expected{11, 11, 11, 11, 11, 11, 11, 23,
+                                        23, 23, 23, 23, 23, 23, 23, 47};
     EXPECT_EQ(bucketsAfterPut, expected);
     EXPECT_EQ(map.size(), 16);
     for (int32_t i = 1; i <= 16; ++i) {
@@ -27,8 +27,7 @@ TEST(IntMapTest, GrowsTo2nPlus1WhenTwoThirdsFull)
     }
 }
 
-TEST(IntMapTest, BucketCountAtConstruction)
-{
+TEST(IntMapTest, BucketCountAtConstruction) {
     struct Case {
         int32_t requested;
         int32_t buckets;
@@ -39,8 +38,7 @@ TEST(IntMapTest, BucketCountAtConstruction)
     }
 }
 
-TEST(IntMapTest, MapWithoutBucketsGrowsOneOnFirstPut)
-{
+TEST(IntMapTest, MapWithoutBucketsGrowsOneOnFirstPut) {
     IntMap map(0, -9);
     EXPECT_EQ(map.get(4), -9);
     EXPECT_FALSE(map.contains(4));
@@ -51,8 +49,7 @@ TEST(IntMapTest, MapWithoutBucketsGrowsOneOnFirstPut)
     EXPECT_EQ(map.get(4), 40);
 }
 
-TEST(IntMapTest, PutOfAPresentKeyReplacesAndAnswersTheOldValue)
-{
+TEST(IntMapTest, PutOfAPresentKeyReplacesAndAnswersTheOldValue) {
     IntMap map(11, -1);
     EXPECT_EQ(map.put(7, 70), -1);
     EXPECT_EQ(map.put(7, 71), 70);
@@ -60,8 +57,7 @@ TEST(IntMapTest, PutOfAPresentKeyReplacesAndAnswersTheOldValue)
     EXPECT_EQ(map.get(7), 71);
 }
 
-TEST(IntMapTest, MissWritesNothingShared)
-{
+TEST(IntMapTest, MissWritesNothingShared) {
     IntMap map(11, -1);
     EXPECT_EQ(map.find(3), nullptr);
     map.put(3, 30);
@@ -73,8 +69,7 @@ TEST(IntMapTest, MissWritesNothingShared)
     EXPECT_EQ(map.missingValue(), -1);
 }
 
-TEST(IntMapTest, NegativeKeysLandInRange)
-{
+TEST(IntMapTest, NegativeKeysLandInRange) {
     // ((3n + 1) XOR key) mod n in unsigned arithmetic.
     struct Case {
         int32_t buckets;
@@ -93,8 +88,7 @@ TEST(IntMapTest, NegativeKeysLandInRange)
     }
 }
 
-TEST(IntMapTest, NewestEntryFirstWithinABucket)
-{
+TEST(IntMapTest, NewestEntryFirstWithinABucket) {
     IntMap map(1, 0);
     map.rehash(-3);  // not positive: 11 buckets
     ASSERT_EQ(map.bucketCount(), 11);
@@ -108,8 +102,7 @@ TEST(IntMapTest, NewestEntryFirstWithinABucket)
     EXPECT_EQ(order, expected);
 }
 
-TEST(IntMapTest, ClearKeepsTheBuckets)
-{
+TEST(IntMapTest, ClearKeepsTheBuckets) {
     IntMap map(-1, -1);
     for (int32_t i = 0; i < 10; ++i) {
         map.put(i, i);

@@ -67,7 +67,10 @@ TEST_F(KVAsyncStreamTest, EachOutcomeReachesTheListenerOnce) {
     };
     const Case cases[] = {
         {"bytes there before expect",
-         [](KVAsyncStreamTest& t) { t.write(10); EXPECT_EQ(t.stream->expect(10), 10); },
+         [](KVAsyncStreamTest& t) {
+             t.write(10);
+             EXPECT_EQ(t.stream->expect(10), 10);
+         },
          {{0, 10}}},
         {"bytes arrive after expect",
          [](KVAsyncStreamTest& t) {
@@ -244,5 +247,5 @@ TEST_F(KVAsyncStreamTest, BytesFromAnotherThreadReachTheReader) {
     EXPECT_EQ(listener.reports.size(), static_cast<size_t>(kBlocks));
 }
 
-} // namespace
-} // namespace kelvor
+}  // namespace
+}  // namespace kelvor

@@ -37,7 +37,8 @@ public:
     explicit CatalogueImage(int32_t id) : id_(id) {}
     Graphics* getGraphics() override { return nullptr; }
     void getRgb(std::span<uint32_t> /*target*/, int32_t /*offset*/, int32_t /*rowLength*/,
-                int32_t /*x*/, int32_t /*y*/, int32_t /*width*/, int32_t /*height*/) const override {}
+                int32_t /*x*/, int32_t /*y*/, int32_t /*width*/,
+                int32_t /*height*/) const override {}
     int32_t getHeight() const override { return 1; }
     int32_t getWidth() const override { return id_; }
     bool isMutable() const override { return false; }

@@ -90,8 +90,9 @@ TEST_F(LoggerTest, StringEntriesWriteUtf8) {
     logger.setModeFile(String("log.txt"), false);
     logger.warn(String(u"Straße → A1"));
     drain(logger);
-    EXPECT_EQ(fileText("A_log.txt"),
-              header("log.txt") + "       0 [    WARN] Stra\xC3\x9F" "e \xE2\x86\x92 A1\n");
+    EXPECT_EQ(fileText("A_log.txt"), header("log.txt") +
+                                         "       0 [    WARN] Stra\xC3\x9F"
+                                         "e \xE2\x86\x92 A1\n");
 }
 
 TEST_F(LoggerTest, LevelsOutsideZeroToSixLogNothing) {
@@ -155,9 +156,10 @@ TEST_F(LoggerTest, RecordsWaitInTheBufferUntilAWarningOrAFullBuffer) {
 
     logger.warn("three");
     drain(logger);
-    EXPECT_EQ(fileText("A_log.txt"), header("log.txt") + "       0 [    INFO] one\n"
-                                                         "       0 [   DEBUG] two\n"
-                                                         "       0 [    WARN] three\n");
+    EXPECT_EQ(fileText("A_log.txt"), header("log.txt") +
+                                         "       0 [    INFO] one\n"
+                                         "       0 [   DEBUG] two\n"
+                                         "       0 [    WARN] three\n");
     EXPECT_EQ(logger.bufferedBytes(), 0);
 
     // 40 records of 121 bytes: the 34th no longer fits, so the 33 before it are written.
@@ -213,7 +215,7 @@ TEST_F(LoggerTest, FilesAlternatePastTheSizeLimit) {
     const std::string atLimit(Logger::kFileLimit, '.');
     const struct {
         const char* name;
-        std::string a, b;            // before ("-" for no file)
+        std::string a, b;              // before ("-" for no file)
         std::string expectA, expectB;  // after the second flush; "=" for unchanged
     } cases[] = {
         {"A at the limit stays current", atLimit, "-", "=+", "-"},
@@ -333,10 +335,10 @@ TEST_F(LoggerUploadTest, AnUploadEndsOnItsStatusAConnectionErrorOrTheEndOfTheAns
         {"answer of 200", [](FakeHttpExchange& r) { r.respond("ok"); }},
         {"status 500", [](FakeHttpExchange& r) { r.reportStatus(500); }},
         {"unreadable status", [](FakeHttpExchange& r) { r.reportStatus(-1); }},
-        {"connection failed", [](FakeHttpExchange& r) {
-             r.reportConnectionError(HttpListener::kConnectionFailed);
-         }},
-        {"timed out", [](FakeHttpExchange& r) { r.reportConnectionError(HttpListener::kTimedOut); }},
+        {"connection failed",
+         [](FakeHttpExchange& r) { r.reportConnectionError(HttpListener::kConnectionFailed); }},
+        {"timed out",
+         [](FakeHttpExchange& r) { r.reportConnectionError(HttpListener::kTimedOut); }},
     };
     for (const auto& c : cases) {
         FakeSysServices local(1000);
@@ -395,8 +397,7 @@ TEST_F(LoggerUploadTest, AnUploadThatNeverAnswersIsGivenUpAfterTheTimeOut) {
     EXPECT_TRUE(stuck.deleted());
     ASSERT_EQ(services.httpRequests.size(), 2u);
     const std::vector<uint8_t>& body = services.httpRequests[1]->body();
-    EXPECT_EQ(std::string(body.begin() + 19, body.end()),
-              "       0 [    WARN] second\n");
+    EXPECT_EQ(std::string(body.begin() + 19, body.end()), "       0 [    WARN] second\n");
     // The answer of the given-up request can no longer end the new upload.
     EXPECT_FALSE(stuck.reportConnectionError(HttpListener::kConnectionFailed));
     EXPECT_TRUE(logger.uploadBusy());
@@ -459,7 +460,8 @@ TEST_F(LoggerTest, TheSchedulerRunsTheTaskWhenARecordWakesIt) {
         (void)scheduler.runPass();
         services.advance(Logger::kStepMs);
     }
-    EXPECT_EQ(fileText("A_log.txt"), header("log.txt") + "       0 [    WARN] through the scheduler\n");
+    EXPECT_EQ(fileText("A_log.txt"),
+              header("log.txt") + "       0 [    WARN] through the scheduler\n");
     EXPECT_EQ(logger.state(), Task::State::Idle);
 }
 

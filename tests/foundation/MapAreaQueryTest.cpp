@@ -9,8 +9,7 @@ namespace kelvor {
 namespace {
 
 // Ids 3, 7, 12, 40 of kinds 2, 2 (used), 5, 2.
-MapAreaQuery sampleQuery()
-{
+MapAreaQuery sampleQuery() {
     MapAreaQuery q;
     q.setKind(2, 1);
     q.appendResult(3, 2);
@@ -20,14 +19,13 @@ MapAreaQuery sampleQuery()
     return q;
 }
 
-TEST(MapAreaQueryTest, FindIdSearchesTheMagnitude)
-{
+TEST(MapAreaQueryTest, FindIdSearchesTheMagnitude) {
     struct Case {
         int32_t id;
         int32_t index;
     };
     const Case cases[] = {
-        {3, 0}, {7, 1}, {-7, 1}, {40, 3}, {-40, 3}, {12, 2},
+        {3, 0},  {7, 1},  {-7, 1}, {40, 3},  {-40, 3},        {12, 2},
         {0, -1}, {1, -1}, {8, -1}, {41, -1}, {INT32_MIN, -1}, {INT32_MAX, -1},
     };
     const MapAreaQuery q = sampleQuery();
@@ -37,8 +35,7 @@ TEST(MapAreaQueryTest, FindIdSearchesTheMagnitude)
     EXPECT_EQ(MapAreaQuery().findId(3), -1);
 }
 
-TEST(MapAreaQueryTest, KindLookupsSkipUsedEntries)
-{
+TEST(MapAreaQueryTest, KindLookupsSkipUsedEntries) {
     const MapAreaQuery q = sampleQuery();
     struct Case {
         int32_t id;
@@ -60,8 +57,7 @@ TEST(MapAreaQueryTest, KindLookupsSkipUsedEntries)
     }
 }
 
-TEST(MapAreaQueryTest, FlagsWithinTheResultOnly)
-{
+TEST(MapAreaQueryTest, FlagsWithinTheResultOnly) {
     MapAreaQuery q = sampleQuery();
     q.setFlags(0, MapAreaQuery::kUsedFlag);
     EXPECT_TRUE(q.testFlags(0, MapAreaQuery::kUsedFlag));
@@ -76,26 +72,25 @@ TEST(MapAreaQueryTest, FlagsWithinTheResultOnly)
     EXPECT_EQ(q.flagsAt(3), 2);
 }
 
-TEST(MapAreaQueryTest, Validity)
-{
+TEST(MapAreaQueryTest, Validity) {
     struct Case {
         int32_t left, top, right, bottom, kind;
         bool valid;
     };
     const Case cases[] = {
-        {0, 0, 10, 10, 2, true}, {5, 5, 5, 5, 11, true}, {0, 0, 10, 10, 0, false},
+        {0, 0, 10, 10, 2, true},   {5, 5, 5, 5, 11, true},    {0, 0, 10, 10, 0, false},
         {11, 0, 10, 10, 2, false}, {0, 11, 10, 10, 2, false}, {-20, -20, -10, -10, 1, true},
     };
     for (const Case& c : cases) {
         MapAreaQuery q;
         q.setRect(c.left, c.top, c.right, c.bottom);
         q.setKind(c.kind, 0);
-        EXPECT_EQ(q.isValid(), c.valid) << c.left << "," << c.top << "," << c.right << "," << c.bottom;
+        EXPECT_EQ(q.isValid(), c.valid)
+            << c.left << "," << c.top << "," << c.right << "," << c.bottom;
     }
 }
 
-TEST(MapAreaQueryTest, ClearingAfterALargeQueryShrinksTheStorage)
-{
+TEST(MapAreaQueryTest, ClearingAfterALargeQueryShrinksTheStorage) {
     struct Case {
         int32_t results;
         int32_t capacityAfterClear;
@@ -116,8 +111,7 @@ TEST(MapAreaQueryTest, ClearingAfterALargeQueryShrinksTheStorage)
     }
 }
 
-TEST(MapAreaQueryTest, SetKindClearsTheResult)
-{
+TEST(MapAreaQueryTest, SetKindClearsTheResult) {
     MapAreaQuery q = sampleQuery();
     q.setKind(11, 0);
     EXPECT_EQ(q.kind(), 11);

@@ -13,8 +13,7 @@ struct Counted {
     ~Counted() { ++*destroyed; }
 };
 
-TEST(PtrArrayTest, ConstructionGivesNullSlots)
-{
+TEST(PtrArrayTest, ConstructionGivesNullSlots) {
     struct Case {
         int32_t requested;
         int32_t capacity;
@@ -29,8 +28,7 @@ TEST(PtrArrayTest, ConstructionGivesNullSlots)
     }
 }
 
-TEST(PtrArrayTest, EnsureCapacityKeepsEntriesAndNeverShrinks)
-{
+TEST(PtrArrayTest, EnsureCapacityKeepsEntriesAndNeverShrinks) {
     int a = 1;
     int b = 2;
     PtrArray<int> array(2);
@@ -45,8 +43,7 @@ TEST(PtrArrayTest, EnsureCapacityKeepsEntriesAndNeverShrinks)
     EXPECT_EQ(array.get(5), nullptr);
 }
 
-TEST(PtrArrayTest, OutOfRangeSlotsAreNeutral)
-{
+TEST(PtrArrayTest, OutOfRangeSlotsAreNeutral) {
     int a = 1;
     PtrArray<int> array(2);
     EXPECT_FALSE(array.set(-1, &a));
@@ -55,8 +52,7 @@ TEST(PtrArrayTest, OutOfRangeSlotsAreNeutral)
     EXPECT_EQ(array.get(2), nullptr);
 }
 
-TEST(PtrArrayTest, FreeAllDestroysEachElement)
-{
+TEST(PtrArrayTest, FreeAllDestroysEachElement) {
     int destroyed = 0;
     PtrArray<Counted> array(4);
     ASSERT_TRUE(array.set(0, new Counted(&destroyed)));

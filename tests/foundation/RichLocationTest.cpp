@@ -1,12 +1,12 @@
 #include "foundation/RichLocation.h"
 
+#include "LocationFakes.h"
 #include "foundation/AppLocation.h"
 #include "foundation/ByteStream.h"
 #include "foundation/RichLocationContext.h"
 #include "foundation/Scheduler.h"
 #include "foundation/String.h"
 #include "foundation/XmlParser.h"
-#include "LocationFakes.h"
 #include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +25,13 @@ class FakeRichContext : public RichLocationContext {
 public:
     int32_t contextValue() const override { return base.contextValue(); }
     const TextSource* textSource() const override { return base.textSource(); }
-    const CoordinateFormatter* coordinateFormatter() const override { return base.coordinateFormatter(); }
-    void getImage(SharedRef<Image>& out, int32_t imageId, int32_t variant) override
-    {
+    const CoordinateFormatter* coordinateFormatter() const override {
+        return base.coordinateFormatter();
+    }
+    void getImage(SharedRef<Image>& out, int32_t imageId, int32_t variant) override {
         base.getImage(out, imageId, variant);
     }
-    void getCdeckImage(SharedRef<Image>& out, const String& name) override
-    {
+    void getCdeckImage(SharedRef<Image>& out, const String& name) override {
         const std::unique_ptr<char[]> key = name.toMultiByte();
         cdeckRequests.push_back(key ? key.get() : "(null)");
         const auto found = key ? images.find(key.get()) : images.end();
@@ -55,10 +55,10 @@ public:
 // record does, and records the tags it still sees itself.
 class PlaceListHandler : public XmlHandler {
 public:
-    PlaceListHandler(XmlParser& parser, RichLocationContext& context) : parser_(parser), context_(context) {}
+    PlaceListHandler(XmlParser& parser, RichLocationContext& context)
+        : parser_(parser), context_(context) {}
     bool begin(int32_t, int32_t) override { return true; }
-    bool startTag(const String& name, const StringMap&) override
-    {
+    bool startTag(const String& name, const StringMap&) override {
         tags.push_back(name.toMultiByte().get());
         if (name.equals("location")) {
             places.push_back(std::make_unique<RichLocation>(context_));
@@ -66,13 +66,11 @@ public:
         }
         return true;
     }
-    bool endTag(const String& name) override
-    {
+    bool endTag(const String& name) override {
         tags.push_back(std::string("/") + name.toMultiByte().get());
         return true;
     }
-    bool endDocument() override
-    {
+    bool endDocument() override {
         ended = true;
         return true;
     }
@@ -88,21 +86,19 @@ private:
     RichLocationContext& context_;
 };
 
-std::string utf8(const String& text)
-{
+std::string utf8(const String& text) {
     const std::unique_ptr<char[]> bytes = text.toMultiByte();
     return bytes ? bytes.get() : "(null)";
 }
 
-std::map<std::string, std::string> fieldsOf(const RichLocation& place)
-{
+std::map<std::string, std::string> fieldsOf(const RichLocation& place) {
     std::map<std::string, std::string> out;
-    place.fields.forEach([&out](const String& key, const String& value) { out[utf8(key)] = utf8(value); });
+    place.fields.forEach(
+        [&out](const String& key, const String& value) { out[utf8(key)] = utf8(value); });
     return out;
 }
 
-void fill(RichLocation& place)
-{
+void fill(RichLocation& place) {
     place.name = "Louvre";
     place.latitude = 48860600;
     place.longitude = 2337600;
@@ -113,8 +109,7 @@ void fill(RichLocation& place)
     place.fields.put(String("opening"), String("9-18"));
 }
 
-TEST(RichLocationTest, ReadsItsLocationElement)
-{
+TEST(RichLocationTest, ReadsItsLocationElement) {
     FakeClock clock;
     Scheduler scheduler(clock);
     IgnoringOwner owner;
@@ -125,17 +120,20 @@ TEST(RichLocationTest, ReadsItsLocationElement)
         "<results><location>"
         "<name>Tour Eiffel</name><img>eiffel</img><phoneNumber>+33 892</phoneNumber>"
         "<latitude>48856000</latitude><longitude> 2352000 </longitude>"
-        "<shortDescription>Tower</shortDescription><fullDescription>Champ de Mars &amp; more</fullDescription>"
+        "<shortDescription>Tower</shortDescription><fullDescription>Champ de Mars &amp; "
+        "more</fullDescription>"
         "<locationfield name='opening'>9-18</locationfield><locationField>no name</locationField>"
         "<locationfield name='url'>http://x/?a=1</locationfield><unknown>ignored</unknown>"
         "</location><after/></results>";
-    (void)parser.setInput(root, std::make_unique<ByteStream>(document.data(), static_cast<int32_t>(document.size())));
+    (void)parser.setInput(
+        root, std::make_unique<ByteStream>(document.data(), static_cast<int32_t>(document.size())));
     while (parser.parseStep() != -1) {
     }
     EXPECT_TRUE(owner.texts.empty());
     EXPECT_TRUE(root.ended);
     // The place gives the parser back at its end tag: the root sees what follows.
-    EXPECT_EQ(root.tags, (std::vector<std::string>{"results", "location", "after", "/after", "/results"}));
+    EXPECT_EQ(root.tags,
+              (std::vector<std::string>{"results", "location", "after", "/after", "/results"}));
     ASSERT_EQ(root.places.size(), 1u);
     const RichLocation& place = *root.places[0];
     EXPECT_EQ(place.kind, RichLocation::kKindRich);
@@ -148,12 +146,12 @@ TEST(RichLocationTest, ReadsItsLocationElement)
     EXPECT_EQ(place.longitude, 2352000);
     EXPECT_EQ(utf8(place.title), "Tower");
     EXPECT_EQ(utf8(place.text7), "Champ de Mars & more");
-    EXPECT_EQ(fieldsOf(place), (std::map<std::string, std::string>{
-                                   {"opening", "9-18"}, {"", "no name"}, {"url", "http://x/?a=1"}}));
+    EXPECT_EQ(fieldsOf(place),
+              (std::map<std::string, std::string>{
+                  {"opening", "9-18"}, {"", "no name"}, {"url", "http://x/?a=1"}}));
 }
 
-TEST(RichLocationTest, AttachesOnlyToLocationElements)
-{
+TEST(RichLocationTest, AttachesOnlyToLocationElements) {
     FakeClock clock;
     Scheduler scheduler(clock);
     IgnoringOwner owner;
@@ -174,8 +172,7 @@ TEST(RichLocationTest, AttachesOnlyToLocationElements)
     EXPECT_FALSE(place.endDocument());
 }
 
-TEST(RichLocationTest, TextsByRole)
-{
+TEST(RichLocationTest, TextsByRole) {
     FakeRichContext context;
     RichLocation place(context);
     place.name = "Louvre";
@@ -194,7 +191,8 @@ TEST(RichLocationTest, TextsByRole)
     place.value1 = 4;
     place.clear();
     EXPECT_EQ(place.kind, RichLocation::kKindRich);
-    for (const String* text : {&place.name, &place.phoneNumber, &place.image, &place.text7, &place.title}) {
+    for (const String* text :
+         {&place.name, &place.phoneNumber, &place.image, &place.text7, &place.title}) {
         EXPECT_TRUE(text->isNull());
     }
     EXPECT_EQ(place.fields.size(), 0);
@@ -202,8 +200,7 @@ TEST(RichLocationTest, TextsByRole)
     EXPECT_EQ(place.value1, Location::kUnset);
 }
 
-TEST(RichLocationTest, WritesItsOwnStreamForm)
-{
+TEST(RichLocationTest, WritesItsOwnStreamForm) {
     FakeRichContext context;
     RichLocation place(context);
     fill(place);
@@ -225,8 +222,7 @@ TEST(RichLocationTest, WritesItsOwnStreamForm)
     EXPECT_EQ(fieldsOf(copy), fieldsOf(place));
 }
 
-TEST(RichLocationTest, WrittenAsLocationReadsBackWithKind3)
-{
+TEST(RichLocationTest, WrittenAsLocationReadsBackWithKind3) {
     FakeRichContext context;
     RichLocation place(context);
     fill(place);
@@ -245,8 +241,7 @@ TEST(RichLocationTest, WrittenAsLocationReadsBackWithKind3)
 }
 
 // More fields than the count byte can hold: the record stays readable and keeps 255.
-TEST(RichLocationTest, FieldCountIsCappedAtWhatItsByteHolds)
-{
+TEST(RichLocationTest, FieldCountIsCappedAtWhatItsByteHolds) {
     FakeRichContext context;
     RichLocation place(context);
     for (int32_t i = 0; i < 300; ++i) {
@@ -270,8 +265,7 @@ TEST(RichLocationTest, FieldCountIsCappedAtWhatItsByteHolds)
     EXPECT_EQ(next, 0x5A);
 }
 
-TEST(RichLocationTest, FailedReadLeavesAClearedPlace)
-{
+TEST(RichLocationTest, FailedReadLeavesAClearedPlace) {
     FakeRichContext context;
     RichLocation source(context);
     fill(source);
@@ -301,8 +295,7 @@ TEST(RichLocationTest, FailedReadLeavesAClearedPlace)
     }
 }
 
-TEST(RichLocationTest, EqualityCountsEveryFieldBothWays)
-{
+TEST(RichLocationTest, EqualityCountsEveryFieldBothWays) {
     FakeRichContext context;
     RichLocation place(context);
     fill(place);
@@ -327,8 +320,7 @@ TEST(RichLocationTest, EqualityCountsEveryFieldBothWays)
     EXPECT_FALSE(place.equals(other));
 }
 
-TEST(RichLocationTest, IconIsTheScreenPictureElseTheDefault)
-{
+TEST(RichLocationTest, IconIsTheScreenPictureElseTheDefault) {
     FakeRichContext context;
     const SharedRef<Image> picture = SharedRef<Image>(std::make_unique<CatalogueImage>(300));
     context.images["eiffel"] = picture;

@@ -124,9 +124,18 @@ TEST(SchedulerTest, PassResultsPauseEveryFifthBusyPass) {
         int runsPerPass;
         std::vector<uint32_t> results;
     } cases[] = {
-        {"nothing registered", false, 0, Task::kDefaultKind, 0,
+        {"nothing registered",
+         false,
+         0,
+         Task::kDefaultKind,
+         0,
          {Scheduler::kNothingPending, Scheduler::kNothingPending, Scheduler::kNothingPending}},
-        {"one task always ready", true, 10, Task::kDefaultKind, 10, {5, 0, 0, 0, 0, 5, 0, 0, 0, 0, 5}},
+        {"one task always ready",
+         true,
+         10,
+         Task::kDefaultKind,
+         10,
+         {5, 0, 0, 0, 0, 5, 0, 0, 0, 0, 5}},
         // A run of over 100 ms brings the pause one pass closer ...
         {"long runs", true, 150, Task::kDefaultKind, 1, {5, 0, 0, 5, 0, 0, 5}},
         // ... except for the kind whose runs are expected to be long.
@@ -347,16 +356,16 @@ TEST(SchedulerTest, TaskLeavingDuringItsOwnRunIsNotTouchedAgain) {
         a->hook = [&] {
             EXPECT_EQ(f.scheduler.currentTask(), a);
             switch (action) {
-            case Action::RemoveSelf:
-                f.scheduler.removeTask(*a);
-                break;
-            case Action::DeleteSelf:
-                owned.reset();
-                break;
-            case Action::RemoveAndAddSelf:
-                f.scheduler.removeTask(*a);
-                f.scheduler.addTask(*a, 6);
-                break;
+                case Action::RemoveSelf:
+                    f.scheduler.removeTask(*a);
+                    break;
+                case Action::DeleteSelf:
+                    owned.reset();
+                    break;
+                case Action::RemoveAndAddSelf:
+                    f.scheduler.removeTask(*a);
+                    f.scheduler.addTask(*a, 6);
+                    break;
             }
             return Task::kRunAgain;
         };
@@ -393,9 +402,9 @@ TEST(SchedulerTest, TaskRemovingOrDeletingAnotherDuringAPass) {
     f.scheduler.addTask(c, 5);
     f.scheduler.addTask(*d, 1);
     a.hook = [&] {
-        b.reset();                   // ready
-        f.scheduler.removeTask(c);   // ready
-        d.reset();                   // idle in the waiting ring
+        b.reset();                  // ready
+        f.scheduler.removeTask(c);  // ready
+        d.reset();                  // idle in the waiting ring
         return Task::kWaitForWake;
     };
     a.wake();
@@ -411,7 +420,8 @@ TEST(SchedulerTest, TaskRemovingOrDeletingAnotherDuringAPass) {
 
 TEST(SchedulerTest, TimerStoppedInsideItsOwnCallbackStaysStopped) {
     enum class Action { Cancel, Delete, CancelOther, DeleteOther };
-    for (const Action action : {Action::Cancel, Action::Delete, Action::CancelOther, Action::DeleteOther}) {
+    for (const Action action :
+         {Action::Cancel, Action::Delete, Action::CancelOther, Action::DeleteOther}) {
         SCOPED_TRACE(static_cast<int>(action));
         Fixture f;
         LogListener listener(f.clock, 1);
@@ -419,18 +429,18 @@ TEST(SchedulerTest, TimerStoppedInsideItsOwnCallbackStaysStopped) {
         auto other = f.scheduler.addTimer(2, listener, 10);
         listener.hook = [&] {
             switch (action) {
-            case Action::Cancel:
-                f.scheduler.cancelTimer(timer.get());
-                break;
-            case Action::Delete:
-                timer.reset();
-                break;
-            case Action::CancelOther:
-                f.scheduler.cancelTimer(other.get());
-                break;
-            case Action::DeleteOther:
-                other.reset();
-                break;
+                case Action::Cancel:
+                    f.scheduler.cancelTimer(timer.get());
+                    break;
+                case Action::Delete:
+                    timer.reset();
+                    break;
+                case Action::CancelOther:
+                    f.scheduler.cancelTimer(other.get());
+                    break;
+                case Action::DeleteOther:
+                    other.reset();
+                    break;
             }
             listener.hook = nullptr;
             return 1;  // asks to keep running
@@ -441,8 +451,8 @@ TEST(SchedulerTest, TimerStoppedInsideItsOwnCallbackStaysStopped) {
         }
         const bool ownStopped = action == Action::Cancel || action == Action::Delete;
         // Both are due at 10; the second fires a pass later and so repeats from 11.
-        EXPECT_EQ(listener.ids, ownStopped ? (std::vector<int32_t>{1, 2, 2})
-                                           : (std::vector<int32_t>{1, 1, 1}));
+        EXPECT_EQ(listener.ids,
+                  ownStopped ? (std::vector<int32_t>{1, 2, 2}) : (std::vector<int32_t>{1, 1, 1}));
     }
 }
 
@@ -514,11 +524,8 @@ TEST(SchedulerTest, SleepAndTimerAcrossTheClockWrap) {
         const char* log;
         size_t fired;
     } steps[] = {
-        {0xffffffffu, 0x0f, "A", 0},
-        {0x0d, 1, "A", 0},
-        {0x0e, 10, "A", 1},
-        {0x17, 1, "A", 1},
-        {0x18, 40, "AA", 1},
+        {0xffffffffu, 0x0f, "A", 0}, {0x0d, 1, "A", 0},   {0x0e, 10, "A", 1},
+        {0x17, 1, "A", 1},           {0x18, 40, "AA", 1},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.now);

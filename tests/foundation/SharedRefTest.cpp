@@ -15,8 +15,7 @@ struct Probe {
     ~Probe() { ++*destroyed; }
 };
 
-TEST(SharedRefTest, CopiesShareAndTheLastOneDestroysTheObject)
-{
+TEST(SharedRefTest, CopiesShareAndTheLastOneDestroysTheObject) {
     int destroyed = 0;
     {
         const SharedRef<Probe> a = SharedRef<Probe>::make(&destroyed);
@@ -33,8 +32,7 @@ TEST(SharedRefTest, CopiesShareAndTheLastOneDestroysTheObject)
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST(SharedRefTest, SelfAssignmentKeepsTheObject)
-{
+TEST(SharedRefTest, SelfAssignmentKeepsTheObject) {
     int destroyed = 0;
     SharedRef<Probe> a = SharedRef<Probe>::make(&destroyed);
     a.assign(a);
@@ -46,8 +44,7 @@ TEST(SharedRefTest, SelfAssignmentKeepsTheObject)
     EXPECT_EQ(a->destroyed, &destroyed);
 }
 
-TEST(SharedRefTest, AssigningAReferenceHeldByTheOldObject)
-{
+TEST(SharedRefTest, AssigningAReferenceHeldByTheOldObject) {
     // The old object is the only holder of the new one: taking the new reference before
     // letting go of the old keeps the new object alive.
     int destroyed = 0;
@@ -60,8 +57,7 @@ TEST(SharedRefTest, AssigningAReferenceHeldByTheOldObject)
     EXPECT_EQ(head.useCount(), 1);
 }
 
-TEST(SharedRefTest, AssignReleasesTheOldObject)
-{
+TEST(SharedRefTest, AssignReleasesTheOldObject) {
     int destroyedA = 0;
     int destroyedB = 0;
     SharedRef<Probe> a = SharedRef<Probe>::make(&destroyedA);
@@ -76,8 +72,7 @@ TEST(SharedRefTest, AssignReleasesTheOldObject)
     EXPECT_EQ(destroyedB, 0);
 }
 
-TEST(SharedRefTest, EmptyReferences)
-{
+TEST(SharedRefTest, EmptyReferences) {
     int destroyed = 0;
     const SharedRef<Probe> empty;
     const SharedRef<Probe> fromNull(std::unique_ptr<Probe>{});
@@ -93,8 +88,7 @@ TEST(SharedRefTest, EmptyReferences)
     EXPECT_TRUE(a.isEmpty());
 }
 
-TEST(SharedRefTest, MoveTransfersTheReference)
-{
+TEST(SharedRefTest, MoveTransfersTheReference) {
     int destroyed = 0;
     SharedRef<Probe> a = SharedRef<Probe>::make(&destroyed);
     SharedRef<Probe> b = std::move(a);

@@ -121,8 +121,8 @@ TEST(StringBufferTest, ReadingBack) {
     struct Case {
         int32_t begin, end;
         std::u16string expected;
-    } cases[] = {{1, 3, u"el"}, {0, 5, u"hello"}, {2, 2, u"<null>"}, {3, 6, u"<null>"},
-                 {-1, 2, u"<null>"}};
+    } cases[] = {
+        {1, 3, u"el"}, {0, 5, u"hello"}, {2, 2, u"<null>"}, {3, 6, u"<null>"}, {-1, 2, u"<null>"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.begin);
         const SharedString s = b.substring(c.begin, c.end);

@@ -5,8 +5,7 @@
 namespace kelvor {
 namespace {
 
-TEST(StringListTest, ItemsAreNullUntilSetAndAfterClearing)
-{
+TEST(StringListTest, ItemsAreNullUntilSetAndAfterClearing) {
     StringList list;
     EXPECT_EQ(list.capacity(), 8);
     EXPECT_TRUE(list.begin()[0].isNull());

@@ -12,8 +12,7 @@ namespace kelvor {
 namespace {
 
 // Reference djb2 written apart from the product's: 64-bit sums reduced modulo 2^32.
-uint32_t referenceDjb2(const std::u16string& text)
-{
+uint32_t referenceDjb2(const std::u16string& text) {
     uint64_t h = 5381;
     for (char16_t unit : text) {
         h = (h * 33 + unit) % 4294967296ull;
@@ -21,8 +20,7 @@ uint32_t referenceDjb2(const std::u16string& text)
     return static_cast<uint32_t>(h);
 }
 
-TEST(StringMapTest, HashIsDjb2OverUtf16Units)
-{
+TEST(StringMapTest, HashIsDjb2OverUtf16Units) {
     struct Case {
         std::u16string text;
         uint32_t hash;  // published djb2 values, and the same sums worked out for wider units
@@ -31,7 +29,8 @@ TEST(StringMapTest, HashIsDjb2OverUtf16Units)
         {u"", 5381u},
         {u"a", 177670u},
         {u"hello", 261238937u},
-        {u"screenparameter", 2341082022u},  // above 2^31: the bucket must come from the unsigned value
+        {u"screenparameter",
+         2341082022u},  // above 2^31: the bucket must come from the unsigned value
         {u"\u00e9t\u00e9", 193634795u},
         {u"\u4e2d\u6587", 6546329u},
     };
@@ -41,7 +40,8 @@ TEST(StringMapTest, HashIsDjb2OverUtf16Units)
         EXPECT_EQ(hashText(key), c.hash);
         for (int32_t buckets : {11, 23, 47}) {
             const StringMap map(buckets, String());
-            EXPECT_EQ(map.bucketOf(key), static_cast<int32_t>(c.hash % static_cast<uint32_t>(buckets)))
+            EXPECT_EQ(map.bucketOf(key),
+                      static_cast<int32_t>(c.hash % static_cast<uint32_t>(buckets)))
                 << "buckets " << buckets;
         }
     }
@@ -49,23 +49,22 @@ TEST(StringMapTest, HashIsDjb2OverUtf16Units)
     EXPECT_EQ(StringMap(11, String()).bucketOf(String()), 0);
 }
 
-TEST(StringMapTest, GrowsAtTheEighthAndSixteenthEntry)
-{
+TEST(StringMapTest, GrowsAtTheEighthAndSixteenthEntry) {
     StringMap map(-1, String());
     std::vector<int32_t> bucketsAfterPut;
     for (int32_t i = 1; i <= 16; ++i) {
         map.put(String(String("k"), i), String(i));
         bucketsAfterPut.push_back(map.bucketCount());
     }
-    const std::vector<int32_t> expected{11, 11, 11, 11, 11, 11, 11, 23, 23, 23, 23, 23, 23, 23, 23, 47};
+    const std::vector<int32_t> expected{11, 11, 11, 11, 11, 11, 11, 23,
+                                        23, 23, 23, 23, 23, 23, 23, 47};
     EXPECT_EQ(bucketsAfterPut, expected);
     for (int32_t i = 1; i <= 16; ++i) {
         EXPECT_TRUE(map.get(String(String("k"), i)).equals(String(i))) << i;
     }
 }
 
-TEST(StringMapTest, PutOfAPresentKeyAnswersThePreviousValue)
-{
+TEST(StringMapTest, PutOfAPresentKeyAnswersThePreviousValue) {
     StringMap map(11, String());
     EXPECT_TRUE(map.put(String("id"), String("one")).isNull());
     const String previous = map.put(String("id"), String("two"));
@@ -74,8 +73,7 @@ TEST(StringMapTest, PutOfAPresentKeyAnswersThePreviousValue)
     EXPECT_TRUE(map.get(String("id")).equals("two"));
 }
 
-TEST(StringMapTest, MissAnswersTheMissingValueWithoutSharingIt)
-{
+TEST(StringMapTest, MissAnswersTheMissingValueWithoutSharingIt) {
     struct Case {
         String missing;
     };
@@ -100,8 +98,7 @@ TEST(StringMapTest, MissAnswersTheMissingValueWithoutSharingIt)
     }
 }
 
-TEST(StringMapTest, BucketCountAtConstruction)
-{
+TEST(StringMapTest, BucketCountAtConstruction) {
     EXPECT_EQ(StringMap(-1, String()).bucketCount(), 11);
     StringMap none(0, String());
     EXPECT_EQ(none.bucketCount(), 0);
@@ -112,8 +109,7 @@ TEST(StringMapTest, BucketCountAtConstruction)
     EXPECT_TRUE(none.get(String("a")).equals("b"));
 }
 
-TEST(StringMapTest, KeysCompareUpToTheirFirstNulUnit)
-{
+TEST(StringMapTest, KeysCompareUpToTheirFirstNulUnit) {
     const char16_t first[] = {u'a', u'b', 0, u'c', u'd'};
     const char16_t second[] = {u'a', u'b', 0, u'x', u'y'};
     const String k1(first, 0, 5);
@@ -126,8 +122,7 @@ TEST(StringMapTest, KeysCompareUpToTheirFirstNulUnit)
     EXPECT_TRUE(map.get(String("ab")).equals("2"));
 }
 
-TEST(StringMapTest, NullAndEmptyKeysAreDistinct)
-{
+TEST(StringMapTest, NullAndEmptyKeysAreDistinct) {
     StringMap map(11, String());
     map.put(String(), String("null"));
     map.put(String(""), String("empty"));
@@ -136,8 +131,7 @@ TEST(StringMapTest, NullAndEmptyKeysAreDistinct)
     EXPECT_TRUE(map.get(String("")).equals("empty"));
 }
 
-TEST(StringMapTest, ClearKeepsTheBuckets)
-{
+TEST(StringMapTest, ClearKeepsTheBuckets) {
     StringMap map(11, String());
     map.put(String("a"), String("1"));
     map.put(String("b"), String("2"));
@@ -153,8 +147,7 @@ struct Image {
     ~Image() { ++*destroyed; }
 };
 
-TEST(StringMapTest, RefMapHoldsAndReleasesReferences)
-{
+TEST(StringMapTest, RefMapHoldsAndReleasesReferences) {
     int destroyed = 0;
     {
         StringRefMap<Image> map(11, SharedRef<Image>());
@@ -167,7 +160,8 @@ TEST(StringMapTest, RefMapHoldsAndReleasesReferences)
         miss = SharedRef<Image>::make(&destroyed);  // changes nothing in the map
         EXPECT_TRUE(map.get(String("icon")).isEmpty());
 
-        const SharedRef<Image> previous = map.put(String("logo"), SharedRef<Image>::make(&destroyed));
+        const SharedRef<Image> previous =
+            map.put(String("logo"), SharedRef<Image>::make(&destroyed));
         EXPECT_TRUE(previous == logo);
         EXPECT_EQ(logo.useCount(), 2);  // held by logo and previous only
 
@@ -178,8 +172,7 @@ TEST(StringMapTest, RefMapHoldsAndReleasesReferences)
     EXPECT_EQ(destroyed, 4);
 }
 
-TEST(StringMapTest, PtrMapAnswersNullForAMiss)
-{
+TEST(StringMapTest, PtrMapAnswersNullForAMiss) {
     int screen = 3;
     StringPtrMap<int> map(11, nullptr);
     EXPECT_EQ(map.get(String("main")), nullptr);

@@ -36,8 +36,9 @@ TEST(StringTest, NullAndEmptyRules) {
         {"indexOf", [&](const String& s) { return num(s.indexOf(u'b', 0)); }, u"-1", u"-1", u"1"},
         {"lastIndexOfChar", [&](const String& s) { return num(s.lastIndexOfChar(u'a')); }, u"-1",
          u"-1", u"0"},
-        {"indexOfString empty", [&](const String& s) { return num(s.indexOfStringFrom0(String(""))); },
-         u"-1", u"-1", u"0"},
+        {"indexOfString empty",
+         [&](const String& s) { return num(s.indexOfStringFrom0(String(""))); }, u"-1", u"-1",
+         u"0"},
         {"startsWith empty", [&](const String& s) { return num(s.startsWith(String(""))); }, u"0",
          u"1", u"1"},
         {"substring 0..len", [&](const String& s) { return str(s.substring(0, s.length())); },
@@ -46,25 +47,32 @@ TEST(StringTest, NullAndEmptyRules) {
         {"toLowerCase", [&](const String& s) { return str(s.toUpperCase().toLowerCase()); },
          u"<null>", u"", u"ab"},
         {"trim", [&](const String& s) { return str(s.trim()); }, u"<null>", u"", u"ab"},
-        {"parseInt 16", [&](const String& s) {
+        {"parseInt 16",
+         [&](const String& s) {
              int32_t v = 7;
              const bool ok = s.parseInt(v, 16);
              return num(ok) + u"/" + num(v);
-         }, u"0/7", u"0/7", u"1/171"},
-        {"toSharedString", [&](const String& s) { return str(s.toSharedString()); }, u"<null>",
-         u"", u"ab"},
-        {"toMultiByte", [&](const String& s) {
+         },
+         u"0/7", u"0/7", u"1/171"},
+        {"toSharedString", [&](const String& s) { return str(s.toSharedString()); }, u"<null>", u"",
+         u"ab"},
+        {"toMultiByte",
+         [&](const String& s) {
              auto mb = s.toMultiByte();
              return mb ? str(String(mb.get())) : u"<null>";
-         }, u"<null>", u"", u"ab"},
-        {"concat self", [&](const String& s) { return str(String(s, s)); }, u"<null>", u"", u"abab"},
+         },
+         u"<null>", u"", u"ab"},
+        {"concat self", [&](const String& s) { return str(String(s, s)); }, u"<null>", u"",
+         u"abab"},
         {"concat null", [&](const String& s) { return str(String(s, String())); }, u"<null>", u"",
          u"ab"},
         {"concat int", [&](const String& s) { return str(String(s, 0)); }, u"0", u"0", u"ab0"},
-        {"append narrow", [&](const String& s) {
+        {"append narrow",
+         [&](const String& s) {
              String t = s;
              return str(t.append("c"));
-         }, u"c", u"c", u"abc"},
+         },
+         u"c", u"c", u"abc"},
         {"equals null", [&](const String& s) { return num(s.equals(String())); }, u"1", u"0", u"0"},
         {"equals empty", [&](const String& s) { return num(s.equals(u"")); }, u"0", u"1", u"0"},
         {"equals narrow", [&](const String& s) { return num(s.equals("ab")); }, u"0", u"0", u"1"},
@@ -178,9 +186,15 @@ TEST(StringTest, SubstringTrimAndCase) {
         {"trim", s.trim(), u"ab c"},
         {"trim blanks", String("  ").trim(), u"<null>"},
         {"trim control units", String("\x01x\x1f").trim(), u"x"},
-        {"lower", String("\xC3\x89" "AbZ\xC5\xBD\xD0\x96\xCE\xA3").toLowerCase(),
+        {"lower",
+         String("\xC3\x89"
+                "AbZ\xC5\xBD\xD0\x96\xCE\xA3")
+             .toLowerCase(),
          u"\u00E9abz\u017E\u0436\u03C3"},
-        {"upper", String("\xC3\xA9" "aBz\xC3\xBF\xC4\xB1\xD1\x91\xCF\x82").toUpperCase(),
+        {"upper",
+         String("\xC3\xA9"
+                "aBz\xC3\xBF\xC4\xB1\xD1\x91\xCF\x82")
+             .toUpperCase(),
          u"\u00C9ABZ\u0178I\u0401\u03A3"},
         {"case of non-letters", String("1\xC3\x97-").toUpperCase(), u"1\u00D7-"},
         {"replace", String("a.b.c").replace(u'.', u'/'), u"a/b/c"},
@@ -221,8 +235,8 @@ TEST(StringTest, ParseInt) {
         {u"+1", 10, false, 0},
         {u" 1", 10, false, 0},
         {u"2147483647", 10, true, INT32_MAX},
-        {u"2147483648", 10, true, INT32_MIN},      // wraps
-        {u"4294967297", 10, true, 1},              // wraps
+        {u"2147483648", 10, true, INT32_MIN},  // wraps
+        {u"4294967297", 10, true, 1},          // wraps
         {u"-2147483648", 10, true, INT32_MIN},
         {u"0x1F", 16, true, 31},
         {u"0X1f", 16, true, 31},

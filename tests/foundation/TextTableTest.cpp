@@ -42,10 +42,11 @@ Bytes pack(uint32_t count, const std::vector<uint32_t>& offsets, const Bytes& da
 }
 
 TEST(TextTableTest, LooksUpTextsByIdWithSharedOffsetsAndNullOutsideTheTable) {
-    Bytes data = entry(5, utf8("Hello"));                         // offset 0
-    const Bytes second = entry(7, utf8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"));  // offset 9
+    Bytes data = entry(5, utf8("Hello"));  // offset 0
+    const Bytes second = entry(7, utf8("Gr\xC3\xBC\xC3\x9F"
+                                       "e \xE2\x82\xAC"));  // offset 9
     data.insert(data.end(), second.begin(), second.end());
-    const Bytes empty = entry(0, {});                             // offset 24
+    const Bytes empty = entry(0, {});  // offset 24
     data.insert(data.end(), empty.begin(), empty.end());
     const Bytes bytes = pack(4, {0, 9, 0, 24}, data);
 
@@ -58,7 +59,7 @@ TEST(TextTableTest, LooksUpTextsByIdWithSharedOffsetsAndNullOutsideTheTable) {
         int32_t id;
         std::u16string expected;
     } cases[] = {
-        {0, u"Hello"}, {1, u"Grüße €"}, {2, u"Hello"}, {3, u""},
+        {0, u"Hello"},  {1, u"Grüße €"}, {2, u"Hello"},          {3, u""},
         {4, u"<null>"}, {-1, u"<null>"}, {INT32_MIN, u"<null>"},
     };
     const TextSource& source = table;
@@ -155,8 +156,7 @@ TEST(TextTableTest, ReplacesTheFirstOccurrenceOfATag) {
         {"missing tag leaves the text", u"x <region> y", nullptr, u"EU", u"x <region> y"},
         {"empty tag is never found", u"x <region> y", "", u"EU", u"x <region> y"},
         {"case matters", u"x <LOCATION> y", "<location>", u"here", u"x <LOCATION> y"},
-        {"non-ASCII around the tag", u"Ä <language> €", "<language>", u"Deutsch",
-         u"Ä Deutsch €"},
+        {"non-ASCII around the tag", u"Ä <language> €", "<language>", u"Deutsch", u"Ä Deutsch €"},
     };
     for (const auto& c : cases) {
         const bool nullValue = c.value == u"<null>";
@@ -176,10 +176,10 @@ TEST(TextTableTest, ReplacesTheFirstOccurrenceOfATag) {
 // Every tag the system passes is found and replaced the same way.
 TEST(TextTableTest, ReplacesEveryPlaceholderTagTheSystemPasses) {
     const char* const tags[] = {
-        "<app_name>", "<minutes>", "<update-time>", "<sender>", "<LOCATION>", "<DISTANCE>",
-        "<target>", "<MIDLET_NAME>", "<ADDRS_FOUND>", "<language>", "<region>", "<coord>",
-        "<avoid>", "<TRANZ_ID>", "<rms_id_num>", "<imei_num>", "<imsi_num>", "<version_num>",
-        "<resource_num>",
+        "<app_name>", "<minutes>",  "<update-time>", "<sender>",       "<LOCATION>",
+        "<DISTANCE>", "<target>",   "<MIDLET_NAME>", "<ADDRS_FOUND>",  "<language>",
+        "<region>",   "<coord>",    "<avoid>",       "<TRANZ_ID>",     "<rms_id_num>",
+        "<imei_num>", "<imsi_num>", "<version_num>", "<resource_num>",
     };
     for (const char* tag : tags) {
         const String source = String(String("Before "), tag).append(" after");
@@ -189,7 +189,7 @@ TEST(TextTableTest, ReplacesEveryPlaceholderTagTheSystemPasses) {
 }
 
 TEST(TextTableTest, TextsWithATagOrASuffixFromThePack) {
-    Bytes data = entry(6, utf8("Go now"));                       // 0: six units
+    Bytes data = entry(6, utf8("Go now"));                        // 0: six units
     const Bytes tagged = entry(19, utf8("Wait <minutes> min."));  // 1, offset 10
     data.insert(data.end(), tagged.begin(), tagged.end());
     const Bytes bytes = pack(2, {0, 10}, data);

@@ -31,7 +31,8 @@ std::string iconvConvert(const char* to, const char* from, const void* data, siz
 
 std::u16string toWide(const std::string& bytes) {
     int32_t n = -1;
-    EXPECT_EQ(utf8ToWideLength(bytes.data(), static_cast<int32_t>(bytes.size()), n), !bytes.empty());
+    EXPECT_EQ(utf8ToWideLength(bytes.data(), static_cast<int32_t>(bytes.size()), n),
+              !bytes.empty());
     std::u16string out(static_cast<size_t>(n), u'\0');
     EXPECT_TRUE(utf8ToWide(bytes.data(), static_cast<int32_t>(bytes.size()), out.data(), n));
     return out;
@@ -39,7 +40,8 @@ std::u16string toWide(const std::string& bytes) {
 
 std::string toUtf8(const std::u16string& units) {
     int32_t n = -1;
-    EXPECT_EQ(wideToUtf8Length(units.data(), static_cast<int32_t>(units.size()), n), !units.empty());
+    EXPECT_EQ(wideToUtf8Length(units.data(), static_cast<int32_t>(units.size()), n),
+              !units.empty());
     std::string out(static_cast<size_t>(n), '\0');
     EXPECT_TRUE(wideToUtf8(units.data(), static_cast<int32_t>(units.size()), out.data(), n));
     return out;
@@ -91,9 +93,15 @@ TEST(Utf8Test, MalformedBytesBecomeReplacementCharacters) {
         {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"F5 and FF", "\xF5\xFF", u"\uFFFD\uFFFD"},
-        {"cut 3-byte, then ASCII", "\xE2\x82" "A", u"\uFFFDA"},
+        {"cut 3-byte, then ASCII",
+         "\xE2\x82"
+         "A",
+         u"\uFFFDA"},
         {"cut 4-byte at the end", "\xF0\x9F\x98", u"\uFFFD"},
-        {"lead without continuation", "\xC3" "A\xC3\xA9", u"\uFFFDA\u00E9"},
+        {"lead without continuation",
+         "\xC3"
+         "A\xC3\xA9",
+         u"\uFFFDA\u00E9"},
         {"largest 3-byte", "\xEF\xBF\xBF", u"\uFFFF"},
         {"NUL is a unit", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
     };
@@ -111,7 +119,11 @@ TEST(Utf8Test, LoneSurrogatesEncodeAsReplacement) {
     } cases[] = {
         {"pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
         {"lone high at the end", u"a\xD83D", "a\xEF\xBF\xBD"},
-        {"lone low", u"\xDE00" "a", "\xEF\xBF\xBD" "a"},
+        {"lone low",
+         u"\xDE00"
+         "a",
+         "\xEF\xBF\xBD"
+         "a"},
         {"high then high", u"\xD800\xD800\xDC00", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
     };
     for (const Case& c : cases) {
@@ -130,7 +142,7 @@ TEST(Utf8Test, CountsAndCapacities) {
     EXPECT_EQ(n, 0);
     EXPECT_FALSE(utf8ToWide(nullptr, 3, wide, 4));
     EXPECT_FALSE(utf8ToWide("abc", 3, nullptr, 4));
-    EXPECT_FALSE(utf8ToWide("abcde", 5, wide, 4));  // does not fit
+    EXPECT_FALSE(utf8ToWide("abcde", 5, wide, 4));      // does not fit
     EXPECT_TRUE(utf8ToWide("ab\xC3\xA9", 4, wide, 3));  // fits exactly
     EXPECT_EQ(std::u16string(wide, 3), u"ab\u00E9");
 
@@ -187,8 +199,8 @@ TEST(Utf8Test, DecodeUtf8String) {
             // A leading junk byte checks that the offset is honoured.
             std::vector<uint8_t> bytes = record(c.bytes, 40, withCount);
             bytes.insert(bytes.begin(), 0xFF);
-            const SharedString s = decodeUtf8String(bytes.data(), static_cast<int32_t>(bytes.size()),
-                                                    1, c.extra, withCount);
+            const SharedString s = decodeUtf8String(
+                bytes.data(), static_cast<int32_t>(bytes.size()), 1, c.extra, withCount);
             EXPECT_EQ(text(s), c.expected);
             if (!s.isNull()) {
                 EXPECT_EQ(s.chars()[s.length()], 0);

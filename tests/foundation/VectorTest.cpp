@@ -19,13 +19,11 @@ struct Record {
     ~Record() { ++*destroyed; }
 };
 
-std::vector<int32_t> contents(const Vector<int32_t>& v)
-{
+std::vector<int32_t> contents(const Vector<int32_t>& v) {
     return std::vector<int32_t>(v.begin(), v.end());
 }
 
-Vector<int32_t> vectorOf(std::initializer_list<int32_t> items)
-{
+Vector<int32_t> vectorOf(std::initializer_list<int32_t> items) {
     Vector<int32_t> v;
     for (int32_t item : items) {
         v.append(item);
@@ -33,27 +31,41 @@ Vector<int32_t> vectorOf(std::initializer_list<int32_t> items)
     return v;
 }
 
-TEST(VectorTest, NextCapacityByMode)
-{
+TEST(VectorTest, NextCapacityByMode) {
     struct Case {
         int32_t mode;
         int32_t need;
         int32_t expected;
     };
     const Case cases[] = {
-        {0, -2, -2}, {0, 0, 0}, {0, 5, 5}, {0, 500, 500},
-        {1, -1, 8}, {1, 0, 8}, {1, 1, 2}, {1, 9, 18}, {1, 99, 198}, {1, 100, 110}, {1, 159, 169},
-        {2, 0, 8}, {2, 101, 202}, {2, 999999, 1999998}, {2, 1000000, 1000100},
-        {5, 0, 0}, {5, 42, 42}, {-1, 42, 42},
-        {1, INT32_MAX, INT32_MAX}, {2, INT32_MAX - 50, INT32_MAX},
+        {0, -2, -2},
+        {0, 0, 0},
+        {0, 5, 5},
+        {0, 500, 500},
+        {1, -1, 8},
+        {1, 0, 8},
+        {1, 1, 2},
+        {1, 9, 18},
+        {1, 99, 198},
+        {1, 100, 110},
+        {1, 159, 169},
+        {2, 0, 8},
+        {2, 101, 202},
+        {2, 999999, 1999998},
+        {2, 1000000, 1000100},
+        {5, 0, 0},
+        {5, 42, 42},
+        {-1, 42, 42},
+        {1, INT32_MAX, INT32_MAX},
+        {2, INT32_MAX - 50, INT32_MAX},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(nextVectorCapacity(c.mode, c.need), c.expected) << "mode " << c.mode << " need " << c.need;
+        EXPECT_EQ(nextVectorCapacity(c.mode, c.need), c.expected)
+            << "mode " << c.mode << " need " << c.need;
     }
 }
 
-TEST(VectorTest, GrowthSequenceWhileAppending)
-{
+TEST(VectorTest, GrowthSequenceWhileAppending) {
     struct Case {
         int32_t mode;
         int32_t initialCapacity;
@@ -84,22 +96,20 @@ TEST(VectorTest, GrowthSequenceWhileAppending)
     }
 }
 
-TEST(VectorTest, DefaultVectorStartsSmallAndEmpty)
-{
+TEST(VectorTest, DefaultVectorStartsSmallAndEmpty) {
     const Vector<int32_t> v;
     EXPECT_EQ(v.capacity(), 8);
     EXPECT_EQ(v.size(), 0);
     EXPECT_EQ(v.growthMode(), kGrowSmall);
 }
 
-TEST(VectorTest, RemoveAt)
-{
+TEST(VectorTest, RemoveAt) {
     struct Case {
         int32_t index;
         std::vector<int32_t> expected;
     };
     const Case cases[] = {
-        {0, {20, 30, 40}}, {1, {10, 30, 40}}, {3, {10, 20, 30}},
+        {0, {20, 30, 40}},      {1, {10, 30, 40}},     {3, {10, 20, 30}},
         {-1, {10, 20, 30, 40}}, {4, {10, 20, 30, 40}}, {INT32_MIN, {10, 20, 30, 40}},
     };
     for (const Case& c : cases) {
@@ -110,8 +120,7 @@ TEST(VectorTest, RemoveAt)
     }
 }
 
-TEST(VectorTest, RemoveAtReleasesTheFreedSlot)
-{
+TEST(VectorTest, RemoveAtReleasesTheFreedSlot) {
     SharedRefVector<int> v;
     const SharedRef<int> first = SharedRef<int>::make(1);
     const SharedRef<int> last = SharedRef<int>::make(2);
@@ -125,15 +134,15 @@ TEST(VectorTest, RemoveAtReleasesTheFreedSlot)
     EXPECT_EQ(last.useCount(), 1);
 }
 
-TEST(VectorTest, SetCapacity)
-{
+TEST(VectorTest, SetCapacity) {
     struct Case {
         int32_t n;
         int32_t capacity;
         std::vector<int32_t> expected;
     };
     const Case cases[] = {
-        {0, 1, {1}}, {-5, 1, {1}}, {1, 1, {1}}, {2, 2, {1, 2}}, {3, 3, {1, 2, 3}}, {40, 40, {1, 2, 3}},
+        {0, 1, {1}},    {-5, 1, {1}},      {1, 1, {1}},
+        {2, 2, {1, 2}}, {3, 3, {1, 2, 3}}, {40, 40, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         Vector<int32_t> v(3);
@@ -146,16 +155,14 @@ TEST(VectorTest, SetCapacity)
     }
 }
 
-TEST(VectorTest, SetCapacityToTheSameKeepsTheStorage)
-{
+TEST(VectorTest, SetCapacityToTheSameKeepsTheStorage) {
     Vector<int32_t> v = vectorOf({4, 5});
     const int32_t* before = v.begin();
     v.setCapacity(v.capacity());
     EXPECT_EQ(v.begin(), before);
 }
 
-TEST(VectorTest, ReleaseThenAppendGrowsAgain)
-{
+TEST(VectorTest, ReleaseThenAppendGrowsAgain) {
     Vector<int32_t> v = vectorOf({1, 2, 3});
     v.release();
     EXPECT_EQ(v.size(), 0);
@@ -166,8 +173,7 @@ TEST(VectorTest, ReleaseThenAppendGrowsAgain)
     EXPECT_EQ(v.capacity(), 2);
 }
 
-TEST(VectorTest, IndexOfAndRemoveValue)
-{
+TEST(VectorTest, IndexOfAndRemoveValue) {
     struct Case {
         int32_t value;
         int32_t from;
@@ -188,16 +194,14 @@ TEST(VectorTest, IndexOfAndRemoveValue)
     EXPECT_EQ(w.size(), 2);
 }
 
-TEST(VectorTest, OutOfRangeGetIsNeutral)
-{
+TEST(VectorTest, OutOfRangeGetIsNeutral) {
     const Vector<int32_t> v = vectorOf({3});
     EXPECT_EQ(v.get(0), 3);
     EXPECT_EQ(v.get(-1), 0);
     EXPECT_EQ(v.get(1), 0);
 }
 
-TEST(VectorTest, ContainsIdAndDeleteItems)
-{
+TEST(VectorTest, ContainsIdAndDeleteItems) {
     int destroyed = 0;
     Vector<Record*> v;
     EXPECT_FALSE(v.containsId(0));
@@ -218,8 +222,7 @@ TEST(VectorTest, ContainsIdAndDeleteItems)
     EXPECT_EQ(v.capacity(), 0);
 }
 
-TEST(VectorTest, ClearEmptiesEachKind)
-{
+TEST(VectorTest, ClearEmptiesEachKind) {
     ByteVector bytes;
     bytes.push(0xAB);
     bytes.push(0xCD);
@@ -238,8 +241,7 @@ TEST(VectorTest, ClearEmptiesEachKind)
     EXPECT_EQ(held.useCount(), 1);
 }
 
-TEST(VectorTest, AppendingOwnItemAcrossGrowth)
-{
+TEST(VectorTest, AppendingOwnItemAcrossGrowth) {
     SharedRefVector<int> v(1, kGrowSmall);
     v.append(SharedRef<int>::make(5));
     v.append(v[0]);  // the vector grows while the argument refers into it
@@ -248,8 +250,7 @@ TEST(VectorTest, AppendingOwnItemAcrossGrowth)
     EXPECT_TRUE(v[0] == v[1]);
 }
 
-TEST(VectorTest, OwningVectorDeletesItsRecords)
-{
+TEST(VectorTest, OwningVectorDeletesItsRecords) {
     int destroyed = 0;
     {
         OwningVector<Record> v;

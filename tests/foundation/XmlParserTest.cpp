@@ -21,8 +21,7 @@
 namespace kelvor {
 namespace {
 
-std::string utf8(const String& text)
-{
+std::string utf8(const String& text) {
     if (text.isNull()) {
         return "(null)";
     }
@@ -36,15 +35,15 @@ class Recorder : public XmlHandler {
 public:
     explicit Recorder(std::vector<std::string>& events) : events_(events) {}
 
-    bool begin(int32_t mode, int32_t quote) override
-    {
+    bool begin(int32_t mode, int32_t quote) override {
         events_.push_back("begin " + std::to_string(mode) + " " + std::to_string(quote));
         return true;
     }
-    bool startTag(const String& name, const StringMap& attributes) override
-    {
+    bool startTag(const String& name, const StringMap& attributes) override {
         std::vector<std::string> pairs;
-        attributes.forEach([&](const String& key, const String& value) { pairs.push_back(utf8(key) + "=" + utf8(value)); });
+        attributes.forEach([&](const String& key, const String& value) {
+            pairs.push_back(utf8(key) + "=" + utf8(value));
+        });
         std::sort(pairs.begin(), pairs.end());
         std::string line = "start " + utf8(name);
         for (const std::string& pair : pairs) {
@@ -53,18 +52,15 @@ public:
         events_.push_back(line);
         return startResult;
     }
-    bool endTag(const String& name) override
-    {
+    bool endTag(const String& name) override {
         events_.push_back("end " + utf8(name));
         return true;
     }
-    bool endDocument() override
-    {
+    bool endDocument() override {
         events_.push_back("enddoc");
         return true;
     }
-    bool text(const String& elementName, const String& text) override
-    {
+    bool text(const String& elementName, const String& text) override {
         events_.push_back("text " + utf8(elementName) + ":" + utf8(text));
         return true;
     }
@@ -96,14 +92,14 @@ struct Outcome {
 };
 
 // Parses a whole document from a closed stream, step by step.
-Outcome parseWhole(const std::string& document)
-{
+Outcome parseWhole(const std::string& document) {
     Outcome out;
     Rig rig;
     ErrorLog& owner = rig.owner;
     XmlParser& parser = rig.parser;
     Recorder recorder(out.events);
-    (void)parser.setInput(recorder, std::make_unique<ByteStream>(document.data(), static_cast<int32_t>(document.size())));
+    (void)parser.setInput(recorder, std::make_unique<ByteStream>(
+                                        document.data(), static_cast<int32_t>(document.size())));
     const size_t maxSteps = document.size() + 10;
     for (size_t i = 0; parser.isParsing() && i < maxSteps; ++i) {
         (void)parser.parseStep();
@@ -115,8 +111,7 @@ Outcome parseWhole(const std::string& document)
 
 // Feeds the document one byte at a time through an open stream, stepping the parser until it
 // waits for more after every byte, then closes the stream.
-Outcome parseByteByByte(const std::string& document)
-{
+Outcome parseByteByByte(const std::string& document) {
     Outcome out;
     Rig rig;
     ErrorLog& owner = rig.owner;
@@ -159,75 +154,157 @@ struct DocumentCase {
     std::string error;  // empty when the document reads without one
 };
 
-const std::vector<DocumentCase>& documentCases()
-{
+const std::vector<DocumentCase>& documentCases() {
     static const std::vector<DocumentCase> cases = {
-        {"empty element, names lower-cased, value kept", "<A B='1'/>", {"start a b=1", "end a", "enddoc"}, ""},
+        {"empty element, names lower-cased, value kept",
+         "<A B='1'/>",
+         {"start a b=1", "end a", "enddoc"},
+         ""},
         {"entity in text", "<a>x&lt;y</a>", {"start a", "text a:x<y", "end a", "enddoc"}, ""},
-        {"every named entity, any case", "<a>&LT;&gt;&amp;&quot;&apos;</a>",
-         {"start a", "text a:<>&\"'", "end a", "enddoc"}, ""},
-        {"decimal character reference", "<a>&#65;</a>", {"start a", "text a:A", "end a", "enddoc"}, ""},
-        {"character reference beyond one byte is UTF-8", "<a>&#233;&#8364;&#128512;</a>",
-         {"start a", "text a:\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "end a", "enddoc"}, ""},
-        {"hexadecimal character reference", "<a>&#x41;&#X20AC;</a>",
-         {"start a", "text a:A\xE2\x82\xAC", "end a", "enddoc"}, ""},
-        {"unknown entity", "<a>&nbsp;</a>", {"start a"}, "Unknown entity: &nbsp; near m_line 1, column 9"},
-        {"surrogate reference", "<a>&#55296;</a>", {"start a"}, "Unknown entity: &#55296; near m_line 1, column 11"},
-        {"reference above U+10FFFF", "<a>&#x110000;</a>", {"start a"},
+        {"every named entity, any case",
+         "<a>&LT;&gt;&amp;&quot;&apos;</a>",
+         {"start a", "text a:<>&\"'", "end a", "enddoc"},
+         ""},
+        {"decimal character reference",
+         "<a>&#65;</a>",
+         {"start a", "text a:A", "end a", "enddoc"},
+         ""},
+        {"character reference beyond one byte is UTF-8",
+         "<a>&#233;&#8364;&#128512;</a>",
+         {"start a", "text a:\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "end a", "enddoc"},
+         ""},
+        {"hexadecimal character reference",
+         "<a>&#x41;&#X20AC;</a>",
+         {"start a", "text a:A\xE2\x82\xAC", "end a", "enddoc"},
+         ""},
+        {"unknown entity",
+         "<a>&nbsp;</a>",
+         {"start a"},
+         "Unknown entity: &nbsp; near m_line 1, column 9"},
+        {"surrogate reference",
+         "<a>&#55296;</a>",
+         {"start a"},
+         "Unknown entity: &#55296; near m_line 1, column 11"},
+        {"reference above U+10FFFF",
+         "<a>&#x110000;</a>",
+         {"start a"},
          "Unknown entity: &#x110000; near m_line 1, column 13"},
-        {"NUL reference", "<a>&#0;</a>", {"start a"}, "Unknown entity: &#0; near m_line 1, column 7"},
-        {"reference without digits", "<a>&#;</a>", {"start a"}, "Unknown entity: &#; near m_line 1, column 6"},
-        {"entities in attribute values", "<a t=\"&quot;x&#x41;&amp;\" u='&apos;'></a>",
-         {"start a t=\"xA& u='", "end a", "enddoc"}, ""},
-        {"attribute value without quotes", "<a b=1/>", {}, "Error in attribute processing near m_line 1, column 6"},
-        {"second name without a value", "<a b c=\"1\"/>", {},
+        {"NUL reference",
+         "<a>&#0;</a>",
+         {"start a"},
+         "Unknown entity: &#0; near m_line 1, column 7"},
+        {"reference without digits",
+         "<a>&#;</a>",
+         {"start a"},
+         "Unknown entity: &#; near m_line 1, column 6"},
+        {"entities in attribute values",
+         "<a t=\"&quot;x&#x41;&amp;\" u='&apos;'></a>",
+         {"start a t=\"xA& u='", "end a", "enddoc"},
+         ""},
+        {"attribute value without quotes",
+         "<a b=1/>",
+         {},
+         "Error in attribute processing near m_line 1, column 6"},
+        {"second name without a value",
+         "<a b c=\"1\"/>",
+         {},
          "Error in attribute processing. near m_line 1, column 6"},
-        {"attribute without a value before >", "<a b>x</a>", {},
+        {"attribute without a value before >",
+         "<a b>x</a>",
+         {},
          "Error in attribute processing. near m_line 1, column 5"},
-        {"several attributes, spaces around =", "<Item Name = \"MiXed\"  id='7'\tx=\"\"></Item>",
-         {"start item id=7 name=MiXed x=", "end item", "enddoc"}, ""},
+        {"several attributes, spaces around =",
+         "<Item Name = \"MiXed\"  id='7'\tx=\"\"></Item>",
+         {"start item id=7 name=MiXed x=", "end item", "enddoc"},
+         ""},
         {"text after an end tag is not reported, white space before one is",
          "<r><a>x</a> y <b> </b></r>",
-         {"start r", "start a", "text a:x", "end a", "start b", "text b: ", "end b", "end r", "enddoc"}, ""},
-        {"cut before the last end tag", "<a><b></b>", {"start a", "start b", "end b"},
+         {"start r", "start a", "text a:x", "end a", "start b", "text b: ", "end b", "end r",
+          "enddoc"},
+         ""},
+        {"cut before the last end tag",
+         "<a><b></b>",
+         {"start a", "start b", "end b"},
          "missing end tag near m_line 1, column 10"},
         {"nothing at all", "", {}, "missing end tag near m_line 1, column 0"},
         {"declaration, doctype and comment give nothing; character data is text",
-         "<?xml version=\"1.0\"?>\n<!DOCTYPE a>\n<!-- <b> -- -->\n<a><![CDATA[<b>&amp;]]</b>]]></a>",
-         {"start a", "text a:<b>&amp;]]</b>", "end a", "enddoc"}, ""},
-        {"comment inside an element", "<a><!--x-->y</a>", {"start a", "text a:y", "end a", "enddoc"}, ""},
-        {"text goes on after a processing instruction inside an element", "<a>x<?p q?>y</a>",
-         {"start a", "text a:x", "text a:y", "end a", "enddoc"}, ""},
-        {"backslash escapes in text", "<a>1\\n2\\r3\\\\4\\q</a>",
-         {"start a", "text a:1\n2\n3\\4\\q", "end a", "enddoc"}, ""},
-        {"backslash before markup stays a backslash", "<a>C:\\</a>", {"start a", "text a:C:\\", "end a", "enddoc"},
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE a>\n<!-- <b> -- "
+         "-->\n<a><![CDATA[<b>&amp;]]</b>]]></a>",
+         {"start a", "text a:<b>&amp;]]</b>", "end a", "enddoc"},
          ""},
-        {"backslashes in attribute values are kept", "<a p='\\n'/>", {"start a p=\\n", "end a", "enddoc"}, ""},
-        {"CR LF and CR end lines like LF", "<a\r\nb=\"1\">x\r\ny\rz</a>\r\n",
-         {"start a b=1", "text a:x\ny\nz", "end a", "enddoc"}, ""},
-        {"line and column of an error after line ends", "<a>\r\n<b>\n\n  &x;</b></a>", {"start a", "text a:\n", "start b"},
+        {"comment inside an element",
+         "<a><!--x-->y</a>",
+         {"start a", "text a:y", "end a", "enddoc"},
+         ""},
+        {"text goes on after a processing instruction inside an element",
+         "<a>x<?p q?>y</a>",
+         {"start a", "text a:x", "text a:y", "end a", "enddoc"},
+         ""},
+        {"backslash escapes in text",
+         "<a>1\\n2\\r3\\\\4\\q</a>",
+         {"start a", "text a:1\n2\n3\\4\\q", "end a", "enddoc"},
+         ""},
+        {"backslash before markup stays a backslash",
+         "<a>C:\\</a>",
+         {"start a", "text a:C:\\", "end a", "enddoc"},
+         ""},
+        {"backslashes in attribute values are kept",
+         "<a p='\\n'/>",
+         {"start a p=\\n", "end a", "enddoc"},
+         ""},
+        {"CR LF and CR end lines like LF",
+         "<a\r\nb=\"1\">x\r\ny\rz</a>\r\n",
+         {"start a b=1", "text a:x\ny\nz", "end a", "enddoc"},
+         ""},
+        {"line and column of an error after line ends",
+         "<a>\r\n<b>\n\n  &x;</b></a>",
+         {"start a", "text a:\n", "start b"},
          "Unknown entity: &x; near m_line 4, column 5"},
-        {"white space after an end tag name", "<a><b></b ></a\n>", {"start a", "start b", "end b", "end a", "enddoc"},
+        {"white space after an end tag name",
+         "<a><b></b ></a\n>",
+         {"start a", "start b", "end b", "end a", "enddoc"},
          ""},
-        {"slash not followed by >", "<a/ >", {}, "Expected > for tag: <a/> near m_line 1, column 4"},
-        {"slash after attributes not followed by >", "<x><a k='v'/x></x>", {"start x"},
+        {"slash not followed by >",
+         "<a/ >",
+         {},
+         "Expected > for tag: <a/> near m_line 1, column 4"},
+        {"slash after attributes not followed by >",
+         "<x><a k='v'/x></x>",
+         {"start x"},
          "Expected > for tag: <a/> near m_line 1, column 13"},
-        {"stray < in text", "<a>1 < 2</a>", {"start a", "text a:1 "}, "Unexpected < in text near m_line 1, column 7"},
-        {"end tag before any start tag", "</a><a/>", {}, "Unexpected end tag: </a> near m_line 1, column 4"},
-        {"the document ends at the first byte after the root", "  <a>x</a> trailing <junk",
-         {"start a", "text a:x", "end a", "enddoc"}, ""},
-        {"nested self-closing elements", "<a><b/><c k='1'/></a>",
-         {"start a", "start b", "end b", "start c k=1", "end c", "end a", "enddoc"}, ""},
-        {"UTF-8 text and names", "<Stra\xC3\x9F" "E \xC3\x89t\xC3\xA9='\xC3\x89'>\xE4\xB8\xAD</stra\xC3\x9F" "e>",
-         {"start stra\xC3\x9F" "e \xC3\xA9t\xC3\xA9=\xC3\x89", "text stra\xC3\x9F" "e:\xE4\xB8\xAD",
-          "end stra\xC3\x9F" "e", "enddoc"},
+        {"stray < in text",
+         "<a>1 < 2</a>",
+         {"start a", "text a:1 "},
+         "Unexpected < in text near m_line 1, column 7"},
+        {"end tag before any start tag",
+         "</a><a/>",
+         {},
+         "Unexpected end tag: </a> near m_line 1, column 4"},
+        {"the document ends at the first byte after the root",
+         "  <a>x</a> trailing <junk",
+         {"start a", "text a:x", "end a", "enddoc"},
+         ""},
+        {"nested self-closing elements",
+         "<a><b/><c k='1'/></a>",
+         {"start a", "start b", "end b", "start c k=1", "end c", "end a", "enddoc"},
+         ""},
+        {"UTF-8 text and names",
+         "<Stra\xC3\x9F"
+         "E \xC3\x89t\xC3\xA9='\xC3\x89'>\xE4\xB8\xAD</stra\xC3\x9F"
+         "e>",
+         {"start stra\xC3\x9F"
+          "e \xC3\xA9t\xC3\xA9=\xC3\x89",
+          "text stra\xC3\x9F"
+          "e:\xE4\xB8\xAD",
+          "end stra\xC3\x9F"
+          "e",
+          "enddoc"},
          ""},
     };
     return cases;
 }
 
-Outcome withBegin(const DocumentCase& c)
-{
+Outcome withBegin(const DocumentCase& c) {
     Outcome expected;
     expected.events.push_back("begin 1 34");
     expected.events.insert(expected.events.end(), c.events.begin(), c.events.end());
@@ -237,8 +314,7 @@ Outcome withBegin(const DocumentCase& c)
     return expected;
 }
 
-TEST(XmlParserTest, DocumentsGiveTheirEvents)
-{
+TEST(XmlParserTest, DocumentsGiveTheirEvents) {
     for (const DocumentCase& c : documentCases()) {
         const Outcome expected = withBegin(c);
         const Outcome got = parseWhole(c.document);
@@ -247,8 +323,7 @@ TEST(XmlParserTest, DocumentsGiveTheirEvents)
     }
 }
 
-TEST(XmlParserTest, ByteByByteInputGivesTheSameEvents)
-{
+TEST(XmlParserTest, ByteByByteInputGivesTheSameEvents) {
     for (const DocumentCase& c : documentCases()) {
         const Outcome expected = withBegin(c);
         const Outcome got = parseByteByByte(c.document);
@@ -258,8 +333,7 @@ TEST(XmlParserTest, ByteByByteInputGivesTheSameEvents)
 }
 
 // Malformed documents of any size end in one error text, without a crash or a runaway buffer.
-TEST(XmlParserTest, OversizedAndDeepDocumentsEndInAnError)
-{
+TEST(XmlParserTest, OversizedAndDeepDocumentsEndInAnError) {
     const std::string megabyte(1 << 20, 'v');
     struct Case {
         const char* name;
@@ -271,7 +345,8 @@ TEST(XmlParserTest, OversizedAndDeepDocumentsEndInAnError)
         deep += "<e>";
     }
     const Case cases[] = {
-        {"1 MB attribute value", "<a b='" + megabyte + "'/>", "Text too long near m_line 1, column 65543"},
+        {"1 MB attribute value", "<a b='" + megabyte + "'/>",
+         "Text too long near m_line 1, column 65543"},
         {"1 MB element name", "<" + megabyte + ">", "Text too long near m_line 1, column 65538"},
         {"1 MB text", "<a>" + megabyte + "</a>", "Text too long near m_line 1, column 65540"},
         {"1 MB character data", "<a><![CDATA[" + megabyte + "]]></a>", "Text too long"},
@@ -294,14 +369,14 @@ TEST(XmlParserTest, OversizedAndDeepDocumentsEndInAnError)
     }
 }
 
-TEST(XmlParserTest, StepsReadAtMost300Bytes)
-{
+TEST(XmlParserTest, StepsReadAtMost300Bytes) {
     Rig rig;
     XmlParser& parser = rig.parser;
     std::vector<std::string> events;
     Recorder recorder(events);
     const std::string document = "<a>" + std::string(1000, 'x') + "</a>";
-    auto stream = std::make_unique<ByteStream>(document.data(), static_cast<int32_t>(document.size()));
+    auto stream =
+        std::make_unique<ByteStream>(document.data(), static_cast<int32_t>(document.size()));
     const ByteStream* input = stream.get();
     (void)parser.setInput(recorder, std::move(stream));
     EXPECT_EQ(parser.parseStep(), 0);
@@ -317,8 +392,7 @@ TEST(XmlParserTest, StepsReadAtMost300Bytes)
 
 // The parser is a task: setInput wakes it, each pass reads a step's worth, it sleeps while
 // the stream has no bytes yet and goes idle once the document is over.
-TEST(XmlParserTest, RunsInSchedulerPasses)
-{
+TEST(XmlParserTest, RunsInSchedulerPasses) {
     Rig rig;
     std::vector<std::string> events;
     Recorder recorder(events);
@@ -334,7 +408,8 @@ TEST(XmlParserTest, RunsInSchedulerPasses)
     (void)rig.scheduler.runPass();
     EXPECT_EQ(feed->available(), 0);
     EXPECT_EQ(rig.parser.state(), Task::State::Sleeping);
-    EXPECT_EQ(rig.scheduler.timeToNextWork(rig.clock.uptimeMs()), static_cast<uint32_t>(XmlParser::kWaitForBytesMs));
+    EXPECT_EQ(rig.scheduler.timeToNextWork(rig.clock.uptimeMs()),
+              static_cast<uint32_t>(XmlParser::kWaitForBytesMs));
 
     ASSERT_EQ(feed->write("y</a>", 5), ByteStream::kOk);
     (void)feed->close();
@@ -342,7 +417,8 @@ TEST(XmlParserTest, RunsInSchedulerPasses)
     (void)rig.scheduler.runPass();
     EXPECT_FALSE(rig.parser.isParsing());
     EXPECT_EQ(rig.parser.state(), Task::State::Idle);
-    EXPECT_EQ(events, (Events{"begin 1 34", "start a", "text a:" + std::string(700, 'x') + "y", "end a", "enddoc"}));
+    EXPECT_EQ(events, (Events{"begin 1 34", "start a", "text a:" + std::string(700, 'x') + "y",
+                              "end a", "enddoc"}));
     EXPECT_TRUE(rig.owner.texts.empty());
 }
 
@@ -350,14 +426,14 @@ TEST(XmlParserTest, RunsInSchedulerPasses)
 // loads a follow-up page does.
 class ChainingHandler : public Recorder {
 public:
-    ChainingHandler(std::vector<std::string>& events, XmlParser& parser, XmlHandler& next, std::string document)
-        : Recorder(events), parser_(parser), next_(next), document_(std::move(document))
-    {
-    }
-    bool endDocument() override
-    {
+    ChainingHandler(std::vector<std::string>& events, XmlParser& parser, XmlHandler& next,
+                    std::string document)
+        : Recorder(events), parser_(parser), next_(next), document_(std::move(document)) {}
+    bool endDocument() override {
         (void)Recorder::endDocument();
-        (void)parser_.setInput(next_, std::make_unique<ByteStream>(document_.data(), static_cast<int32_t>(document_.size())));
+        (void)parser_.setInput(
+            next_,
+            std::make_unique<ByteStream>(document_.data(), static_cast<int32_t>(document_.size())));
         return true;
     }
 
@@ -367,36 +443,35 @@ private:
     std::string document_;
 };
 
-TEST(XmlParserTest, DocumentStartedAtTheEndOfAnotherIsRead)
-{
+TEST(XmlParserTest, DocumentStartedAtTheEndOfAnotherIsRead) {
     Rig rig;
     std::vector<std::string> events;
     Recorder second(events);
     ChainingHandler first(events, rig.parser, second, "<b>2</b>");
     const std::string document = "<a>1</a>";
-    (void)rig.parser.setInput(first, std::make_unique<ByteStream>(document.data(), static_cast<int32_t>(document.size())));
+    (void)rig.parser.setInput(first, std::make_unique<ByteStream>(
+                                         document.data(), static_cast<int32_t>(document.size())));
     for (int32_t i = 0; i < 10 && rig.parser.isParsing(); ++i) {
         (void)rig.scheduler.runPass();
     }
-    EXPECT_EQ(events, (Events{"begin 1 34", "start a", "text a:1", "end a", "enddoc", "begin 1 34", "start b",
-                              "text b:2", "end b", "enddoc"}));
+    EXPECT_EQ(events, (Events{"begin 1 34", "start a", "text a:1", "end a", "enddoc", "begin 1 34",
+                              "start b", "text b:2", "end b", "enddoc"}));
     EXPECT_FALSE(rig.parser.isParsing());
 }
 
 // A handler that takes over the subtree of its element and gives it back at its end tag.
 class SubtreeHandler : public Recorder {
 public:
-    SubtreeHandler(std::vector<std::string>& events, XmlParser& parser) : Recorder(events), parser_(parser) {}
-    bool endTag(const String& name) override
-    {
+    SubtreeHandler(std::vector<std::string>& events, XmlParser& parser)
+        : Recorder(events), parser_(parser) {}
+    bool endTag(const String& name) override {
         (void)Recorder::endTag(String(String("sub/"), name));
         if (name.equals("item")) {
             parser_.popHandler();
         }
         return true;
     }
-    bool text(const String& elementName, const String& text) override
-    {
+    bool text(const String& elementName, const String& text) override {
         return Recorder::text(String(String("sub/"), elementName), text);
     }
 
@@ -407,11 +482,8 @@ private:
 class RootHandler : public Recorder {
 public:
     RootHandler(std::vector<std::string>& events, XmlHandler& child, XmlParser& parser)
-        : Recorder(events), child_(child), parser_(parser)
-    {
-    }
-    bool startTag(const String& name, const StringMap& attributes) override
-    {
+        : Recorder(events), child_(child), parser_(parser) {}
+    bool startTag(const String& name, const StringMap& attributes) override {
         (void)Recorder::startTag(name, attributes);
         if (name.equals("item")) {
             parser_.pushHandler(child_);
@@ -424,8 +496,7 @@ private:
     XmlParser& parser_;
 };
 
-TEST(XmlParserTest, PushedHandlerReceivesItsSubtree)
-{
+TEST(XmlParserTest, PushedHandlerReceivesItsSubtree) {
     Rig rig;
     ErrorLog& owner = rig.owner;
     XmlParser& parser = rig.parser;
@@ -433,18 +504,19 @@ TEST(XmlParserTest, PushedHandlerReceivesItsSubtree)
     SubtreeHandler child(events, parser);
     RootHandler root(events, child, parser);
     const std::string document = "<list><item><name>n</name></item><item/><tail>t</tail></list>";
-    (void)parser.setInput(root, std::make_unique<ByteStream>(document.data(), static_cast<int32_t>(document.size())));
+    (void)parser.setInput(
+        root, std::make_unique<ByteStream>(document.data(), static_cast<int32_t>(document.size())));
     while (parser.parseStep() != -1) {
     }
-    const Events expected = {"begin 1 34",    "start list",   "start item", "start name", "text sub/name:n",
-                             "end sub/name",  "end sub/item", "start item", "end sub/item", "start tail",
-                             "text tail:t",   "end tail",     "end list",   "enddoc"};
+    const Events expected = {"begin 1 34",      "start list",   "start item",   "start name",
+                             "text sub/name:n", "end sub/name", "end sub/item", "start item",
+                             "end sub/item",    "start tail",   "text tail:t",  "end tail",
+                             "end list",        "enddoc"};
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(owner.texts.empty());
 }
 
-TEST(XmlParserTest, TheFirstHandlerIsNeverPopped)
-{
+TEST(XmlParserTest, TheFirstHandlerIsNeverPopped) {
     Rig rig;
     XmlParser& parser = rig.parser;
     std::vector<std::string> events;
@@ -459,8 +531,7 @@ TEST(XmlParserTest, TheFirstHandlerIsNeverPopped)
     EXPECT_EQ(parser.handlerCount(), 1);
 }
 
-TEST(XmlParserTest, NewInputStartsWithOnlyItsHandler)
-{
+TEST(XmlParserTest, NewInputStartsWithOnlyItsHandler) {
     Rig rig;
     XmlParser& parser = rig.parser;
     std::vector<std::string> oldEvents;
@@ -478,8 +549,7 @@ TEST(XmlParserTest, NewInputStartsWithOnlyItsHandler)
     EXPECT_EQ(oldEvents, (Events{"begin 1 34"}));
 }
 
-TEST(XmlParserTest, RefusedEventIsReportedEmptyAndReadingGoesOn)
-{
+TEST(XmlParserTest, RefusedEventIsReportedEmptyAndReadingGoesOn) {
     Rig rig;
     ErrorLog& owner = rig.owner;
     XmlParser& parser = rig.parser;
@@ -487,15 +557,15 @@ TEST(XmlParserTest, RefusedEventIsReportedEmptyAndReadingGoesOn)
     Recorder recorder(events);
     recorder.startResult = false;
     const std::string document = "<a><b/></a>";
-    (void)parser.setInput(recorder, std::make_unique<ByteStream>(document.data(), static_cast<int32_t>(document.size())));
+    (void)parser.setInput(recorder, std::make_unique<ByteStream>(
+                                        document.data(), static_cast<int32_t>(document.size())));
     while (parser.parseStep() != -1) {
     }
     EXPECT_EQ(events, (Events{"begin 1 34", "start a", "start b", "end b", "end a", "enddoc"}));
     EXPECT_EQ(owner.texts, (std::vector<std::string>{""}));
 }
 
-TEST(XmlParserTest, ReportErrorStopsParsing)
-{
+TEST(XmlParserTest, ReportErrorStopsParsing) {
     Rig rig;
     ErrorLog& owner = rig.owner;
     XmlParser& parser = rig.parser;
@@ -515,8 +585,7 @@ class DocumentGenerator {
 public:
     explicit DocumentGenerator(uint32_t seed) : rng_(seed) {}
 
-    std::string document()
-    {
+    std::string document() {
         std::string out;
         if (pick(2) == 0) {
             out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -534,26 +603,23 @@ public:
 private:
     int32_t pick(int32_t n) { return static_cast<int32_t>(rng_() % static_cast<uint32_t>(n)); }
 
-    std::string misc()
-    {
+    std::string misc() {
         switch (pick(3)) {
-        case 0:
-            return "<!--" + plain(8) + "-->";
-        case 1:
-            return "<?pi " + plain(6) + "?>";
-        default:
-            return pick(2) ? "\n" : "\r\n  ";
+            case 0:
+                return "<!--" + plain(8) + "-->";
+            case 1:
+                return "<?pi " + plain(6) + "?>";
+            default:
+                return pick(2) ? "\n" : "\r\n  ";
         }
     }
 
-    std::string space()
-    {
+    std::string space() {
         static const char* const spaces[] = {" ", " ", "\n", "\t", "\r\n", "  "};
         return spaces[pick(6)];
     }
 
-    std::string name()
-    {
+    std::string name() {
         static const char first[] = "abcdefxyzABCQ_";
         static const char rest[] = "abcdefxyzABC0129-._";
         std::string out(1, first[pick(sizeof first - 1)]);
@@ -564,10 +630,23 @@ private:
     }
 
     // Characters that need no escaping anywhere.
-    std::string plain(int32_t maxLength)
-    {
-        static const char* const pieces[] = {"a", "B", "z", "0", "9", " ", ".", ",", "=", "/", "?", "!",
-                                             "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xD0\x96"};
+    std::string plain(int32_t maxLength) {
+        static const char* const pieces[] = {"a",
+                                             "B",
+                                             "z",
+                                             "0",
+                                             "9",
+                                             " ",
+                                             ".",
+                                             ",",
+                                             "=",
+                                             "/",
+                                             "?",
+                                             "!",
+                                             "\xC3\xA9",
+                                             "\xE4\xB8\xAD",
+                                             "\xF0\x9F\x98\x80",
+                                             "\xD0\x96"};
         std::string out;
         for (int32_t i = pick(maxLength + 1); i > 0; --i) {
             out += pieces[pick(16)];
@@ -575,10 +654,10 @@ private:
         return out;
     }
 
-    std::string characterReference()
-    {
-        static const uint32_t codes[] = {0x9, 0xA, 0xD, 0x20, 0x41, 0x7E, 0xE9, 0x7FF, 0x800, 0x20AC, 0xD7FF,
-                                         0xE000, 0xFFFD, 0x10000, 0x1F600, 0x10FFFF};
+    std::string characterReference() {
+        static const uint32_t codes[] = {0x9,    0xA,     0xD,     0x20,    0x41,   0x7E,
+                                         0xE9,   0x7FF,   0x800,   0x20AC,  0xD7FF, 0xE000,
+                                         0xFFFD, 0x10000, 0x1F600, 0x10FFFF};
         const uint32_t code = codes[pick(16)];
         char buffer[16];
         if (pick(2)) {
@@ -589,75 +668,72 @@ private:
         return buffer;
     }
 
-    std::string entity()
-    {
+    std::string entity() {
         static const char* const entities[] = {"&lt;", "&gt;", "&amp;", "&quot;", "&apos;"};
         return pick(2) ? entities[pick(5)] : characterReference();
     }
 
-    std::string attributeValue(char quote)
-    {
+    std::string attributeValue(char quote) {
         std::string out;
         for (int32_t i = pick(6); i > 0; --i) {
             switch (pick(4)) {
-            case 0:
-                out += entity();
-                break;
-            case 1:
-                out += quote == '"' ? "'" : "\"";
-                break;
-            default:
-                out += plain(4);
-                break;
+                case 0:
+                    out += entity();
+                    break;
+                case 1:
+                    out += quote == '"' ? "'" : "\"";
+                    break;
+                default:
+                    out += plain(4);
+                    break;
             }
         }
         return out;
     }
 
-    std::string content()
-    {
+    std::string content() {
         std::string out;
         for (int32_t i = pick(5); i > 0; --i) {
             switch (pick(8)) {
-            case 0:
-                out += entity();
-                break;
-            case 1:
-                out += "<![CDATA[" + plain(5) + "<b>&amp;" + plain(3) + "]]>";
-                break;
-            case 2:
-                out += misc();
-                break;
-            case 3:
-                out += pick(2) ? "\r\n" : "\r";
-                break;
-            case 4:
-                out += ">";
-                break;
-            default:
-                out += plain(6);
-                break;
+                case 0:
+                    out += entity();
+                    break;
+                case 1:
+                    out += "<![CDATA[" + plain(5) + "<b>&amp;" + plain(3) + "]]>";
+                    break;
+                case 2:
+                    out += misc();
+                    break;
+                case 3:
+                    out += pick(2) ? "\r\n" : "\r";
+                    break;
+                case 4:
+                    out += ">";
+                    break;
+                default:
+                    out += plain(6);
+                    break;
             }
         }
         return out;
     }
 
-    std::string element(int32_t depth)
-    {
+    std::string element(int32_t depth) {
         const std::string tag = name();
         std::string out = "<" + tag;
         std::vector<std::string> used;
         for (int32_t i = pick(4); i > 0; --i) {
             const std::string attribute = name();
             std::string lower = attribute;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
             if (std::find(used.begin(), used.end(), lower) != used.end()) {
                 continue;
             }
             used.push_back(lower);
             const char quote = pick(2) ? '"' : '\'';
-            out += space() + attribute + (pick(4) ? "" : space()) + "=" + (pick(4) ? "" : space()) + quote
-                   + attributeValue(quote) + quote;
+            out += space() + attribute + (pick(4) ? "" : space()) + "=" + (pick(4) ? "" : space()) +
+                   quote + attributeValue(quote) + quote;
         }
         if (pick(4) == 0) {
             out += space();
@@ -677,10 +753,10 @@ private:
     std::mt19937 rng_;
 };
 
-std::string lowerAscii(const char* text)
-{
+std::string lowerAscii(const char* text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return out;
 }
 
@@ -691,8 +767,7 @@ struct ReferenceEvents {
     std::vector<std::string> open;
     bool inText = false;
 
-    static void onStart(void* data, const XML_Char* name, const XML_Char** attributes)
-    {
+    static void onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
         auto* self = static_cast<ReferenceEvents*>(data);
         std::vector<std::string> pairs;
         for (int32_t i = 0; attributes[i]; i += 2) {
@@ -707,15 +782,13 @@ struct ReferenceEvents {
         self->open.push_back(lowerAscii(name));
         self->inText = false;
     }
-    static void onEnd(void* data, const XML_Char* name)
-    {
+    static void onEnd(void* data, const XML_Char* name) {
         auto* self = static_cast<ReferenceEvents*>(data);
         self->events.push_back("end " + lowerAscii(name));
         self->open.pop_back();
         self->inText = false;
     }
-    static void onText(void* data, const XML_Char* text, int length)
-    {
+    static void onText(void* data, const XML_Char* text, int length) {
         auto* self = static_cast<ReferenceEvents*>(data);
         if (length < 1) {
             return;
@@ -728,15 +801,16 @@ struct ReferenceEvents {
     }
 };
 
-std::vector<std::string> referenceEvents(const std::string& document)
-{
+std::vector<std::string> referenceEvents(const std::string& document) {
     ReferenceEvents reference;
     XML_Parser parser = XML_ParserCreate("UTF-8");
     XML_SetUserData(parser, &reference);
     XML_SetElementHandler(parser, &ReferenceEvents::onStart, &ReferenceEvents::onEnd);
     XML_SetCharacterDataHandler(parser, &ReferenceEvents::onText);
-    const XML_Status status = XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1);
-    EXPECT_EQ(status, XML_STATUS_OK) << XML_ErrorString(XML_GetErrorCode(parser)) << " in " << document;
+    const XML_Status status =
+        XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1);
+    EXPECT_EQ(status, XML_STATUS_OK)
+        << XML_ErrorString(XML_GetErrorCode(parser)) << " in " << document;
     XML_ParserFree(parser);
     reference.events.push_back("enddoc");
     return reference.events;
@@ -744,8 +818,7 @@ std::vector<std::string> referenceEvents(const std::string& document)
 
 // Our events without "begin", with the text pieces of one element (split by character data,
 // comments and processing instructions) joined as the reference reader joins them.
-std::vector<std::string> joinedText(const std::vector<std::string>& events)
-{
+std::vector<std::string> joinedText(const std::vector<std::string>& events) {
     std::vector<std::string> out;
     for (size_t i = 1; i < events.size(); ++i) {
         const std::string& event = events[i];
@@ -761,8 +834,7 @@ std::vector<std::string> joinedText(const std::vector<std::string>& events)
     return out;
 }
 
-TEST(XmlParserTest, AgreesWithReferenceReaderOnWellFormedDocuments)
-{
+TEST(XmlParserTest, AgreesWithReferenceReaderOnWellFormedDocuments) {
     DocumentGenerator generator(20261212);
     for (int32_t i = 0; i < 400; ++i) {
         const std::string document = generator.document();

@@ -19,7 +19,7 @@ void check(bool condition) {
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using kelvor::ByteStream;
@@ -40,61 +40,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t before = in.available();
         int32_t status = ByteStream::kOk;
         switch (kind % 7) {
-        case 0: {
-            int32_t v = 0;
-            status = in.readInt(v);
-            if (status == ByteStream::kOk) check(out.writeInt(v) == ByteStream::kOk);
-            break;
-        }
-        case 1: {
-            int16_t v = 0;
-            status = in.readShort(v);
-            if (status == ByteStream::kOk) check(out.writeShort(v) == ByteStream::kOk);
-            break;
-        }
-        case 2: {
-            uint8_t v = 0;
-            status = in.readByte(v);
-            if (status == ByteStream::kOk) check(out.writeByte(v) == ByteStream::kOk);
-            break;
-        }
-        case 3: {
-            int32_t v = 0;
-            status = in.readCount(v);
-            if (status == ByteStream::kOk) {
-                check(in.countWidth() == 4 || (v >= 0 && v <= 65535));
-                check(out.writeCount(v) == ByteStream::kOk);
+            case 0: {
+                int32_t v = 0;
+                status = in.readInt(v);
+                if (status == ByteStream::kOk) check(out.writeInt(v) == ByteStream::kOk);
+                break;
             }
-            break;
-        }
-        case 4: {
-            int32_t n = kind / 6;
-            const uint8_t* bytes = in.takeBytes(n);
-            check(n >= 0 && n <= before);
-            check(out.write(bytes, n) == ByteStream::kOk);
-            break;
-        }
-        case 5: {
-            kelvor::String text(u"stale");
-            status = in.readString(text);
-            check(status == ByteStream::kOk || text.isNull());
-            if (status == ByteStream::kOk) {
-                ByteStream again(0);
-                check(again.writeString(text) == ByteStream::kOk);
-                kelvor::String back;
-                check(again.readString(back) == ByteStream::kOk);
-                check(back.equals(text) && back.isNull() == text.isNull());
-                exact = false;
+            case 1: {
+                int16_t v = 0;
+                status = in.readShort(v);
+                if (status == ByteStream::kOk) check(out.writeShort(v) == ByteStream::kOk);
+                break;
             }
-            break;
-        }
-        default: {
-            uint8_t buffer[64];
-            const int32_t n = kind % 64;
-            status = in.read(buffer, n);
-            if (status == ByteStream::kOk) check(out.write(buffer, n) == ByteStream::kOk);
-            break;
-        }
+            case 2: {
+                uint8_t v = 0;
+                status = in.readByte(v);
+                if (status == ByteStream::kOk) check(out.writeByte(v) == ByteStream::kOk);
+                break;
+            }
+            case 3: {
+                int32_t v = 0;
+                status = in.readCount(v);
+                if (status == ByteStream::kOk) {
+                    check(in.countWidth() == 4 || (v >= 0 && v <= 65535));
+                    check(out.writeCount(v) == ByteStream::kOk);
+                }
+                break;
+            }
+            case 4: {
+                int32_t n = kind / 6;
+                const uint8_t* bytes = in.takeBytes(n);
+                check(n >= 0 && n <= before);
+                check(out.write(bytes, n) == ByteStream::kOk);
+                break;
+            }
+            case 5: {
+                kelvor::String text(u"stale");
+                status = in.readString(text);
+                check(status == ByteStream::kOk || text.isNull());
+                if (status == ByteStream::kOk) {
+                    ByteStream again(0);
+                    check(again.writeString(text) == ByteStream::kOk);
+                    kelvor::String back;
+                    check(again.readString(back) == ByteStream::kOk);
+                    check(back.equals(text) && back.isNull() == text.isNull());
+                    exact = false;
+                }
+                break;
+            }
+            default: {
+                uint8_t buffer[64];
+                const int32_t n = kind % 64;
+                status = in.read(buffer, n);
+                if (status == ByteStream::kOk) check(out.write(buffer, n) == ByteStream::kOk);
+                break;
+            }
         }
         // A failed read consumes nothing, and only a closed stream's code is possible here.
         check(status == ByteStream::kOk ||
@@ -110,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Everything read was written back byte for byte.
     const int32_t consumed = in.readPosition();
     check(out.available() == consumed);
-    check(consumed == 0 || std::memcmp(out.readPointer(), data + 1, static_cast<size_t>(consumed)) == 0);
+    check(consumed == 0 ||
+          std::memcmp(out.readPointer(), data + 1, static_cast<size_t>(consumed)) == 0);
     return 0;
 }

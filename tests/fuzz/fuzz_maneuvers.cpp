@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> input(data, size);
     while (input.size() >= 3) {
         const int32_t type = input[0] % 6;
-        const size_t length = std::min<size_t>((static_cast<size_t>(input[1]) << 8) | input[2], input.size() - 3);
+        const size_t length =
+            std::min<size_t>((static_cast<size_t>(input[1]) << 8) | input[2], input.size() - 3);
         (void)route.receiveRecord(type, input.subspan(3, length));
         input = input.subspan(3 + length);
     }
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t signedId : {id, -id}) {
             kelvor::ManeuverAnalyzer analyzer(pool, route, 0, lengths);
             int32_t endValue = 0;
-            if (analyzer.analyze(signedId, 0, 0x7fffffff, endValue) == kelvor::ManeuverAnalyzer::kFound) {
+            if (analyzer.analyze(signedId, 0, 0x7fffffff, endValue) ==
+                kelvor::ManeuverAnalyzer::kFound) {
                 (void)analyzer.maneuverCode(false);
                 (void)analyzer.maneuverCode(true);
             }

@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parseNavigationRequest(text, fields);
     for (const String& field : fields) {
         check(!field.isNull());
-        check(field.equals(marker) || field.length() == 0 ||
-              text.indexOfString(field, 0) >= 0);
+        check(field.equals(marker) || field.length() == 0 || text.indexOfString(field, 0) >= 0);
     }
     return 0;
 }

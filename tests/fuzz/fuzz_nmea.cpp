@@ -20,8 +20,7 @@ private:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CountingClock clock;
     kelvor::NmeaParser parser(clock);
     size_t at = 0;

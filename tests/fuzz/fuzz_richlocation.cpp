@@ -10,8 +10,7 @@
 
 namespace {
 
-void check(bool condition)
-{
+void check(bool condition) {
     if (!condition) {
         std::abort();
     }
@@ -28,8 +27,7 @@ public:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) {
         return 0;
     }
@@ -38,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kelvor::RichLocation place(context);
     place.name = "before";
     if (place.readFrom(in, true, false) != kelvor::ByteStream::kOk) {
-        check(place.name.isNull() && place.fields.size() == 0 && place.latitude == kelvor::Location::kUnset);
+        check(place.name.isNull() && place.fields.size() == 0 &&
+              place.latitude == kelvor::Location::kUnset);
         return 0;
     }
     kelvor::ByteStream out(64);

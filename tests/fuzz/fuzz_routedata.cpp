@@ -44,7 +44,8 @@ void askEverything(const kelvor::RouteData& route) {
         }
     }
     kelvor::RouteWalk walk;
-    (void)walk.followNext(route, route.endIds()[0], record, [](const kelvor::SegmentRecord&) { return true; });
+    (void)walk.followNext(route, route.endIds()[0], record,
+                          [](const kelvor::SegmentRecord&) { return true; });
     std::vector<kelvor::RouteMark> marks;
     route.marksBetween(1000, 0, marks);
     kelvor::RouteMark mark;
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> input(data, size);
     while (input.size() >= 3) {
         const int32_t type = input[0] % 6;
-        const size_t length = std::min<size_t>((static_cast<size_t>(input[1]) << 8) | input[2], input.size() - 3);
+        const size_t length =
+            std::min<size_t>((static_cast<size_t>(input[1]) << 8) | input[2], input.size() - 3);
         (void)route.receiveRecord(type, input.subspan(3, length));
         input = input.subspan(3 + length);
     }

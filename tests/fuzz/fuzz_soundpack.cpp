@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     IntArray out;
     for (int32_t i = 0; i < 16 && i + 4 <= static_cast<int32_t>(size); ++i) {
-        const int32_t key = static_cast<int32_t>(uint32_t{data[i]} << 24 | uint32_t{data[i + 1]} << 16 |
-                                                 uint32_t{data[i + 2]} << 8 | data[i + 3]);
+        const int32_t key =
+            static_cast<int32_t>(uint32_t{data[i]} << 24 | uint32_t{data[i + 1]} << 16 |
+                                 uint32_t{data[i + 2]} << 8 | data[i + 3]);
         if (table.phraseClips(key, out)) {
             check(out.count() <= SoundTable::kMaxPhraseClips);
         }

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::span<const uint8_t> input(data, size);
     const uint8_t depth = input[0];
-    const size_t tableLength = std::min<size_t>((static_cast<size_t>(input[1]) << 8) | input[2], size - 3);
+    const size_t tableLength =
+        std::min<size_t>((static_cast<size_t>(input[1]) << 8) | input[2], size - 3);
     const std::span<const uint8_t> table = input.subspan(3, tableLength);
     const std::span<const uint8_t> tree = input.subspan(3 + tableLength);
 
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t id = 1; id <= 40; ++id) {
         kelvor::RouteRecordWriter::Segment s;
         s.id = id;
-        s.points = {{100 + 20 * (id % 8), 100 + 20 * (id / 8)}, {110 + 20 * (id % 8), 120 + 20 * (id / 8)}};
+        s.points = {{100 + 20 * (id % 8), 100 + 20 * (id / 8)},
+                    {110 + 20 * (id % 8), 120 + 20 * (id / 8)}};
         s.forward.flagD = id % 2 == 0;
         graph.segments.push_back(s);
     }
@@ -35,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     graph.treeBytes.assign(tree.begin(), tree.end());
     kelvor::RouteRecordWriter writer(graph);
     std::vector<std::vector<uint8_t>> blocks;
-    if (writer.status() != kelvor::RouteRecordWriter::kOk || writer.dataBlocks(8, blocks) != kelvor::RouteRecordWriter::kOk) {
+    if (writer.status() != kelvor::RouteRecordWriter::kOk ||
+        writer.dataBlocks(8, blocks) != kelvor::RouteRecordWriter::kOk) {
         return 0;
     }
     kelvor::PosixSysServices services("/tmp");
@@ -47,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)route.receiveRecord(kelvor::RouteData::kPointTable, table);
 
     const auto query = route.createAreaQuery();
-    const int32_t rects[][4] = {{0, 0, 1000, 1000}, {100, 100, 150, 150}, {160, 90, 170, 300}, {-5, -5, 0, 0}};
+    const int32_t rects[][4] = {
+        {0, 0, 1000, 1000}, {100, 100, 150, 150}, {160, 90, 170, 300}, {-5, -5, 0, 0}};
     for (const auto& r : rects) {
         for (const int32_t kind : {1, 2, 3, 11}) {
             for (const int32_t level : {0, 1}) {

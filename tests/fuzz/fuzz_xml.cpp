@@ -2,9 +2,9 @@
 // that takes over some subtrees. Every input must end in exactly one of: the end of the
 // document or one error text, within a bounded number of steps.
 #include "foundation/ByteStream.h"
+#include "foundation/Clock.h"
 #include "foundation/RichLocation.h"
 #include "foundation/RichLocationContext.h"
-#include "foundation/Clock.h"
 #include "foundation/Scheduler.h"
 #include "foundation/XmlParser.h"
 
@@ -32,9 +32,9 @@ public:
 // A place that counts the end of the document when it is the handler on top at that point.
 class CountingPlace : public kelvor::RichLocation {
 public:
-    CountingPlace(kelvor::RichLocationContext& context, int32_t& ends) : RichLocation(context), ends_(ends) {}
-    bool endDocument() override
-    {
+    CountingPlace(kelvor::RichLocationContext& context, int32_t& ends)
+        : RichLocation(context), ends_(ends) {}
+    bool endDocument() override {
         ++ends_;
         return RichLocation::endDocument();
     }
@@ -49,8 +49,7 @@ class Handler : public kelvor::XmlHandler {
 public:
     explicit Handler(kelvor::XmlParser& parser) : parser_(parser) {}
     bool begin(int32_t, int32_t) override { return true; }
-    bool startTag(const kelvor::String& name, const kelvor::StringMap& attributes) override
-    {
+    bool startTag(const kelvor::String& name, const kelvor::StringMap& attributes) override {
         (void)attributes.get(kelvor::String("k"));
         if (name.equals("location")) {
             places_.push_back(std::make_unique<CountingPlace>(context_, ends));
@@ -62,19 +61,19 @@ public:
         }
         return true;
     }
-    bool endTag(const kelvor::String& name) override
-    {
+    bool endTag(const kelvor::String& name) override {
         if (name.length() == 1) {
             parser_.popHandler();
         }
         return true;
     }
-    bool endDocument() override
-    {
+    bool endDocument() override {
         ++ends;
         return true;
     }
-    bool text(const kelvor::String&, const kelvor::String& text) override { return text.length() != 3; }
+    bool text(const kelvor::String&, const kelvor::String& text) override {
+        return text.length() != 3;
+    }
     bool attach(kelvor::XmlParser&, const kelvor::String&) override { return false; }
 
     int32_t ends = 0;
@@ -87,8 +86,7 @@ private:
 
 class Owner : public kelvor::XmlParserOwner {
 public:
-    void showCdeckText(const kelvor::String& text) override
-    {
+    void showCdeckText(const kelvor::String& text) override {
         if (text.length() > 0) {
             ++errors;
         }
@@ -98,8 +96,7 @@ public:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1 << 20)) {
         return 0;
     }

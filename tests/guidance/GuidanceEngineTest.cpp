@@ -42,10 +42,11 @@ protected:
         ASSERT_EQ(test::load(route, graph, 8), RouteData::kTaken);
     }
 
-    int32_t compute(int32_t segmentId, int32_t distance, int32_t mode = GuidanceEngine::kAllEntries, bool chain = true,
-                    bool metric = true) {
+    int32_t compute(int32_t segmentId, int32_t distance, int32_t mode = GuidanceEngine::kAllEntries,
+                    bool chain = true, bool metric = true) {
         result.reset();
-        return engine->compute({RoutePiece::kOnSegment, segmentId, distance}, previous, result, metric, chain, mode);
+        return engine->compute({RoutePiece::kOnSegment, segmentId, distance}, previous, result,
+                               metric, chain, mode);
     }
 
     std::vector<int32_t> kinds() const {
@@ -104,7 +105,8 @@ TEST_F(GuidanceEngineTest, DriveAnnouncesEveryManeuverFarNearAndAtTheTurn) {
             if (!engine->isPieceDone(piece, lists[current])) {
                 ManeuverList& next = lists[1 - current];
                 next.reset();
-                ASSERT_EQ(engine->compute(piece, lists[current], next, true, true, GuidanceEngine::kAllEntries),
+                ASSERT_EQ(engine->compute(piece, lists[current], next, true, true,
+                                          GuidanceEngine::kAllEntries),
                           GuidanceEngine::kDone)
                     << "at " << remaining;
                 current = 1 - current;
@@ -118,7 +120,8 @@ TEST_F(GuidanceEngineTest, DriveAnnouncesEveryManeuverFarNearAndAtTheTurn) {
                     continue;
                 }
                 if (played.insert({e.triggerAt, e.leadBase, e.clips}).second) {
-                    heard.push_back(std::to_string(e.triggerAt) + " " + test::clipNames(*sounds, e.clips));
+                    heard.push_back(std::to_string(e.triggerAt) + " " +
+                                    test::clipNames(*sounds, e.clips));
                 }
             }
         }
@@ -167,7 +170,8 @@ TEST_F(GuidanceEngineTest, PieceCoverageAndResults) {
     load(r.graph);
     // Not a piece kind that the engine answers for.
     result.reset();
-    EXPECT_EQ(engine->compute({2, 1, 0}, previous, result, true, true, 63), GuidanceEngine::kBadPieceKind);
+    EXPECT_EQ(engine->compute({2, 1, 0}, previous, result, true, true, 63),
+              GuidanceEngine::kBadPieceKind);
     EXPECT_FALSE(engine->isPieceDone({2, 1, 0}, previous));
     // A segment that the route does not hold.
     EXPECT_EQ(compute(999, 0), GuidanceEngine::kWalkFailed);
@@ -175,7 +179,8 @@ TEST_F(GuidanceEngineTest, PieceCoverageAndResults) {
     // No route data at all.
     GuidanceEngine unset(*context, projection, String("enus"));
     result.reset();
-    EXPECT_EQ(unset.compute({1, 1, 0}, previous, result, true, true, 63), GuidanceEngine::kNoRouteData);
+    EXPECT_EQ(unset.compute({1, 1, 0}, previous, result, true, true, 63),
+              GuidanceEngine::kNoRouteData);
 
     ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
     // The walk covers the approach leg and the exit of the first turn.
@@ -183,7 +188,8 @@ TEST_F(GuidanceEngineTest, PieceCoverageAndResults) {
     EXPECT_EQ(result.lastPieceLimit, ManeuverList::kWholeSegment);
     EXPECT_EQ(result.exitMargin, 20);
     EXPECT_EQ(result.maneuverCount, 1);
-    for (const RoutePiece piece : {RoutePiece{1, 1, 0}, RoutePiece{4, 3, 399}, RoutePiece{1, 4, 5000}}) {
+    for (const RoutePiece piece :
+         {RoutePiece{1, 1, 0}, RoutePiece{4, 3, 399}, RoutePiece{1, 4, 5000}}) {
         EXPECT_TRUE(engine->isPieceDone(piece, result));
         ManeuverList again;
         EXPECT_EQ(engine->compute(piece, result, again, true, true, 63), GuidanceEngine::kCovered);
@@ -205,13 +211,25 @@ TEST_F(GuidanceEngineTest, EntriesAlongTheRoute) {
     const Case cases[] = {
         // Start: picture, symbol, text, far, near, at the turn; a street gives no sign. The
         // position lies half the average junction size (two class-4 roads: 40) past the junction.
-        {1, 13220, "Elm Street", {{4, 14400}, {8, 14400}, {1, 14400}, {2, 13700}, {2, 13400}, {2, 13240}}},
+        {1,
+         13220,
+         "Elm Street",
+         {{4, 14400}, {8, 14400}, {1, 14400}, {2, 13700}, {2, 13400}, {2, 13240}}},
         // A numbered road gives a sign entry of kind 1 on its segment.
-        {5, 12022, "RT 9", {{4, 12800}, {8, 12800}, {1, 12800}, {2, 12500}, {2, 12200}, {2, 12040}, {32, 12800}}},
+        {5,
+         12022,
+         "RT 9",
+         {{4, 12800}, {8, 12800}, {1, 12800}, {2, 12500}, {2, 12200}, {2, 12040}, {32, 12800}}},
         // 1200 before a fast turn: too near for the far announcement.
-        {16, 7225, "Route 95-N south", {{4, 8400}, {8, 8400}, {1, 8400}, {2, 7700}, {2, 7400}, {32, 8400}}},
+        {16,
+         7225,
+         "Route 95-N south",
+         {{4, 8400}, {8, 8400}, {1, 8400}, {2, 7700}, {2, 7400}, {32, 8400}}},
         // 400 before the destination: near, the arrival text, arrival.
-        {36, 0, "Cedar Court", {{4, 400}, {8, 400}, {1, 400}, {1, 20}, {2, 200}, {2, 20}, {16, 20}}},
+        {36,
+         0,
+         "Cedar Court",
+         {{4, 400}, {8, 400}, {1, 400}, {1, 20}, {2, 200}, {2, 20}, {16, 20}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.segment);
@@ -243,9 +261,12 @@ TEST_F(GuidanceEngineTest, EntriesAlongTheRoute) {
     ASSERT_EQ(picture.pieces.size(), 2u);
     const PicturePiece& before = picture.pieces[0];
     const PicturePiece& after = picture.pieces[1];
-    EXPECT_EQ(std::make_tuple(before.segmentId, before.role, before.fromOffset, before.toOffset), std::make_tuple(3, 3, 320, -1));
-    EXPECT_EQ(std::make_tuple(before.startMarkerOffset, before.startMarkerKind), std::make_tuple(360, 3));
-    EXPECT_EQ(std::make_tuple(after.segmentId, after.fromOffset, after.toOffset), std::make_tuple(4, -1, 80));
+    EXPECT_EQ(std::make_tuple(before.segmentId, before.role, before.fromOffset, before.toOffset),
+              std::make_tuple(3, 3, 320, -1));
+    EXPECT_EQ(std::make_tuple(before.startMarkerOffset, before.startMarkerKind),
+              std::make_tuple(360, 3));
+    EXPECT_EQ(std::make_tuple(after.segmentId, after.fromOffset, after.toOffset),
+              std::make_tuple(4, -1, 80));
     EXPECT_EQ(std::make_tuple(after.endMarkerOffset, after.endMarkerKind), std::make_tuple(40, 2));
     EXPECT_EQ(picture.heading, 0);
     EXPECT_EQ(std::make_pair(picture.centreX, picture.centreY), std::make_pair(20000, 21200));
@@ -274,9 +295,17 @@ TEST(UTurnPairTest, CloseTurnsTheSameWayMakeOneUTurn) {
             p.lowestRoadClass = roadClass;
         });
     };
-    const auto angle = [&](int32_t degrees) { return with(b, [&](P& p) { p.junctionAngle = degrees; }); };
-    const P leftA = with(a, [](P& p) { p.side = ManeuverAnalyzer::kLeft; p.junctionAngle = 270; });
-    const P leftB = with(b, [](P& p) { p.side = ManeuverAnalyzer::kLeft; p.junctionAngle = 270; });
+    const auto angle = [&](int32_t degrees) {
+        return with(b, [&](P& p) { p.junctionAngle = degrees; });
+    };
+    const P leftA = with(a, [](P& p) {
+        p.side = ManeuverAnalyzer::kLeft;
+        p.junctionAngle = 270;
+    });
+    const P leftB = with(b, [](P& p) {
+        p.side = ManeuverAnalyzer::kLeft;
+        p.junctionAngle = 270;
+    });
     const Case cases[] = {
         {"29 apart, class 3 or 4", a, apart(29, 3), false, true},
         {"30 apart, class 3 or 4", a, apart(30, 4), false, false},
@@ -293,9 +322,11 @@ TEST(UTurnPairTest, CloseTurnsTheSameWayMakeOneUTurn) {
         {"two rights with the flag", a, b, true, false},
         {"sides differ", a, leftB, false, false},
         {"a fork", with(a, [](P& p) { p.kind = ManeuverAnalyzer::kFork; }), b, false, false},
-        {"every way turns", with(a, [](P& p) { p.kind = ManeuverAnalyzer::kEveryWayTurns; }), b, false, true},
+        {"every way turns", with(a, [](P& p) { p.kind = ManeuverAnalyzer::kEveryWayTurns; }), b,
+         false, true},
         {"second not valid", a, with(b, [](P& p) { p.valid = false; }), false, false},
-        {"a side road before the second", a, with(b, [](P& p) { p.sideRoadDistance = 1049; }), false, false},
+        {"a side road before the second", a, with(b, [](P& p) { p.sideRoadDistance = 1049; }),
+         false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GuidanceEngine::formsUTurnPair(c.a, c.b, c.flag31), c.pair) << c.what;
@@ -315,22 +346,51 @@ TEST_F(GuidanceEngineTest, ChainsUpToThreeManeuversAndStopsAtTheDestination) {
     };
     const Leg start{0, 600, 4, "Oak Street"};
     const Case cases[] = {
-        {"three close turns", legs({start, {90, 100, 4, "Elm Street"}, {-90, 100, 4, "Birch Lane"}, {90, 100, 4, "Pine Road"},
-                                    {-90, 600, 4, "Cedar Court"}}),
-         true, 3, {2, 1, 2},
+        {"three close turns",
+         legs({start,
+               {90, 100, 4, "Elm Street"},
+               {-90, 100, 4, "Birch Lane"},
+               {90, 100, 4, "Pine Road"},
+               {-90, 600, 4, "Cedar Court"}}),
+         true,
+         3,
+         {2, 1, 2},
          // Each prompt at a turn goes on with "then" and the next turn; a turn followed by
          // another is announced a quarter earlier.
-         {{1400, "dist_500_m turn_right"}, {1100, "dist_200_m turn_right"}, {950, "turn_right conn_then turn_left"},
-          {850, "turn_left conn_then turn_right"}, {740, "turn_right"}}},
-        {"a turn and the destination", legs({start, {90, 100, 4, "Elm Street"}}), true, 2, {2, 23},
-         {{600, "dist_500_m turn_right"}, {300, "dist_200_m turn_right"}, {150, "turn_right conn_then dest_reached"},
+         {{1400, "dist_500_m turn_right"},
+          {1100, "dist_200_m turn_right"},
+          {950, "turn_right conn_then turn_left"},
+          {850, "turn_left conn_then turn_right"},
+          {740, "turn_right"}}},
+        {"a turn and the destination",
+         legs({start, {90, 100, 4, "Elm Street"}}),
+         true,
+         2,
+         {2, 23},
+         {{600, "dist_500_m turn_right"},
+          {300, "dist_200_m turn_right"},
+          {150, "turn_right conn_then dest_reached"},
           {20, "dest_reached"}}},
-        {"no chain asked for", legs({start, {90, 100, 4, "Elm Street"}}), false, 1, {2},
+        {"no chain asked for",
+         legs({start, {90, 100, 4, "Elm Street"}}),
+         false,
+         1,
+         {2},
          {{600, "dist_500_m turn_right"}, {300, "dist_200_m turn_right"}, {140, "turn_right"}}},
-        {"29 m apart: one U-turn", legs({start, {90, 29, 4, "Elm Street"}, {90, 600, 4, "Pine Road"}}), true, 1, {22},
+        {"29 m apart: one U-turn",
+         legs({start, {90, 29, 4, "Elm Street"}, {90, 600, 4, "Pine Road"}}),
+         true,
+         1,
+         {22},
          {{1129, "dist_500_m make_u_turn"}, {829, "dist_200_m make_u_turn"}, {669, "make_u_turn"}}},
-        {"30 m apart: two turns", legs({start, {90, 30, 4, "Elm Street"}, {90, 600, 4, "Pine Road"}}), true, 2, {2, 2},
-         {{1130, "dist_500_m turn_right"}, {830, "dist_200_m turn_right"}, {680, "turn_right conn_then turn_right"},
+        {"30 m apart: two turns",
+         legs({start, {90, 30, 4, "Elm Street"}, {90, 600, 4, "Pine Road"}}),
+         true,
+         2,
+         {2, 2},
+         {{1130, "dist_500_m turn_right"},
+          {830, "dist_200_m turn_right"},
+          {680, "turn_right conn_then turn_right"},
           {630, "turn_right"}}},
     };
     for (const Case& c : cases) {
@@ -369,19 +429,42 @@ TEST_F(GuidanceEngineTest, AnnouncementDistances) {
         std::vector<std::pair<int32_t, std::string>> voices;
     };
     const Case cases[] = {
-        {"fast approach of exactly 2000", legs({{0, 2000, 1, "A1", 1}, {90, 600, 1, "B 2", 1}}), true, "enus",
-         {{2600, "dist_2_km keep_right conn_onto letter_b num_2"}, {1100, "dist_500_m keep_right conn_onto letter_b num_2"},
+        {"fast approach of exactly 2000",
+         legs({{0, 2000, 1, "A1", 1}, {90, 600, 1, "B 2", 1}}),
+         true,
+         "enus",
+         {{2600, "dist_2_km keep_right conn_onto letter_b num_2"},
+          {1100, "dist_500_m keep_right conn_onto letter_b num_2"},
           {800, "keep_right conn_onto letter_b num_2"}}},
-        {"minor approach of 150", legs({{0, 150, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}), true, "enus",
+        {"minor approach of 150",
+         legs({{0, 150, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}),
+         true,
+         "enus",
          {{700, "dist_shortly turn_right"}, {640, "turn_right"}}},
-        {"minor approach of 99", legs({{0, 99, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}), true, "enus",
+        {"minor approach of 99",
+         legs({{0, 99, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}),
+         true,
+         "enus",
          {{640, "turn_right"}}},
-        {"destination 150 ahead", legs({{0, 150, 4, "Oak Street"}}), true, "enus", {{20, "dest_reached"}}},
-        {"imperial, enus", legs({{0, 1200, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}), false, "enus",
+        {"destination 150 ahead",
+         legs({{0, 150, 4, "Oak Street"}}),
+         true,
+         "enus",
+         {{20, "dest_reached"}}},
+        {"imperial, enus",
+         legs({{0, 1200, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}),
+         false,
+         "enus",
          {{1244, "dist_0_4_mi turn_right"}, {922, "dist_0_2_mi turn_right"}, {640, "turn_right"}}},
-        {"imperial, enuk", legs({{0, 1200, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}), false, "enuk",
+        {"imperial, enuk",
+         legs({{0, 1200, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}),
+         false,
+         "enuk",
          {{1244, "dist_0_4_mi turn_right"}, {874, "dist_0_2_mi turn_right"}, {640, "turn_right"}}},
-        {"short approach before a close turn", legs({{0, 120, 1, "A1", 1}, {90, 100, 1, "A2", 1}, {-90, 600, 1, "A3", 1}}), true, "enus",
+        {"short approach before a close turn",
+         legs({{0, 120, 1, "A1", 1}, {90, 100, 1, "A2", 1}, {-90, 600, 1, "A3", 1}}),
+         true,
+         "enus",
          // At the start of the approach, not 250 before the turn.
          {{820, "keep_right conn_onto letter_a num_2 conn_then keep_left conn_onto letter_a num_3"},
           {700, "keep_left conn_onto letter_a num_3"}}},
@@ -392,7 +475,9 @@ TEST_F(GuidanceEngineTest, AnnouncementDistances) {
         GuidanceEngine local(*context, projection, String(c.language));
         local.setRouteData(&route);
         result.reset();
-        ASSERT_EQ(local.compute({1, 1, 0}, previous, result, c.metric, true, GuidanceEngine::kAllEntries), GuidanceEngine::kDone);
+        ASSERT_EQ(
+            local.compute({1, 1, 0}, previous, result, c.metric, true, GuidanceEngine::kAllEntries),
+            GuidanceEngine::kDone);
         EXPECT_EQ(voices(), c.voices);
     }
 }
@@ -432,7 +517,8 @@ TEST_F(GuidanceEngineTest, RunOutPastAFork) {
     before.pieceIds = {99};
     before.exitMargin = 60;
     result.reset();
-    ASSERT_EQ(engine->compute({1, 1, 0}, before, result, true, true, GuidanceEngine::kAllEntries), GuidanceEngine::kDone);
+    ASSERT_EQ(engine->compute({1, 1, 0}, before, result, true, true, GuidanceEngine::kAllEntries),
+              GuidanceEngine::kDone);
     SegmentRecord approach;
     ASSERT_EQ(route.fillSegment(1, approach), RouteData::kFound);
     EXPECT_EQ(firstOfKind(MR::kPicture)->triggerAt, approach.remainingDistance - 60);
@@ -470,7 +556,8 @@ TEST_F(GuidanceEngineTest, EventWarningsBeforeTheManeuver) {
         for (int32_t i = 0; i < result.used; ++i) {
             const MR& e = result.entry(i);
             if (e.voiceClass == MR::kEventWarning) {
-                out.emplace_back(e.triggerAt, e.validTo, e.priority, test::clipNames(*sounds, e.clips));
+                out.emplace_back(e.triggerAt, e.validTo, e.priority,
+                                 test::clipNames(*sounds, e.clips));
             }
         }
         return out;
@@ -516,7 +603,8 @@ TEST_F(GuidanceEngineTest, RoundaboutPictureHoldsTheWholeRing) {
 // a U-turn. The chain still ends.
 TEST_F(GuidanceEngineTest, ChainEndsOnARouteThatCirclesInUTurnPairs) {
     test::Graph g;
-    const RouteRecordWriter::Point corners[4] = {{20000, 20000}, {20000, 20020}, {20020, 20020}, {20020, 20000}};
+    const RouteRecordWriter::Point corners[4] = {
+        {20000, 20000}, {20000, 20020}, {20020, 20020}, {20020, 20000}};
     for (int32_t i = 0; i < 4; ++i) {
         const RouteRecordWriter::Point from = corners[i];
         const RouteRecordWriter::Point to = corners[(i + 1) % 4];

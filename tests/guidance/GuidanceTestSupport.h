@@ -20,8 +20,13 @@ namespace kelvor::test {
 class FixedTexts : public TextSource {
 public:
     FixedTexts() {
-        texts_ = {{552, "north"}, {554, "east"}, {556, "south"}, {558, "west"},
-                  {581, "You have arrived."}, {591, "Route <target>"}, {592, "towards"}};
+        texts_ = {{552, "north"},
+                  {554, "east"},
+                  {556, "south"},
+                  {558, "west"},
+                  {581, "You have arrived."},
+                  {591, "Route <target>"},
+                  {592, "towards"}};
     }
     String getText(int32_t id) const override {
         const auto found = texts_.find(id);
@@ -40,7 +45,8 @@ inline std::unique_ptr<SoundTable> englishPack() {
     if (!in) {
         return nullptr;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
     auto table = std::make_unique<SoundTable>(1, nullptr, 250, 28000);
     if (table->loadPack(bytes.data(), static_cast<int32_t>(bytes.size())) != SoundTable::kOk) {
         return nullptr;

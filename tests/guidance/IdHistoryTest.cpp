@@ -18,11 +18,12 @@ TEST(IdHistoryTest, ContainsRecentLooksAtTheLastEntriesOnly) {
     };
     const Case cases[] = {
         {7, 0, 3, false},  // 7 is not among the last three
-        {7, 0, 4, true},   {-3, 0, 3, true}, {-3, 1, 3, false}, {3, 1, 1, true},
-        {2, 1, 1, false},  {1, 0, 0, false}, {7, 0, 99, true},  {1, 0, -5, false},
+        {7, 0, 4, true},  {-3, 0, 3, true}, {-3, 1, 3, false}, {3, 1, 1, true},
+        {2, 1, 1, false}, {1, 0, 0, false}, {7, 0, 99, true},  {1, 0, -5, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(history.containsRecent(c.id, c.exact, c.n), c.found) << c.id << " " << c.exact << " " << c.n;
+        EXPECT_EQ(history.containsRecent(c.id, c.exact, c.n), c.found)
+            << c.id << " " << c.exact << " " << c.n;
     }
     EXPECT_TRUE(history.contains(-7, 0));
     EXPECT_FALSE(history.contains(-7, 1));

@@ -70,11 +70,11 @@ struct Road {
 struct JunctionLayout {
     Road approach;
     std::vector<Road> exits;
-    int32_t routeExit = 0;        // index into exits; kBack: back along the approach
-    std::vector<Road> onward;     // roads the route takes after its exit, each from the last one's end
-    bool specialJunction = false; // on the approach
-    bool directionFlag = false;   // on the approach
-    int32_t endOffset = 0;        // of the route's end in its last segment
+    int32_t routeExit = 0;     // index into exits; kBack: back along the approach
+    std::vector<Road> onward;  // roads the route takes after its exit, each from the last one's end
+    bool specialJunction = false;  // on the approach
+    bool directionFlag = false;    // on the approach
+    int32_t endOffset = 0;         // of the route's end in its last segment
     // The route's last segment carries remaining values but no next segment and is not the
     // route's end: the loaded data stops there.
     bool dataStops = false;
@@ -86,12 +86,15 @@ struct JunctionLayout {
 inline Graph junction(const JunctionLayout& layout) {
     Graph g;
     const std::vector<Point> approachPoints =
-        road({kJunctionCentre.x, kJunctionCentre.y - layout.approach.length}, layout.approach.heading, layout.approach.length);
+        road({kJunctionCentre.x, kJunctionCentre.y - layout.approach.length},
+             layout.approach.heading, layout.approach.length);
     // The approach ends exactly at the centre: shift it there.
     const Point end = approachPoints.back();
-    RouteRecordWriter::Segment approach = segment(1, {}, layout.approach.roadClass, layout.approach.roadType);
+    RouteRecordWriter::Segment approach =
+        segment(1, {}, layout.approach.roadClass, layout.approach.roadType);
     for (const Point& p : approachPoints) {
-        approach.points.push_back({p.x + kJunctionCentre.x - end.x, p.y + kJunctionCentre.y - end.y});
+        approach.points.push_back(
+            {p.x + kJunctionCentre.x - end.x, p.y + kJunctionCentre.y - end.y});
     }
     const auto named = [](RouteRecordWriter::Segment& s, const Road& r) {
         if (!r.name.empty()) {
@@ -103,8 +106,9 @@ inline Graph junction(const JunctionLayout& layout) {
     std::vector<RouteRecordWriter::Segment> exits;
     for (size_t i = 0; i < layout.exits.size(); ++i) {
         const Road& r = layout.exits[i];
-        RouteRecordWriter::Segment s = segment(2 + static_cast<int32_t>(i), road(kJunctionCentre, r.heading, r.length),
-                                               r.roadClass, r.roadType);
+        RouteRecordWriter::Segment s =
+            segment(2 + static_cast<int32_t>(i), road(kJunctionCentre, r.heading, r.length),
+                    r.roadClass, r.roadType);
         named(s, r);
         approach.forward.successors.push_back({s.id, r.exists, r.enterable});
         exits.push_back(s);
@@ -121,8 +125,8 @@ inline Graph junction(const JunctionLayout& layout) {
     }
     for (size_t j = 0; j < layout.onward.size(); ++j) {
         const Road& r = layout.onward[j];
-        RouteRecordWriter::Segment s =
-            segment(20 + static_cast<int32_t>(j), road(from, r.heading, r.length), r.roadClass, r.roadType);
+        RouteRecordWriter::Segment s = segment(
+            20 + static_cast<int32_t>(j), road(from, r.heading, r.length), r.roadClass, r.roadType);
         named(s, r);
         from = s.points.back();
         onward.push_back(s);
@@ -180,8 +184,9 @@ inline Graph junction(const JunctionLayout& layout) {
 }
 
 struct RoundaboutLayout {
-    std::vector<int32_t> arms;  // compass bearings of the exit arms from the centre, driven in this order
-    int32_t exitIndex = 0;      // the arm the route leaves by; arms.size(): back out along the entry
+    std::vector<int32_t>
+        arms;  // compass bearings of the exit arms from the centre, driven in this order
+    int32_t exitIndex = 0;  // the arm the route leaves by; arms.size(): back out along the entry
     int32_t radius = 40;
     int32_t armLength = 150;
     int32_t entryClass = 4;
@@ -195,8 +200,10 @@ struct RoundaboutLayout {
 inline Graph roundaboutJunction(const RoundaboutLayout& layout) {
     const auto nodeAt = [&](int32_t bearing) {
         const double radians = bearing * std::numbers::pi / 180.0;
-        return Point{kJunctionCentre.x + static_cast<int32_t>(std::lround(layout.radius * std::sin(radians))),
-                     kJunctionCentre.y + static_cast<int32_t>(std::lround(layout.radius * std::cos(radians)))};
+        return Point{kJunctionCentre.x +
+                         static_cast<int32_t>(std::lround(layout.radius * std::sin(radians))),
+                     kJunctionCentre.y +
+                         static_cast<int32_t>(std::lround(layout.radius * std::cos(radians)))};
     };
     // Bearings of the ring's nodes in driving order, the entry node first.
     std::vector<int32_t> nodes{180};
@@ -204,8 +211,9 @@ inline Graph roundaboutJunction(const RoundaboutLayout& layout) {
     const auto ringCount = static_cast<int32_t>(nodes.size());
 
     Graph g;
-    RouteRecordWriter::Segment entry = segment(1, road({nodeAt(180).x, nodeAt(180).y - layout.armLength}, 0, layout.armLength),
-                                               layout.entryClass);
+    RouteRecordWriter::Segment entry =
+        segment(1, road({nodeAt(180).x, nodeAt(180).y - layout.armLength}, 0, layout.armLength),
+                layout.entryClass);
     const Point entryEnd = entry.points.back();
     for (Point& p : entry.points) {
         p = {p.x + nodeAt(180).x - entryEnd.x, p.y + nodeAt(180).y - entryEnd.y};
@@ -230,8 +238,9 @@ inline Graph roundaboutJunction(const RoundaboutLayout& layout) {
     }
     std::vector<RouteRecordWriter::Segment> arms;
     for (size_t k = 0; k < layout.arms.size(); ++k) {
-        RouteRecordWriter::Segment s =
-            segment(10 + static_cast<int32_t>(k), road(nodeAt(layout.arms[k]), layout.arms[k], layout.armLength), layout.exitClass);
+        RouteRecordWriter::Segment s = segment(
+            10 + static_cast<int32_t>(k),
+            road(nodeAt(layout.arms[k]), layout.arms[k], layout.armLength), layout.exitClass);
         s.names = {name("Arm " + std::to_string(k))};
         arms.push_back(s);
     }

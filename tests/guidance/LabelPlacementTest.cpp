@@ -82,7 +82,8 @@ TEST(LabelPlacementTest, DirectionNearTheStart) {
         int32_t flags, cos100, sin100;
     };
     const Case cases[] = {
-        {"bend within half the radius", &hairpin, 1, kShort | LabelPlacement::kWithinHalfRadius, -100, 0},
+        {"bend within half the radius", &hairpin, 1, kShort | LabelPlacement::kWithinHalfRadius,
+         -100, 0},
         {"ends inside the circle", &shortRoad, 1, 0, 60, 80},
         {"ends inside, walked backward", &shortRoad, -1, 0, -60, -80},
         {"a single point", &dot, 1, 0, 0, 100},

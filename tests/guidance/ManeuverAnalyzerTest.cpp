@@ -32,7 +32,8 @@ using MA = ManeuverAnalyzer;
 constexpr int32_t kNoSegment = 0x40000000;
 constexpr int32_t kNoLimit = 0x7fffffff;
 
-Road named(int32_t heading, const std::string& name, int32_t roadClass = 4, int32_t roadType = 0, int32_t length = 200) {
+Road named(int32_t heading, const std::string& name, int32_t roadClass = 4, int32_t roadType = 0,
+           int32_t length = 200) {
     Road r;
     r.heading = heading;
     r.name = name;
@@ -66,7 +67,8 @@ protected:
         ASSERT_EQ(test::load(route, graph, 4), RouteData::kTaken);
     }
 
-    int32_t analyze(MA& analyzer, int32_t startId = 1, int32_t offset = 0, int32_t limit = kNoLimit) {
+    int32_t analyze(MA& analyzer, int32_t startId = 1, int32_t offset = 0,
+                    int32_t limit = kNoLimit) {
         int32_t endValue = -77;
         const int32_t result = analyzer.analyze(startId, offset, limit, endValue);
         lastEndValue = endValue;
@@ -125,43 +127,56 @@ std::vector<JunctionCase> junctionCases() {
     const Road stem = named(0, "Stem Road");
     const Road main = named(0, "Main Street");
     std::vector<JunctionCase> cases;
-    cases.push_back({"T-junction right", layout(stem, {named(90, "Cross Road"), named(270, "Cross Road")}, 0),
+    cases.push_back({"T-junction right",
+                     layout(stem, {named(90, "Cross Road"), named(270, "Cross Road")}, 0),
                      {MA::kTurn, MA::kRight, MA::kMinorToMinor, 2, 2, MA::kAnnounced}});
-    cases.push_back({"T-junction left", layout(stem, {named(90, "Cross Road"), named(270, "Cross Road")}, 1),
+    cases.push_back({"T-junction left",
+                     layout(stem, {named(90, "Cross Road"), named(270, "Cross Road")}, 1),
                      {MA::kTurn, MA::kLeft, MA::kMinorToMinor, 1, 1, MA::kAnnounced}});
     // The road goes on by name: no decision there, the walk ends at the destination beyond it.
-    cases.push_back({"crossroads straight on",
-                     layout(main, {named(0, "Main Street"), named(90, "Side Street"), named(270, "Side Street")}, 0),
-                     {MA::kDestination, MA::kStraight, MA::kMinorToMinor, 23, 23, MA::kAnnounced}});
+    cases.push_back(
+        {"crossroads straight on",
+         layout(main,
+                {named(0, "Main Street"), named(90, "Side Street"), named(270, "Side Street")}, 0),
+         {MA::kDestination, MA::kStraight, MA::kMinorToMinor, 23, 23, MA::kAnnounced}});
     // A special junction is always a decision point, but straight on is not announced: the
     // maneuver is undone and the walk goes on to the destination.
-    JunctionLayout special = layout(main, {named(0, "Main Street"), named(90, "Side Street"), named(270, "Side Street")}, 0);
+    JunctionLayout special = layout(
+        main, {named(0, "Main Street"), named(90, "Side Street"), named(270, "Side Street")}, 0);
     special.specialJunction = true;
-    cases.push_back({"special junction straight on", special,
+    cases.push_back({"special junction straight on",
+                     special,
                      {MA::kDestination, MA::kStraight, MA::kMinorToMinor, 23, 23, MA::kAnnounced}});
-    cases.push_back({"fork left", layout(main, {named(340, "Left Branch"), named(20, "Right Branch")}, 0),
+    cases.push_back({"fork left",
+                     layout(main, {named(340, "Left Branch"), named(20, "Right Branch")}, 0),
                      {MA::kFork, MA::kLeft, MA::kMinorToMinor, 26, 26, MA::kAnnounced}});
-    cases.push_back({"fork right", layout(main, {named(340, "Left Branch"), named(20, "Right Branch")}, 1),
+    cases.push_back({"fork right",
+                     layout(main, {named(340, "Left Branch"), named(20, "Right Branch")}, 1),
                      {MA::kFork, MA::kRight, MA::kMinorToMinor, 27, 27, MA::kAnnounced}});
     cases.push_back({"fork of unequal roads",
                      layout(main, {named(340, "Left Branch", 3), named(20, "Right Branch", 4)}, 0),
                      {MA::kFork, MA::kLeft, MA::kMinorToMinor, 3, 3, MA::kAnnounced}});
     const Road motorway = named(0, "A1", 0);
-    cases.push_back({"motorway exit right", layout(motorway, {named(0, "A1", 0), named(15, "Exit Ramp", 3, 5)}, 1),
+    cases.push_back({"motorway exit right",
+                     layout(motorway, {named(0, "A1", 0), named(15, "Exit Ramp", 3, 5)}, 1),
                      {MA::kFork, MA::kRight, MA::kMajorToMinor, 25, 25, MA::kAnnounced}});
-    cases.push_back({"motorway exit left", layout(motorway, {named(0, "A1", 0), named(345, "Exit Ramp", 3, 5)}, 1),
+    cases.push_back({"motorway exit left",
+                     layout(motorway, {named(0, "A1", 0), named(345, "Exit Ramp", 3, 5)}, 1),
                      {MA::kFork, MA::kLeft, MA::kMajorToMinor, 24, 24, MA::kAnnounced}});
     // A ramp that leads onto another major road keeps the driver on major roads.
     JunctionLayout onward = layout(motorway, {named(0, "A1", 0), named(15, "Exit Ramp", 3, 5)}, 1);
     onward.onward = {named(15, "Exit Ramp", 3, 5, 100), named(30, "B 7", 1, 0, 300)};
-    cases.push_back({"motorway exit onto a major road", onward,
+    cases.push_back({"motorway exit onto a major road",
+                     onward,
                      {MA::kFork, MA::kRight, MA::kMajorToMajor, 4, 4, MA::kAnnounced}});
-    cases.push_back({"motorway merge", layout(named(0, "Slip Road", 3, 5), {named(330, "A1", 0, 1)}, 0),
+    cases.push_back({"motorway merge",
+                     layout(named(0, "Slip Road", 3, 5), {named(330, "A1", 0, 1)}, 0),
                      {MA::kTurn, MA::kLeft, MA::kMinorToMajor, 1, 1, MA::kAnnounced}});
     cases.push_back({"major road to a minor one",
                      layout(named(0, "B 12", 2), {named(90, "Lane"), named(0, "B 12", 2)}, 0),
                      {MA::kTurn, MA::kRight, MA::kMajorToMinor, 25, 25, MA::kAnnounced}});
-    cases.push_back({"minor road onto a major one", layout(stem, {named(270, "A1", 1), named(90, "A1", 1)}, 0),
+    cases.push_back({"minor road onto a major one",
+                     layout(stem, {named(270, "A1", 1), named(90, "A1", 1)}, 0),
                      {MA::kTurn, MA::kLeft, MA::kMinorToMajor, 1, 1, MA::kAnnounced}});
     // The major road turns off while a lane goes straight on: the road itself is no natural
     // continuation here.
@@ -173,11 +188,14 @@ std::vector<JunctionCase> junctionCases() {
                      {MA::kTurn, MA::kLeft, MA::kMajorToMajor, 3, 3, MA::kAnnounced}});
     // The major road bends and carries on as the straightest way: following it is the natural
     // continuation.
-    cases.push_back({"major road bending right", layout(named(0, "A1", 1), {named(65, "A1", 1), named(120, "Farm Lane")}, 0),
+    cases.push_back({"major road bending right",
+                     layout(named(0, "A1", 1), {named(65, "A1", 1), named(120, "Farm Lane")}, 0),
                      {MA::kTurn, MA::kRight, MA::kMajorToMajor, 31, 31, MA::kAnnounced}});
-    cases.push_back({"major road bending left", layout(named(0, "A1", 1), {named(295, "A1", 1), named(240, "Farm Lane")}, 0),
+    cases.push_back({"major road bending left",
+                     layout(named(0, "A1", 1), {named(295, "A1", 1), named(240, "Farm Lane")}, 0),
                      {MA::kTurn, MA::kLeft, MA::kMajorToMajor, 30, 30, MA::kAnnounced}});
-    cases.push_back({"dead end", layout(named(0, "Cul-de-sac"), {}, JunctionLayout::kBack),
+    cases.push_back({"dead end",
+                     layout(named(0, "Cul-de-sac"), {}, JunctionLayout::kBack),
                      {MA::kTurn, MA::kUTurn, MA::kMinorToMinor, 22, 21, MA::kAnnounced}});
     return cases;
 }
@@ -204,8 +222,10 @@ std::vector<FixtureCase> fixtureCases() {
         r.arms = fourArms;
         r.exitIndex = k;
         const Exit& e = fourExits[k];
-        cases.push_back({"four-arm roundabout, exit " + std::to_string(k + 1), test::roundaboutJunction(r),
-                         {MA::kRoundabout, e.side, MA::kMinorToMinor, e.code, e.alternateCode, MA::kAnnounced}});
+        cases.push_back({"four-arm roundabout, exit " + std::to_string(k + 1),
+                         test::roundaboutJunction(r),
+                         {MA::kRoundabout, e.side, MA::kMinorToMinor, e.code, e.alternateCode,
+                          MA::kAnnounced}});
     }
     for (int32_t k = 0; k < 8; ++k) {
         RoundaboutLayout r;
@@ -215,8 +235,10 @@ std::vector<FixtureCase> fixtureCases() {
         const Exit& e = eightExits[k];
         // The last exit leads back onto the major entry road.
         const int32_t transition = k == 7 ? MA::kMajorToMajor : MA::kMajorToMinor;
-        cases.push_back({"eight-arm roundabout, exit " + std::to_string(k + 1), test::roundaboutJunction(r),
-                         {MA::kRoundabout, e.side, transition, e.code, e.alternateCode, MA::kAnnounced}});
+        cases.push_back(
+            {"eight-arm roundabout, exit " + std::to_string(k + 1),
+             test::roundaboutJunction(r),
+             {MA::kRoundabout, e.side, transition, e.code, e.alternateCode, MA::kAnnounced}});
     }
     return cases;
 }
@@ -252,7 +274,8 @@ TEST_F(ManeuverAnalyzerTest, FixturesAreClassified) {
 }
 
 TEST_F(ManeuverAnalyzerTest, ManeuverHoldsItsSegmentsAndDistances) {
-    const Graph g = test::junction(layout(named(0, "Stem Road"), {named(90, "Cross Road"), named(270, "Cross Road")}, 0));
+    const Graph g = test::junction(
+        layout(named(0, "Stem Road"), {named(90, "Cross Road"), named(270, "Cross Road")}, 0));
     load(g);
     MA analyzer(pool, route, 7, lengths);
     ASSERT_EQ(analyze(analyzer, 1, 30), MA::kFound);
@@ -269,7 +292,8 @@ TEST_F(ManeuverAnalyzerTest, ManeuverHoldsItsSegmentsAndDistances) {
     EXPECT_EQ(analyzer.junctionAngle(), 90);
     EXPECT_EQ(analyzer.lowestRoadClass(), 4);
     // Remaining distance over remaining time (one tenth of it) plus one, in thousandths.
-    EXPECT_EQ(analyzer.highestSpeed(), approachLength * 1000 / (atApproach / 10 - analyzer.exitRemaining() / 10 + 1));
+    EXPECT_EQ(analyzer.highestSpeed(),
+              approachLength * 1000 / (atApproach / 10 - analyzer.exitRemaining() / 10 + 1));
     EXPECT_FALSE(analyzer.deadEndUTurn());
     EXPECT_TRUE(analyzer.leavesNaturalRoad());
 }
@@ -287,7 +311,8 @@ TEST_F(ManeuverAnalyzerTest, DeadEndIsADeadEndUTurn) {
 // A walk that starts on the route's end segment before its end point finds the destination at
 // once; past it, the loaded data has nothing more.
 TEST_F(ManeuverAnalyzerTest, DestinationOnTheStartSegment) {
-    JunctionLayout t = layout(named(0, "Stem Road"), {named(90, "Cross Road"), named(270, "Cross Road")}, 0);
+    JunctionLayout t =
+        layout(named(0, "Stem Road"), {named(90, "Cross Road"), named(270, "Cross Road")}, 0);
     t.endOffset = 50;
     Graph g = test::junction(t);
     g.mode31 = 2;
@@ -328,10 +353,11 @@ Graph straightLine(const std::vector<int32_t>& remaining, int32_t shift1 = 0) {
     g.shift1 = shift1;
     const auto n = static_cast<int32_t>(remaining.size());
     for (int32_t i = 0; i < n; ++i) {
-        RouteRecordWriter::Segment s = test::segment(i + 1, {{1000 + 100 * i, 1000}, {1100 + 100 * i, 1000}});
+        RouteRecordWriter::Segment s =
+            test::segment(i + 1, {{1000 + 100 * i, 1000}, {1100 + 100 * i, 1000}});
         s.names = {test::name("Long Road")};
-        test::leadsTo(s.forward, i + 1 < n ? std::vector<int32_t>{i + 2} : std::vector<int32_t>{}, i + 1 < n ? 0 : -1,
-                      remaining[static_cast<size_t>(i)], 0);
+        test::leadsTo(s.forward, i + 1 < n ? std::vector<int32_t>{i + 2} : std::vector<int32_t>{},
+                      i + 1 < n ? 0 : -1, remaining[static_cast<size_t>(i)], 0);
         g.segments.push_back(s);
     }
     g.endIds[1] = static_cast<int16_t>(n);
@@ -348,13 +374,17 @@ struct Ending {
 
 std::vector<Ending> endings() {
     std::vector<Ending> cases;
-    JunctionLayout through = layout(named(0, "Main Street"), {named(0, "Main Street"), named(90, "Side Street")}, 0);
+    JunctionLayout through =
+        layout(named(0, "Main Street"), {named(0, "Main Street"), named(90, "Side Street")}, 0);
     through.dataStops = true;
-    cases.push_back({"data stop after a junction passed straight on", test::junction(through), 1, kNoLimit, MA::kDataEnds});
+    cases.push_back({"data stop after a junction passed straight on", test::junction(through), 1,
+                     kNoLimit, MA::kDataEnds});
     cases.push_back({"distance limit before any decision",
-                     test::junction(layout(named(0, "Stem Road"), {named(90, "Cross Road"), named(270, "Cross Road")}, 0)),
+                     test::junction(layout(named(0, "Stem Road"),
+                                           {named(90, "Cross Road"), named(270, "Cross Road")}, 0)),
                      1, 100, MA::kNoManeuver});
-    cases.push_back({"unknown start segment", straightLine({300, 200, 100}), 9, kNoLimit, MA::kNoManeuver});
+    cases.push_back(
+        {"unknown start segment", straightLine({300, 200, 100}), 9, kNoLimit, MA::kNoManeuver});
     // Segments 1 -> 2 -> 3 -> 1 around a triangle: no junction asks for a decision.
     Graph triangle;
     const RouteRecordWriter::Point corners[3] = {{1000, 1000}, {1100, 1000}, {1050, 1087}};
@@ -378,7 +408,8 @@ std::vector<Ending> endings() {
     cases.push_back({"roundabout without a way out", ring, 1, kNoLimit, MA::kNoManeuver});
     // Lengths that sum past the int32 range: the covered distance saturates.
     const int32_t big = 65535 << 15;
-    cases.push_back({"lengths past the int32 range", straightLine({big, 0, big, 0, big}, 15), 1, kNoLimit, MA::kFound});
+    cases.push_back({"lengths past the int32 range", straightLine({big, 0, big, 0, big}, 15), 1,
+                     kNoLimit, MA::kFound});
     return cases;
 }
 
@@ -401,7 +432,8 @@ TEST_F(ManeuverAnalyzerTest, WalksEnd) {
 
 // The route turns back (a U-turn) beside a side street that is a route of its own, at a heading.
 Graph uTurnBeside(int32_t heading) {
-    Graph g = test::junction(layout(named(0, "Main Street"), {named(heading, "Side Street")}, JunctionLayout::kBack));
+    Graph g = test::junction(
+        layout(named(0, "Main Street"), {named(heading, "Side Street")}, JunctionLayout::kBack));
     RouteRecordWriter::Segment& side = g.segments[1];
     side.forward.successors = {{-2, true, true}};
     test::leadsTo(side.forward, {}, 0, 600, 60);
@@ -415,7 +447,8 @@ Graph throughLink(int32_t linkHeading, int32_t exitHeading) {
     link.heading = linkHeading;
     link.length = 50;
     link.roadType = 6;
-    JunctionLayout s = layout(named(0, "Main Street"), {link, named(360 - exitHeading, "Other Road")}, 0);
+    JunctionLayout s =
+        layout(named(0, "Main Street"), {link, named(360 - exitHeading, "Other Road")}, 0);
     s.onward = {named(exitHeading, "Exit Road")};
     return test::junction(s);
 }
@@ -431,28 +464,39 @@ struct Bound {
 std::vector<Bound> bounds() {
     std::vector<Bound> cases;
     // A single road on: a decision only for a U-turn, 170..190.
-    for (const auto& [heading, decision] : {std::pair{169, false}, {170, true}, {190, true}, {191, false}}) {
-        cases.push_back({"U-turn at " + std::to_string(heading),
-                         test::junction(layout(named(0, "Main Street"), {named(heading, "Back Lane")}, 0)),
-                         decision ? MA::kTurn : MA::kDestination, decision ? MA::kUTurn : MA::kStraight,
-                         decision ? std::vector<int32_t>{1, 2} : std::vector<int32_t>{2}});
+    for (const auto& [heading, decision] :
+         {std::pair{169, false}, {170, true}, {190, true}, {191, false}}) {
+        cases.push_back(
+            {"U-turn at " + std::to_string(heading),
+             test::junction(layout(named(0, "Main Street"), {named(heading, "Back Lane")}, 0)),
+             decision ? MA::kTurn : MA::kDestination, decision ? MA::kUTurn : MA::kStraight,
+             decision ? std::vector<int32_t>{1, 2} : std::vector<int32_t>{2}});
     }
     // A U-turn beside a road that goes on within 20 of straight is not reported: the walk
     // takes that road and meets the turn back at its end.
-    for (const auto& [heading, followed] : {std::pair{20, true}, {21, false}, {339, false}, {340, true}}) {
-        cases.push_back({"U-turn beside a road at " + std::to_string(heading), uTurnBeside(heading), MA::kTurn,
-                         MA::kUTurn, followed ? std::vector<int32_t>{2, -2} : std::vector<int32_t>{1, -1}});
+    for (const auto& [heading, followed] :
+         {std::pair{20, true}, {21, false}, {339, false}, {340, true}}) {
+        cases.push_back({"U-turn beside a road at " + std::to_string(heading), uTurnBeside(heading),
+                         MA::kTurn, MA::kUTurn,
+                         followed ? std::vector<int32_t>{2, -2} : std::vector<int32_t>{1, -1}});
     }
     // A junction-internal link counts as part of the junction unless it turns off by 70..290.
-    for (const auto& [heading, exit, inside] : {std::tuple{69, 90, true}, {70, 90, false}, {290, 270, false}, {291, 270, true}}) {
-        cases.push_back({"link at " + std::to_string(heading), throughLink(heading, exit), MA::kTurn, -1,
+    for (const auto& [heading, exit, inside] :
+         {std::tuple{69, 90, true}, {70, 90, false}, {290, 270, false}, {291, 270, true}}) {
+        cases.push_back({"link at " + std::to_string(heading), throughLink(heading, exit),
+                         MA::kTurn, -1,
                          inside ? std::vector<int32_t>{1, 2, 20} : std::vector<int32_t>{1, 2}});
     }
     // Two branches within 45 of each other make a fork.
-    for (const auto& [heading, fork] : {std::pair{45, true}, {46, false}, {314, false}, {315, true}}) {
-        cases.push_back({"branch at " + std::to_string(heading),
-                         test::junction(layout(named(0, "Main Street"), {named(heading, "Branch A"), named(0, "Branch B")}, 0)),
-                         fork ? MA::kFork : MA::kTurn, -1, {1, 2}});
+    for (const auto& [heading, fork] :
+         {std::pair{45, true}, {46, false}, {314, false}, {315, true}}) {
+        cases.push_back(
+            {"branch at " + std::to_string(heading),
+             test::junction(layout(named(0, "Main Street"),
+                                   {named(heading, "Branch A"), named(0, "Branch B")}, 0)),
+             fork ? MA::kFork : MA::kTurn,
+             -1,
+             {1, 2}});
     }
     return cases;
 }
@@ -474,7 +518,8 @@ TEST_F(ManeuverAnalyzerTest, AngleBounds) {
 // Segment 1 runs north to a crossing with a side street east (5) and, when asked, west (6); 2 goes
 // on north to a junction where the route turns onto 3 (east, unless told otherwise) or 4 (west).
 // Remaining distances: 600 at 1, 400 at 2, 200 at the turn's exit.
-Graph sideStreetsThenTurn(bool westSideStreet, bool turnRight, int32_t rightHeading = 90, int32_t leftHeading = 270) {
+Graph sideStreetsThenTurn(bool westSideStreet, bool turnRight, int32_t rightHeading = 90,
+                          int32_t leftHeading = 270) {
     using test::road;
     Graph g;
     const RouteRecordWriter::Point start{20000, 19600};
@@ -511,8 +556,8 @@ TEST_F(ManeuverAnalyzerTest, SideRoadDistanceOfATurn) {
         int32_t sideRoadDistance;
     };
     const Case cases[] = {
-        {false, true, MA::kRight, 400},   // the east side street, at the crossing
-        {false, false, MA::kLeft, 600},   // nothing left before: the start
+        {false, true, MA::kRight, 400},  // the east side street, at the crossing
+        {false, false, MA::kLeft, 600},  // nothing left before: the start
         {true, false, MA::kLeft, 400},
     };
     for (const Case& c : cases) {
@@ -521,7 +566,8 @@ TEST_F(ManeuverAnalyzerTest, SideRoadDistanceOfATurn) {
         MA analyzer(pool, route, 0, lengths);
         ASSERT_EQ(analyze(analyzer), MA::kFound);
         EXPECT_EQ(analyzer.side(), c.side);
-        EXPECT_EQ(idsOf(analyzer.maneuverSegments()), (std::vector<int32_t>{2, c.turnRight ? 3 : 4}));
+        EXPECT_EQ(idsOf(analyzer.maneuverSegments()),
+                  (std::vector<int32_t>{2, c.turnRight ? 3 : 4}));
         EXPECT_EQ(analyzer.startRemaining(), 600);
         EXPECT_EQ(analyzer.sideRoadDistance(), c.sideRoadDistance);
     }
@@ -590,18 +636,21 @@ TEST_F(ManeuverAnalyzerTest, TurnAngleSamplesFarAndNear) {
         {180, false, false, false, 90 - 1000},  // no road carries the name on: B's far end
         {0, true, false, false, 90 + 1000},     // far 11 is near straight, near 90 turns more
         {0, true, true, false, 11 - 1000},      // near preferred but not allowed
-        {0, true, true, true, 90 + 1000},
-        {0, true, false, true, 90 + 1000},
+        {0, true, true, true, 90 + 1000},      {0, true, false, true, 90 + 1000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.followHeading << " " << c.sameName << " " << c.preferNear << " " << c.nearAllowed);
+        SCOPED_TRACE(testing::Message() << c.followHeading << " " << c.sameName << " "
+                                        << c.preferNear << " " << c.nearAllowed);
         load(shortExit(c.followHeading, c.sameName));
         MA analyzer(pool, route, 0, lengths);
-        EXPECT_EQ(analyzer.turnAngle(1, 2, MA::kArriveLeave, nullptr, nullptr, c.preferNear, c.nearAllowed), c.coded);
+        EXPECT_EQ(analyzer.turnAngle(1, 2, MA::kArriveLeave, nullptr, nullptr, c.preferNear,
+                                     c.nearAllowed),
+                  c.coded);
         EXPECT_EQ(analyzer.searchDepth(), 0);
     }
     MA analyzer(pool, route, 0, lengths);
-    EXPECT_EQ(analyzer.turnAngle(1, 99, MA::kArriveLeave, nullptr, nullptr, false, false), 180 - 1000);
+    EXPECT_EQ(analyzer.turnAngle(1, 99, MA::kArriveLeave, nullptr, nullptr, false, false),
+              180 - 1000);
     EXPECT_EQ(analyzer.angle(1, 99), 180);
     EXPECT_EQ(MA::decodeAngle(1090), 90);
     EXPECT_EQ(MA::decodeAngle(-831), 169);
@@ -628,7 +677,8 @@ TEST(ManeuverCodeTest, CodeTable) {
         {MA::kTurn, MA::kRight, -1, 0, false, -1, -1},
         {MA::kEveryWayTurns, MA::kLeft, 1, 0, false, 28, 28},
         {MA::kEveryWayTurns, MA::kRight, 2, 0, false, 29, 29},
-        {MA::kEveryWayTurns, MA::kUTurn, 2, 0, false, 29, 29},  // the transitions win over the U-turn
+        {MA::kEveryWayTurns, MA::kUTurn, 2, 0, false, 29,
+         29},  // the transitions win over the U-turn
         {MA::kEveryWayTurns, MA::kLeft, 3, 0, false, 24, 24},
         {MA::kEveryWayTurns, MA::kRight, 4, 0, true, 31, 31},
         {MA::kEveryWayTurns, MA::kLeft, 4, 0, false, 3, 3},
@@ -645,18 +695,23 @@ TEST(ManeuverCodeTest, CodeTable) {
         {0, MA::kLeft, 1, 0, false, -1, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " side " << c.side << " transition " << c.transition);
-        EXPECT_EQ(MA::maneuverCodeFor(c.kind, c.side, c.transition, c.forkType, c.naturalIsRouteNext, 180, false), c.code);
-        EXPECT_EQ(MA::maneuverCodeFor(c.kind, c.side, c.transition, c.forkType, c.naturalIsRouteNext, 180, true),
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << c.kind << " side " << c.side << " transition " << c.transition);
+        EXPECT_EQ(MA::maneuverCodeFor(c.kind, c.side, c.transition, c.forkType,
+                                      c.naturalIsRouteNext, 180, false),
+                  c.code);
+        EXPECT_EQ(MA::maneuverCodeFor(c.kind, c.side, c.transition, c.forkType,
+                                      c.naturalIsRouteNext, 180, true),
                   c.alternateCode);
     }
 }
 
 TEST(ManeuverCodeTest, RoundaboutBands) {
     const std::pair<int32_t, std::pair<int32_t, int32_t>> cases[] = {
-        {1, {11, 13}},   {22, {11, 13}},  {67, {11, 13}},  {68, {10, 14}},  {112, {10, 14}}, {113, {9, 15}},
-        {157, {9, 15}},  {158, {8, 16}},  {202, {8, 16}},  {203, {7, 17}},  {248, {6, 18}},  {293, {5, 19}},
-        {337, {5, 19}},  {338, {12, 20}}, {360, {12, 20}}, {-30, {-1, -1}}, {383, {-1, -1}},
+        {1, {11, 13}},   {22, {11, 13}},  {67, {11, 13}}, {68, {10, 14}},  {112, {10, 14}},
+        {113, {9, 15}},  {157, {9, 15}},  {158, {8, 16}}, {202, {8, 16}},  {203, {7, 17}},
+        {248, {6, 18}},  {293, {5, 19}},  {337, {5, 19}}, {338, {12, 20}}, {360, {12, 20}},
+        {-30, {-1, -1}}, {383, {-1, -1}},
     };
     for (const auto& [angle, codes] : cases) {
         SCOPED_TRACE(angle);
@@ -676,7 +731,8 @@ TEST(ManeuverCodeTest, MergedTransitions) {
 }
 
 TEST_F(ManeuverAnalyzerTest, MergeFoldsTheFollowingManeuverIn) {
-    load(test::junction(layout(named(0, "Stem Road", 4), {named(90, "Cross Road", 2), named(270, "Cross Road", 2)}, 1)));
+    load(test::junction(layout(named(0, "Stem Road", 4),
+                               {named(90, "Cross Road", 2), named(270, "Cross Road", 2)}, 1)));
     MA first(pool, route, 0, lengths);
     auto second = std::make_unique<MA>(pool, route, 0, lengths);
     ASSERT_EQ(analyze(first), MA::kFound);
@@ -688,7 +744,8 @@ TEST_F(ManeuverAnalyzerTest, MergeFoldsTheFollowingManeuverIn) {
 
     first.mergeFollowing(*second);
     EXPECT_EQ(first.side(), MA::kUTurn);
-    EXPECT_EQ(first.transition(), MA::kMinorToMajor);  // minor before the first, major after the second
+    EXPECT_EQ(first.transition(),
+              MA::kMinorToMajor);  // minor before the first, major after the second
     EXPECT_EQ(idsOf(first.maneuverSegments()), (std::vector<int32_t>{1, 3, 1, 3}));
     EXPECT_EQ(idsOf(first.visitedSegments()), (std::vector<int32_t>{1, 3, 1, 3}));
     EXPECT_EQ(first.sideRoadDistance(), first.startRemaining());

@@ -19,17 +19,17 @@ struct Leg {
     std::string name;  // empty: no name
     int32_t nameKind = 0;
     int32_t direction = 0;
-    int32_t suffix = -1;       // road suffix code; -1 none
-    bool recordedName = false; // the route carries a spoken clip of the name
+    int32_t suffix = -1;        // road suffix code; -1 none
+    bool recordedName = false;  // the route carries a spoken clip of the name
 };
 
 struct ManeuverRoute {
     Graph graph;
-    std::vector<int32_t> routeIds;     // in driving order
-    std::vector<int32_t> lengths;      // of each route segment
-    std::vector<int32_t> remaining;    // at the start of each route segment
-    std::vector<int32_t> junctions;    // remaining distance at each junction between legs
-    std::vector<int32_t> legStarts;    // index into routeIds of each leg's first segment
+    std::vector<int32_t> routeIds;   // in driving order
+    std::vector<int32_t> lengths;    // of each route segment
+    std::vector<int32_t> remaining;  // at the start of each route segment
+    std::vector<int32_t> junctions;  // remaining distance at each junction between legs
+    std::vector<int32_t> legStarts;  // index into routeIds of each leg's first segment
 };
 
 // Segments are at most maxSegment long; side streets are ids 5000 + junction number.
@@ -43,10 +43,14 @@ inline ManeuverRoute maneuverRoute(const std::vector<Leg>& legs, int32_t maxSegm
     std::vector<int32_t> speeds;
     const auto unit = [](int32_t h) {
         switch (((h % 360) + 360) % 360) {
-        case 0: return RouteRecordWriter::Point{0, 1};
-        case 90: return RouteRecordWriter::Point{1, 0};
-        case 180: return RouteRecordWriter::Point{0, -1};
-        default: return RouteRecordWriter::Point{-1, 0};
+            case 0:
+                return RouteRecordWriter::Point{0, 1};
+            case 90:
+                return RouteRecordWriter::Point{1, 0};
+            case 180:
+                return RouteRecordWriter::Point{0, -1};
+            default:
+                return RouteRecordWriter::Point{-1, 0};
         }
     };
     for (size_t l = 0; l < legs.size(); ++l) {
@@ -54,7 +58,9 @@ inline ManeuverRoute maneuverRoute(const std::vector<Leg>& legs, int32_t maxSegm
         if (l > 0) {
             // A side street straight on, off the last segment of the leg before.
             const RouteRecordWriter::Point d = unit(heading);
-            RouteRecordWriter::Segment side = segment(5000 + static_cast<int32_t>(l), {at, {at.x + 75 * d.x, at.y + 75 * d.y}, {at.x + 150 * d.x, at.y + 150 * d.y}});
+            RouteRecordWriter::Segment side = segment(
+                5000 + static_cast<int32_t>(l),
+                {at, {at.x + 75 * d.x, at.y + 75 * d.y}, {at.x + 150 * d.x, at.y + 150 * d.y}});
             side.names = {name("Side Street " + std::to_string(l))};
             route.back().forward.successors.push_back({side.id, true, true});
             sides.push_back(side);
@@ -84,7 +90,8 @@ inline ManeuverRoute maneuverRoute(const std::vector<Leg>& legs, int32_t maxSegm
                 s.names = {n};
             }
             if (!route.empty()) {
-                route.back().forward.successors.insert(route.back().forward.successors.begin(), {s.id, true, true});
+                route.back().forward.successors.insert(route.back().forward.successors.begin(),
+                                                       {s.id, true, true});
                 route.back().forward.nextIndex = 0;
             }
             route.push_back(s);

@@ -130,8 +130,8 @@ TEST_F(NavSessionTest, StoredPositionHoldsUntilItsTime) {
         uint32_t time, now;
         bool expected;
     } cases[] = {
-        {false, 0, 0, false},        {true, 6000, 5000, true},        {true, 5000, 5000, false},
-        {true, 4000, 5000, false},   {true, 0x10, 0xfffffff0, true},  {true, 0xfffffff0, 0x10, false},
+        {false, 0, 0, false},      {true, 6000, 5000, true},       {true, 5000, 5000, false},
+        {true, 4000, 5000, false}, {true, 0x10, 0xfffffff0, true}, {true, 0xfffffff0, 0x10, false},
     };
     for (const auto& c : cases) {
         NavSession session(services, places, settings);
@@ -192,7 +192,8 @@ TEST_F(NavSessionTest, ClearRouteDataEmptiesBothRoutes) {
         NavSession session(services, places, settings);
         ASSERT_EQ(test::load(*session.route, test::straightRoad()), RouteData::kTaken);
         if (alternatives) {
-            ASSERT_EQ(test::load(*session.alternativeRoute, test::straightRoad()), RouteData::kTaken);
+            ASSERT_EQ(test::load(*session.alternativeRoute, test::straightRoad()),
+                      RouteData::kTaken);
         }
         session.clearRouteData();
         EXPECT_FALSE(session.route->isLoaded());

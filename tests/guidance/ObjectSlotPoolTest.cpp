@@ -50,8 +50,8 @@ TEST(ObjectSlotPoolTest, IgnoresObjectsItDidNotLend) {
     plain.successorCount = 1;
     SegmentShape plainShape;
     pool.giveRecord(nullptr);
-    pool.giveRecord(&plain);       // not a pooled object
-    pool.giveRecord(foreign);      // slot 0 of another pool: not the object in this pool's slot 0
+    pool.giveRecord(&plain);   // not a pooled object
+    pool.giveRecord(foreign);  // slot 0 of another pool: not the object in this pool's slot 0
     pool.giveShape(&plainShape);
     EXPECT_EQ(pool.lowestFreeRecord(), 1);
     EXPECT_EQ(foreign->successorCount, 1);

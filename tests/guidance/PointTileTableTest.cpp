@@ -34,7 +34,8 @@ TEST(PointTileTableTest, TilesOwnThePointsUpToTheNextTileStart) {
     // Byte offsets 0, 24, 8 and one past the points: starts 0, 3, 1 and 4 (the point count).
     Bytes record;
     ASSERT_EQ(T::writePointTable({{7, 0}, {8, 24}, {9, 8}, {10, 800}},
-                                 std::vector<T::PointWords>(4), record), 0);
+                                 std::vector<T::PointWords>(4), record),
+              0);
     PointTileTable table;
     ASSERT_EQ(table.read(record), PointTileTable::kTaken);
     EXPECT_EQ(table.tileCount(), 4);
@@ -44,8 +45,9 @@ TEST(PointTileTableTest, TilesOwnThePointsUpToTheNextTileStart) {
         int32_t start;
         int32_t count;
     };
-    for (const Case& c : {Case{7, true, 0, 3}, Case{8, true, 3, 0}, Case{9, true, 1, 3}, Case{10, true, 4, 0},
-                          Case{11, false, 0, 0}, Case{7 + 0x10000, true, 0, 3}}) {
+    for (const Case& c :
+         {Case{7, true, 0, 3}, Case{8, true, 3, 0}, Case{9, true, 1, 3}, Case{10, true, 4, 0},
+          Case{11, false, 0, 0}, Case{7 + 0x10000, true, 0, 3}}) {
         int32_t start = -1;
         int32_t count = -1;
         EXPECT_EQ(table.pointRange(c.key, start, count), c.found) << c.key;
@@ -92,8 +94,9 @@ TEST(PointTileTableTest, TheRouteTakesItsTableAfterTheHeader) {
         int32_t first;
         int32_t second;
     };
-    for (const Case& c : {Case{0, 1, 10, 20}, Case{1, 1, 30, 40}, Case{2, -1, TilePoint::kNone, TilePoint::kNone},
-                          Case{-1, -1, TilePoint::kNone, TilePoint::kNone}}) {
+    for (const Case& c :
+         {Case{0, 1, 10, 20}, Case{1, 1, 30, 40}, Case{2, -1, TilePoint::kNone, TilePoint::kNone},
+          Case{-1, -1, TilePoint::kNone, TilePoint::kNone}}) {
         p = TilePoint{7, 7};
         EXPECT_EQ(route.pointAt(c.index, p), c.result) << c.index;
         EXPECT_EQ(p.first, c.first) << c.index;

@@ -39,14 +39,15 @@ TEST(PolylineTest, PointAtDistanceWalksFromEitherEnd) {
         int32_t y;
     };
     const Case cases[] = {
-        {&line, true, 30, 30, 0},      {&line, false, 30, 70, 0},   {&line, true, 0, 0, 0},
-        {&line, false, 0, 100, 0},     {&line, true, 100, 100, 0},  {&line, true, 150, 100, 0},
-        {&line, false, 150, 0, 0},     {&corner, true, 150, 100, 50}, {&corner, false, 150, 50, 0},
-        {&corner, true, 99, 99, 0},    {&far, true, 30000, 30000, 0},
+        {&line, true, 30, 30, 0},   {&line, false, 30, 70, 0},     {&line, true, 0, 0, 0},
+        {&line, false, 0, 100, 0},  {&line, true, 100, 100, 0},    {&line, true, 150, 100, 0},
+        {&line, false, 150, 0, 0},  {&corner, true, 150, 100, 50}, {&corner, false, 150, 50, 0},
+        {&corner, true, 99, 99, 0}, {&far, true, 30000, 30000, 0},
     };
     for (const Case& c : cases) {
         Polyline::Point out{-7, -7};
-        ASSERT_EQ(Polyline::pointAtDistance(out, c.shape, c.forward, c.distance), &out) << c.distance;
+        ASSERT_EQ(Polyline::pointAtDistance(out, c.shape, c.forward, c.distance), &out)
+            << c.distance;
         EXPECT_EQ(out.x, c.x) << c.distance << (c.forward ? " forward" : " backward");
         EXPECT_EQ(out.y, c.y) << c.distance << (c.forward ? " forward" : " backward");
     }
@@ -66,9 +67,9 @@ TEST(PolylineTest, LengthBetweenCountsPointsFromEitherEnd) {
         int32_t length;
     };
     const Case cases[] = {
-        {0, 1, true, 0},    {0, 4, true, 300},  {1, 2, true, 100},   {1, 3, true, 200},
-        {0, 2, false, 100}, {1, 3, false, 200}, {0, 4, false, 300},  {2, 3, true, -1},
-        {2, 3, false, -1},  {4, 1, true, -1},   {-1, 1, true, -1},   {0, 0, true, -1},
+        {0, 1, true, 0},    {0, 4, true, 300},  {1, 2, true, 100},  {1, 3, true, 200},
+        {0, 2, false, 100}, {1, 3, false, 200}, {0, 4, false, 300}, {2, 3, true, -1},
+        {2, 3, false, -1},  {4, 1, true, -1},   {-1, 1, true, -1},  {0, 0, true, -1},
         {0, 5, true, -1},
     };
     for (const Case& c : cases) {
@@ -91,15 +92,17 @@ TEST(PolylineTest, DistanceAlongFindsTheNearestPieceAndItsFoot) {
         Polyline::Foot foot;
     };
     const Case cases[] = {
-        {150, 20, true, {150, 0, 150}},  {150, 20, false, {150, 0, 50}},  {50, -30, true, {50, 0, 50}},
-        {-40, 10, true, {0, 0, 0}},      {260, 5, true, {200, 0, 200}},    {260, 5, false, {200, 0, 0}},
+        {150, 20, true, {150, 0, 150}}, {150, 20, false, {150, 0, 50}},
+        {50, -30, true, {50, 0, 50}},   {-40, 10, true, {0, 0, 0}},
+        {260, 5, true, {200, 0, 200}},  {260, 5, false, {200, 0, 0}},
     };
     for (const Case& c : cases) {
         Polyline::Foot out;
         ASSERT_TRUE(Polyline::distanceAlong(c.px, c.py, &twoPieces, c.forward, out));
         EXPECT_EQ(out.x, c.foot.x) << c.px << "," << c.py;
         EXPECT_EQ(out.y, c.foot.y) << c.px << "," << c.py;
-        EXPECT_EQ(out.distance, c.foot.distance) << c.px << "," << c.py << (c.forward ? " forward" : " backward");
+        EXPECT_EQ(out.distance, c.foot.distance)
+            << c.px << "," << c.py << (c.forward ? " forward" : " backward");
     }
 }
 

@@ -52,8 +52,9 @@ TEST(ProjectionHelperTest, RoundTripsAgreeWithDoubleMathsWithinAMetreOver50Km) {
         int32_t longitude;
         int32_t meridian;
     };
-    for (const Origin& o : {Origin{52500000, 13400000, 13400000}, Origin{-33900000, 151200000, 151000000},
-                            Origin{0, 0, 0}, Origin{60000000, -120000000, -121000000}}) {
+    for (const Origin& o :
+         {Origin{52500000, 13400000, 13400000}, Origin{-33900000, 151200000, 151000000},
+          Origin{0, 0, 0}, Origin{60000000, -120000000, -121000000}}) {
         ProjectionHelper helper;
         helper.setOrigin(o.latitude, o.longitude, o.meridian);
         const double originX = (o.longitude - o.meridian) * cosOf(o.latitude);
@@ -61,17 +62,20 @@ TEST(ProjectionHelperTest, RoundTripsAgreeWithDoubleMathsWithinAMetreOver50Km) {
         for (int32_t dy = -450000; dy <= 450000; dy += 90000) {
             for (int32_t dx = -450000; dx <= 450000; dx += 90000) {
                 const int32_t latitude = o.latitude + dy;
-                const int32_t longitude = o.longitude + static_cast<int32_t>(dx / cosOf(o.latitude));
+                const int32_t longitude =
+                    o.longitude + static_cast<int32_t>(dx / cosOf(o.latitude));
                 std::array<int32_t, 2> metres{};
                 ASSERT_TRUE(helper.toMetres(latitude, longitude, metres));
-                const double x = ((longitude - o.meridian) * cosOf(latitude) - originX) * kMetresPerMicrodegree;
+                const double x =
+                    ((longitude - o.meridian) * cosOf(latitude) - originX) * kMetresPerMicrodegree;
                 const double y = (latitude - o.latitude) * kMetresPerMicrodegree;
                 EXPECT_NEAR(metres[0], x, 1.0) << latitude << "," << longitude;
                 EXPECT_NEAR(metres[1], y, 1.0) << latitude << "," << longitude;
                 std::array<int32_t, 2> back{};
                 ASSERT_TRUE(helper.toDegrees(metres[0], metres[1], back));
                 EXPECT_NEAR((back[0] - latitude) * kMetresPerMicrodegree, 0.0, 1.0);
-                EXPECT_NEAR((back[1] - longitude) * cosOf(latitude) * kMetresPerMicrodegree, 0.0, 1.0);
+                EXPECT_NEAR((back[1] - longitude) * cosOf(latitude) * kMetresPerMicrodegree, 0.0,
+                            1.0);
             }
         }
     }

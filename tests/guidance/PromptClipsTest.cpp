@@ -30,32 +30,29 @@ TEST(PhraseKeyTest, KeysOfManeuversDistancesAndDestinations) {
         uint32_t key;
     };
     const Case cases[] = {
-        {1, 1, 15, 1, false, 0, 0x30011},       // turn right at the turn
-        {1, 2, 14, 3, false, 0, 0x2020021},     // 200 m before a left turn onto a major road
-        {1, 1, 14, 1, true, 0, 0x50011},        // "then turn left"
-        {1, 4, 14, 1, true, 0, 0x20041},        // staying on major roads clears the then-form
-        {4, 2, 15, 1, true, 0, 0x60023},        // a fork keeps it
-        {3, 1, 14, 1, true, 0, 0x20014},        // every way turns: never the then-form
-        {1, 1, 16, 10, false, 0, 0x7040011},    // U-turn, 2 miles
-        {2, 1, 3, 4, false, 0, 0x3000312},      // roundabout, third exit, 500 m
-        {2, 3, 17, 1, false, 0, 0x132},         // the exit count's low four bits
-        {1, 1, 13, 2, false, 0, 0x1010011},
-        {1, 1, 13, 6, false, 0, 0x4010011},
-        {1, 1, 13, 7, false, 0, 0x5010011},
-        {1, 1, 13, 8, false, 0, 0x6010011},
-        {5, 1, 13, 1, false, 0, 0x30010015},    // at the destination, by its side
-        {5, 1, 13, 1, false, 2, 0x20010015},
-        {5, 4, 13, 1, false, 1, 0x10010045},
-        {5, 1, 13, 3, false, 0, 0x62010015},    // before it
-        {5, 1, 13, 2, false, 2, 0x51010015},
-        {5, 1, 13, 4, true, 3, 0x43010015},
-        {0, 0, 12, 5, false, 0, 0x10},          // unknown kind, side and type
+        {1, 1, 15, 1, false, 0, 0x30011},     // turn right at the turn
+        {1, 2, 14, 3, false, 0, 0x2020021},   // 200 m before a left turn onto a major road
+        {1, 1, 14, 1, true, 0, 0x50011},      // "then turn left"
+        {1, 4, 14, 1, true, 0, 0x20041},      // staying on major roads clears the then-form
+        {4, 2, 15, 1, true, 0, 0x60023},      // a fork keeps it
+        {3, 1, 14, 1, true, 0, 0x20014},      // every way turns: never the then-form
+        {1, 1, 16, 10, false, 0, 0x7040011},  // U-turn, 2 miles
+        {2, 1, 3, 4, false, 0, 0x3000312},    // roundabout, third exit, 500 m
+        {2, 3, 17, 1, false, 0, 0x132},       // the exit count's low four bits
+        {1, 1, 13, 2, false, 0, 0x1010011},  {1, 1, 13, 6, false, 0, 0x4010011},
+        {1, 1, 13, 7, false, 0, 0x5010011},  {1, 1, 13, 8, false, 0, 0x6010011},
+        {5, 1, 13, 1, false, 0, 0x30010015},  // at the destination, by its side
+        {5, 1, 13, 1, false, 2, 0x20010015}, {5, 4, 13, 1, false, 1, 0x10010045},
+        {5, 1, 13, 3, false, 0, 0x62010015},  // before it
+        {5, 1, 13, 2, false, 2, 0x51010015}, {5, 1, 13, 4, true, 3, 0x43010015},
+        {0, 0, 12, 5, false, 0, 0x10},  // unknown kind, side and type
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(static_cast<uint32_t>(PromptClips::phraseKey(c.kind, c.transition, c.side, c.promptType, c.thenForm,
-                                                               c.destinationSide)),
+        EXPECT_EQ(static_cast<uint32_t>(PromptClips::phraseKey(
+                      c.kind, c.transition, c.side, c.promptType, c.thenForm, c.destinationSide)),
                   c.key)
-            << c.kind << " " << c.transition << " " << c.side << " " << c.promptType << " " << c.thenForm;
+            << c.kind << " " << c.transition << " " << c.side << " " << c.promptType << " "
+            << c.thenForm;
     }
 }
 
@@ -110,9 +107,10 @@ protected:
 };
 
 TEST_F(PromptClipsTest, NumberedRoadNamesAreSpokenWithTheirPrefixWord) {
-    names({test::name("RT 9", 1), test::name("Rt9", 1), test::name("RTE 9", 1), test::name("HWY 101", 1),
-           test::name("HWY101", 1), test::name("RT", 1), test::name("HW", 1), test::name("R", 1),
-           test::name("95", 1, 1), test::name("I-95", 1, 4), test::name("", 1)});
+    names({test::name("RT 9", 1), test::name("Rt9", 1), test::name("RTE 9", 1),
+           test::name("HWY 101", 1), test::name("HWY101", 1), test::name("RT", 1),
+           test::name("HW", 1), test::name("R", 1), test::name("95", 1, 1),
+           test::name("I-95", 1, 4), test::name("", 1)});
     struct Case {
         int32_t element;
         const char* clips;
@@ -137,13 +135,15 @@ TEST_F(PromptClipsTest, NumberedRoadNamesAreSpokenWithTheirPrefixWord) {
 }
 
 TEST_F(PromptClipsTest, DirectionIsDroppedWhenTheSecondNameSaysItOtherwise) {
-    names({test::name("95", 1, 1), test::name("95", 2, 2), test::name("96", 2, 2), test::name("95", 2, 1)});
+    names({test::name("95", 1, 1), test::name("95", 2, 2), test::name("96", 2, 2),
+           test::name("95", 2, 1)});
     EXPECT_EQ(spoken(0, &element(1)), "num_90 num_5");
     EXPECT_EQ(spoken(0, &element(2)), "num_90 num_5 dir_north");
     EXPECT_EQ(spoken(0, &element(3)), "num_90 num_5 dir_north");
 }
 
-test::JunctionLayout turnRightOnto(const std::string& name, int32_t kind, int32_t approachClass = 4, int32_t exitClass = 4) {
+test::JunctionLayout turnRightOnto(const std::string& name, int32_t kind, int32_t approachClass = 4,
+                                   int32_t exitClass = 4) {
     test::JunctionLayout s;
     s.approach.heading = 0;
     s.approach.name = "Stem Road";
@@ -171,11 +171,15 @@ TEST_F(PromptClipsTest, ManeuverPrompts) {
         const char* clips;
     };
     const Case cases[] = {
-        {"street without a recording", test::junction(turnRightOnto("Cross Road", 0)), 1, false, "turn_right"},
+        {"street without a recording", test::junction(turnRightOnto("Cross Road", 0)), 1, false,
+         "turn_right"},
         {"recorded street", recorded, 3, false, "dist_200_m turn_right conn_onto road:0:2"},
-        {"numbered road", test::junction(turnRightOnto("RT 9", 1)), 4, false, "dist_500_m turn_right conn_onto word_route num_9"},
-        {"number only", test::junction(turnRightOnto("95", 1)), 1, false, "turn_right conn_onto word_route num_90 num_5"},
-        {"then-form", test::junction(turnRightOnto("95", 1)), 1, true, "conn_then turn_right conn_onto word_route num_90 num_5"},
+        {"numbered road", test::junction(turnRightOnto("RT 9", 1)), 4, false,
+         "dist_500_m turn_right conn_onto word_route num_9"},
+        {"number only", test::junction(turnRightOnto("95", 1)), 1, false,
+         "turn_right conn_onto word_route num_90 num_5"},
+        {"then-form", test::junction(turnRightOnto("95", 1)), 1, true,
+         "conn_then turn_right conn_onto word_route num_90 num_5"},
         {"dead end", test::junction([] {
              test::JunctionLayout s;
              s.approach.name = "Cul-de-sac";

@@ -50,7 +50,8 @@ public:
     std::span<const uint8_t> getSegmentClip(int32_t soundId) override {
         asked.push_back(soundId);
         auto found = clips.find(soundId);
-        return found == clips.end() ? std::span<const uint8_t>() : std::span<const uint8_t>(found->second);
+        return found == clips.end() ? std::span<const uint8_t>()
+                                    : std::span<const uint8_t>(found->second);
     }
     std::map<int32_t, Bytes> clips;
     std::vector<int32_t> asked;

@@ -43,7 +43,9 @@ protected:
         EXPECT_EQ(route.fillShapeAndNames(1, shape), RouteData::kFound);
         return shape;
     }
-    const NameElement* element(int32_t i) const { return shape.elements[static_cast<size_t>(i)].get(); }
+    const NameElement* element(int32_t i) const {
+        return shape.elements[static_cast<size_t>(i)].get();
+    }
 
     FakeSysServices services;
     RouteData route{services};
@@ -58,7 +60,7 @@ TEST_F(RoadLabelsTest, NumberOnlyNamesOfNumberedKindsBecomeTheRouteText) {
         const char* expected;
     };
     const Case cases[] = {
-        {"7", 1, "Route 7"}, {"7", 12, "Route 7"}, {"7A", 1, "7A"}, {"7", 3, "7"},
+        {"7", 1, "Route 7"}, {"7", 12, "Route 7"}, {"7A", 1, "7A"},           {"7", 3, "7"},
         {"7", 0, "7"},       {"", 1, ""},          {"0815", 5, "Route 0815"},
     };
     for (const Case& c : cases) {
@@ -73,18 +75,20 @@ TEST_F(RoadLabelsTest, NumberOnlyNamesOfNumberedKindsBecomeTheRouteText) {
 }
 
 TEST_F(RoadLabelsTest, SuffixWords) {
-    const std::pair<int32_t, const char*> cases[] = {{0, "Toll"},         {1, "Alt"},       {17, "SN"},  {35, "Collectors"},
-                                                     {36, "Access RD"},   {39, "VAR"},      {45, "VAR"}, {47, "II TRONCO"},
-                                                     {53, "NEU"},         {54, ""},         {-1, ""},    {127, ""}};
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "Toll"},       {1, "Alt"},  {17, "SN"},  {35, "Collectors"},
+        {36, "Access RD"}, {39, "VAR"}, {45, "VAR"}, {47, "II TRONCO"},
+        {53, "NEU"},       {54, ""},    {-1, ""},    {127, ""}};
     for (const auto& [code, word] : cases) {
         EXPECT_EQ(narrow(RoadLabels::suffixWord(code)), word) << code;
     }
 }
 
 TEST_F(RoadLabelsTest, LabelsJoinNameSuffixAndDirection) {
-    namesOf({named("A1", 1, 0, 0), named("95", 1, 2, 2), named("A1", 1, 0, 54), named("", 1, 0, 0), named("M4", 0, 4),
-             named("M5", 0, 1), named("B 7", 1, 5)});
-    const char* expected[] = {"A1-Toll", "Route 95-N south", "A1", "-Toll", "M4 east", "M5 north", "B 7"};
+    namesOf({named("A1", 1, 0, 0), named("95", 1, 2, 2), named("A1", 1, 0, 54), named("", 1, 0, 0),
+             named("M4", 0, 4), named("M5", 0, 1), named("B 7", 1, 5)});
+    const char* expected[] = {"A1-Toll", "Route 95-N south", "A1", "-Toll",
+                              "M4 east", "M5 north",         "B 7"};
     for (int32_t i = 0; i < 7; ++i) {
         StringBuffer buffer(15);
         RoadLabels::buildRoadLabel(element(i), buffer, texts);
@@ -116,7 +120,8 @@ TEST_F(RoadLabelsTest, RoadTextOfRoadsAndTowards) {
         {nullptr, nullptr, "", ""},
     };
     for (const Case& c : cases) {
-        const String text = RoadLabels::maneuverRoadText(c.road1, c.road2, String(c.towards), texts);
+        const String text =
+            RoadLabels::maneuverRoadText(c.road1, c.road2, String(c.towards), texts);
         EXPECT_FALSE(text.isNull());
         EXPECT_EQ(narrow(text), c.expected);
     }
@@ -134,7 +139,9 @@ protected:
         labels.fillLabels(route, *analyzer, mode, texts);
         return labels.record();
     }
-    static std::string nameOf(const NameElement* element) { return element == nullptr ? "-" : narrow(element->text()); }
+    static std::string nameOf(const NameElement* element) {
+        return element == nullptr ? "-" : narrow(element->text());
+    }
 
     ObjectSlotPool pool{0x40000000};
     SegmentLength lengths;
@@ -142,7 +149,8 @@ protected:
     RoadLabels labels;
 };
 
-test::Road road(int32_t heading, const std::string& name, int32_t roadClass = 4, int32_t nameKind = 0) {
+test::Road road(int32_t heading, const std::string& name, int32_t roadClass = 4,
+                int32_t nameKind = 0) {
     test::Road r;
     r.heading = heading;
     r.name = name;
@@ -160,15 +168,19 @@ test::JunctionLayout tJunction(test::Road approach, test::Road right, test::Road
 
 TEST_F(ManeuverLabelsTest, PlainLabelsNameTheRoadTurnedOnto) {
     // A street: named, spoken, no sign.
-    const LabelRecord& street = labelsOf(test::junction(tJunction(road(0, "Stem Road"), road(90, "Cross Road"), road(270, "Cross Road"))));
+    const LabelRecord& street = labelsOf(test::junction(
+        tJunction(road(0, "Stem Road"), road(90, "Cross Road"), road(270, "Cross Road"))));
     EXPECT_EQ(nameOf(street.road1), "Cross Road");
     EXPECT_EQ(nameOf(street.spoken1), "Cross Road");
     EXPECT_EQ(street.signSegment, 2);
     EXPECT_EQ(street.signKind, -1);
-    EXPECT_EQ(narrow(RoadLabels::maneuverRoadText(street.road1, street.road2, street.towards, texts)), "Cross Road");
+    EXPECT_EQ(
+        narrow(RoadLabels::maneuverRoadText(street.road1, street.road2, street.towards, texts)),
+        "Cross Road");
 
     // A numbered road with its second name gives a sign of kind 1.
-    test::Graph g = test::junction(tJunction(road(0, "Stem Road"), road(90, "B 7", 4, 1), road(270, "B 7", 4, 1)));
+    test::Graph g = test::junction(
+        tJunction(road(0, "Stem Road"), road(90, "B 7", 4, 1), road(270, "B 7", 4, 1)));
     g.segments[1].names.push_back(test::name("E 50", 2));
     const LabelRecord& numbered = labelsOf(g);
     EXPECT_EQ(nameOf(numbered.road1), "B 7");
@@ -191,7 +203,8 @@ TEST_F(ManeuverLabelsTest, PlainLabelsNameTheRoadTurnedOnto) {
     EXPECT_EQ(onward.signSegment, 20);
 
     // No name anywhere: no labels.
-    const LabelRecord& none = labelsOf(test::junction(tJunction(road(0, "Stem Road"), road(90, ""), road(270, ""))));
+    const LabelRecord& none =
+        labelsOf(test::junction(tJunction(road(0, "Stem Road"), road(90, ""), road(270, ""))));
     EXPECT_EQ(none.road1, nullptr);
     EXPECT_EQ(none.spoken1, nullptr);
 }
@@ -199,10 +212,12 @@ TEST_F(ManeuverLabelsTest, PlainLabelsNameTheRoadTurnedOnto) {
 // Sign names on the approach: group A (4-6), B (7-9), towards names C (10-12) and D (13-15), and
 // an exit sign (3). The backward-only kind 6 does not hold on a forwards approach.
 test::Graph signedJunction(int32_t approachClass, int32_t exitClass) {
-    test::Graph g = test::junction(tJunction(road(0, "A1", approachClass, 1), road(90, "Ramp", exitClass), road(270, "Ramp", exitClass)));
-    g.segments[0].names = {test::name("A1", 1),     test::name("A 8", 6),   test::name("A 7", 5),
-                           test::name("B 12", 7),   test::name("Paris", 10), test::name("", 11),
-                           test::name("Lyon", 13),  test::name("Exit 12", 3)};
+    test::Graph g =
+        test::junction(tJunction(road(0, "A1", approachClass, 1), road(90, "Ramp", exitClass),
+                                 road(270, "Ramp", exitClass)));
+    g.segments[0].names = {test::name("A1", 1),    test::name("A 8", 6),    test::name("A 7", 5),
+                           test::name("B 12", 7),  test::name("Paris", 10), test::name("", 11),
+                           test::name("Lyon", 13), test::name("Exit 12", 3)};
     return g;
 }
 
@@ -216,7 +231,8 @@ TEST_F(ManeuverLabelsTest, SignLabelsFollowTheTransition) {
     EXPECT_EQ(narrow(exit.towards), "Paris/Lyon");
     EXPECT_EQ(exit.signKind, 3);
     EXPECT_EQ(exit.signValue, 2);
-    EXPECT_EQ(narrow(RoadLabels::maneuverRoadText(exit.road1, exit.road2, exit.towards, texts)), "B 12 towards Paris/Lyon");
+    EXPECT_EQ(narrow(RoadLabels::maneuverRoadText(exit.road1, exit.road2, exit.towards, texts)),
+              "B 12 towards Paris/Lyon");
 
     // Minor to major: group A first (its forward kind), no exit sign.
     test::Graph g = signedJunction(4, 1);
@@ -235,7 +251,9 @@ TEST_F(ManeuverLabelsTest, SignLabelsFollowTheTransition) {
     EXPECT_EQ(onto.road1, nullptr);
     EXPECT_EQ(narrow(towards.towards), "Paris/Lyon");
     EXPECT_EQ(towards.signKind, 10);
-    EXPECT_EQ(narrow(RoadLabels::maneuverRoadText(towards.road1, towards.road2, towards.towards, texts)), "Towards Paris/Lyon");
+    EXPECT_EQ(
+        narrow(RoadLabels::maneuverRoadText(towards.road1, towards.road2, towards.towards, texts)),
+        "Towards Paris/Lyon");
 
     // No sign names at all: the plain labels of the exit.
     g.segments[0].names = {test::name("A1", 1)};

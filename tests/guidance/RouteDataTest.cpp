@@ -20,7 +20,8 @@ using test::Graph;
 using W = RouteRecordWriter;
 
 std::u16string text(const String& s) {
-    return s.isNull() ? std::u16string(u"<null>") : std::u16string(s.chars(), static_cast<size_t>(s.length()));
+    return s.isNull() ? std::u16string(u"<null>")
+                      : std::u16string(s.chars(), static_cast<size_t>(s.length()));
 }
 
 std::vector<int32_t> successorsOf(const SegmentRecord& r) {
@@ -46,8 +47,10 @@ TEST_F(RouteDataTest, StraightRoadAnswersShapesNamesAndSuccessors) {
     ASSERT_EQ(route.fillShapeAndNames(-3, shape), RouteData::kFound);
     EXPECT_EQ(shape.id, 3);
     EXPECT_EQ(shape.pointCount, 3);
-    EXPECT_EQ(std::vector<int32_t>(shape.xs.begin(), shape.xs.begin() + 3), (std::vector<int32_t>{1200, 1300, 1400}));
-    EXPECT_EQ(std::vector<int32_t>(shape.ys.begin(), shape.ys.begin() + 3), (std::vector<int32_t>{501, 502, 503}));
+    EXPECT_EQ(std::vector<int32_t>(shape.xs.begin(), shape.xs.begin() + 3),
+              (std::vector<int32_t>{1200, 1300, 1400}));
+    EXPECT_EQ(std::vector<int32_t>(shape.ys.begin(), shape.ys.begin() + 3),
+              (std::vector<int32_t>{501, 502, 503}));
     EXPECT_EQ(shape.roadClass, 4);
     EXPECT_EQ(shape.isPrimary, 1);
     ASSERT_EQ(shape.elementCount, 1);
@@ -89,10 +92,12 @@ TEST_F(RouteDataTest, TJunctionCarriesSuccessorFlagsAndSecondarySegments) {
     ASSERT_EQ(test::load(route, test::tJunction()), RouteData::kTaken);
     ASSERT_EQ(route.fillSegment(1, record), RouteData::kFound);
     EXPECT_EQ(successorsOf(record), (std::vector<int32_t>{2, 3, -1}));
-    EXPECT_EQ(std::vector<uint8_t>(record.successorFlag1.begin(), record.successorFlag1.begin() + 3),
-              (std::vector<uint8_t>{1, 0, 1}));
-    EXPECT_EQ(std::vector<uint8_t>(record.successorFlag2.begin(), record.successorFlag2.begin() + 3),
-              (std::vector<uint8_t>{0, 1, 0}));
+    EXPECT_EQ(
+        std::vector<uint8_t>(record.successorFlag1.begin(), record.successorFlag1.begin() + 3),
+        (std::vector<uint8_t>{1, 0, 1}));
+    EXPECT_EQ(
+        std::vector<uint8_t>(record.successorFlag2.begin(), record.successorFlag2.begin() + 3),
+        (std::vector<uint8_t>{0, 1, 0}));
     EXPECT_EQ(record.countSecondFlags(), 1);
     EXPECT_EQ(record.nextSegment, 2);
     EXPECT_EQ(record.flagA, 1);
@@ -146,10 +151,10 @@ TEST_F(RouteDataTest, LookupResults) {
     EXPECT_EQ(route.fillSegment(1, record), RouteData::kNoRoute);
     ASSERT_EQ(test::load(route, test::tJunction()), RouteData::kTaken);
     const Case cases[] = {
-        {0, RouteData::kNotAvailable},          // never primary; secondary ids start at 10
-        {4, RouteData::kNotAvailable},          // between the tables
+        {0, RouteData::kNotAvailable},  // never primary; secondary ids start at 10
+        {4, RouteData::kNotAvailable},  // between the tables
         {9, RouteData::kNotAvailable},
-        {11, RouteData::kNotAvailable},         // past the secondary ids
+        {11, RouteData::kNotAvailable},  // past the secondary ids
         {-10, RouteData::kFound},
         {INT32_MIN, RouteData::kNotAvailable},  // has no absolute value
     };
@@ -221,7 +226,10 @@ TEST_F(RouteDataTest, TimeOffsetIsTheDeviceTimeOfDayAheadOfTheStamp) {
         int32_t stamp;
         int32_t offset;
     };
-    const Case cases[] = {{100, 86000, 500}, {7200, 3600, 3600}, {0, 0, 0}, {10, INT32_MIN, (10 + 2147483648LL) % 86400}};
+    const Case cases[] = {{100, 86000, 500},
+                          {7200, 3600, 3600},
+                          {0, 0, 0},
+                          {10, INT32_MIN, (10 + 2147483648LL) % 86400}};
     for (const Case& c : cases) {
         services.secondsOfDay = c.local;
         route.setTimeStamp(c.stamp);
@@ -256,7 +264,8 @@ TEST_F(RouteDataTest, RecordTypesAndOrder) {
     // A second header without a clear is refused and changes nothing.
     Graph other = test::tJunction();
     W otherWriter(other);
-    EXPECT_EQ(route.receiveRecord(RouteData::kHeaderRecord, otherWriter.header()), RouteData::kAlreadyLoaded);
+    EXPECT_EQ(route.receiveRecord(RouteData::kHeaderRecord, otherWriter.header()),
+              RouteData::kAlreadyLoaded);
     EXPECT_EQ(route.endIds(), (std::array<int32_t, 2>{1, 3}));
     EXPECT_EQ(route.fillShape(2, shape), RouteData::kFound);
 
@@ -264,7 +273,8 @@ TEST_F(RouteDataTest, RecordTypesAndOrder) {
     EXPECT_FALSE(route.isLoaded());
     EXPECT_EQ(route.mode31(), 3);
     EXPECT_EQ(route.fillShape(2, shape), RouteData::kNoRoute);
-    EXPECT_EQ(route.receiveRecord(RouteData::kHeaderRecord, otherWriter.header()), RouteData::kTaken);
+    EXPECT_EQ(route.receiveRecord(RouteData::kHeaderRecord, otherWriter.header()),
+              RouteData::kTaken);
 }
 
 TEST_F(RouteDataTest, BlockWithFirstPrimaryIdZeroStoresFromIdOne) {
@@ -283,9 +293,11 @@ TEST_F(RouteDataTest, HeaderWithoutPrimaryOrNameBytesSetsUpNoTables) {
     W writer(test::straightRoad());
     for (const size_t sizeField : {32u, 36u, 48u}) {  // primary size, primary ids, name size
         Bytes header = writer.header();
-        std::fill_n(header.begin() + static_cast<std::ptrdiff_t>(sizeField), sizeField == 32 ? 4 : 2, 0);
+        std::fill_n(header.begin() + static_cast<std::ptrdiff_t>(sizeField),
+                    sizeField == 32 ? 4 : 2, 0);
         route.clear();
-        ASSERT_EQ(route.receiveRecord(RouteData::kHeaderRecord, header), RouteData::kTaken) << sizeField;
+        ASSERT_EQ(route.receiveRecord(RouteData::kHeaderRecord, header), RouteData::kTaken)
+            << sizeField;
         EXPECT_TRUE(route.isLoaded());
         EXPECT_EQ(route.fillShape(1, shape), RouteData::kNotAvailable);
         EXPECT_EQ(route.idSpan(), 0);
@@ -346,8 +358,12 @@ TEST_F(RouteDataTest, MarksAreSearchedInDecreasingDistance) {
         std::vector<int32_t> distances;
     };
     const Case cases[] = {
-        {700, 300, {600, 300}}, {900, 300, {900, 600, 300}}, {1000, 0, {900, 600, 300}},
-        {600, 600, {600}},      {200, 100, {}},              {500, 700, {}},  // crossed
+        {700, 300, {600, 300}},
+        {900, 300, {900, 600, 300}},
+        {1000, 0, {900, 600, 300}},
+        {600, 600, {600}},
+        {200, 100, {}},
+        {500, 700, {}},  // crossed
     };
     for (const Case& c : cases) {
         route.marksBetween(c.from, c.to, marks);
@@ -458,12 +474,15 @@ void putU16(Bytes& b, size_t at, uint32_t v) {
     b[at] = static_cast<uint8_t>(v >> 8);
     b[at + 1] = static_cast<uint8_t>(v);
 }
-uint32_t getU16(const Bytes& b, size_t at) { return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1]; }
+uint32_t getU16(const Bytes& b, size_t at) {
+    return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1];
+}
 
 TEST_F(RouteDataTest, CorruptedDataBlocksAreRefusedAndChangeNothing) {
     const FullRoute full;
     auto add = [](size_t at, int32_t delta) {
-        return [at, delta](Bytes& b) { putU16(b, at, getU16(b, at) + static_cast<uint32_t>(delta)); };
+        return
+            [at, delta](Bytes& b) { putU16(b, at, getU16(b, at) + static_cast<uint32_t>(delta)); };
     };
     struct Case {
         const char* what;
@@ -493,7 +512,11 @@ TEST_F(RouteDataTest, CorruptedDataBlocksAreRefusedAndChangeNothing) {
         {"mark section one shorter", add(38, -1)},
         {"one clip more", add(40, 1)},
         {"one patch more", [](Bytes& b) { b[42] = static_cast<uint8_t>(b[42] + 1); }},
-        {"patch past the tree", [](Bytes& b) { b[44] = 1; b[45] = 0xff; }},
+        {"patch past the tree",
+         [](Bytes& b) {
+             b[44] = 1;
+             b[45] = 0xff;
+         }},
         {"patch one byte longer", [](Bytes& b) { b[50] = static_cast<uint8_t>(b[50] + 1); }},
         {"clip one byte longer than the record", [](Bytes& b) { b[b.size() - 3] = 3; }},
     };
@@ -502,7 +525,8 @@ TEST_F(RouteDataTest, CorruptedDataBlocksAreRefusedAndChangeNothing) {
         ASSERT_EQ(route.receiveRecord(RouteData::kHeaderRecord, full.header), RouteData::kTaken);
         Bytes bytes = full.block;
         c.change(bytes);
-        EXPECT_EQ(route.receiveRecord(RouteData::kDataBlock, bytes), RouteData::kMalformed) << c.what;
+        EXPECT_EQ(route.receiveRecord(RouteData::kDataBlock, bytes), RouteData::kMalformed)
+            << c.what;
         EXPECT_EQ(route.fillShape(1, shape), RouteData::kNotAvailable) << c.what;
         EXPECT_EQ(route.eventCount(), 0) << c.what;
         EXPECT_EQ(route.markCount(), 0) << c.what;
@@ -524,20 +548,29 @@ TEST_F(RouteDataTest, CorruptedValuesInsideABlockAreRefused) {
         std::function<void(W::BlockFields&)> change;
     };
     const Case cases[] = {
-        {"primary record offset past the primary bytes", [](W::BlockFields& b) { b.primaryOffsets[1] = 5000; }},
-        {"secondary record offset past the secondary bytes", [](W::BlockFields& b) { b.secondaryOffsets[0] = 5000; }},
-        {"secondary ids below the first secondary id", [](W::BlockFields& b) { b.firstSecondaryId = 9; }},
-        {"secondary ids past the table", [](W::BlockFields& b) { b.secondaryOffsets.push_back(0); }},
-        {"clip number beyond the clip slots", [](W::BlockFields& b) { b.clips = {{1, {1}}}; }},
+        {"primary record offset past the primary bytes",
+         [](W::BlockFields& b) { b.primaryOffsets[1] = 5000; }},
+        {"secondary record offset past the secondary bytes",
+         [](W::BlockFields& b) { b.secondaryOffsets[0] = 5000; }},
+        {"secondary ids below the first secondary id",
+         [](W::BlockFields& b) { b.firstSecondaryId = 9; }},
+        {"secondary ids past the table",
+         [](W::BlockFields& b) { b.secondaryOffsets.push_back(0); }},
+        {"clip number beyond the clip slots",
+         [](W::BlockFields& b) {
+             b.clips = {{1, {1}}};
+         }},
     };
     for (const Case& c : cases) {
         route.clear();
-        ASSERT_EQ(route.receiveRecord(RouteData::kHeaderRecord, writer.header()), RouteData::kTaken);
+        ASSERT_EQ(route.receiveRecord(RouteData::kHeaderRecord, writer.header()),
+                  RouteData::kTaken);
         W::BlockFields fields = writer.wholeBlock();
         c.change(fields);
         Bytes bytes;
         ASSERT_EQ(W::writeDataBlock(fields, bytes), W::kOk) << c.what;
-        EXPECT_EQ(route.receiveRecord(RouteData::kDataBlock, bytes), RouteData::kMalformed) << c.what;
+        EXPECT_EQ(route.receiveRecord(RouteData::kDataBlock, bytes), RouteData::kMalformed)
+            << c.what;
         EXPECT_EQ(route.fillShape(1, shape), RouteData::kNotAvailable) << c.what;
     }
 }
@@ -553,7 +586,13 @@ TEST_F(RouteDataTest, CorruptedHeadersAreRefused) {
         {"one byte too many", [](Bytes& b) { b.push_back(0); }},
         {"cut inside the fixed part", [](Bytes& b) { b.resize(88); }},
         {"clip index longer than the record", [](Bytes& b) { putU16(b, 87, getU16(b, 87) + 2); }},
-        {"tree beyond 16 MiB", [](Bytes& b) { b[77] = 0x01; b[78] = 0x00; b[79] = 0x00; b[80] = 0x01; }},
+        {"tree beyond 16 MiB",
+         [](Bytes& b) {
+             b[77] = 0x01;
+             b[78] = 0x00;
+             b[79] = 0x00;
+             b[80] = 0x01;
+         }},
         {"negative secondary size", [](Bytes& b) { b[38] = 0x80; }},
         {"primary bytes beyond 16 MiB", [](Bytes& b) { b[32] = 0x02; }},
     };
@@ -561,7 +600,8 @@ TEST_F(RouteDataTest, CorruptedHeadersAreRefused) {
         route.clear();
         Bytes bytes = writer.header();
         c.change(bytes);
-        EXPECT_EQ(route.receiveRecord(RouteData::kHeaderRecord, bytes), RouteData::kMalformed) << c.what;
+        EXPECT_EQ(route.receiveRecord(RouteData::kHeaderRecord, bytes), RouteData::kMalformed)
+            << c.what;
         EXPECT_FALSE(route.isLoaded()) << c.what;
     }
 }
@@ -584,12 +624,15 @@ TEST_F(RouteDataTest, SegmentRecordsThatOverrunTheirBufferAreNotAvailable) {
         fields.primaryBytes[fields.primaryOffsets[2] + c.at] = c.value;
         Bytes bytes;
         ASSERT_EQ(W::writeDataBlock(fields, bytes), W::kOk);
-        ASSERT_EQ(route.receiveRecord(RouteData::kHeaderRecord, writer.header()), RouteData::kTaken);
+        ASSERT_EQ(route.receiveRecord(RouteData::kHeaderRecord, writer.header()),
+                  RouteData::kTaken);
         ASSERT_EQ(route.receiveRecord(RouteData::kDataBlock, bytes), RouteData::kTaken) << c.what;
         EXPECT_EQ(route.fillSegment(3, record), RouteData::kNotAvailable) << c.what;
         EXPECT_EQ(route.fillSegment(-3, record), RouteData::kNotAvailable) << c.what;
         EXPECT_EQ(route.fillSegment(2, record), RouteData::kFound) << c.what;
-        EXPECT_EQ(route.fillShape(3, shape), c.pointsInside ? RouteData::kFound : RouteData::kNotAvailable) << c.what;
+        EXPECT_EQ(route.fillShape(3, shape),
+                  c.pointsInside ? RouteData::kFound : RouteData::kNotAvailable)
+            << c.what;
         EXPECT_EQ(route.endX(3), c.pointsInside ? 1400 : 0) << c.what;
     }
 }

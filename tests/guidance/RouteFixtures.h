@@ -24,7 +24,8 @@ inline RouteRecordWriter::Segment segment(int32_t id, std::vector<RouteRecordWri
     return s;
 }
 
-inline RouteRecordWriter::Name name(const std::string& text, int32_t kind = 0, int32_t direction = 0) {
+inline RouteRecordWriter::Name name(const std::string& text, int32_t kind = 0,
+                                    int32_t direction = 0) {
     RouteRecordWriter::Name n;
     n.text = text;
     n.kind = kind;
@@ -32,8 +33,8 @@ inline RouteRecordWriter::Name name(const std::string& text, int32_t kind = 0, i
     return n;
 }
 
-inline void leadsTo(RouteRecordWriter::Direction& d, std::vector<int32_t> successors, int32_t nextIndex,
-                    int32_t remainingDistance = -1, int32_t remainingTime = 0) {
+inline void leadsTo(RouteRecordWriter::Direction& d, std::vector<int32_t> successors,
+                    int32_t nextIndex, int32_t remainingDistance = -1, int32_t remainingTime = 0) {
     for (int32_t id : successors) {
         d.successors.push_back({id, true, false});
     }
@@ -75,7 +76,8 @@ inline Graph tJunction() {
     Graph g;
     g.firstSecondaryId = 10;
     g.segments = {segment(1, {{500, 100}, {500, 200}}, 2), segment(2, {{500, 200}, {600, 200}}, 3),
-                  segment(3, {{500, 200}, {400, 200}}, 5), segment(10, {{500, 150}, {550, 200}}, 6, 6)};
+                  segment(3, {{500, 200}, {400, 200}}, 5),
+                  segment(10, {{500, 150}, {550, 200}}, 6, 6)};
     RouteRecordWriter::Segment& stem = g.segments[0];
     stem.forward.successors = {{2, true, false}, {3, false, true}};
     stem.forward.nextIndex = 0;
@@ -93,8 +95,10 @@ inline Graph tJunction() {
 // left at the second exit (12).
 inline Graph roundabout() {
     Graph g;
-    const RouteRecordWriter::Point corners[4] = {{1000, 960}, {1040, 1000}, {1000, 1040}, {960, 1000}};
-    const RouteRecordWriter::Point exits[4] = {{1100, 1000}, {1000, 1100}, {900, 1000}, {1000, 900}};
+    const RouteRecordWriter::Point corners[4] = {
+        {1000, 960}, {1040, 1000}, {1000, 1040}, {960, 1000}};
+    const RouteRecordWriter::Point exits[4] = {
+        {1100, 1000}, {1000, 1100}, {900, 1000}, {1000, 900}};
     for (int32_t i = 0; i < 4; ++i) {
         RouteRecordWriter::Segment ring = segment(i + 1, {corners[i], corners[(i + 1) % 4]}, 3, 4);
         leadsTo(ring.forward, {(i + 1) % 4 + 1, 11 + i}, i == 0 ? 0 : (i == 1 ? 1 : -1));
@@ -121,7 +125,8 @@ inline int32_t load(RouteData& route, const Graph& graph, int32_t segmentsPerBlo
     if (writer.status() != RouteRecordWriter::kOk) {
         return -100 + writer.status();
     }
-    if (int32_t status = route.receiveRecord(RouteData::kHeaderRecord, writer.header()); status != RouteData::kTaken) {
+    if (int32_t status = route.receiveRecord(RouteData::kHeaderRecord, writer.header());
+        status != RouteData::kTaken) {
         return status;
     }
     std::vector<Bytes> blocks;
@@ -129,7 +134,8 @@ inline int32_t load(RouteData& route, const Graph& graph, int32_t segmentsPerBlo
         return -200;
     }
     for (const Bytes& block : blocks) {
-        if (int32_t status = route.receiveRecord(RouteData::kDataBlock, block); status != RouteData::kTaken) {
+        if (int32_t status = route.receiveRecord(RouteData::kDataBlock, block);
+            status != RouteData::kTaken) {
             return status;
         }
     }

@@ -45,7 +45,8 @@ protected:
 TEST_F(RouteLegEntryTest, HeadingAndDistanceScores) {
     const struct {
         int32_t angle, expected;
-    } headings[] = {{0, 10000}, {30, 5625}, {-30, 5625}, {59, 10}, {60, 0}, {-60, 0}, {180, 0}, {INT32_MIN, 0}};
+    } headings[] = {{0, 10000}, {30, 5625}, {-30, 5625}, {59, 10},
+                    {60, 0},    {-60, 0},   {180, 0},    {INT32_MIN, 0}};
     for (const auto& c : headings) {
         EXPECT_EQ(RouteLegEntry::headingScore(c.angle), c.expected) << c.angle;
     }
@@ -54,8 +55,8 @@ TEST_F(RouteLegEntryTest, HeadingAndDistanceScores) {
         int32_t limit;
         int64_t d2;
         int32_t expected;
-    } distances[] = {{4900, 0, 10000}, {4900, 2450, 5000}, {4900, 4899, 3}, {4900, 4900, 0},
-                     {4900, 1000000, 0}, {400, 100, 7500}, {0, 0, 0}, {-5, 0, 0}};
+    } distances[] = {{4900, 0, 10000},   {4900, 2450, 5000}, {4900, 4899, 3}, {4900, 4900, 0},
+                     {4900, 1000000, 0}, {400, 100, 7500},   {0, 0, 0},       {-5, 0, 0}};
     for (const auto& c : distances) {
         store.distanceLimit = c.limit;
         EXPECT_EQ(leg.distanceScore(c.d2), c.expected) << c.limit << " " << c.d2;
@@ -73,18 +74,27 @@ TEST_F(RouteLegEntryTest, ScorePositionKeepsTheBestPiece) {
         int32_t bonus;
         int32_t score, piece, heading;
     } cases[] = {
-        {"no course: distance only", 1, 1025, 500, -1, 0, RouteLegEntry::kNoOffset, 0, 0, 0, 2000, 0, 90},
-        {"course along, nearer the second piece", 1, 1075, 510, 90, 0, RouteLegEntry::kNoOffset, 0, 0, 0, 6459, 1, 90},
-        {"course 30 degrees off", 1, 1075, 500, 120, 0, RouteLegEntry::kNoOffset, 0, 0, 0, 4531, 1, 90},
-        {"driven against the course scores nothing", -1, 1075, 510, 90, 0, RouteLegEntry::kNoOffset, 0, 0, 0, -1, -1,
+        {"no course: distance only", 1, 1025, 500, -1, 0, RouteLegEntry::kNoOffset, 0, 0, 0, 2000,
+         0, 90},
+        {"course along, nearer the second piece", 1, 1075, 510, 90, 0, RouteLegEntry::kNoOffset, 0,
+         0, 0, 6459, 1, 90},
+        {"course 30 degrees off", 1, 1075, 500, 120, 0, RouteLegEntry::kNoOffset, 0, 0, 0, 4531, 1,
+         90},
+        {"driven against the course scores nothing", -1, 1075, 510, 90, 0, RouteLegEntry::kNoOffset,
+         0, 0, 0, -1, -1, RouteLegEntry::kNoHeading},
+        {"reversed with the course", -1, 1075, 510, 270, 0, RouteLegEntry::kNoOffset, 0, 0, 0, 6459,
+         1, 270},
+        {"beyond 70 m", 1, 1025, 571, -1, 0, RouteLegEntry::kNoOffset, 0, 0, 0, -1, -1,
          RouteLegEntry::kNoHeading},
-        {"reversed with the course", -1, 1075, 510, 270, 0, RouteLegEntry::kNoOffset, 0, 0, 0, 6459, 1, 270},
-        {"beyond 70 m", 1, 1025, 571, -1, 0, RouteLegEntry::kNoOffset, 0, 0, 0, -1, -1, RouteLegEntry::kNoHeading},
         {"on the route at the expected position", 1, 1075, 500, 90, 1, 0, 500, 0, 0, 8500, 1, 90},
-        {"on the route without a distance", 1, 1075, 500, 90, 1, RouteLegEntry::kNoOffset, 500, 0, 0, 7500, 1, 90},
-        {"expected position inside the first piece", 1, 1075, 500, 90, 1, -30, 10, 0, 0, 8245, 0, 90},
-        {"reversed: the walk starts at offset + length", -1, 1075, 500, 270, 1, 0, 10, 0, 0, 8500, 1, 270},
-        {"route-next bonus", 1, 1075, 500, 90, 0, RouteLegEntry::kNoOffset, 0, 1, -900, 5600, 1, 90},
+        {"on the route without a distance", 1, 1075, 500, 90, 1, RouteLegEntry::kNoOffset, 500, 0,
+         0, 7500, 1, 90},
+        {"expected position inside the first piece", 1, 1075, 500, 90, 1, -30, 10, 0, 0, 8245, 0,
+         90},
+        {"reversed: the walk starts at offset + length", -1, 1075, 500, 270, 1, 0, 10, 0, 0, 8500,
+         1, 270},
+        {"route-next bonus", 1, 1075, 500, 90, 0, RouteLegEntry::kNoOffset, 0, 1, -900, 5600, 1,
+         90},
     };
     for (const auto& c : cases) {
         RouteLegEntry& leg = load(c.id);
@@ -120,12 +130,14 @@ TEST_F(RouteLegEntryTest, ScoreJunctionRewardsATurnAlreadyBegun) {
         {"turning the other way", 1, 2, 1100, 500, 135, 0, 0, 0, -1, 1, 2000, kNone, 1},
         {"no course", 1, 2, 1100, 500, -1, 0, 0, 0, -1, 1, 2000, kNone, 1},
         {"30 m past the end", 1, 2, 1130, 500, 90, 0, 0, 0, -1, 1, 1632, kNone, 1},
-        {"80 m from the end", 1, 2, 1100, 420, 45, 0, 0, 0, -1, 0, -1, RouteLegEntry::kNoHeading, -1},
-        {"not better than before", 1, 2, 1100, 500, 45, 0, 0, 0, 7000, 0, 7000, RouteLegEntry::kNoHeading, -1},
+        {"80 m from the end", 1, 2, 1100, 420, 45, 0, 0, 0, -1, 0, -1, RouteLegEntry::kNoHeading,
+         -1},
+        {"not better than before", 1, 2, 1100, 500, 45, 0, 0, 0, 7000, 0, 7000,
+         RouteLegEntry::kNoHeading, -1},
         {"on the route within the limit", 1, 2, 1100, 500, 90, 1, 0, 100, -1, 1, 4000, kNone, 1},
         {"on the route past the limit", 1, 2, 1100, 500, 90, 1, 0, 99, -1, 1, 3000, kNone, 1},
-        {"on the route without a distance", 1, 2, 1100, 500, 90, 1, RouteLegEntry::kNoOffset, 100, -1, 1, 3000,
-         kNone, 1},
+        {"on the route without a distance", 1, 2, 1100, 500, 90, 1, RouteLegEntry::kNoOffset, 100,
+         -1, 1, 3000, kNone, 1},
         {"reversed legs turning right", -2, -1, 1100, 500, 225, 0, 0, 0, -1, 1, 6432, 225, 0},
     };
     for (const auto& c : cases) {

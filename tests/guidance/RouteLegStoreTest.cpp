@@ -16,10 +16,12 @@ namespace {
 // four successors that all carry the second flag; segment 3: two points.
 test::Graph legGraph() {
     test::Graph g;
-    g.segments = {test::segment(1, {{100, 100}, {130, 100}, {160, 140}, {160, 200}, {200, 200}}),
-                  test::segment(2, {{200, 200}, {210, 200}, {220, 200}, {230, 200}, {240, 200}, {250, 200}}),
-                  test::segment(3, {{250, 200}, {250, 300}})};
-    g.segments[1].forward.successors = {{3, true, true}, {-3, true, true}, {1, false, true}, {-1, true, true}};
+    g.segments = {
+        test::segment(1, {{100, 100}, {130, 100}, {160, 140}, {160, 200}, {200, 200}}),
+        test::segment(2, {{200, 200}, {210, 200}, {220, 200}, {230, 200}, {240, 200}, {250, 200}}),
+        test::segment(3, {{250, 200}, {250, 300}})};
+    g.segments[1].forward.successors = {
+        {3, true, true}, {-3, true, true}, {1, false, true}, {-1, true, true}};
     return g;
 }
 

@@ -63,7 +63,8 @@ TEST(RouteWalkTest, FollowNextEndsOnACycleAndAtTheCap) {
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 2}));
 
     RouteWalk stopped;
-    EXPECT_EQ(stopped.followNext(route, 1, record, [](const SegmentRecord&) { return false; }), RouteWalk::End::kStopped);
+    EXPECT_EQ(stopped.followNext(route, 1, record, [](const SegmentRecord&) { return false; }),
+              RouteWalk::End::kStopped);
     RouteWalk missing;
     EXPECT_EQ(missing.followNext(route, 7, record, collect), RouteWalk::End::kLookupFailed);
 }

@@ -16,7 +16,8 @@ test::Graph line(int32_t remaining1, int32_t remaining2, bool thirdHasRemaining)
     test::Graph g;
     g.endIds[0] = 1;
     g.endIds[1] = 3;
-    g.segments = {test::segment(1, {{1000, 500}, {1100, 500}}), test::segment(2, {{1100, 500}, {1200, 500}}),
+    g.segments = {test::segment(1, {{1000, 500}, {1100, 500}}),
+                  test::segment(2, {{1100, 500}, {1200, 500}}),
                   test::segment(3, {{1200, 500}, {1250, 500}, {1300, 500}})};
     test::leadsTo(g.segments[0].forward, {2}, 0, remaining1, 30);
     test::leadsTo(g.segments[1].forward, {3}, 0, remaining2, 20);
@@ -44,7 +45,8 @@ TEST(SegmentLengthTest, RemainingDistancesElsePolyline) {
         SCOPED_TRACE(c.name);
         FakeSysServices services;
         RouteData route(services);
-        ASSERT_EQ(test::load(route, line(c.remaining1, c.remaining2, c.thirdHasRemaining)), RouteData::kTaken);
+        ASSERT_EQ(test::load(route, line(c.remaining1, c.remaining2, c.thirdHasRemaining)),
+                  RouteData::kTaken);
         SegmentRecord record;
         (void)route.fillSegment(c.id, record);
         SegmentLength length;

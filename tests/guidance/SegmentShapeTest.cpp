@@ -7,7 +7,8 @@
 namespace kelvor {
 namespace {
 
-void setElements(SegmentShape& shape, std::initializer_list<std::pair<int32_t, int32_t>> kindsAndPositions) {
+void setElements(SegmentShape& shape,
+                 std::initializer_list<std::pair<int32_t, int32_t>> kindsAndPositions) {
     shape.ensureElementCapacity(static_cast<int32_t>(kindsAndPositions.size()));
     int32_t i = 0;
     for (const auto& [kind, position] : kindsAndPositions) {
@@ -40,7 +41,8 @@ TEST(SegmentShapeTest, PreferredNameElementByRoadClass) {
         SegmentShape shape;
         shape.roadClass = c.roadClass;
         setElements(shape, c.elements);
-        NameElement* expected = c.preferred < 0 ? nullptr : shape.elements[static_cast<size_t>(c.preferred)].get();
+        NameElement* expected =
+            c.preferred < 0 ? nullptr : shape.elements[static_cast<size_t>(c.preferred)].get();
         EXPECT_EQ(shape.preferredNameElement(), expected) << c.what;
     }
 }

@@ -149,9 +149,9 @@ TEST(SoundTableTest, ClipPathsPutPrefixAndSuffixAroundTheName) {
     table.setClipPrefix(String());  // null keeps the old value
 
     const std::pair<int32_t, std::u16string> cases[] = {
-        {0, u"res\\s\\a.mp3"},          {1, u"res\\s\\ab.mp3"}, {3, u"res\\s\\\u00e9t\u20ac.mp3"},
-        {4, u"<null>"},                 {5, u"<null>"},         {6, u"<null>"},
-        {-1, u"<null>"},                {0x00FFFFFF, u"<null>"},
+        {0, u"res\\s\\a.mp3"}, {1, u"res\\s\\ab.mp3"},  {3, u"res\\s\\\u00e9t\u20ac.mp3"},
+        {4, u"<null>"},        {5, u"<null>"},          {6, u"<null>"},
+        {-1, u"<null>"},       {0x00FFFFFF, u"<null>"},
     };
     for (const auto& [id, path] : cases) {
         EXPECT_EQ(units(table.clipPath(id)), path) << id;
@@ -164,8 +164,8 @@ TEST(SoundTableTest, FindsClipNamesByBinarySearchWithShorterNamesFirst) {
     auto owned = loaded(pack);
     SoundTable& table = *owned;
     const std::pair<const char*, int32_t> cases[] = {
-        {"a", 0}, {"ab", 1},     {"abc", 2},  {"b", 3}, {"num_1", 4},
-        {"num_10", 5}, {"z", 6}, {"", -1},    {"aa", -1}, {"zz", -1}, {"num_", -1},
+        {"a", 0}, {"ab", 1}, {"abc", 2}, {"b", 3},   {"num_1", 4}, {"num_10", 5},
+        {"z", 6}, {"", -1},  {"aa", -1}, {"zz", -1}, {"num_", -1},
     };
     for (const auto& [name, index] : cases) {
         EXPECT_EQ(table.indexOfClipName(String(name)), index) << name;
@@ -186,10 +186,10 @@ TEST(SoundTableTest, AnEmptyNameListLoadsAndHasNoPaths) {
 TEST(SoundTableTest, ABrokenNameEndsWhereItBreaksAndTheNextNameStillReads) {
     Pack pack;
     pack.names = {
-        "ab\x80z",        // a continuation byte cannot begin a sequence
-        "c\xC3",          // a sequence cut by the name's end
-        "d\xE2\x82",      // the same, three bytes
-        "e\xC3x",         // a continuation byte of the wrong form
+        "ab\x80z",            // a continuation byte cannot begin a sequence
+        "c\xC3",              // a sequence cut by the name's end
+        "d\xE2\x82",          // the same, three bytes
+        "e\xC3x",             // a continuation byte of the wrong form
         "f\xF0\x9F\x98\x80",  // four-byte sequences are not read
         "g",
     };
@@ -257,12 +257,9 @@ TEST(SoundTableTest, PhrasesAreFoundByKeyAndABadCountIsRefused) {
         bool found;
         std::vector<int32_t> clips;
     } cases[] = {
-        {-7, true, {9}},
-        {0x20, true, {1, 2, 3, 4, 5, 6, 255}},
-        {0x30, false, {42}},
-        {0x40, true, {}},
-        {0x21, false, {42}},
-        {-8, false, {42}},
+        {-7, true, {9}},     {0x20, true, {1, 2, 3, 4, 5, 6, 255}},
+        {0x30, false, {42}}, {0x40, true, {}},
+        {0x21, false, {42}}, {-8, false, {42}},
     };
     for (const auto& c : cases) {
         IntArray out(1);
@@ -299,11 +296,11 @@ TEST(SoundTableTest, ClipSizesGiveEachClipItsPlayTime) {
 
     ASSERT_TRUE(table.loadClipSizes(&services));
     const std::pair<int32_t, int32_t> cases[] = {
-        {0, 28},          // no bytes: the fixed part alone
-        {1, 1028},        // 4000 x 250 us + 28 ms
-        {2, 0},           // no entry
-        {3, 500000028},   // far past 32-bit microseconds
-        {4, 0},           // not a clip
+        {0, 28},         // no bytes: the fixed part alone
+        {1, 1028},       // 4000 x 250 us + 28 ms
+        {2, 0},          // no entry
+        {3, 500000028},  // far past 32-bit microseconds
+        {4, 0},          // not a clip
         {-1, 0},
     };
     for (const auto& [id, ms] : cases) {
@@ -505,7 +502,8 @@ TEST(SoundTableTest, SpeaksTextsAsLettersDigitsAndNumbers) {
         table->setLanguage(c.language != nullptr ? String(c.language) : String());
         IntArray out;
         const int32_t count = table->textClips(String(c.text), out);
-        EXPECT_EQ(first(out, count), c.clips) << (c.language ? c.language : "null") << " " << c.text;
+        EXPECT_EQ(first(out, count), c.clips)
+            << (c.language ? c.language : "null") << " " << c.text;
         EXPECT_GE(out.count(), count);
     }
 }
@@ -531,8 +529,9 @@ TEST(SoundTableTest, SingleClipsOfDigitsTensHundredsAndLetters) {
         bool finalForm;
         int32_t clip;
     } numbers[] = {
-        {0, false, 0}, {9, true, F(9)},   {10, false, 10},  {19, false, 10}, {95, true, F(90)},
-        {100, false, 100}, {999, true, F(900)}, {1000, false, -1}, {-1, false, -1},
+        {0, false, 0},       {9, true, F(9)},   {10, false, 10},
+        {19, false, 10},     {95, true, F(90)}, {100, false, 100},
+        {999, true, F(900)}, {1000, false, -1}, {-1, false, -1},
     };
     for (const auto& c : numbers) {
         EXPECT_EQ(full->clipForNumber(c.n, c.finalForm), c.clip) << c.n;
@@ -560,9 +559,14 @@ TEST(SoundTableTest, ParsesBoundedRunsOfDigits) {
         int32_t count;
         int32_t value;
     } cases[] = {
-        {"12a", 0, 2, 12},       {"12a", 0, 3, 0},          {"12a", -1, 1, 0},
-        {"12a", 1, 0, 0},        {"12a", 2, 2, 0},          {"x305", 1, 3, 305},
-        {"999999999", 0, 9, 999999999}, {"9999999999", 0, 10, 0},
+        {"12a", 0, 2, 12},
+        {"12a", 0, 3, 0},
+        {"12a", -1, 1, 0},
+        {"12a", 1, 0, 0},
+        {"12a", 2, 2, 0},
+        {"x305", 1, 3, 305},
+        {"999999999", 0, 9, 999999999},
+        {"9999999999", 0, 10, 0},
         {"99999999999999999999", 0, 20, 0},
     };
     for (const auto& c : cases) {

@@ -43,11 +43,13 @@ Graph gridRoute(int32_t tileLevels = 6, int32_t idsPerTile = 6) {
             const int32_t x = kBase + i * kStep;
             const int32_t y = kBase + j * kStep;
             if (i + 1 < kGrid) {
-                g.segments.push_back(segment(id, {{x, y}, {x + 50, y + 3}, {x + kStep, y}}, id % 8));
+                g.segments.push_back(
+                    segment(id, {{x, y}, {x + 50, y + 3}, {x + kStep, y}}, id % 8));
                 ++id;
             }
             if (j + 1 < kGrid) {
-                g.segments.push_back(segment(id, {{x, y}, {x - 2, y + 60}, {x, y + kStep}}, id % 8));
+                g.segments.push_back(
+                    segment(id, {{x, y}, {x - 2, y + 60}, {x, y + kStep}}, id % 8));
                 ++id;
             }
             if (i + 1 < kGrid && j + 1 < kGrid && (i + j) % 3 == 0) {
@@ -124,7 +126,8 @@ protected:
         ASSERT_EQ(test::load(route, g), RouteData::kTaken);
         W writer(g);
         if (!writer.pointTable().empty()) {
-            ASSERT_EQ(route.receiveRecord(RouteData::kPointTable, writer.pointTable()), RouteData::kTaken);
+            ASSERT_EQ(route.receiveRecord(RouteData::kPointTable, writer.pointTable()),
+                      RouteData::kTaken);
         }
     }
 
@@ -155,19 +158,23 @@ TEST_F(TileQuadtreeTest, SegmentQueriesFindWhatAScanOfEverySegmentFinds) {
         const Rect r{left, top, left + size, top + size / 2 + 5};
         for (int32_t kind : {1, 2, 3}) {
             MapAreaQuery& q = ask(kind, 0, r);
-            const int32_t keys = tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), q);
+            const int32_t keys =
+                tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), q);
             ASSERT_GE(keys, 0);
             const int32_t found = route.querySegments(&q);
             ASSERT_EQ(found, q.count());
             const std::vector<int32_t> ids = resultIds(q);
-            ASSERT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) == ids.end())
+            ASSERT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) ==
+                        ids.end())
                 << "ids ascend without repeats";
             const std::vector<int32_t> expected = bruteForce(g, kind, r);
             if (keys < TileQuadtree::kMaxKeys && tree.resultCount() < TileQuadtree::kMaxResults) {
-                ASSERT_EQ(ids, expected) << "kind " << kind << " rect " << r.left << "," << r.top << " size " << size;
+                ASSERT_EQ(ids, expected)
+                    << "kind " << kind << " rect " << r.left << "," << r.top << " size " << size;
                 ++compared;
             } else {
-                ASSERT_TRUE(std::includes(expected.begin(), expected.end(), ids.begin(), ids.end()));
+                ASSERT_TRUE(
+                    std::includes(expected.begin(), expected.end(), ids.begin(), ids.end()));
             }
         }
     }
@@ -181,7 +188,8 @@ TEST_F(TileQuadtreeTest, TheWalkStopsAtThirtyKeysAndThirtyResults) {
     // Tiles of segments only; in the second graph each tile holds primary segments.
     full.tilePoints.clear();
     Graph primaries = full;
-    std::erase_if(primaries.segments, [](const RouteRecordWriter::Segment& s) { return s.id >= kFirstSecondary; });
+    std::erase_if(primaries.segments,
+                  [](const RouteRecordWriter::Segment& s) { return s.id >= kFirstSecondary; });
     const Rect all{kBase, kBase, kBase + kGrid * kStep, kBase + kGrid * kStep};
     struct Case {
         const Graph* graph;
@@ -193,7 +201,8 @@ TEST_F(TileQuadtreeTest, TheWalkStopsAtThirtyKeysAndThirtyResults) {
     for (const Case& c : {Case{&full, 2, 30}, Case{&primaries, 1, 30}, Case{&full, 11, 0}}) {
         load(*c.graph);
         MapAreaQuery& q = ask(c.kind, 0, all);
-        EXPECT_EQ(tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), q), 30) << c.kind;
+        EXPECT_EQ(tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), q), 30)
+            << c.kind;
         EXPECT_EQ(tree.resultCount(), c.results) << c.kind;
         std::set<int32_t> keys;
         for (int32_t i = 0; i < tree.keyCount(); ++i) {
@@ -228,7 +237,8 @@ TEST_F(TileQuadtreeTest, PointQueriesHoldEveryPointInTheRectangleOnce) {
         const auto left = static_cast<int32_t>(kBase + (seed >> 8) % (kGrid * kStep));
         const Rect r{left, left - 300, left + size, left - 300 + size};
         MapAreaQuery& q = ask(11, 0, r);
-        const int32_t keys = tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), q);
+        const int32_t keys =
+            tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), q);
         const int32_t found = route.queryPoints(&q);
         ASSERT_EQ(found, q.count());
         std::set<int32_t> indexes;
@@ -242,7 +252,8 @@ TEST_F(TileQuadtreeTest, PointQueriesHoldEveryPointInTheRectangleOnce) {
         for (int32_t k = 0; k < 200; ++k) {
             TilePoint p;
             ASSERT_EQ(route.pointAt(k, p), 1);
-            const bool inside = p.first >= r.left && p.first <= r.right && p.second >= r.top && p.second <= r.bottom;
+            const bool inside = p.first >= r.left && p.first <= r.right && p.second >= r.top &&
+                                p.second <= r.bottom;
             if (inside) {
                 EXPECT_TRUE(indexes.count(k)) << "point " << k << " in the rectangle";
             }
@@ -256,7 +267,8 @@ TEST_F(TileQuadtreeTest, PointQueriesHoldEveryPointInTheRectangleOnce) {
 TEST_F(TileQuadtreeTest, FlagWordsGiveTheDistanceOrHowToDraw) {
     Graph g;
     g.segments = {segment(1, {{100, 100}, {200, 100}}, 4), segment(2, {{150, 150}, {150, 250}}, 5),
-                  segment(3, {{120, 90}, {120, 110}, {60, 110}}, 6), segment(4, {{300, 300}, {310, 300}}, 2)};
+                  segment(3, {{120, 90}, {120, 110}, {60, 110}}, 6),
+                  segment(4, {{300, 300}, {310, 300}}, 2)};
     g.tileLevels = 3;
     g.idsPerTile = 1;
     load(g);
@@ -274,7 +286,8 @@ TEST_F(TileQuadtreeTest, FlagWordsGiveTheDistanceOrHowToDraw) {
         int32_t id;
         int32_t flags;
     };
-    for (const Expect& e : {Expect{1, 32 + 4 + 64}, Expect{2, 16 + 32 + 5 + 128}, Expect{3, 32 + 6 + 128}}) {
+    for (const Expect& e :
+         {Expect{1, 32 + 4 + 64}, Expect{2, 16 + 32 + 5 + 128}, Expect{3, 32 + 6 + 128}}) {
         const int32_t i = draw.findId(e.id);
         ASSERT_GE(i, 0) << e.id;
         EXPECT_EQ(draw.flagsAt(i), e.flags) << e.id;
@@ -364,7 +377,10 @@ TEST_F(TileQuadtreeTest, ABranchThatHasNotArrivedIsPassedOver) {
     // Quadrant 1's subtree is zeros (its bytes have not come yet): the walk goes on with the
     // quadrants after it.
     const Bytes missing(inner(2, 0, keyed(3, 0, 9, 2)).size() + 1, 0);
-    load(handTree(inner(0, 0, join({keyed(1, 0, 1, 1), inner(1, 1, missing), keyed(1, 2, 3, 2), keyed(1, 3, 4, 1)})), 4));
+    load(handTree(inner(0, 0,
+                        join({keyed(1, 0, 1, 1), inner(1, 1, missing), keyed(1, 2, 3, 2),
+                              keyed(1, 3, 4, 1)})),
+                  4));
     MapAreaQuery& q = ask(1, 0, {0, 0, 1000, 1000});
     EXPECT_EQ(tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), q), 3);
     EXPECT_EQ(tree.keyAt(0), 1);
@@ -372,7 +388,9 @@ TEST_F(TileQuadtreeTest, ABranchThatHasNotArrivedIsPassedOver) {
     EXPECT_EQ(tree.keyAt(2), 4);
     EXPECT_EQ(route.querySegments(&q), 2);
     // Only the quadrant below and left of the centre meets a small rectangle there.
-    EXPECT_EQ(tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), ask(1, 0, {10, 10, 20, 20})), 1);
+    EXPECT_EQ(tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(),
+                                ask(1, 0, {10, 10, 20, 20})),
+              1);
     EXPECT_EQ(tree.keyAt(0), 3);
 }
 
@@ -386,7 +404,8 @@ TEST_F(TileQuadtreeTest, CorruptedTreesAreRefused) {
     rootPastEnd[3] = static_cast<uint8_t>(rootPastEnd[3] + 1);
     const Bytes sound = inner(0, 0, join({inner(1, 0, keyed(2, 0, 1, 1)), keyed(1, 1, 2, 1)}));
     Bytes childPastParent = sound;
-    childPastParent[6] = static_cast<uint8_t>(childPastParent[6] + 1);  // the child's length runs past the root's
+    childPastParent[6] =
+        static_cast<uint8_t>(childPastParent[6] + 1);  // the child's length runs past the root's
     struct Case {
         const char* what;
         Bytes tree;
@@ -405,14 +424,17 @@ TEST_F(TileQuadtreeTest, CorruptedTreesAreRefused) {
     for (const Case& c : cases) {
         load(handTree(c.tree, c.depth));
         MapAreaQuery& q = ask(2, 0, {0, 0, 1000, 1000});
-        EXPECT_EQ(tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), q), TileQuadtree::kMalformed)
+        EXPECT_EQ(tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), q),
+                  TileQuadtree::kMalformed)
             << c.what;
         EXPECT_EQ(tree.keyCount(), 0) << c.what;
         EXPECT_EQ(route.querySegments(&q), 0) << c.what;
     }
     // Unbroken, the tree is walked.
     load(handTree(sound, 3));
-    EXPECT_EQ(tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), ask(2, 0, {0, 0, 1000, 1000})), 2);
+    EXPECT_EQ(tree.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(),
+                                ask(2, 0, {0, 0, 1000, 1000})),
+              2);
     EXPECT_EQ(route.querySegments(&ask(2, 0, {0, 0, 1000, 1000})), 1);
 }
 

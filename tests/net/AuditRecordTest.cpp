@@ -74,7 +74,8 @@ TEST(AuditRecordTest, CountersOutsideTheirRangesAreIgnored) {
     for (int32_t n = AuditRecord::kFirstCounter; n <= AuditRecord::kLastCounter; ++n) {
         EXPECT_EQ(record.counter(n), 0) << n;
     }
-    for (int32_t n = AuditRecord::kFirstSessionCounter; n <= AuditRecord::kLastSessionCounter; ++n) {
+    for (int32_t n = AuditRecord::kFirstSessionCounter; n <= AuditRecord::kLastSessionCounter;
+         ++n) {
         EXPECT_EQ(record.sessionCounter(n), n == 102 ? 1 : 0) << n;
     }
 
@@ -173,8 +174,7 @@ TEST(AuditRecordTest, SaveWritesEachFileOfTheFlags) {
             << c.name;
         EXPECT_EQ(services.files().contains(String(AuditData::kRouteFile)), c.routeFile) << c.name;
         if (c.saved && c.sessionFile) {
-            EXPECT_EQ(hexOf(services.files().bytes(String(AuditData::kSessionFile))),
-                      kFreshSession)
+            EXPECT_EQ(hexOf(services.files().bytes(String(AuditData::kSessionFile))), kFreshSession)
                 << c.name;
         }
         if (c.saved && c.routeFile) {

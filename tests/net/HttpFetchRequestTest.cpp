@@ -35,16 +35,24 @@ TEST(HttpFetchRequestTest, PostsTheBodyAloneAndHandsOverOneText) {
         Events events;
     };
     const Case cases[] = {
-        {"00 03 abc", std::string("\x00\x03" "abc", 5), 5, {"answer -1 3 00 03 61 62 63"}},
+        {"00 03 abc",
+         std::string("\x00\x03"
+                     "abc",
+                     5),
+         5,
+         {"answer -1 3 00 03 61 62 63"}},
         {"an empty text", std::string("\x00\x00", 2), -1, {"answer -1 0"}},
-        {"bytes after the text are not the answer's", std::string("\x00\x01xy", 4), 4,
+        {"bytes after the text are not the answer's",
+         std::string("\x00\x01xy", 4),
+         4,
          {"answer -1 1 read -1"}},
         {"a text that fills the length field",
          [] {
              const Bytes answer = ResponseBuilder::fetchAnswer(Bytes(0xffff, 'a'));
              return std::string(answer.begin(), answer.end());
          }(),
-         2, {"answer -1 65535 FF FF"}},
+         2,
+         {"answer -1 65535 FF FF"}},
     };
     for (const Case& c : cases) {
         FetchRig rig;
@@ -102,21 +110,31 @@ TEST(HttpFetchRequestTest, AFetchIsTriedFourTimesWhateverItsPriority) {
         const char* failure;
     };
     const Case cases[] = {
-        {"no answer within 3000 ms", [](FakeHttpExchange& http) { http.askTimeout(); },
-         {6000, 9000, 12000}, "failed -3 Request timeout"},
+        {"no answer within 3000 ms",
+         [](FakeHttpExchange& http) { http.askTimeout(); },
+         {6000, 9000, 12000},
+         "failed -3 Request timeout"},
         {"the platform's time-out",
          [](FakeHttpExchange& http) { http.reportConnectionError(HttpListener::kTimedOut); },
-         {3000, 6000, 9000}, "failed -3 Request timeout"},
-        {"HTTP 404", [](FakeHttpExchange& http) { http.reportStatus(404); }, {3000, 6000, 9000},
+         {3000, 6000, 9000},
+         "failed -3 Request timeout"},
+        {"HTTP 404",
+         [](FakeHttpExchange& http) { http.reportStatus(404); },
+         {3000, 6000, 9000},
          "failed -5 HTTP error 404"},
         {"the text ends short",
-         [](FakeHttpExchange& http) { http.respond(std::string("\x00\x05" "ab", 4)); },
-         {3000, 6000, 9000}, "failed -1 Network error"},
-        {"a cancel by the user is final",
          [](FakeHttpExchange& http) {
-             http.reportConnectionError(HttpListener::kCancelledByUser);
+             http.respond(
+                 std::string("\x00\x05"
+                             "ab",
+                             4));
          },
-         {}, "failed -4 User cancel"},
+         {3000, 6000, 9000},
+         "failed -1 Network error"},
+        {"a cancel by the user is final",
+         [](FakeHttpExchange& http) { http.reportConnectionError(HttpListener::kCancelledByUser); },
+         {},
+         "failed -4 User cancel"},
     };
     for (const int32_t priority : {50, 10}) {
         for (const Case& c : cases) {

@@ -34,8 +34,8 @@ inline std::string hexOf(std::span<const uint8_t> bytes) {
 
 // The unread bytes of a stream in hex ("03 FF 00").
 inline std::string hexOf(const ByteStream& stream) {
-    return hexOf(std::span<const uint8_t>(stream.readPointer(),
-                                          static_cast<size_t>(stream.available())));
+    return hexOf(
+        std::span<const uint8_t>(stream.readPointer(), static_cast<size_t>(stream.available())));
 }
 
 inline std::string textOf(const String& text) {
@@ -75,7 +75,9 @@ public:
     int32_t highPriorityTimeoutMs() const override { return 45000; }
     int32_t lowPriorityTimeoutMs() const override { return 900000; }
     int32_t attemptLimit() const override { return limit; }
-    void queue(std::unique_ptr<NetRequest> request) override { queued.push_back(std::move(request)); }
+    void queue(std::unique_ptr<NetRequest> request) override {
+        queued.push_back(std::move(request));
+    }
     void onRequestFinished(NetRequest& request) override { finished.push_back(&request); }
 
     // Passes until the scheduler has nothing to do at once.

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace kelvor {
@@ -140,17 +140,18 @@ TEST(NetRequestTest, PostsToTheSessionUrl) {
         {"session request without one", 8, nullptr, "", "FF", "http://nav.example/srv/?sid=FF"},
         {"only the session request goes there", 22, nullptr, "http://session.example", "FF",
          "http://nav.example/srv/?sid=FF"},
-        {"a message with a URL of its own", 8, "http://elsewhere/x", "http://session.example",
-         "FF", "http://elsewhere/x"},
+        {"a message with a URL of its own", 8, "http://elsewhere/x", "http://session.example", "FF",
+         "http://elsewhere/x"},
     };
     for (const Case& c : cases) {
         FakeRequestHost host;
         if (c.sessionServer != nullptr) {
-            host.configReader.texts[NetConfigReader::kSessionServerUrlItem] = String(c.sessionServer);
+            host.configReader.texts[NetConfigReader::kSessionServerUrlItem] =
+                String(c.sessionServer);
         }
         host.session = String(c.session);
-        NetRequest request(host, messageOf(c.type, c.ownUrl ? String(c.ownUrl) : String()),
-                           nullptr, 50);
+        NetRequest request(host, messageOf(c.type, c.ownUrl ? String(c.ownUrl) : String()), nullptr,
+                           50);
         request.send();
         ASSERT_NE(host.platform.lastRequest(), nullptr) << c.name;
         EXPECT_EQ(testing::textOf(host.platform.lastRequest()->url()), c.url) << c.name;
@@ -193,58 +194,85 @@ TEST(NetRequestTest, ResponsesEndAsTheirChunksSay) {
         int32_t clientId;
     };
     const Case cases[] = {
-        {"an unknown version", std::string("\x01\x00\x00\x00\x4D", 5),
-         {"failed -2 Unknown header version: 1"}, -1},
-        {"one answer, then the end", ResponseBuilder(77).plainChunk(5, payload).end().str(),
-         {"answer 5 3 0A 0B 0C", "done"}, 77},
-        {"a negative answer type", ResponseBuilder(7).plainChunk(-3, {}).end().str(),
-         {"answer -3 0", "done"}, 7},
-        {"a server error", ResponseBuilder(7).serverError(3, String("x")).str(),
-         {"failed 3 x"}, 7},
+        {"an unknown version",
+         std::string("\x01\x00\x00\x00\x4D", 5),
+         {"failed -2 Unknown header version: 1"},
+         -1},
+        {"one answer, then the end",
+         ResponseBuilder(77).plainChunk(5, payload).end().str(),
+         {"answer 5 3 0A 0B 0C", "done"},
+         77},
+        {"a negative answer type",
+         ResponseBuilder(7).plainChunk(-3, {}).end().str(),
+         {"answer -3 0", "done"},
+         7},
+        {"a server error", ResponseBuilder(7).serverError(3, String("x")).str(), {"failed 3 x"}, 7},
         {"a refusing chunk", ResponseBuilder(7).refused().str(), {"failed -60 chunk 100"}, 7},
-        {"a negative chunk length", ResponseBuilder(7).plainChunkWithLength(5, -1, {}).str(),
-         {"failed -2 Bad chunk length: -1"}, 7},
+        {"a negative chunk length",
+         ResponseBuilder(7).plainChunkWithLength(5, -1, {}).str(),
+         {"failed -2 Bad chunk length: -1"},
+         7},
         {"an oversized chunk length",
          ResponseBuilder(7).plainChunkWithLength(5, 4 * 1024 * 1024 + 1, {}).str(),
-         {"failed -2 Bad chunk length: 4194305"}, 7},
+         {"failed -2 Bad chunk length: 4194305"},
+         7},
         {"a negative compressed length",
          ResponseBuilder(7).compressedBytesWithLength(-5, {}).str(),
-         {"failed -2 Bad compressed chunk length: -5"}, 7},
+         {"failed -2 Bad compressed chunk length: -5"},
+         7},
         {"an oversized compressed length",
          ResponseBuilder(7).compressedBytesWithLength(0x7fffffff, {}).str(),
-         {"failed -2 Bad compressed chunk length: 2147483647"}, 7},
-        {"a compressed chunk of nothing", ResponseBuilder(7).compressedBytes({}).end().str(),
-         {"failed -2 Compressed chunk does not inflate"}, 7},
-        {"a compressed answer", ResponseBuilder(7).compressedChunk(5, payload, 99).end().str(),
-         {"answer 5 3 0A 0B 0C", "done"}, 7},
+         {"failed -2 Bad compressed chunk length: 2147483647"},
+         7},
+        {"a compressed chunk of nothing",
+         ResponseBuilder(7).compressedBytes({}).end().str(),
+         {"failed -2 Compressed chunk does not inflate"},
+         7},
+        {"a compressed answer",
+         ResponseBuilder(7).compressedChunk(5, payload, 99).end().str(),
+         {"answer 5 3 0A 0B 0C", "done"},
+         7},
         {"a compressed chunk whose bytes are not gzip passes them through",
          ResponseBuilder(7).compressedBytes(ResponseBuilder::chunkBody(9, payload)).end().str(),
-         {"answer 9 3 0A 0B 0C", "done"}, 7},
-        {"a corrupted CRC", ResponseBuilder(7).compressedBytes(badCrc).end().str(),
-         {"failed -2 Compressed chunk does not inflate"}, 7},
+         {"answer 9 3 0A 0B 0C", "done"},
+         7},
+        {"a corrupted CRC",
+         ResponseBuilder(7).compressedBytes(badCrc).end().str(),
+         {"failed -2 Compressed chunk does not inflate"},
+         7},
         {"a gzip bomb",
          ResponseBuilder(7)
-             .compressedBytes(GzipWriter::compress(ResponseBuilder::chunkBody(5, Bytes(8 << 20)), 1))
+             .compressedBytes(
+                 GzipWriter::compress(ResponseBuilder::chunkBody(5, Bytes(8 << 20)), 1))
              .end()
              .str(),
-         {"failed -2 Compressed chunk does not inflate"}, 7},
+         {"failed -2 Compressed chunk does not inflate"},
+         7},
         {"inflated data shorter than its length",
          ResponseBuilder(7).compressedBytes(GzipWriter::compress(shortBody)).end().str(),
-         {"failed -2 Compressed chunk shorter than its length"}, 7},
+         {"failed -2 Compressed chunk shorter than its length"},
+         7},
         {"inflated data without a length",
          ResponseBuilder(7).compressedBytes(GzipWriter::compress(statusOnly)).end().str(),
-         {"failed -2 Compressed chunk shorter than its length"}, 7},
+         {"failed -2 Compressed chunk shorter than its length"},
+         7},
         {"a compressed server error",
          ResponseBuilder(7).compressedChunk(0, ResponseBuilder::unreadBytes(zippedError)).str(),
-         {"failed 4 zipped"}, 7},
+         {"failed 4 zipped"},
+         7},
         {"a compressed end", ResponseBuilder(7).compressedChunk(1, {}).str(), {"done"}, 7},
         {"a server error text longer than its chunk",
          ResponseBuilder(7).plainChunk(0, ResponseBuilder::unreadBytes(longText)).end().str(),
-         {"failed -2 Unexpected error while reading from HTTP stream: -1"}, 7},
-        {"the body ends before the end chunk", ResponseBuilder(7).plainChunk(5, payload).str(),
-         {"answer 5 3 0A 0B 0C", "failed -1 Network error"}, 7},
-        {"the body ends inside a chunk header", ResponseBuilder(7).str() + std::string(1, '\0'),
-         {"failed -1 Network error"}, 7},
+         {"failed -2 Unexpected error while reading from HTTP stream: -1"},
+         7},
+        {"the body ends before the end chunk",
+         ResponseBuilder(7).plainChunk(5, payload).str(),
+         {"answer 5 3 0A 0B 0C", "failed -1 Network error"},
+         7},
+        {"the body ends inside a chunk header",
+         ResponseBuilder(7).str() + std::string(1, '\0'),
+         {"failed -1 Network error"},
+         7},
     };
     for (const Case& c : cases) {
         Exchange exchange;
@@ -330,18 +358,20 @@ TEST(NetRequestTest, StatusesAndConnectionErrors) {
         Events events;
     };
     const Case cases[] = {
-        {"HTTP 404", [](Exchange& e) { e.http->reportStatus(404); },
-         {"failed -5 HTTP error 404"}},
-        {"connection failed", [](Exchange& e) { e.http->reportConnectionError(-1); },
+        {"HTTP 404", [](Exchange& e) { e.http->reportStatus(404); }, {"failed -5 HTTP error 404"}},
+        {"connection failed",
+         [](Exchange& e) { e.http->reportConnectionError(-1); },
          {"failed -2 HttpConnection error"}},
-        {"no network", [](Exchange& e) { e.http->reportConnectionError(-2); },
+        {"no network",
+         [](Exchange& e) { e.http->reportConnectionError(-2); },
          {"failed -1 Network error"}},
-        {"the platform timed out", [](Exchange& e) { e.http->reportConnectionError(-3); },
+        {"the platform timed out",
+         [](Exchange& e) { e.http->reportConnectionError(-3); },
          {"failed -3 Request timeout"}},
-        {"the user cancelled", [](Exchange& e) { e.http->reportConnectionError(-4); },
+        {"the user cancelled",
+         [](Exchange& e) { e.http->reportConnectionError(-4); },
          {"failed -4 User cancel"}},
-        {"an unknown code is ignored",
-         [](Exchange& e) { e.http->reportConnectionError(-9); }, {}},
+        {"an unknown code is ignored", [](Exchange& e) { e.http->reportConnectionError(-9); }, {}},
         {"reports after the end change nothing",
          [](Exchange& e) {
              e.http->reportStatus(200);
@@ -368,7 +398,7 @@ TEST(NetRequestTest, AResponseThatFallsSilentTimesOut) {
         int32_t type;
         int32_t priority;
         size_t firstBytes;
-        uint32_t gapMs;     // before the next bytes, which still leave the reader short
+        uint32_t gapMs;  // before the next bytes, which still leave the reader short
         size_t moreBytes;
         uint32_t periodMs;
     };
@@ -404,8 +434,8 @@ TEST(NetRequestTest, ReadsAChunkThatTheGzipToolCompressed) {
         GTEST_SKIP() << "no gzip tool";
     }
     const Bytes payload = bytesOf("Continue on the A12 for 14 kilometres.");
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("netrequest-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("netrequest-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         const Bytes body = ResponseBuilder::chunkBody(12, payload);
@@ -419,8 +449,7 @@ TEST(NetRequestTest, ReadsAChunkThatTheGzipToolCompressed) {
 
     Exchange exchange;
     EXPECT_EQ(exchange.respond(ResponseBuilder(7).compressedBytes(gzip).end().str()),
-              (Events{"answer 12 " + std::to_string(payload.size()) + " " +
-                          testing::hexOf(payload),
+              (Events{"answer 12 " + std::to_string(payload.size()) + " " + testing::hexOf(payload),
                       "done"}));
 }
 

@@ -143,8 +143,7 @@ TEST(NetworManagerTest, AResumedRequestTellsTheServerWhatItAlreadyHas) {
         ASSERT_EQ(body.size(), 14u) << c.name;
         EXPECT_EQ(body.back(), 1) << c.name;
         // Chunk count 2, response seen.
-        EXPECT_EQ(testing::hexOf(std::span<const uint8_t>(body.data() + 6, 5)),
-                  "00 00 00 02 01")
+        EXPECT_EQ(testing::hexOf(std::span<const uint8_t>(body.data() + 6, 5)), "00 00 00 02 01")
             << c.name;
         rig.last().respond(ResponseBuilder(7).plainChunk(5, Bytes{3}).end().str());
         rig.runPasses();
@@ -192,8 +191,8 @@ TEST(NetworManagerTest, AUserRequestIsTriedThreeTimes) {
 
 TEST(NetworManagerTest, ABackgroundRequestIsRetriedForItsTimeBudget) {
     struct Case {
-        uint32_t startMs;   // the clock at the first failure
-        int32_t budgetMs;   // the manager's low-priority time-out
+        uint32_t startMs;  // the clock at the first failure
+        int32_t budgetMs;  // the manager's low-priority time-out
     };
     const Case cases[] = {
         {1000, 900000},
@@ -293,7 +292,9 @@ TEST(NetworManagerTest, CancelledAndDroppedRequestsCallNoListener) {
              submit(rig, 3, others, 10);
              rig.runPasses();
          },
-         {}, false, "1 3"},
+         {},
+         false,
+         "1 3"},
         {"active, in the middle of its response",
          [&](QueueRig& rig, const SharedRef<ServerMessage>& m, RequestListener* l,
              RequestListener* others) {
@@ -304,7 +305,9 @@ TEST(NetworManagerTest, CancelledAndDroppedRequestsCallNoListener) {
              rig.last().reportBytes(ResponseBuilder(7).plainChunk(5, Bytes{1}).str());
              rig.runPasses();
          },
-         {"answer 5 1 01"}, false, "2 3"},
+         {"answer 5 1 01"},
+         false,
+         "2 3"},
         {"its whole response arrived but not yet handed over",
          [&](QueueRig& rig, const SharedRef<ServerMessage>& m, RequestListener* l,
              RequestListener*) {
@@ -312,7 +315,9 @@ TEST(NetworManagerTest, CancelledAndDroppedRequestsCallNoListener) {
              rig.runPasses();
              rig.last().respond(ResponseBuilder(7).plainChunk(5, Bytes{1}).end().str());
          },
-         {}, false, "2"},
+         {},
+         false,
+         "2"},
         {"waiting to retry",
          [&](QueueRig& rig, const SharedRef<ServerMessage>& m, RequestListener* l,
              RequestListener*) {
@@ -321,7 +326,9 @@ TEST(NetworManagerTest, CancelledAndDroppedRequestsCallNoListener) {
              rig.last().reportConnectionError(HttpListener::kConnectionUnavailable);
              rig.runFor(1000);
          },
-         {}, false, "2"},
+         {},
+         false,
+         "2"},
         {"active, and pending again",
          [&](QueueRig& rig, const SharedRef<ServerMessage>& m, RequestListener* l,
              RequestListener*) {
@@ -329,7 +336,9 @@ TEST(NetworManagerTest, CancelledAndDroppedRequestsCallNoListener) {
              rig.runPasses();
              rig.manager.submit(m, l, 10);
          },
-         {}, false, "2"},
+         {},
+         false,
+         "2"},
         {"interrupted, its copy pending",
          [&](QueueRig& rig, const SharedRef<ServerMessage>& m, RequestListener* l,
              RequestListener* others) {
@@ -338,7 +347,9 @@ TEST(NetworManagerTest, CancelledAndDroppedRequestsCallNoListener) {
              submit(rig, 1, others, 50);
              rig.runPasses();
          },
-         {}, false, "2 1"},
+         {},
+         false,
+         "2 1"},
         {"dropped while pending",
          [&](QueueRig& rig, const SharedRef<ServerMessage>& m, RequestListener* l,
              RequestListener* others) {
@@ -347,7 +358,9 @@ TEST(NetworManagerTest, CancelledAndDroppedRequestsCallNoListener) {
              submit(rig, 3, l, 10);
              rig.runPasses();
          },
-         {}, true, "1"},
+         {},
+         true,
+         "1"},
     };
     for (const Case& c : cases) {
         QueueRig rig;

@@ -128,19 +128,19 @@ TEST(ServerMessageTest, SessionRequestBody) {
         request.setStartByte(4);
         request.addParameter(24, String("4.57.42.01.08.R21"));
         const std::string expected =
-            "FF FF FF FF FF FF FF FF "                    // no registration identity
-            "00 04 62 61 73 65 " +                        // project "base"
+            "FF FF FF FF FF FF FF FF "  // no registration identity
+            "00 04 62 61 73 65 " +      // project "base"
             c.languagesHex +
-            " 00 07 34 2E 35 37 30 34 32 "                // client version "4.57042"
-            "00 08 50 6F 63 6B 65 74 50 43 "              // platform "PocketPC"
-            "00 00 "                                      // null device text
-            "00 01 78 "                                   // system parameter "x"
-            "00 00 "                                      // always empty
-            "00 80 00 00 "                                // the constant
-            "01 07 00 01 31 "                             // identity entries
-            "01 00 00 04 "                                // kind, kind text, start byte
-            "00 00 00 00 "                                // no ids
-            "00 "                                         // no sound format
+            " 00 07 34 2E 35 37 30 34 32 "    // client version "4.57042"
+            "00 08 50 6F 63 6B 65 74 50 43 "  // platform "PocketPC"
+            "00 00 "                          // null device text
+            "00 01 78 "                       // system parameter "x"
+            "00 00 "                          // always empty
+            "00 80 00 00 "                    // the constant
+            "01 07 00 01 31 "                 // identity entries
+            "01 00 00 04 "                    // kind, kind text, start byte
+            "00 00 00 00 "                    // no ids
+            "00 "                             // no sound format
             "00 01 00 18 00 11 34 2E 35 37 2E 34 32 2E 30 31 2E 30 38 2E 52 32 31";
         EXPECT_EQ(bodyOf(request), expected) << c.name;
     }
@@ -227,8 +227,10 @@ TEST(ServerMessageTest, RouteRequestBodies) {
     testing::TableConfigReader settings;
     settings.settings[NetConfigReader::kDistanceUnitsTag] = 1;
     settings.settings[NetConfigReader::kRouteTypeTag] = 2;
-    const SharedRef<Location> origin = SharedRef<Location>(std::make_unique<Place>(52500000, 13400000));
-    const SharedRef<Location> destination = SharedRef<Location>(std::make_unique<Place>(48100000, 11500000));
+    const SharedRef<Location> origin =
+        SharedRef<Location>(std::make_unique<Place>(52500000, 13400000));
+    const SharedRef<Location> destination =
+        SharedRef<Location>(std::make_unique<Place>(48100000, 11500000));
     const std::string places = placeHex(*origin) + " " + placeHex(*destination);
 
     struct Case {

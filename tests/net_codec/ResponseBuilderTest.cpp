@@ -44,7 +44,8 @@ TEST(ResponseBuilderTest, WritesTheChunksOfAResponse) {
     const Bytes& bytes = compressed.bytes();
     ASSERT_GT(bytes.size(), 14u);
     EXPECT_EQ(hexOf(Bytes(bytes.begin(), bytes.begin() + 6)), "00 00 00 00 01 01");
-    const auto length = static_cast<size_t>(bytes[6] << 24 | bytes[7] << 16 | bytes[8] << 8 | bytes[9]);
+    const auto length =
+        static_cast<size_t>(bytes[6] << 24 | bytes[7] << 16 | bytes[8] << 8 | bytes[9]);
     EXPECT_EQ(hexOf(Bytes(bytes.begin() + 10, bytes.begin() + 14)), "00 00 00 2A");
     ASSERT_EQ(bytes.size(), 14 + length);
     Bytes inflated;

@@ -104,8 +104,8 @@ TEST_P(FileTest, OpenModes) {
         ASSERT_EQ(file->open(String(name.c_str()), c.mode), c.opens);
         EXPECT_EQ(file->write("new", 3), c.writes);
         file->close();
-        EXPECT_EQ(get(name.c_str()), c.after == nullptr ? std::nullopt
-                                                        : std::optional<std::string>(c.after));
+        EXPECT_EQ(get(name.c_str()),
+                  c.after == nullptr ? std::nullopt : std::optional<std::string>(c.after));
     }
 }
 

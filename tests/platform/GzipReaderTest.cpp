@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace kelvor {
@@ -85,7 +85,8 @@ Bytes withByteFlipped(Bytes bytes, size_t fromEnd) {
     return bytes;
 }
 
-Bytes decoded(const Bytes& input, int32_t& status, int32_t maxOutput = GzipReader::kDefaultMaxOutput) {
+Bytes decoded(const Bytes& input, int32_t& status,
+              int32_t maxOutput = GzipReader::kDefaultMaxOutput) {
     Bytes out = {0xee};
     status = GzipReader::decode(input, out, maxOutput);
     return out;
@@ -167,8 +168,8 @@ TEST(GzipReaderTest, DecodesWhatTheGzipToolWrites) {
     if (std::system("gzip --version >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "no gzip tool";
     }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("gzipreader-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("gzipreader-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     Bytes text;
     for (int i = 0; i < 5000; ++i) {
@@ -179,8 +180,9 @@ TEST(GzipReaderTest, DecodesWhatTheGzipToolWrites) {
         file.write(reinterpret_cast<const char*>(text.data()), static_cast<long>(text.size()));
     }
     // The tool stores the file name in the header; two runs appended make two members.
-    const std::string command = "cd '" + dir.string() +
-                                "' && gzip -c -9 route.txt > route.gz && gzip -c -1 route.txt >> route.gz";
+    const std::string command =
+        "cd '" + dir.string() +
+        "' && gzip -c -9 route.txt > route.gz && gzip -c -1 route.txt >> route.gz";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream file(dir / "route.gz", std::ios::binary);
     const Bytes gz((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -38,7 +38,8 @@ TEST(KernelTest, ThreadRunsAndHandsBackItsExitCode) {
 }
 
 TEST(KernelTest, ThreadCreationRefusesFlagsAndMissingRoutine) {
-    EXPECT_EQ(CreateThread(nullptr, 0, returnParameter, nullptr, CREATE_SUSPENDED, nullptr), nullptr);
+    EXPECT_EQ(CreateThread(nullptr, 0, returnParameter, nullptr, CREATE_SUSPENDED, nullptr),
+              nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -52,8 +53,8 @@ TEST(KernelTest, EventsResetAsCreated) {
         DWORD second;
     };
     const Case cases[] = {
-        {FALSE, TRUE, WAIT_OBJECT_0, WAIT_TIMEOUT},   // the first wait takes it
-        {TRUE, TRUE, WAIT_OBJECT_0, WAIT_OBJECT_0},   // stays set
+        {FALSE, TRUE, WAIT_OBJECT_0, WAIT_TIMEOUT},  // the first wait takes it
+        {TRUE, TRUE, WAIT_OBJECT_0, WAIT_OBJECT_0},  // stays set
         {FALSE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
     };
     for (const Case& c : cases) {

@@ -80,9 +80,9 @@ TEST_F(RegistryTest, ValuesComeWithTypeAndSizeWithinTheCallersBytes) {
     DWORD type = REG_NONE;
     DWORD number = 0;
     DWORD size = sizeof number;
-    ASSERT_EQ(RegQueryValueExW(key, u"Index", nullptr, &type, reinterpret_cast<LPBYTE>(&number),
-                               &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExW(key, u"Index", nullptr, &type, reinterpret_cast<LPBYTE>(&number), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(type, REG_DWORD);
     EXPECT_EQ(number, 4u);
 
@@ -101,14 +101,14 @@ TEST_F(RegistryTest, ValuesComeWithTypeAndSizeWithinTheCallersBytes) {
     EXPECT_EQ(size, 8u);
     char16_t text[4] = {u'x', u'x', u'x', u'x'};
     size = 7;
-    EXPECT_EQ(RegQueryValueExW(key, u"Prefix", nullptr, &type, reinterpret_cast<LPBYTE>(text),
-                               &size),
-              ERROR_MORE_DATA);
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"Prefix", nullptr, &type, reinterpret_cast<LPBYTE>(text), &size),
+        ERROR_MORE_DATA);
     EXPECT_EQ(size, 8u);
     EXPECT_EQ(text[0], u'x');
-    EXPECT_EQ(RegQueryValueExW(key, u"Prefix", nullptr, &type, reinterpret_cast<LPBYTE>(text),
-                               nullptr),
-              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"Prefix", nullptr, &type, reinterpret_cast<LPBYTE>(text), nullptr),
+        ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
@@ -119,9 +119,9 @@ TEST_F(RegistryTest, EscapesLaterValuesAndTheDefaultValue) {
     EXPECT_EQ(queryText(key, u"Quoted"), u"say \"hi\" \\ bye");
     DWORD number = 0;
     DWORD size = sizeof number;
-    ASSERT_EQ(RegQueryValueExW(key, u"Index", nullptr, nullptr, reinterpret_cast<LPBYTE>(&number),
-                               &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExW(key, u"Index", nullptr, nullptr, reinterpret_cast<LPBYTE>(&number), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(number, 2u);  // the later line replaces the earlier
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
@@ -193,16 +193,16 @@ TEST(RegistryFileTest, AMissingFileIsAnEmptyRegistry) {
 
 TEST(RegistryFileTest, AMalformedFileIsACorruptRegistry) {
     const char* const texts[] = {
-        "\"Prefix\"=\"COM\"\n",                           // a value before any key
-        "[HKEY_LOCAL_MACHINE\\Drivers\n",                 // no closing bracket
-        "[HKEY_NOWHERE\\Drivers]\n",                      // no such root
-        "[HKEY_LOCAL_MACHINE\\A\\\\B]\n",                 // an empty key name
+        "\"Prefix\"=\"COM\"\n",                              // a value before any key
+        "[HKEY_LOCAL_MACHINE\\Drivers\n",                    // no closing bracket
+        "[HKEY_NOWHERE\\Drivers]\n",                         // no such root
+        "[HKEY_LOCAL_MACHINE\\A\\\\B]\n",                    // an empty key name
         "[HKEY_LOCAL_MACHINE\\A]\n\"X\"=dword:123456789\n",  // nine hex digits
         "[HKEY_LOCAL_MACHINE\\A]\n\"X\"=dword:12g4\n",
         "[HKEY_LOCAL_MACHINE\\A]\n\"X\"=hex:01,2\n",
         "[HKEY_LOCAL_MACHINE\\A]\n\"X\"=hex:01,\n",
         "[HKEY_LOCAL_MACHINE\\A]\n\"X\"=\"open\n",
-        "[HKEY_LOCAL_MACHINE\\A]\n\"X\"=\"a\\n\"\n",      // an unknown escape
+        "[HKEY_LOCAL_MACHINE\\A]\n\"X\"=\"a\\n\"\n",  // an unknown escape
         "[HKEY_LOCAL_MACHINE\\A]\n\"X\"=string\n",
         "[HKEY_LOCAL_MACHINE\\A]\nX=\"a\"\n",
     };

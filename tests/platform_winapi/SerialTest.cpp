@@ -133,7 +133,8 @@ TEST_F(SerialTest, ClosingThePortEndsABlockedReadAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(CloseHandle(read.port));
     ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));  // prompt, even when loaded
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(1000));  // prompt, even when loaded
     EXPECT_FALSE(read.result);
     EXPECT_EQ(read.error, ERROR_OPERATION_ABORTED);
     CloseHandle(thread);

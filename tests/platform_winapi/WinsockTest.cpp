@@ -1,7 +1,7 @@
-#include <winsock2.h>
-#include <ws2bth.h>
 #include <bthdef.h>
 #include <windows.h>
+#include <winsock2.h>
+#include <ws2bth.h>
 
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDeviceFolder.h"
@@ -89,8 +89,8 @@ TEST_F(WinsockTest, FailedConnectsSayWhyAndMayBeTriedAgain) {
     EXPECT_EQ(connectTo(s, kDevice), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAECONNREFUSED);
     LoopbackServer second;
-    ASSERT_TRUE(device_.write("ports.txt", "bluetooth 000A3A58F310 localhost:" +
-                                               std::to_string(second.port()) + "\n"));
+    ASSERT_TRUE(device_.write(
+        "ports.txt", "bluetooth 000A3A58F310 localhost:" + std::to_string(second.port()) + "\n"));
     EXPECT_EQ(connectTo(s, kDevice), 0);
     EXPECT_TRUE(second.accept(2000));
     EXPECT_EQ(closesocket(s), 0);
@@ -153,7 +153,8 @@ TEST_F(WinsockTest, ClosingTheSocketEndsABlockedReceiveAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(closesocket(receive.s), 0);
     ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));  // prompt, even when loaded
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(1000));  // prompt, even when loaded
     EXPECT_EQ(receive.result, SOCKET_ERROR);
     EXPECT_EQ(receive.error, WSAEINTR);
     CloseHandle(thread);

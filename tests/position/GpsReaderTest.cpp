@@ -55,7 +55,8 @@ std::string sentence(const std::string& body) {
     return "$" + body + tail;
 }
 
-const std::string kFix = sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+const std::string kFix =
+    sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
 
 std::string utf8(const String& text) {
     std::string narrow;
@@ -65,7 +66,8 @@ std::string utf8(const String& text) {
     return narrow;
 }
 
-const std::string kIntermediate = "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\GPS Intermediate Driver]\n";
+const std::string kIntermediate =
+    "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\GPS Intermediate Driver]\n";
 const std::string kMultiplexer =
     "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\GPS Intermediate Driver\\Multiplexer]\n";
 const std::string kDrivers =
@@ -87,7 +89,8 @@ TEST(GpsReaderPortTest, DetectPortSearchesTheRegistryInOrder) {
          kIntermediate + kMultiplexer + "\"DriverInterface\"=\"GPD0:\"\n", "GPD0:", 0},
         {"enabled: the multiplexer before the built-in driver",
          kIntermediate + "\"IsEnabled\"=dword:1\n" + kMultiplexer +
-             "\"DriverInterface\"=\"GPD0:\"\n" + kBuiltIn + "\"Prefix\"=\"COM\"\n\"Index\"=dword:4\n",
+             "\"DriverInterface\"=\"GPD0:\"\n" + kBuiltIn +
+             "\"Prefix\"=\"COM\"\n\"Index\"=dword:4\n",
          "GPD0:", 0},
         {"disabled: the current driver's port at 57600",
          kIntermediate + "\"IsEnabled\"=dword:0\n" + kDrivers + "\"CurrentDriver\"=\"GpsOne\"\n" +
@@ -98,7 +101,8 @@ TEST(GpsReaderPortTest, DetectPortSearchesTheRegistryInOrder) {
              kChosenDriver + "\"CommPort\"=\"COM5:\"\n\"Baud\"=dword:12c0\n",
          "COM5:", 4800},
         {"disabled: the multiplexer is not looked at",
-         kIntermediate + "\"IsEnabled\"=dword:0\n" + kMultiplexer + "\"DriverInterface\"=\"GPD0:\"\n",
+         kIntermediate + "\"IsEnabled\"=dword:0\n" + kMultiplexer +
+             "\"DriverInterface\"=\"GPD0:\"\n",
          "COM3:", 0},
         {"disabled: a current driver without its key",
          kIntermediate + "\"IsEnabled\"=dword:0\n" + kDrivers + "\"CurrentDriver\"=\"GpsTwo\"\n" +
@@ -110,8 +114,8 @@ TEST(GpsReaderPortTest, DetectPortSearchesTheRegistryInOrder) {
          kIntermediate + kMultiplexer + kBuiltIn + "\"Prefix\"=\"COM\"\n\"Index\"=dword:4\n",
          "COM4:", 9600},
         {"a text where a number belongs counts as missing",
-         kIntermediate + "\"IsEnabled\"=\"0\"\n" + kMultiplexer + "\"DriverInterface\"=\"GPD0:\"\n" +
-             kBuiltIn + "\"Prefix\"=\"COM\"\n\"Index\"=\"4\"\n",
+         kIntermediate + "\"IsEnabled\"=\"0\"\n" + kMultiplexer +
+             "\"DriverInterface\"=\"GPD0:\"\n" + kBuiltIn + "\"Prefix\"=\"COM\"\n\"Index\"=\"4\"\n",
          "GPD0:", 0},
         {"a port name of 254 bytes fits",
          kIntermediate + kMultiplexer + "\"DriverInterface\"=\"" + std::string(126, 'P') + "\"\n",
@@ -151,7 +155,8 @@ TEST(GpsReaderPortTest, ConfiguredSettingChoosesKindAndPort) {
     TempDeviceFolder device;
     FakeClock clock;
     for (const Case& c : cases) {
-        const std::unique_ptr<GpsReader> reader = GpsReader::createConfigured(clock, String(c.setting));
+        const std::unique_ptr<GpsReader> reader =
+            GpsReader::createConfigured(clock, String(c.setting));
         EXPECT_EQ(reader->sourceKind(), c.kind) << utf8(String(c.setting));
         String port;
         uint32_t baud = 0;
@@ -335,8 +340,8 @@ TEST_F(GpsSocketReaderTest, AnUnknownDeviceIsTriedAgainUntilItAppears) {
     ASSERT_TRUE(device_.write("ports.txt", ""));
     reader_.start();
     std::this_thread::sleep_for(milliseconds(50));
-    ASSERT_TRUE(device_.write("ports.txt", "bluetooth 000A3A58F310 127.0.0.1:" +
-                                               std::to_string(server_.port()) + "\n"));
+    ASSERT_TRUE(device_.write(
+        "ports.txt", "bluetooth 000A3A58F310 127.0.0.1:" + std::to_string(server_.port()) + "\n"));
     // The next attempt, one pause later, finds it.
     ASSERT_TRUE(server_.accept(5000));
     ASSERT_TRUE(server_.send(kFix));

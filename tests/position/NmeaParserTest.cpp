@@ -18,8 +18,7 @@
 
 namespace kelvor {
 
-void PrintTo(const GpsFix& f, std::ostream* os)
-{
+void PrintTo(const GpsFix& f, std::ostream* os) {
     *os << "{lat " << f.latitude << ", lon " << f.longitude << ", dop " << f.dilution << ", speed "
         << f.speed << ", course " << f.course << ", sats " << f.satellites << ", alt " << f.altitude
         << ", tod " << f.timeOfDay << ", stamp " << f.stamp << ", status " << f.status << "}";
@@ -34,8 +33,7 @@ public:
 };
 
 // "$" + body + "*" + its checksum + CRLF, as a receiver sends it.
-std::string framed(const std::string& body)
-{
+std::string framed(const std::string& body) {
     uint8_t sum = 0;
     for (char c : body) {
         sum ^= static_cast<uint8_t>(c);
@@ -45,23 +43,26 @@ std::string framed(const std::string& body)
     return "$" + body + tail;
 }
 
-void feedText(NmeaParser& parser, const std::string& text)
-{
+void feedText(NmeaParser& parser, const std::string& text) {
     parser.feed(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
 }
 
 const std::string kRmc = "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W";
-const std::string kRmcSouthWest = "GPRMC,123519,A,4807.038,S,01131.000,W,022.4,084.4,230394,003.1,W";
+const std::string kRmcSouthWest =
+    "GPRMC,123519,A,4807.038,S,01131.000,W,022.4,084.4,230394,003.1,W";
 const std::string kGga = "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
 const std::string kGgaNoFix = "GPGGA,123519,4807.038,N,01131.000,E,0,00,,,M,,M,,";
 const std::string kGsa = "GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,2.5,1.3";
 
 // The fix of kRmc, stamped by FixedClock.
-constexpr GpsFix kRmcFix{.latitude = 48117300, .longitude = 11516666, .speed = 115, .course = 84,
-                         .timeOfDay = 45319000, .stamp = 777};
+constexpr GpsFix kRmcFix{.latitude = 48117300,
+                         .longitude = 11516666,
+                         .speed = 115,
+                         .course = 84,
+                         .timeOfDay = 45319000,
+                         .stamp = 777};
 
-GpsFix with(GpsFix fix, void (*change)(GpsFix&))
-{
+GpsFix with(GpsFix fix, void (*change)(GpsFix&)) {
     change(fix);
     return fix;
 }
@@ -73,8 +74,7 @@ struct SentenceCase {
     GpsFix fix;  // the last complete fix
 };
 
-TEST(NmeaParserTest, SentencesFillTheFix)
-{
+TEST(NmeaParserTest, SentencesFillTheFix) {
     // Data that would give satellites and a status, padded to 256 bytes.
     const std::string longData = "GPGGA,1,2,3,4,5,1,07,8,99,M" + std::string(235, ',');
     const SentenceCase cases[] = {
@@ -84,8 +84,7 @@ TEST(NmeaParserTest, SentencesFillTheFix)
         {"lower-case checksum digits", "$" + kRmc + "*6a\r\n", 1, kRmcFix},
         {"south and west", framed(kRmcSouthWest), 1,
          with(kRmcFix, [](GpsFix& f) { f.latitude = -48117300, f.longitude = -11516666; })},
-        {"empty fields keep no value",
-         framed("GPRMC,123519,A,,N,01131.000,E,,084.4,230394,,"), 1,
+        {"empty fields keep no value", framed("GPRMC,123519,A,,N,01131.000,E,,084.4,230394,,"), 1,
          with(kRmcFix, [](GpsFix& f) { f.latitude = GpsFix::kNoCoordinate, f.speed = -1; })},
         {"a hemisphere without a latitude", framed("GPRMC,123519,A,,S,,W,,,230394,,"), 1,
          GpsFix{.timeOfDay = 45319000, .stamp = 777}},
@@ -100,22 +99,28 @@ TEST(NmeaParserTest, SentencesFillTheFix)
         {"GGA after the RMC belongs to the next fix", framed(kRmc) + framed(kGga), 1, kRmcFix},
         {"seconds with centiseconds and an afternoon hour",
          framed("GPRMC,235959.25,A,0000.0001,N,00000.0059,E,0.01,359.9,,,"), 1,
-         GpsFix{.latitude = 1, .longitude = 98, .speed = 0, .course = 359,
-                .timeOfDay = 86399250, .stamp = 777}},
-        {"a six-letter name reads as its first five", framed("GPGGAX,1,2,3,4,5,1,07,8,99,M") +
-         framed(kRmc), 1,
+         GpsFix{.latitude = 1,
+                .longitude = 98,
+                .speed = 0,
+                .course = 359,
+                .timeOfDay = 86399250,
+                .stamp = 777}},
+        {"a six-letter name reads as its first five",
+         framed("GPGGAX,1,2,3,4,5,1,07,8,99,M") + framed(kRmc), 1,
          with(kRmcFix, [](GpsFix& f) { f.satellites = 7, f.altitude = 99, f.status = 1; })},
-        {"an eight-letter name is dropped", framed("GPGGAXYZ,1,2,3,4,5,1,07,8,99,M") +
-         framed(kRmc), 1, kRmcFix},
-        {"a short name never matches", framed("GPR,123519,A,4807.038,N") , 0, GpsFix{}},
-        {"255 data bytes are accepted", framed("GPGSA," + std::string(15, ',') + "3.3" +
-         std::string(237, ',')) + framed(kRmc), 1,
+        {"an eight-letter name is dropped", framed("GPGGAXYZ,1,2,3,4,5,1,07,8,99,M") + framed(kRmc),
+         1, kRmcFix},
+        {"a short name never matches", framed("GPR,123519,A,4807.038,N"), 0, GpsFix{}},
+        {"255 data bytes are accepted",
+         framed("GPGSA," + std::string(15, ',') + "3.3" + std::string(237, ',')) + framed(kRmc), 1,
          with(kRmcFix, [](GpsFix& f) { f.dilution = 33; })},
         {"256 data bytes drop the sentence", framed(longData) + framed(kRmc), 1, kRmcFix},
         {"bytes before the first $ are ignored", "1,2,A,4807.038,N*00\r\n,,," + framed(kRmc), 1,
          kRmcFix},
-        {"other sentences are ignored", framed("GPGLL,4916.45,N,12311.12,W,225444,A") +
-         framed("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"), 0, GpsFix{}},
+        {"other sentences are ignored",
+         framed("GPGLL,4916.45,N,12311.12,W,225444,A") +
+             framed("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"),
+         0, GpsFix{}},
         {"stray bytes after the checksum", framed(kRmc) + "garbage\r\n", 1, kRmcFix},
     };
     for (const SentenceCase& c : cases) {
@@ -131,8 +136,7 @@ TEST(NmeaParserTest, SentencesFillTheFix)
 }
 
 // What the parser refuses that a plain reading would take: damaged, cut or void input.
-TEST(NmeaParserTest, DamagedInputLeavesTheLastFix)
-{
+TEST(NmeaParserTest, DamagedInputLeavesTheLastFix) {
     // A digit changed after the checksum was made.
     std::string corruptRmc = framed(kRmc);
     corruptRmc.replace(corruptRmc.find("4807"), 4, "4817");
@@ -146,28 +150,31 @@ TEST(NmeaParserTest, DamagedInputLeavesTheLastFix)
          with(first, [](GpsFix& f) { f.latitude = -48117300, f.longitude = -11516666; })},
         {"a wrong checksum", framed(kRmc) + "$" + kRmcSouthWest + "*00\r\n", 1, first},
         {"a checksum that is not hex", framed(kRmc) + "$" + kRmcSouthWest + "*G1\r\n", 1, first},
-        {"a sentence cut by the next $", framed(kRmc) + "$GPGGA,030130" + framed(kRmcSouthWest),
-         2, with(first, [](GpsFix& f) { f.latitude = -48117300, f.longitude = -11516666; })},
-        {"a name cut by a line end", framed(kRmc) + "$GPRMC\r\n,123519,A,4807.038,S\r\n", 1,
-         first},
+        {"a sentence cut by the next $", framed(kRmc) + "$GPGGA,030130" + framed(kRmcSouthWest), 2,
+         with(first, [](GpsFix& f) { f.latitude = -48117300, f.longitude = -11516666; })},
+        {"a name cut by a line end", framed(kRmc) + "$GPRMC\r\n,123519,A,4807.038,S\r\n", 1, first},
         {"a void RMC with a position",
          framed(kRmc) + framed(kGgaNoFix) +
              framed("GPRMC,123520,V,4807.038,S,01131.000,W,0.0,0.0,230394,,"),
          1, first},
-        {"a void RMC ends its cycle", framed(kRmc) + framed(kGga) + framed(kGsa) +
-         framed("GPRMC,123520,V,,,,,,,230394,,") + framed(kRmcSouthWest), 2,
-         with(first, [](GpsFix& f) { f.latitude = -48117300, f.longitude = -11516666; })},
+        {"a void RMC ends its cycle",
+         framed(kRmc) + framed(kGga) + framed(kGsa) + framed("GPRMC,123520,V,,,,,,,230394,,") +
+             framed(kRmcSouthWest),
+         2, with(first, [](GpsFix& f) { f.latitude = -48117300, f.longitude = -11516666; })},
         {"letters in number fields",
          framed(kRmc) + framed("GPGGA,1,2,3,4,5,1x,0x8,9,1e3,M") +
              framed("GPRMC,12a519,A,48o7.038,N,01131.000,E,22.4k,84.4,230394,,"),
-         2, with(first, [](GpsFix& f) {
-             f.timeOfDay = -1, f.latitude = GpsFix::kNoCoordinate, f.speed = -1;
-         })},
-        {"signs and points without digits",
-         framed("GPRMC,123519,A,-,N,.,E,-.,084.4,230394,,"), 1,
-         with(first, [](GpsFix& f) {
-             f.latitude = GpsFix::kNoCoordinate, f.longitude = GpsFix::kNoCoordinate, f.speed = -1;
-         })},
+         2,
+         with(first,
+              [](GpsFix& f) {
+                  f.timeOfDay = -1, f.latitude = GpsFix::kNoCoordinate, f.speed = -1;
+              })},
+        {"signs and points without digits", framed("GPRMC,123519,A,-,N,.,E,-.,084.4,230394,,"), 1,
+         with(first,
+              [](GpsFix& f) {
+                  f.latitude = GpsFix::kNoCoordinate, f.longitude = GpsFix::kNoCoordinate,
+                  f.speed = -1;
+              })},
     };
     for (const SentenceCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,8 +187,7 @@ TEST(NmeaParserTest, DamagedInputLeavesTheLastFix)
     }
 }
 
-TEST(NmeaParserTest, LongNumbersSaturate)
-{
+TEST(NmeaParserTest, LongNumbersSaturate) {
     const std::string huge(40, '9');
     FixedClock clock;
     NmeaParser parser(clock);
@@ -202,8 +208,7 @@ TEST(NmeaParserTest, LongNumbersSaturate)
     EXPECT_EQ(fix.status, 1);
 }
 
-TEST(NmeaParserTest, SplitFeedsGiveTheSameFix)
-{
+TEST(NmeaParserTest, SplitFeedsGiveTheSameFix) {
     const std::string stream = "noise\r\n" + framed(kGga) + framed(kGsa) + framed(kRmc);
     FixedClock clock;
     NmeaParser whole(clock);
@@ -231,8 +236,7 @@ TEST(NmeaParserTest, SplitFeedsGiveTheSameFix)
     EXPECT_EQ(fix, expected);
 }
 
-TEST(NmeaParserTest, StampsEachFixWithTheClock)
-{
+TEST(NmeaParserTest, StampsEachFixWithTheClock) {
     FixedClock clock;
     NmeaParser parser(clock);
     GpsFix fix;
@@ -249,8 +253,7 @@ TEST(NmeaParserTest, StampsEachFixWithTheClock)
 
 // A reader thread feeds while this thread reads: every copy is one whole fix and goes with the
 // count it is answered with.
-TEST(NmeaParserTest, ReadsWhileAnotherThreadFeeds)
-{
+TEST(NmeaParserTest, ReadsWhileAnotherThreadFeeds) {
     constexpr int32_t kFixes = 3000;
     std::string stream;
     for (int32_t k = 0; k < kFixes; ++k) {
@@ -289,8 +292,8 @@ TEST(NmeaParserTest, ReadsWhileAnotherThreadFeeds)
         last = fed;
         GpsFix fix;
         const uint32_t count = parser.lastFix(fix);
-        const bool whole = count <= static_cast<uint32_t>(kFixes) && count >= seen && fix == expected[count] &&
-                           parser.fixCount() >= count;
+        const bool whole = count <= static_cast<uint32_t>(kFixes) && count >= seen &&
+                           fix == expected[count] && parser.fixCount() >= count;
         if (!whole) {
             ADD_FAILURE() << "at count " << count << " after " << seen;
             break;
@@ -304,16 +307,14 @@ TEST(NmeaParserTest, ReadsWhileAnotherThreadFeeds)
 
 // --- Real receiver captures ---------------------------------------------------------------
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-std::vector<std::string> splitLines(const std::string& text)
-{
+std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t at = 0;
     while (at < text.size()) {
@@ -326,8 +327,7 @@ std::vector<std::string> splitLines(const std::string& text)
 }
 
 // Every fix the parser completes over a capture, comment lines skipped.
-std::vector<GpsFix> parseCapture(const std::string& path)
-{
+std::vector<GpsFix> parseCapture(const std::string& path) {
     FixedClock clock;
     NmeaParser parser(clock);
     std::vector<GpsFix> fixes;
@@ -354,8 +354,7 @@ struct CheckedPosition {
 // The checked report's positions by time of day in ms (reports without a time are skipped), and
 // how many valid RMC sentences it accepted.
 std::multimap<int32_t, CheckedPosition> checkedPositions(const std::string& path,
-                                                         int32_t& validRmcCount)
-{
+                                                         int32_t& validRmcCount) {
     std::multimap<int32_t, CheckedPosition> positions;
     validRmcCount = 0;
     for (const std::string& line : splitLines(readFile(path))) {
@@ -380,21 +379,21 @@ std::multimap<int32_t, CheckedPosition> checkedPositions(const std::string& path
         if (std::sscanf(line.c_str() + clockAt, "T%d:%d:%lfZ", &hours, &minutes, &seconds) != 3) {
             continue;
         }
-        const int32_t ms = (hours * 60 + minutes) * 60000 + static_cast<int32_t>(std::lround(seconds * 1000));
+        const int32_t ms =
+            (hours * 60 + minutes) * 60000 + static_cast<int32_t>(std::lround(seconds * 1000));
         positions.emplace(ms, CheckedPosition{std::strtod(line.c_str() + lat + 6, nullptr),
                                               std::strtod(line.c_str() + lon + 6, nullptr)});
     }
     return positions;
 }
 
-TEST(NmeaParserTest, CapturesMatchTheCheckedPositions)
-{
+TEST(NmeaParserTest, CapturesMatchTheCheckedPositions) {
     const std::string dir = std::string(KELVOR_TESTDATA_DIR) + "/nmea/";
     if (!std::ifstream(dir + "triton400.log")) {
         GTEST_SKIP() << "no captures in " << dir;
     }
-    const char* const captures[] = {"blumax-gps009", "bt-q818",  "bt451",
-                                    "bu353s4",       "com-1289", "garmin17n",
+    const char* const captures[] = {"blumax-gps009", "bt-q818",     "bt451",
+                                    "bu353s4",       "com-1289",    "garmin17n",
                                     "gpslim236",     "haicom-305N", "triton400"};
     for (const char* name : captures) {
         SCOPED_TRACE(name);
@@ -411,7 +410,8 @@ TEST(NmeaParserTest, CapturesMatchTheCheckedPositions)
             for (auto it = first; it != last; ++it) {
                 // Four places of the minutes, truncated: within 3 millionths of a degree.
                 EXPECT_NEAR(fix.latitude, it->second.latitude * 1e6, 3.0) << "at " << fix.timeOfDay;
-                EXPECT_NEAR(fix.longitude, it->second.longitude * 1e6, 3.0) << "at " << fix.timeOfDay;
+                EXPECT_NEAR(fix.longitude, it->second.longitude * 1e6, 3.0)
+                    << "at " << fix.timeOfDay;
             }
         }
         // Only a stretch's first or last fix goes without one.
@@ -421,8 +421,7 @@ TEST(NmeaParserTest, CapturesMatchTheCheckedPositions)
 
 // The capture's GGA that lost its end runs into a GLL; read as one sentence it would give
 // satellites and a status out of the GLL's fields.
-TEST(NmeaParserTest, SplicedCaptureLineIsDropped)
-{
+TEST(NmeaParserTest, SplicedCaptureLineIsDropped) {
     const std::string path = std::string(KELVOR_TESTDATA_DIR) + "/nmea/triton400.log";
     const std::vector<std::string> lines = splitLines(readFile(path));
     if (lines.empty()) {

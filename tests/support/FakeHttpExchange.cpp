@@ -58,8 +58,7 @@ bool FakeHttpExchange::reportConnectionError(int32_t code) {
 
 bool FakeHttpExchange::respond(const std::string& body) {
     // Each step may end the request (a listener that cancels), so each is checked.
-    return askTimeout() && reportStatus(200) && (body.empty() || reportBytes(body)) &&
-           reportEnd();
+    return askTimeout() && reportStatus(200) && (body.empty() || reportBytes(body)) && reportEnd();
 }
 
 void FakeHttpExchange::addHeader(const String& name, const String& value) {

@@ -14,8 +14,8 @@ public:
     FakeImage(int32_t width, int32_t height, bool isMutable = false, bool hasAlpha = false);
 
     Graphics* getGraphics() override { return nullptr; }
-    void getRgb(std::span<uint32_t> target, int32_t offset, int32_t rowLength, int32_t x,
-                int32_t y, int32_t width, int32_t height) const override;
+    void getRgb(std::span<uint32_t> target, int32_t offset, int32_t rowLength, int32_t x, int32_t y,
+                int32_t width, int32_t height) const override;
     int32_t getHeight() const override { return height_; }
     int32_t getWidth() const override { return width_; }
     bool isMutable() const override { return mutable_; }

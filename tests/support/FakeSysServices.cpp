@@ -74,9 +74,7 @@ std::unique_ptr<HttpRequest> FakeSysServices::CreateHttpRequest(HttpListener& li
     return std::make_unique<FakeHttpRequest>(exchange, httpResponder);
 }
 
-std::unique_ptr<Socket> FakeSysServices::CreateSocket(SocketListener&, int32_t) {
-    return nullptr;
-}
+std::unique_ptr<Socket> FakeSysServices::CreateSocket(SocketListener&, int32_t) { return nullptr; }
 
 std::unique_ptr<SoundPlayer> FakeSysServices::GetMediaPlayer() {
     return mediaPlayerFactory ? mediaPlayerFactory() : nullptr;

@@ -7,7 +7,8 @@
 namespace kelvor {
 
 TempDeviceFolder::TempDeviceFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvor-device-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kelvor-device-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) {
         path_ = pattern;
         ::setenv("KELVOR_DEVICE", path_.c_str(), 1);

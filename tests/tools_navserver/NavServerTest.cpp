@@ -73,14 +73,17 @@ struct Heard {
 
 class HeardListener final : public RequestListener {
 public:
-    void onRequestFailed(const SharedRef<ServerMessage>&, int32_t code, const String& text) override {
+    void onRequestFailed(const SharedRef<ServerMessage>&, int32_t code,
+                         const String& text) override {
         heard.failed = true;
         heard.code = code;
         heard.text = text.length() > 0 ? textOf(text) : std::string();
     }
-    void onAnswer(const SharedRef<ServerMessage>&, int32_t type, ByteStream& stream, int32_t length) override {
+    void onAnswer(const SharedRef<ServerMessage>&, int32_t type, ByteStream& stream,
+                  int32_t length) override {
         // What the stream holds: the payload, or for a fetch the whole string from its length.
-        heard.answers.emplace_back(type, Bytes(stream.readPointer(), stream.readPointer() + stream.available()));
+        heard.answers.emplace_back(
+            type, Bytes(stream.readPointer(), stream.readPointer() + stream.available()));
         heard.lengths.push_back(length);
     }
     void onRequestDone(const SharedRef<ServerMessage>&) override { heard.done = true; }
@@ -120,7 +123,8 @@ std::string runtimeRes() { return std::string(KELVOR_RUNTIME_ROOT) + "/res"; }
 // A server of the test's options on an ephemeral loopback port, and a client that frames its
 // requests with the client's own request and reads the answers with the client's reader.
 struct Session {
-    explicit Session(ServerOptions options = ServerOptions()) : server(prepared(std::move(options))) {
+    explicit Session(ServerOptions options = ServerOptions())
+        : server(prepared(std::move(options))) {
         port = server.start();
         host.baseUrl = String(("http://127.0.0.1:" + std::to_string(port)).c_str());
     }
@@ -147,7 +151,8 @@ struct Session {
         (void)http->askTimeout();
         if (posted.status == 0) {
             (void)http->reportConnectionError(HttpListener::kConnectionFailed);
-        } else if (http->reportStatus(static_cast<int32_t>(posted.status)) && posted.status == 200) {
+        } else if (http->reportStatus(static_cast<int32_t>(posted.status)) &&
+                   posted.status == 200) {
             (void)http->reportBytes(posted.body);
             // A transfer that timed out fell silent: the body has not ended.
             if (posted.code != CURLE_OPERATION_TIMEDOUT) (void)http->reportEnd();
@@ -168,7 +173,8 @@ struct Session {
         const Heard heard = exchange(std::make_unique<ServerRequest>());
         EXPECT_TRUE(heard.done);
         if (heard.answers.empty() || heard.answers[0].first != 11) return std::string();
-        ByteStream reply(heard.answers[0].second.data(), static_cast<int32_t>(heard.answers[0].second.size()));
+        ByteStream reply(heard.answers[0].second.data(),
+                         static_cast<int32_t>(heard.answers[0].second.size()));
         int8_t action = 0;
         String id;
         EXPECT_EQ(reply.readByte(action), 0);
@@ -209,7 +215,8 @@ bool readsAsSessionReply(const Bytes& bytes, std::string& sessionId) {
     s |= in.readByte(count8);
     if (count8 != 0) return false;  // the server sends no item groups yet
     s |= in.readShort(count16);
-    for (int32_t k = 0; k < count16 && s == 0; ++k) s |= in.readShort(count16) | in.readString(text);
+    for (int32_t k = 0; k < count16 && s == 0; ++k)
+        s |= in.readShort(count16) | in.readString(text);
     return s == 0 && in.available() == 0;
 }
 
@@ -241,7 +248,8 @@ TEST(NavServerTest, SessionKeepAliveAuditAndPointUnderTheSessionId) {
 
     const Heard point = client.exchange(std::make_unique<PointMessage>(latitude, longitude));
     ASSERT_EQ(point.types(), std::vector<int32_t>{14});
-    ByteStream answer(point.answers[0].second.data(), static_cast<int32_t>(point.answers[0].second.size()));
+    ByteStream answer(point.answers[0].second.data(),
+                      static_cast<int32_t>(point.answers[0].second.size()));
     int8_t kind = 0;
     ASSERT_EQ(answer.readByte(kind), 0);
     FakeLocationContext context;
@@ -260,9 +268,12 @@ TEST(NavServerTest, SessionKeepAliveAuditAndPointUnderTheSessionId) {
 
     const std::vector<std::string> log = client.server.requestLog();
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"type=8 sid=FF ", " answers=11,end"},    {"type=22 sid=" + id + " ", " answers=35,end"},
-        {"type=23 sid=" + id + " ", " answers=end"}, {"type=10 sid=" + id + " ", " answers=14,end"},
-        {"type=22 sid=gone?away ", " answers=error-61"}, {"type=8 sid=gone?away ", " answers=11,end"},
+        {"type=8 sid=FF ", " answers=11,end"},
+        {"type=22 sid=" + id + " ", " answers=35,end"},
+        {"type=23 sid=" + id + " ", " answers=end"},
+        {"type=10 sid=" + id + " ", " answers=14,end"},
+        {"type=22 sid=gone?away ", " answers=error-61"},
+        {"type=8 sid=gone?away ", " answers=11,end"},
     };
     ASSERT_EQ(log.size(), expected.size());
     for (size_t i = 0; i < log.size(); ++i) {
@@ -278,7 +289,8 @@ Bytes syncBody(const std::vector<std::pair<std::string, std::string>>& packs) {
     for (const char* text : {"base", "en", "4.57042", "device"}) s |= out.writeString(String(text));
     s |= out.writeInt(0x800000) | out.writeShort(static_cast<int32_t>(packs.size()));
     for (const auto& [name, version] : packs) {
-        s |= out.writeString(String(name.c_str())) | out.writeString(String(version.c_str())) | out.writeShort(0);
+        s |= out.writeString(String(name.c_str())) | out.writeString(String(version.c_str())) |
+             out.writeShort(0);
     }
     EXPECT_EQ(s, 0);
     return unread(out);
@@ -333,14 +345,15 @@ TEST(NavServerTest, ResourceSyncBeforeASessionSendsThePacksThatChanged) {
         String pack, file, version;
         int8_t status = 0;
         int32_t length = 0;
-        ASSERT_EQ(in.readString(pack) | in.readString(file) | in.readByte(status) | in.readString(version) |
-                      in.readInt(length),
+        ASSERT_EQ(in.readString(pack) | in.readString(file) | in.readByte(status) |
+                      in.readString(version) | in.readInt(length),
                   0);
         EXPECT_EQ(status, 1);
         EXPECT_EQ(versions.at(textOf(pack)), textOf(version));
         const String path(String("res/"), file);
         ASSERT_TRUE(files.writeResourceFile(path, in, length));
-        EXPECT_EQ(client.host.platform.files().bytes(path), fileBytes(runtimeRes() + "/" + textOf(file)));
+        EXPECT_EQ(client.host.platform.files().bytes(path),
+                  fileBytes(runtimeRes() + "/" + textOf(file)));
         ++entries;
     }
     EXPECT_GE(entries, versions.size());
@@ -415,7 +428,8 @@ TEST(NavServerTest, RouteBetweenTwoPlacesLeadsFromOriginToDestination) {
     const std::string middle = world.streets()[4].name;  // east-west, through the roundabout
     CityWorld::Point northEnd;
     for (const CityWorld::Street& street : world.streets()) {
-        if (street.number == "M12") northEnd = world.edges()[static_cast<size_t>(street.edges.back())].shape.back();
+        if (street.number == "M12")
+            northEnd = world.edges()[static_cast<size_t>(street.edges.back())].shape.back();
     }
     struct Case {
         const char* name;
@@ -427,10 +441,20 @@ TEST(NavServerTest, RouteBetweenTwoPlacesLeadsFromOriginToDestination) {
     const Case cases[] = {
         {"two addresses across town", {first, 5}, {last, 130}, -1, -1},
         {"against a one-way street", {oneWay, 130}, {oneWay, 5}, -1, -1},
-        {"through the roundabout", {middle, 50}, {middle, 110}, CityWorld::kClassRoundabout,
+        {"through the roundabout",
+         {middle, 50},
+         {middle, 110},
+         CityWorld::kClassRoundabout,
          CityWorld::kTypeRoundabout},
-        {"from a position", End(addressPoint(world, world.streets()[3].name, 45)), {first, 31}, -1, -1},
-        {"over the ring road and the motorway's fork", {first, 5}, End(northEnd), CityWorld::kClassMotorway,
+        {"from a position",
+         End(addressPoint(world, world.streets()[3].name, 45)),
+         {first, 31},
+         -1,
+         -1},
+        {"over the ring road and the motorway's fork",
+         {first, 5},
+         End(northEnd),
+         CityWorld::kClassMotorway,
          CityWorld::kTypePlain},
     };
     for (const Case& c : cases) {
@@ -458,23 +482,27 @@ TEST(NavServerTest, RouteBetweenTwoPlacesLeadsFromOriginToDestination) {
         RouteWalk walk;
         SegmentRecord record;
         SegmentShape shape;
-        std::vector<std::array<int32_t, 4>> legs;  // start x, y, end x, y
+        std::vector<std::array<int32_t, 4>> legs;            // start x, y, end x, y
         std::vector<std::pair<int32_t, int32_t>> remaining;  // remaining distance, own length
         bool drivesTheRoad = c.roadClass < 0;
-        const RouteWalk::End end = walk.followNext(route, 1, record, [&](const SegmentRecord& segment) {
-            EXPECT_EQ(route.fillShape(segment.travelId, shape), RouteData::kFound);
-            int32_t length = 0;
-            for (int32_t p = 1; p < shape.pointCount; ++p) {
-                const auto at = static_cast<size_t>(p);
-                length += distance(shape.xs[at - 1], shape.ys[at - 1], shape.xs[at], shape.ys[at]);
-            }
-            const auto lastPoint = static_cast<size_t>(shape.pointCount - 1);
-            legs.push_back({shape.xs[0], shape.ys[0], shape.xs[lastPoint], shape.ys[lastPoint]});
-            remaining.emplace_back(segment.remainingDistance, length);
-            drivesTheRoad = drivesTheRoad || (route.roadClass(segment.travelId) == c.roadClass &&
-                                              route.roadType(segment.travelId) == c.roadType);
-            return true;
-        });
+        const RouteWalk::End end =
+            walk.followNext(route, 1, record, [&](const SegmentRecord& segment) {
+                EXPECT_EQ(route.fillShape(segment.travelId, shape), RouteData::kFound);
+                int32_t length = 0;
+                for (int32_t p = 1; p < shape.pointCount; ++p) {
+                    const auto at = static_cast<size_t>(p);
+                    length +=
+                        distance(shape.xs[at - 1], shape.ys[at - 1], shape.xs[at], shape.ys[at]);
+                }
+                const auto lastPoint = static_cast<size_t>(shape.pointCount - 1);
+                legs.push_back(
+                    {shape.xs[0], shape.ys[0], shape.xs[lastPoint], shape.ys[lastPoint]});
+                remaining.emplace_back(segment.remainingDistance, length);
+                drivesTheRoad =
+                    drivesTheRoad || (route.roadClass(segment.travelId) == c.roadClass &&
+                                      route.roadType(segment.travelId) == c.roadType);
+                return true;
+            });
         EXPECT_EQ(end, RouteWalk::End::kRouteEnd);
         ASSERT_FALSE(legs.empty());
         EXPECT_TRUE(drivesTheRoad);
@@ -491,7 +519,8 @@ TEST(NavServerTest, RouteBetweenTwoPlacesLeadsFromOriginToDestination) {
             if (i + 1 < legs.size()) {
                 EXPECT_EQ(legs[i][2], legs[i + 1][0]);
                 EXPECT_EQ(legs[i][3], legs[i + 1][1]);
-                EXPECT_NEAR(remaining[i].first - remaining[i + 1].first, remaining[i].second, slack) << i;
+                EXPECT_NEAR(remaining[i].first - remaining[i + 1].first, remaining[i].second, slack)
+                    << i;
             } else {
                 EXPECT_NEAR(remaining[i].first, remaining[i].second, slack);
             }
@@ -502,7 +531,8 @@ TEST(NavServerTest, RouteBetweenTwoPlacesLeadsFromOriginToDestination) {
         // The first stretch carries its street's name.
         ASSERT_EQ(route.fillShapeAndNames(1, shape), RouteData::kFound);
         ASSERT_GT(shape.elementCount, 0);
-        const std::string originStreet = c.from.street.empty() ? world.streets()[3].name : c.from.street;
+        const std::string originStreet =
+            c.from.street.empty() ? world.streets()[3].name : c.from.street;
         EXPECT_EQ(textOf(route.nameText(shape.elements[0]->namePosition)), originStreet);
     }
 }
@@ -528,7 +558,8 @@ TEST(NavServerTest, PlainFetchAnswersOneTextThatTheClientsFetchReads) {
     const std::string url = "http://127.0.0.1:" + std::to_string(client.port) + "/fetch/news";
     HeardListener listener;
     HttpFetchRequest request(client.host,
-                             SharedRef<ServerMessage>(std::make_unique<BodyMessage>(3, Bytes{'a', 'b'}, String(url.c_str()))),
+                             SharedRef<ServerMessage>(std::make_unique<BodyMessage>(
+                                 3, Bytes{'a', 'b'}, String(url.c_str()))),
                              &listener, 50);
     const Heard heard = client.carry(request, listener, 5000);
     ASSERT_EQ(heard.types(), std::vector<int32_t>{HttpFetchRequest::kAnswerType});
@@ -552,8 +583,10 @@ TEST(NavServerTest, EachFaultReachesTheClientAsItsErrorCode) {
         const char* text;
     };
     const Case cases[] = {
-        {"HTTP 500", [](ServerOptions& o) { o.httpStatus = 500; }, 10000, NetRequest::kErrHttpStatus, "HTTP error 500"},
-        {"HTTP 404", [](ServerOptions& o) { o.httpStatus = 404; }, 10000, NetRequest::kErrHttpStatus, "HTTP error 404"},
+        {"HTTP 500", [](ServerOptions& o) { o.httpStatus = 500; }, 10000,
+         NetRequest::kErrHttpStatus, "HTTP error 500"},
+        {"HTTP 404", [](ServerOptions& o) { o.httpStatus = 404; }, 10000,
+         NetRequest::kErrHttpStatus, "HTTP error 404"},
         {"error chunk",
          [](ServerOptions& o) {
              o.errorChunk = true;
@@ -567,8 +600,8 @@ TEST(NavServerTest, EachFaultReachesTheClientAsItsErrorCode) {
              o.stallMs = 5000;
          },
          300, NetRequest::kErrTimeout, "Request timeout"},
-        {"closed inside a chunk", [](ServerOptions& o) { o.closeAfter = 9; }, 10000, NetRequest::kErrNetwork,
-         "Network error"},
+        {"closed inside a chunk", [](ServerOptions& o) { o.closeAfter = 9; }, 10000,
+         NetRequest::kErrNetwork, "Network error"},
         {"forced unknown session", [](ServerOptions& o) { o.forceUnknownSession = true; }, 10000,
          NavServer::kErrUnknownSession, ""},
         {"gzip chunks", [](ServerOptions& o) { o.gzip = true; }, 10000, 0, ""},

@@ -46,8 +46,8 @@ int64_t squaredDistanceToRoute(const RouteData& route, Point p) {
     for (int32_t id = 1; route.fillShape(id, shape) == RouteData::kFound; ++id) {
         for (int32_t i = 0; i + 1 < shape.pointCount; ++i) {
             const auto at = static_cast<size_t>(i);
-            best = std::min(best, squaredDistanceToSegment(p.x, p.y, shape.xs[at], shape.ys[at], shape.xs[at + 1],
-                                                           shape.ys[at + 1]));
+            best = std::min(best, squaredDistanceToSegment(p.x, p.y, shape.xs[at], shape.ys[at],
+                                                           shape.xs[at + 1], shape.ys[at + 1]));
         }
     }
     return best;
@@ -68,8 +68,9 @@ public:
     explicit RecordingObserver(DriveReplay& replay) : replay_(replay) {}
 
     void onFix(int32_t index, NavSession& session) override {
-        seen.push_back({index, replay_.services().GetUptimeMillis(), *session.lastFix, *session.previousFix,
-                        session.fixCount, session.previousTrackerStatus.status});
+        seen.push_back({index, replay_.services().GetUptimeMillis(), *session.lastFix,
+                        *session.previousFix, session.fixCount,
+                        session.previousTrackerStatus.status});
         // Stands in for a tracker: the status names the fix, so the next fix must see it as
         // the previous status.
         session.trackerStatus.status = index + 1;
@@ -92,7 +93,8 @@ TEST(DriveFixesTest, SyntheticDriveFollowsThePath) {
         const GpsFix& fix = fixes[i];
         const Point p = metres(fix);
         const int32_t along = static_cast<int32_t>(std::min<size_t>(i * 50, 450));
-        const Point expected = along <= 300 ? Point{100 + along, 100} : Point{400, 100 + along - 300};
+        const Point expected =
+            along <= 300 ? Point{100 + along, 100} : Point{400, 100 + along - 300};
         EXPECT_LE(squaredDistance(p.x, p.y, expected.x, expected.y), 2) << i;
         EXPECT_EQ(fix.course, along < 300 ? 90 : 0) << i;
         EXPECT_EQ(fix.status, GpsFix::kStatusValid);
@@ -104,7 +106,8 @@ TEST(DriveFixesTest, SyntheticDriveFollowsThePath) {
         std::vector<Point> path;
         int32_t speed;
         size_t count;
-    } shortDrives[] = {{{}, 100, 0}, {{{5, 5}}, 100, 1}, {{{5, 5}, {50, 5}}, 0, 1}, {{{5, 5}, {50, 5}}, 1000, 2}};
+    } shortDrives[] = {
+        {{}, 100, 0}, {{{5, 5}}, 100, 1}, {{{5, 5}, {50, 5}}, 0, 1}, {{{5, 5}, {50, 5}}, 1000, 2}};
     for (const auto& c : shortDrives) {
         motion.speed = c.speed;
         EXPECT_EQ(DriveFixes::alongPath(c.path, routeProjection(), motion).size(), c.count);
@@ -138,7 +141,8 @@ TEST(TrackRouteTest, ChainsSegmentsAlongTheTrack) {
     // 1000 m east in one piece (cut into record steps), then 40 m north, with a repeat.
     const std::vector<Point> track = {{10, 10}, {1010, 10}, {1010, 10}, {1010, 50}};
     RouteRecordWriter::Route route;
-    ASSERT_EQ(TrackRoute::alongPoints(track, kOriginLatitude, kOriginLongitude, route), TrackRoute::kOk);
+    ASSERT_EQ(TrackRoute::alongPoints(track, kOriginLatitude, kOriginLongitude, route),
+              TrackRoute::kOk);
     DriveReplay replay;
     ASSERT_EQ(replay.loadRoute(route), RouteData::kTaken);
     const RouteData& data = *replay.session().route;
@@ -165,9 +169,12 @@ TEST(TrackRouteTest, ChainsSegmentsAlongTheTrack) {
             length += distance(shape.xs[at], shape.ys[at], shape.xs[at + 1], shape.ys[at + 1]);
         }
         expectedRemaining -= length;
-        start = {shape.xs[static_cast<size_t>(shape.pointCount - 1)], shape.ys[static_cast<size_t>(shape.pointCount - 1)]};
+        start = {shape.xs[static_cast<size_t>(shape.pointCount - 1)],
+                 shape.ys[static_cast<size_t>(shape.pointCount - 1)]};
         SegmentRecord next;
-        EXPECT_EQ(record.nextSegment, data.fillSegment(id + 1, next) == RouteData::kFound ? id + 1 : 0) << id;
+        EXPECT_EQ(record.nextSegment,
+                  data.fillSegment(id + 1, next) == RouteData::kFound ? id + 1 : 0)
+            << id;
     }
     EXPECT_EQ(expectedRemaining, 0);
     EXPECT_EQ(start.x, 1010);
@@ -182,7 +189,8 @@ TEST(TrackRouteTest, ChainsSegmentsAlongTheTrack) {
                    {{{5, 5}, {-1, 5}}, TrackRoute::kTooLong},
                    {{{5, 5}, {5, 0x1000000}}, TrackRoute::kTooLong}};
     for (const auto& c : refused) {
-        EXPECT_EQ(TrackRoute::alongPoints(c.track, kOriginLatitude, kOriginLongitude, route), c.status);
+        EXPECT_EQ(TrackRoute::alongPoints(c.track, kOriginLatitude, kOriginLongitude, route),
+                  c.status);
     }
     std::vector<Point> points;
     EXPECT_EQ(TrackRoute::alongFixes({}, route, points), TrackRoute::kNoOrigin);
@@ -191,7 +199,8 @@ TEST(TrackRouteTest, ChainsSegmentsAlongTheTrack) {
 TEST(DriveReplayTest, StepsTheClockAndTheSessionFixByFix) {
     const std::vector<Point> path = {{200, 200}, {800, 200}, {800, 500}};
     RouteRecordWriter::Route route;
-    ASSERT_EQ(TrackRoute::alongPoints(path, kOriginLatitude, kOriginLongitude, route), TrackRoute::kOk);
+    ASSERT_EQ(TrackRoute::alongPoints(path, kOriginLatitude, kOriginLongitude, route),
+              TrackRoute::kOk);
     DriveFixes::Motion motion;
     motion.startTimeOfDay = 24 * 3600 * 1000 - 10000;  // midnight comes at fix 10
     std::vector<GpsFix> fixes = DriveFixes::alongPath(path, routeProjection(), motion);
@@ -239,8 +248,10 @@ TEST(DriveReplayTest, StepsTheClockAndTheSessionFixByFix) {
 TEST(DriveReplayTest, PrintsOneLinePerFix) {
     const std::vector<Point> path = {{200, 200}, {300, 200}};
     RouteRecordWriter::Route route;
-    ASSERT_EQ(TrackRoute::alongPoints(path, kOriginLatitude, kOriginLongitude, route), TrackRoute::kOk);
-    const std::vector<GpsFix> fixes = DriveFixes::alongPath(path, routeProjection(), DriveFixes::Motion());
+    ASSERT_EQ(TrackRoute::alongPoints(path, kOriginLatitude, kOriginLongitude, route),
+              TrackRoute::kOk);
+    const std::vector<GpsFix> fixes =
+        DriveFixes::alongPath(path, routeProjection(), DriveFixes::Motion());
     DriveReplay replay;
     ASSERT_EQ(replay.loadRoute(route), RouteData::kTaken);
     std::FILE* out = std::tmpfile();
@@ -256,13 +267,14 @@ TEST(DriveReplayTest, PrintsOneLinePerFix) {
     ASSERT_EQ(lines.size(), fixes.size() + 1);
     EXPECT_EQ(lines[0].rfind("fix,clock,latitude,longitude,fixX,fixY,", 0), 0u);
     // The first fix: index 0 at clock 0, at (200, 200) in route metres, no status yet.
-    const std::string prefix = "0,0," + std::to_string(fixes[0].latitude) + "," + std::to_string(fixes[0].longitude) +
-                               ",200,200,139,90,8,1,0,0,";
+    const std::string prefix = "0,0," + std::to_string(fixes[0].latitude) + "," +
+                               std::to_string(fixes[0].longitude) + ",200,200,139,90,8,1,0,0,";
     EXPECT_EQ(lines[1].rfind(prefix, 0), 0u) << lines[1];
 }
 
 TEST(DriveReplayTest, ACaptureReplaysOnTheRouteOfItsTrack) {
-    const std::filesystem::path capture = std::filesystem::path(KELVOR_TESTDATA_DIR) / "nmea" / "haicom-305N.log";
+    const std::filesystem::path capture =
+        std::filesystem::path(KELVOR_TESTDATA_DIR) / "nmea" / "haicom-305N.log";
     if (!std::filesystem::exists(capture)) {
         GTEST_SKIP() << "no test data at " << capture;
     }

@@ -70,8 +70,12 @@ RouteRecordWriter::Route buildRoute(const std::vector<Road>& roads, bool ring = 
         }
     }
     // Connections: every other direction that starts where this direction ends.
-    auto ends = [](const RouteRecordWriter::Segment& s, bool forward) { return forward ? s.points.back() : s.points.front(); };
-    auto starts = [](const RouteRecordWriter::Segment& s, bool forward) { return forward ? s.points.front() : s.points.back(); };
+    auto ends = [](const RouteRecordWriter::Segment& s, bool forward) {
+        return forward ? s.points.back() : s.points.front();
+    };
+    auto starts = [](const RouteRecordWriter::Segment& s, bool forward) {
+        return forward ? s.points.front() : s.points.back();
+    };
     for (auto& s : route.segments) {
         for (const bool forward : {true, false}) {
             RouteRecordWriter::Direction& d = forward ? s.forward : s.reverse;
@@ -119,7 +123,8 @@ RouteRecordWriter::Route buildRoute(const std::vector<Road>& roads, bool ring = 
             }
         }
         for (size_t k = 1; k < s.points.size(); ++k) {
-            remaining -= distance(s.points[k - 1].x, s.points[k - 1].y, s.points[k].x, s.points[k].y);
+            remaining -=
+                distance(s.points[k - 1].x, s.points[k - 1].y, s.points[k].x, s.points[k].y);
         }
     }
     route.value13 = static_cast<int16_t>(route.segments[routeSegments.front()].id);
@@ -127,7 +132,8 @@ RouteRecordWriter::Route buildRoute(const std::vector<Road>& roads, bool ring = 
     route.endIds[0] = static_cast<int16_t>(last.id);
     int32_t lastLength = 0;
     for (size_t k = 1; k < last.points.size(); ++k) {
-        lastLength += distance(last.points[k - 1].x, last.points[k - 1].y, last.points[k].x, last.points[k].y);
+        lastLength += distance(last.points[k - 1].x, last.points[k - 1].y, last.points[k].x,
+                               last.points[k].y);
     }
     route.endOffsets[0] = lastLength;
     return route;
@@ -161,7 +167,8 @@ struct Drive {
     }
 };
 
-std::vector<GpsFix> driveAlong(const std::vector<Point>& path, int32_t satellites = 8, int32_t speed = 139) {
+std::vector<GpsFix> driveAlong(const std::vector<Point>& path, int32_t satellites = 8,
+                               int32_t speed = 139) {
     DriveFixes::Motion motion;
     motion.satellites = satellites;
     motion.speed = speed;
@@ -184,11 +191,12 @@ const std::vector<Point> kLTurn = {{200, 200}, {800, 200}, {800, 800}};
 
 TEST(RouteTrackerTest, OnTheRouteThroughoutWithRemainingDistanceAndTimeFalling) {
     // The grid: the route along y = 200, a parallel street 30 m north, cross streets between.
-    std::vector<Road> grid = {{{{200, 200}, {400, 200}}, true},
-                              {{{400, 200}, {600, 200}}, true},
-                              {{{600, 200}, {800, 200}}, true},
-                              {{{800, 200}, {1000, 200}}, true},
-                              {{{200, 230}, {400, 230}, {600, 230}, {800, 230}, {1000, 230}}, false}};
+    std::vector<Road> grid = {
+        {{{200, 200}, {400, 200}}, true},
+        {{{400, 200}, {600, 200}}, true},
+        {{{600, 200}, {800, 200}}, true},
+        {{{800, 200}, {1000, 200}}, true},
+        {{{200, 230}, {400, 230}, {600, 230}, {800, 230}, {1000, 230}}, false}};
     for (const int32_t x : {400, 600, 800}) {
         grid.push_back({{{x, 200}, {x, 230}}, false});
     }
@@ -243,7 +251,8 @@ TEST(RouteTrackerTest, LeavingAtAForkIsOffTheRouteOnceTheBranchesPartBeyondTheSe
     // The route runs on east from (600, 200); the branch leaves there 30 degrees to the left.
     const Point fork{600, 200};
     const Point branchEnd{600 + 300, 200 + 173};
-    const std::vector<Road> roads = {{{{200, 200}, fork}, true}, {{fork, {1200, 200}}, true}, {{fork, branchEnd}, false}};
+    const std::vector<Road> roads = {
+        {{{200, 200}, fork}, true}, {{fork, {1200, 200}}, true}, {{fork, branchEnd}, false}};
     Drive drive(buildRoute(roads));
     const std::vector<GpsFix> fixes = driveAlong({{200, 200}, fork, branchEnd});
     drive.run(fixes);
@@ -257,7 +266,8 @@ TEST(RouteTrackerTest, LeavingAtAForkIsOffTheRouteOnceTheBranchesPartBeyondTheSe
         EXPECT_EQ(drive.seen[i].status, TrackerStatus::kOnRoute) << i;
     }
     for (size_t i = 29; i < 32; ++i) {
-        EXPECT_TRUE(drive.seen[i].status == TrackerStatus::kOnRoute || drive.seen[i].status == TrackerStatus::kOffRoute)
+        EXPECT_TRUE(drive.seen[i].status == TrackerStatus::kOnRoute ||
+                    drive.seen[i].status == TrackerStatus::kOffRoute)
             << i;
     }
     for (size_t i = 32; i < fixes.size(); ++i) {
@@ -289,8 +299,8 @@ TEST(RouteTrackerTest, StandsBelowNineAndMovesAgainFromTwentyFour) {
     const struct {
         int32_t speed;
         bool standing;
-    } steps[] = {{100, false}, {60, false}, {30, false}, {8, true},  {8, true}, {20, true},
-                 {23, true},   {24, false}, {30, false}, {8, true},  {9, true}};
+    } steps[] = {{100, false}, {60, false}, {30, false}, {8, true}, {8, true}, {20, true},
+                 {23, true},   {24, false}, {30, false}, {8, true}, {9, true}};
     GpsFix next = fixes.back();
     for (const auto& step : steps) {
         next.timeOfDay += 1000;
@@ -404,7 +414,8 @@ TEST(RouteTrackerTest, SearchRadiusFollowsTheSatellites) {
     for (const auto& c : cases) {
         Drive drive(buildRoute({{kStraight, true}}));
         drive.run({driveAlong(kStraight, c.satellites)[0]});
-        EXPECT_EQ(drive.observer.tracker().searchRadiusSquared(), c.radius * c.radius) << c.satellites;
+        EXPECT_EQ(drive.observer.tracker().searchRadiusSquared(), c.radius * c.radius)
+            << c.satellites;
     }
 }
 

@@ -23,9 +23,7 @@ std::u16string text(const String& s) {
     return s.isNull() ? u"<null>" : std::u16string(s.chars(), static_cast<size_t>(s.length()));
 }
 
-Bytes png(uint8_t tag) {
-    return Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', tag};
-}
+Bytes png(uint8_t tag) { return Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', tag}; }
 
 // Flag files that the builder's loader finds, and how often each was asked for.
 struct Flags {
@@ -54,9 +52,10 @@ std::vector<std::string> describe(const CountryTable& table, const String& group
     }
     for (CountryEntry* entry : entries) {
         const SharedRef<Image> image = entry->getImage();
-        const std::string tag = image ? std::string(1, static_cast<char>(static_cast<FakeImage*>(
-                                                           image.get())->sourceBytes().back()))
-                                      : "-";
+        const std::string tag =
+            image ? std::string(1, static_cast<char>(
+                                       static_cast<FakeImage*>(image.get())->sourceBytes().back()))
+                  : "-";
         const auto utf8 = [](const String& s) {
             return s.isNull() ? std::string() : std::string(s.toMultiByte().get());
         };
@@ -74,7 +73,8 @@ TEST(CountryPackBuilderTest, BuildsATableThatTheCountryTableReads) {
         "Europe\tUnited Kingdom\tUK\tGB--\tgb.png\r\n"
         "\n"
         "North America\tUnited States\t\tUS--\tus.png\n"
-        "Europe\tFrance\tR\xC3\xA9publique\\tfran\xC3\xA7" "aise\tFR--\tfr.png\n"
+        "Europe\tFrance\tR\xC3\xA9publique\\tfran\xC3\xA7"
+        "aise\tFR--\tfr.png\n"
         "Europe\tGibraltar\t\tGI--\tgb.png\n"
         "Europe\tNowhere\t\tNO--\t\n";
     CountryPackBuilder builder;
@@ -96,7 +96,8 @@ TEST(CountryPackBuilderTest, BuildsATableThatTheCountryTableReads) {
     EXPECT_EQ(text(groups[1]), u"North America");
     EXPECT_EQ(describe(table, String("Europe")),
               (std::vector<std::string>{"United Kingdom/UK/GB--/g",
-                                        "France/R\xC3\xA9publique\tfran\xC3\xA7" "aise/FR--/f",
+                                        "France/R\xC3\xA9publique\tfran\xC3\xA7"
+                                        "aise/FR--/f",
                                         "Gibraltar//GI--/g", "Nowhere//NO--/-"}));
     EXPECT_EQ(describe(table, String("North America")),
               (std::vector<std::string>{"United States//US--/u"}));
@@ -104,8 +105,7 @@ TEST(CountryPackBuilderTest, BuildsATableThatTheCountryTableReads) {
 
 TEST(CountryPackBuilderTest, RefusesBadSourcesWithTheLine) {
     Flags flags;
-    flags.files = {{"ok.png", png('o')}, {"bmp.png", Bytes{'B', 'M', 0, 0}},
-                   {"big.png", png('b')}};
+    flags.files = {{"ok.png", png('o')}, {"bmp.png", Bytes{'B', 'M', 0, 0}}, {"big.png", png('b')}};
     flags.files["big.png"].resize(CountryPackBuilder::kMaxImageBytes + 1);
     const struct {
         const char* line;
@@ -135,16 +135,15 @@ TEST(CountryPackBuilderTest, RefusesMoreGroupsThanTheTableCounts) {
         const CountryPackBuilder::Country country{"G" + std::to_string(i), "C", "", "XX--", ""};
         ASSERT_EQ(builder.addCountry(country, nullptr), CountryPackBuilder::kOk);
     }
-    EXPECT_EQ(builder.addCountry({"G0", "More", "", "XX--", ""}, nullptr),
-              CountryPackBuilder::kOk);
+    EXPECT_EQ(builder.addCountry({"G0", "More", "", "XX--", ""}, nullptr), CountryPackBuilder::kOk);
     EXPECT_EQ(builder.addCountry({"One too many", "C", "", "XX--", ""}, nullptr),
               CountryPackBuilder::kErrLimit);
 }
 
 // The table that the build lays into the runtime tree from resources/countries.
 TEST(CountryPackBuilderTest, RuntimeTableLoadsWithAFlagForEveryCountry) {
-    const std::filesystem::path path = std::filesystem::path(KELVOR_RUNTIME_ROOT) / "res" /
-                                       "countries.bin";
+    const std::filesystem::path path =
+        std::filesystem::path(KELVOR_RUNTIME_ROOT) / "res" / "countries.bin";
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     const Bytes pack{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -33,13 +33,20 @@ std::vector<std::u16string> texts(const StringList& list) {
 // A value of the item's kind, as its fields in a source line.
 std::vector<std::string> sampleFields(Kind kind) {
     switch (kind) {
-        case Kind::Flag: return {"0"};
-        case Kind::Byte: return {"200"};
-        case Kind::Count: return {"70000"};
-        case Kind::Int: return {"0x123456"};
-        case Kind::Text: return {"t"};
-        case Kind::List: return {"a", "b"};
-        case Kind::Record: return {"A", "B", "1", "C", "5", "D", "E"};
+        case Kind::Flag:
+            return {"0"};
+        case Kind::Byte:
+            return {"200"};
+        case Kind::Count:
+            return {"70000"};
+        case Kind::Int:
+            return {"0x123456"};
+        case Kind::Text:
+            return {"t"};
+        case Kind::List:
+            return {"a", "b"};
+        case Kind::Record:
+            return {"A", "B", "1", "C", "5", "D", "E"};
     }
     return {};
 }
@@ -142,8 +149,8 @@ TEST(CustomizationBuilderTest, RefusesBadLinesWithTheirNumber) {
 
 // The file that the build lays into the runtime tree from resources/customization.tsv.
 TEST(CustomizationBuilderTest, RuntimeFileAppliesWhole) {
-    const std::filesystem::path path = std::filesystem::path(KELVOR_RUNTIME_ROOT) / "res" /
-                                       "customization.bin";
+    const std::filesystem::path path =
+        std::filesystem::path(KELVOR_RUNTIME_ROOT) / "res" / "customization.bin";
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

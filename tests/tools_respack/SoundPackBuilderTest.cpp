@@ -75,8 +75,8 @@ TEST(SoundPackBuilderTest, WritesAPackThatTheSoundTableReads) {
     SoundTable& table = *owned;
     // Names in ascending order: dist_200 exit_word letter_b num_1 num_12 num_2 num_20 numf_20
     // onto ord_3 turn_left.
-    const int32_t dist200 = 0, exitWord = 1, letterB = 2, one = 3, twelve = 4, two = 5,
-                  twenty = 6, twentyFinal = 7, onto = 8, third = 9, turnLeft = 10;
+    const int32_t dist200 = 0, exitWord = 1, letterB = 2, one = 3, twelve = 4, two = 5, twenty = 6,
+                  twentyFinal = 7, onto = 8, third = 9, turnLeft = 10;
     EXPECT_EQ(table.version(), 2);
     EXPECT_EQ(table.clipNameCount(), 11);
     EXPECT_EQ(table.indexOfClipName(String("turn_left")), turnLeft);
@@ -94,7 +94,7 @@ TEST(SoundPackBuilderTest, WritesAPackThatTheSoundTableReads) {
         int32_t n;
         bool finalForm;
         int32_t clip;
-    } numbers[] = {{1, false, one},  {1, true, one},   {2, true, two},
+    } numbers[] = {{1, false, one},     {1, true, one},          {2, true, two},
                    {20, false, twenty}, {20, true, twentyFinal}, {3, false, -1}};
     for (const auto& c : numbers) {
         EXPECT_EQ(table.clipForNumber(c.n, c.finalForm), c.clip) << c.n << " " << c.finalForm;
@@ -108,12 +108,9 @@ TEST(SoundPackBuilderTest, WritesAPackThatTheSoundTableReads) {
         int32_t key;
         std::vector<int32_t> clips;
     } phrases[] = {
-        {0x00020011, {turnLeft}},
-        {0x02020011, {dist200, turnLeft}},
-        {0x00020021, {turnLeft}},
-        {0x02020021, {onto}},  // the later line replaced it
-        {0x00000312, {third, exitWord}},
-        {0x01020011, {-1}},
+        {0x00020011, {turnLeft}},        {0x02020011, {dist200, turnLeft}},
+        {0x00020021, {turnLeft}},        {0x02020021, {onto}},  // the later line replaced it
+        {0x00000312, {third, exitWord}}, {0x01020011, {-1}},
     };
     for (const auto& c : phrases) {
         EXPECT_EQ(phrase(table, c.key), c.clips) << std::hex << c.key;
@@ -215,7 +212,8 @@ protected:
         std::ifstream in(KELVOR_RUNTIME_ROOT "/res/sound.bin", std::ios::binary);
         ASSERT_TRUE(in) << "the build lays " KELVOR_RUNTIME_ROOT "/res/sound.bin";
         const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_EQ(table.loadPack(bytes.data(), static_cast<int32_t>(bytes.size())), SoundTable::kOk);
+        ASSERT_EQ(table.loadPack(bytes.data(), static_cast<int32_t>(bytes.size())),
+                  SoundTable::kOk);
         ASSERT_TRUE(table.loadClipSizes(&services));
         table.setLanguage(String("enus"));
     }
@@ -287,6 +285,7 @@ TEST_F(EnglishSoundPackTest, AJoinedPromptPlaysAsLongAsItsClipsAreTimed) {
     class Player final : public PromptPlayer {
     public:
         using PromptPlayer::PromptPlayer;
+
     protected:
         bool playClip(std::span<const int32_t>) override { return true; }
         void stopClip() override {}

@@ -29,7 +29,8 @@ TEST(TextPackBuilderTest, BuildsAPackThatTheTextTableReadsBack) {
         "\n"
         "2\tTwo lines:\\nsecond\\tand a tab, a backslash \\\\ here\r\n"
         "3\tOK\n"
-        "5\tStra\xC3\x9F" "e \xE2\x86\x92 <target>\n"
+        "5\tStra\xC3\x9F"
+        "e \xE2\x86\x92 <target>\n"
         "6\t";
     TextPackBuilder builder;
     ASSERT_EQ(builder.addSource(source), TextPackBuilder::kOk) << builder.error();
@@ -40,8 +41,9 @@ TEST(TextPackBuilderTest, BuildsAPackThatTheTextTableReadsBack) {
     EXPECT_EQ(table.headerWord(), 7);
     ASSERT_EQ(table.textCount(), 7);
     const std::u16string expected[] = {
-        u"OK", u"", u"Two lines:\nsecond\tand a tab, a backslash \\ here", u"OK", u"",
-        u"Straße → <target>", u"",
+        u"OK", u"", u"Two lines:\nsecond\tand a tab, a backslash \\ here",
+        u"OK", u"", u"Straße → <target>",
+        u"",
     };
     for (int32_t id = 0; id < 7; ++id) {
         EXPECT_EQ(text(table.readText(id)), expected[id]) << "id " << id;
@@ -78,8 +80,8 @@ TEST(TextPackBuilderTest, RefusesBadLinesWithTheirLineNumber) {
         {"backslash at the end", "1\tab\\\n", TextPackBuilder::kErrSyntax, "line 1:"},
         {"4-byte sequence", "1\t\xF0\x9F\x98\x80\n", TextPackBuilder::kErrText, "line 1:"},
         {"malformed UTF-8", "1\t\xC3(\n", TextPackBuilder::kErrText, "line 1:"},
-        {"text of 65536 bytes", "1\t" + std::string(65536, 'a') + "\n",
-         TextPackBuilder::kErrText, "line 1:"},
+        {"text of 65536 bytes", "1\t" + std::string(65536, 'a') + "\n", TextPackBuilder::kErrText,
+         "line 1:"},
     };
     for (const auto& c : cases) {
         TextPackBuilder builder;
@@ -91,10 +93,10 @@ TEST(TextPackBuilderTest, RefusesBadLinesWithTheirLineNumber) {
 }
 
 const char* const kTags[] = {
-    "<app_name>", "<minutes>", "<update-time>", "<sender>", "<LOCATION>", "<DISTANCE>",
-    "<target>", "<MIDLET_NAME>", "<ADDRS_FOUND>", "<language>", "<region>", "<coord>",
-    "<avoid>", "<TRANZ_ID>", "<rms_id_num>", "<imei_num>", "<imsi_num>", "<version_num>",
-    "<resource_num>",
+    "<app_name>", "<minutes>",  "<update-time>", "<sender>",       "<LOCATION>",
+    "<DISTANCE>", "<target>",   "<MIDLET_NAME>", "<ADDRS_FOUND>",  "<language>",
+    "<region>",   "<coord>",    "<avoid>",       "<TRANZ_ID>",     "<rms_id_num>",
+    "<imei_num>", "<imsi_num>", "<version_num>", "<resource_num>",
 };
 
 // The English pack that the build lays in the runtime tree.
@@ -117,8 +119,8 @@ TEST_F(EnglishPackTest, TextsHoldTheTagsTheirCallersReplace) {
         const char* tag;
         std::vector<int32_t> ids;
     } uses[] = {
-        {"<app_name>", {8, 9, 10, 13, 14, 15, 16, 18, 23, 25, 29, 31, 32, 33, 36, 37, 39, 44, 48,
-                        54, 55, 57, 67, 68, 85, 86, 88, 93, 96, 115, 604}},
+        {"<app_name>", {8,  9,  10, 13, 14, 15, 16, 18, 23, 25, 29, 31, 32, 33,  36, 37,
+                        39, 44, 48, 54, 55, 57, 67, 68, 85, 86, 88, 93, 96, 115, 604}},
         {"<MIDLET_NAME>", {62}},
         {"<LOCATION>", {63}},
         {"<DISTANCE>", {70}},

@@ -28,13 +28,13 @@ TEST(TileTreeBuilderTest, NodeBytesFollowTheLayout) {
     Bytes tree;
     ASSERT_EQ(T::appendInner(0, 0, leaves, tree), W::kOk);
     const Bytes expected = {
-        0x00, 0x00, 0x00, 0x1B,                                      // root: level 0, inner, 27 bytes
-        0x1B, 0x01, 0x02, 0x01,                                      // level 1, quadrant 2, keyed; key; ids follow
-        0x00, 0x01, 0x00, 0x02,                                      // A, B
-        0x00, 0x04, 0x00, 0x02, 0xFF, 0xFF, 0x00, 0x00,              // a0..a3
-        0x00, 0x09, 0x12, 0x34, 0x00, 0x07,                          // list A, list B
-        0x1F, 0x00, 0x05, 0x00,                                      // quadrant 3, keyed, no ids
-        0x16,                                                        // quadrant 1, a leaf without a key
+        0x00, 0x00, 0x00, 0x1B,  // root: level 0, inner, 27 bytes
+        0x1B, 0x01, 0x02, 0x01,  // level 1, quadrant 2, keyed; key; ids follow
+        0x00, 0x01, 0x00, 0x02,  // A, B
+        0x00, 0x04, 0x00, 0x02, 0xFF, 0xFF, 0x00, 0x00,  // a0..a3
+        0x00, 0x09, 0x12, 0x34, 0x00, 0x07,              // list A, list B
+        0x1F, 0x00, 0x05, 0x00,                          // quadrant 3, keyed, no ids
+        0x16,                                            // quadrant 1, a leaf without a key
     };
     EXPECT_EQ(tree, expected);
 }

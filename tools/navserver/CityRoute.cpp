@@ -9,7 +9,8 @@ namespace kelvor {
 
 namespace {
 
-constexpr int32_t kMaxStep = 127;  // the most a record's point may move from the one before, per axis
+constexpr int32_t kMaxStep =
+    127;  // the most a record's point may move from the one before, per axis
 constexpr int32_t kMaxSegmentId = 32767;
 
 using Point = RouteRecordWriter::Point;
@@ -21,7 +22,8 @@ std::vector<Point> stepped(const std::vector<CityWorld::Point>& shape) {
         if (!out.empty()) {
             const Point from = out.back();
             if (from.x == p.x && from.y == p.y) continue;
-            const int32_t parts = std::max(std::abs(p.x - from.x), std::abs(p.y - from.y)) / kMaxStep + 1;
+            const int32_t parts =
+                std::max(std::abs(p.x - from.x), std::abs(p.y - from.y)) / kMaxStep + 1;
             for (int32_t k = 1; k < parts; ++k) {
                 out.push_back({static_cast<int32_t>(from.x + int64_t{p.x - from.x} * k / parts),
                                static_cast<int32_t>(from.y + int64_t{p.y - from.y} * k / parts)});
@@ -114,13 +116,15 @@ int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Pi
         for (size_t e = 0; e < world.edges().size(); ++e) {
             const CityWorld::Edge& edge = world.edges()[e];
             const auto id = static_cast<int32_t>(e);
-            if ((edge.from != node && edge.to != node) || id == piece.edge || id == next.edge) continue;
+            if ((edge.from != node && edge.to != node) || id == piece.edge || id == next.edge)
+                continue;
             if (out.segments.size() >= static_cast<size_t>(kMaxSegmentId)) return kTooLarge;
             const bool outward = edge.from == node;
             const CityWorld::Street& street = world.streets()[static_cast<size_t>(edge.street)];
             RouteRecordWriter::Segment side;
             side.id = static_cast<int32_t>(out.segments.size() + 1);
-            side.points = stepped(world.pieceShape({id, !outward, outward ? 0 : edge.length, outward ? edge.length : 0}));
+            side.points = stepped(world.pieceShape(
+                {id, !outward, outward ? 0 : edge.length, outward ? edge.length : 0}));
             side.roadClass = street.roadClass;
             side.roadType = street.roadType;
             side.names = namesOf(street);
@@ -152,7 +156,8 @@ int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Pi
     return kOk;
 }
 
-int32_t CityRoute::encode(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces, Records& out) {
+int32_t CityRoute::encode(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
+                          Records& out) {
     RouteRecordWriter::Route route;
     if (build(world, pieces, route) != kOk) {
         return kTooLarge;

@@ -16,7 +16,8 @@ namespace kelvor {
 class CityRoute {
 public:
     static constexpr int32_t kOk = 0;
-    static constexpr int32_t kTooLarge = -1;  // more segments than ids, or a record that does not fit
+    static constexpr int32_t kTooLarge =
+        -1;  // more segments than ids, or a record that does not fit
 
     // Records per data block: small enough that a long route travels in several blocks.
     static constexpr int32_t kSegmentsPerBlock = 24;
@@ -25,7 +26,8 @@ public:
     static constexpr int32_t kTimeStamp = 36000;
 
     // Builds the route over pieces (as CityWorld::findRoute gives them).
-    [[nodiscard]] static int32_t build(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
+    [[nodiscard]] static int32_t build(const CityWorld& world,
+                                       const std::vector<CityWorld::Piece>& pieces,
                                        RouteRecordWriter::Route& out);
 
     // The records: header (type 1), data blocks (type 2) and the point tile table (type 4,
@@ -37,8 +39,8 @@ public:
         int32_t lengthM = 0;
         int32_t timeS = 0;
     };
-    [[nodiscard]] static int32_t encode(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
-                                        Records& out);
+    [[nodiscard]] static int32_t encode(const CityWorld& world,
+                                        const std::vector<CityWorld::Piece>& pieces, Records& out);
 };
 
 }  // namespace kelvor

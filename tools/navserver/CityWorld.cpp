@@ -16,21 +16,23 @@ namespace kelvor {
 
 namespace {
 
-constexpr int32_t kRows = 8;            // east-west streets
-constexpr int32_t kColumns = 8;         // north-south streets
-constexpr int32_t kSpacing = 250;       // metres between junctions
-constexpr int32_t kGridX = 3000;        // south-west junction
+constexpr int32_t kRows = 8;       // east-west streets
+constexpr int32_t kColumns = 8;    // north-south streets
+constexpr int32_t kSpacing = 250;  // metres between junctions
+constexpr int32_t kGridX = 3000;   // south-west junction
 constexpr int32_t kGridY = 3000;
-constexpr int32_t kRingMargin = 400;    // ring road beyond the outer streets
+constexpr int32_t kRingMargin = 400;  // ring road beyond the outer streets
 constexpr int32_t kRoundaboutRadius = 40;
 constexpr int32_t kHousesPerBlock = 20;  // odd numbers on one side, even on the other
 // The nearest road must lie this close to a position for the position to count as on it.
 constexpr int64_t kNearestLimit = 1000;
 
-const char* const kRowNames[] = {"Elm",   "Oak",    "Maple", "Birch", "Cedar", "Willow", "Ash",   "Pine",
-                                 "Alder", "Poplar", "Rowan", "Hazel", "Laurel", "Holly", "Spruce", "Linden"};
-const char* const kColumnNames[] = {"Mill",   "Church", "Market", "Bridge", "Station", "Garden", "Harbour", "Castle",
-                                    "Meadow", "River",  "Forest", "Quarry", "Orchard", "Hill",   "School",  "Well"};
+const char* const kRowNames[] = {"Elm",    "Oak",   "Maple",  "Birch",  "Cedar", "Willow",
+                                 "Ash",    "Pine",  "Alder",  "Poplar", "Rowan", "Hazel",
+                                 "Laurel", "Holly", "Spruce", "Linden"};
+const char* const kColumnNames[] = {"Mill",    "Church", "Market", "Bridge", "Station", "Garden",
+                                    "Harbour", "Castle", "Meadow", "River",  "Forest",  "Quarry",
+                                    "Orchard", "Hill",   "School", "Well"};
 const char* const kCityNames[] = {"Kelby", "Norwick", "Ashford Vale", "Tarnmouth"};
 
 // Which grid lines are avenues, and which town streets run one way.
@@ -59,7 +61,8 @@ std::vector<std::string> shuffled(const char* const (&names)[N], std::mt19937& r
 
 bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -97,32 +100,39 @@ CityWorld::CityWorld(uint32_t seed) {
 
     for (int32_t r = 0; r < kRows; ++r) {
         const bool avenue = isAvenue(r);
-        const int32_t street = addStreet(rowNames[static_cast<size_t>(r)] + (avenue ? " Avenue" : " Street"), "",
-                                         avenue ? kClassAvenue : kClassStreet, kTypePlain, avenue ? 139 : 83, true);
+        const int32_t street =
+            addStreet(rowNames[static_cast<size_t>(r)] + (avenue ? " Avenue" : " Street"), "",
+                      avenue ? kClassAvenue : kClassStreet, kTypePlain, avenue ? 139 : 83, true);
         const int32_t oneWay = rowOneWay(r);
         for (int32_t c = 0; c + 1 < kColumns; ++c) {
-            (void)addEdge(street, endAt(r, c, r, c + 1), endAt(r, c + 1, r, c), oneWay >= 0, oneWay <= 0);
+            (void)addEdge(street, endAt(r, c, r, c + 1), endAt(r, c + 1, r, c), oneWay >= 0,
+                          oneWay <= 0);
         }
     }
     for (int32_t c = 0; c < kColumns; ++c) {
         const bool avenue = isAvenue(c);
-        const int32_t street = addStreet(columnNames[static_cast<size_t>(c)] + (avenue ? " Avenue" : " Road"), "",
-                                         avenue ? kClassAvenue : kClassStreet, kTypePlain, avenue ? 139 : 83, true);
+        const int32_t street =
+            addStreet(columnNames[static_cast<size_t>(c)] + (avenue ? " Avenue" : " Road"), "",
+                      avenue ? kClassAvenue : kClassStreet, kTypePlain, avenue ? 139 : 83, true);
         const int32_t oneWay = columnOneWay(c);
         for (int32_t r = 0; r + 1 < kRows; ++r) {
-            (void)addEdge(street, endAt(r, c, r + 1, c), endAt(r + 1, c, r, c), oneWay >= 0, oneWay <= 0);
+            (void)addEdge(street, endAt(r, c, r + 1, c), endAt(r + 1, c, r, c), oneWay >= 0,
+                          oneWay <= 0);
         }
     }
 
     // The roundabout: one way, anticlockwise, each quarter an arc.
-    const int32_t circle = addStreet("Central Circus", "", kClassRoundabout, kTypeRoundabout, 56, false);
+    const int32_t circle =
+        addStreet("Central Circus", "", kClassRoundabout, kTypeRoundabout, 56, false);
     const int32_t quarter[5] = {ringEast, ringNorth, ringWest, ringSouth, ringEast};
     for (int32_t q = 0; q < 4; ++q) {
         std::vector<Point> inner;
         for (int32_t step = 1; step < 3; ++step) {
             const double angle = (q * 90 + step * 30) * 3.14159265358979 / 180.0;
-            inner.push_back({centre.x + static_cast<int32_t>(std::lround(kRoundaboutRadius * std::cos(angle))),
-                             centre.y + static_cast<int32_t>(std::lround(kRoundaboutRadius * std::sin(angle)))});
+            inner.push_back(
+                {centre.x + static_cast<int32_t>(std::lround(kRoundaboutRadius * std::cos(angle))),
+                 centre.y +
+                     static_cast<int32_t>(std::lround(kRoundaboutRadius * std::sin(angle)))});
         }
         (void)addEdge(circle, quarter[q], quarter[q + 1], true, false, std::move(inner));
     }
@@ -172,18 +182,22 @@ CityWorld::CityWorld(uint32_t seed) {
         (void)addEdge(rowRamp, loopNodeAt(west, y), grid[line][0], true, true);
         (void)addEdge(rowRamp, grid[line][kColumns - 1], loopNodeAt(east, y), true, true);
         const Street& avenueColumn = streets_[static_cast<size_t>(kRows + line)];
-        const int32_t columnRamp = addStreet(avenueColumn.name, "", kClassAvenue, kTypeRamp, 139, false);
+        const int32_t columnRamp =
+            addStreet(avenueColumn.name, "", kClassAvenue, kTypeRamp, 139, false);
         const int32_t x = kGridX + line * kSpacing;
         (void)addEdge(columnRamp, loopNodeAt(x, south), grid[0][line], true, true);
         (void)addEdge(columnRamp, grid[kRows - 1][line], loopNodeAt(x, north), true, true);
     }
 
     // The motorway east from the ring, forking into a northern and a southern branch.
-    const int32_t motorway = addStreet("Eastern Motorway", "M1", kClassMotorway, kTypePlain, 306, false);
+    const int32_t motorway =
+        addStreet("Eastern Motorway", "M1", kClassMotorway, kTypePlain, 306, false);
     const int32_t fork = addNode(east + 2000, motorwayY);
     (void)addEdge(motorway, loopNodeAt(east, motorwayY), fork, true, true);
-    const int32_t northBranch = addStreet("North Coast", "M12", kClassMotorway, kTypePlain, 306, false);
-    const int32_t southBranch = addStreet("South Downs", "M14", kClassMotorway, kTypePlain, 306, false);
+    const int32_t northBranch =
+        addStreet("North Coast", "M12", kClassMotorway, kTypePlain, 306, false);
+    const int32_t southBranch =
+        addStreet("South Downs", "M14", kClassMotorway, kTypePlain, 306, false);
     (void)addEdge(northBranch, fork, addNode(east + 3500, motorwayY + 800), true, true,
                   {{east + 2400, motorwayY + 100}});
     (void)addEdge(southBranch, fork, addNode(east + 3500, motorwayY - 800), true, true,
@@ -195,8 +209,8 @@ int32_t CityWorld::addNode(int32_t x, int32_t y) {
     return static_cast<int32_t>(nodes_.size() - 1);
 }
 
-int32_t CityWorld::addStreet(std::string name, std::string number, int32_t roadClass, int32_t roadType,
-                             int32_t speedDms, bool hasHouses) {
+int32_t CityWorld::addStreet(std::string name, std::string number, int32_t roadClass,
+                             int32_t roadType, int32_t speedDms, bool hasHouses) {
     Street street;
     street.name = std::move(name);
     street.number = std::move(number);
@@ -259,12 +273,15 @@ int32_t CityWorld::findNearest(Point position, Place& out) const {
         for (size_t i = 1; i < edge.shape.size(); ++i) {
             const Point a = edge.shape[i - 1];
             const Point b = edge.shape[i];
-            const int64_t squared = squaredDistanceToSegment(position.x, position.y, a.x, a.y, b.x, b.y);
+            const int64_t squared =
+                squaredDistanceToSegment(position.x, position.y, a.x, a.y, b.x, b.y);
             const int32_t piece = distance(a.x, a.y, b.x, b.y);
             if (squared < best) {
                 best = squared;
                 out.edge = static_cast<int32_t>(e);
-                out.along = walked + std::clamp(distanceAlongSegment(position.x, position.y, a.x, a.y, b.x, b.y), 0, piece);
+                out.along = walked + std::clamp(distanceAlongSegment(position.x, position.y, a.x,
+                                                                     a.y, b.x, b.y),
+                                                0, piece);
             }
             walked += piece;
         }
@@ -277,8 +294,10 @@ int32_t CityWorld::findNearest(Point position, Place& out) const {
     out.point = pointAlong(out.edge, out.along);
     out.houseNumber = 0;
     if (street.hasHouses && edge.length > 0) {
-        const auto block = std::find(street.edges.begin(), street.edges.end(), out.edge) - street.edges.begin();
-        const int32_t pair = std::min(kHousesPerBlock / 2 - 1, out.along * (kHousesPerBlock / 2) / edge.length);
+        const auto block =
+            std::find(street.edges.begin(), street.edges.end(), out.edge) - street.edges.begin();
+        const int32_t pair =
+            std::min(kHousesPerBlock / 2 - 1, out.along * (kHousesPerBlock / 2) / edge.length);
         out.houseNumber = static_cast<int32_t>(block) * kHousesPerBlock + 2 * pair + 1;
     }
     return kOk;
@@ -309,7 +328,8 @@ std::vector<CityWorld::Point> CityWorld::pieceShape(const Piece& piece) const {
     std::vector<Point> out{pointAlong(piece.edge, low)};
     int32_t walked = 0;
     for (size_t i = 1; i + 1 < edge.shape.size(); ++i) {
-        walked += distance(edge.shape[i - 1].x, edge.shape[i - 1].y, edge.shape[i].x, edge.shape[i].y);
+        walked +=
+            distance(edge.shape[i - 1].x, edge.shape[i - 1].y, edge.shape[i].x, edge.shape[i].y);
         if (walked > low && walked < high) out.push_back(edge.shape[i]);
     }
     out.push_back(pointAlong(piece.edge, high));
@@ -321,9 +341,11 @@ int64_t CityWorld::travelMs(int32_t street, int64_t metres) const {
     return metres * 10000 / streets_[static_cast<size_t>(street)].speedDms;
 }
 
-int32_t CityWorld::findRoute(const Place& origin, const Place& destination, std::vector<Piece>& out) const {
+int32_t CityWorld::findRoute(const Place& origin, const Place& destination,
+                             std::vector<Piece>& out) const {
     out.clear();
-    if (origin.edge < 0 || destination.edge < 0 || origin.edge >= static_cast<int32_t>(edges_.size()) ||
+    if (origin.edge < 0 || destination.edge < 0 ||
+        origin.edge >= static_cast<int32_t>(edges_.size()) ||
         destination.edge >= static_cast<int32_t>(edges_.size())) {
         return kNotFound;
     }
@@ -340,7 +362,8 @@ int32_t CityWorld::findRoute(const Place& origin, const Place& destination, std:
     // Dijkstra over junctions; the origin's edge seeds the two ends it may be left by.
     constexpr int64_t kUnreached = std::numeric_limits<int64_t>::max();
     std::vector<int64_t> best(nodes_.size(), kUnreached);
-    std::vector<int32_t> viaEdge(nodes_.size(), -1);  // edge by which a node was reached; -1 from the origin
+    std::vector<int32_t> viaEdge(nodes_.size(),
+                                 -1);  // edge by which a node was reached; -1 from the origin
     using Entry = std::pair<int64_t, int32_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
     auto seed = [&](int32_t node, int64_t cost) {
@@ -381,7 +404,8 @@ int32_t CityWorld::findRoute(const Place& origin, const Place& destination, std:
         entry = last.from;
     }
     if (last.backward && best[static_cast<size_t>(last.to)] != kUnreached) {
-        const int64_t other = best[static_cast<size_t>(last.to)] + travelMs(last.street, last.length - destination.along);
+        const int64_t other = best[static_cast<size_t>(last.to)] +
+                              travelMs(last.street, last.length - destination.along);
         if (other < arrival) {
             arrival = other;
             entry = last.to;
@@ -391,7 +415,8 @@ int32_t CityWorld::findRoute(const Place& origin, const Place& destination, std:
         return kNoRoute;
     }
     std::vector<Piece> reversed;
-    reversed.push_back({destination.edge, entry == last.to, entry == last.from ? 0 : last.length, destination.along});
+    reversed.push_back({destination.edge, entry == last.to, entry == last.from ? 0 : last.length,
+                        destination.along});
     int32_t node = entry;
     for (size_t guard = 0; guard <= nodes_.size(); ++guard) {
         const int32_t e = viaEdge[static_cast<size_t>(node)];
@@ -402,7 +427,8 @@ int32_t CityWorld::findRoute(const Place& origin, const Place& destination, std:
         node = forward ? edge.from : edge.to;
     }
     // node is now the end of the origin's edge by which the route left it.
-    reversed.push_back({origin.edge, node == first.from, origin.along, node == first.to ? first.length : 0});
+    reversed.push_back(
+        {origin.edge, node == first.from, origin.along, node == first.to ? first.length : 0});
     for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) {
         if (it->fromAlong != it->toAlong) out.push_back(*it);
     }

@@ -41,8 +41,8 @@ public:
         std::string number;  // a road number ("M1"); empty for town streets
         int32_t roadClass = kClassStreet;
         int32_t roadType = kTypePlain;
-        int32_t speedDms = 0;     // decimetres per second
-        bool hasHouses = false;   // house numbers run along its edges, 20 to a block
+        int32_t speedDms = 0;        // decimetres per second
+        bool hasHouses = false;      // house numbers run along its edges, 20 to a block
         std::vector<int32_t> edges;  // in order along the street
     };
 
@@ -85,7 +85,8 @@ public:
     // The nearest point of any road to a position in metres.
     [[nodiscard]] int32_t findNearest(Point position, Place& out) const;
     // The fastest way from one place to another.
-    [[nodiscard]] int32_t findRoute(const Place& origin, const Place& destination, std::vector<Piece>& out) const;
+    [[nodiscard]] int32_t findRoute(const Place& origin, const Place& destination,
+                                    std::vector<Piece>& out) const;
 
     // The point of an edge's shape at metres along it.
     Point pointAlong(int32_t edge, int32_t along) const;
@@ -100,8 +101,8 @@ public:
 
 private:
     int32_t addNode(int32_t x, int32_t y);
-    int32_t addStreet(std::string name, std::string number, int32_t roadClass, int32_t roadType, int32_t speedDms,
-                      bool hasHouses);
+    int32_t addStreet(std::string name, std::string number, int32_t roadClass, int32_t roadType,
+                      int32_t speedDms, bool hasHouses);
     int32_t addEdge(int32_t street, int32_t from, int32_t to, bool forward, bool backward,
                     std::vector<Point> inner = {});
 

@@ -95,10 +95,22 @@ std::string utf8Of(const String& text) {
 // A payload written with the project's stream; the write statuses are ORed.
 class Payload {
 public:
-    Payload& byte(int32_t v) { status_ |= stream_.writeByte(v); return *this; }
-    Payload& shortValue(int32_t v) { status_ |= stream_.writeShort(v); return *this; }
-    Payload& intValue(int32_t v) { status_ |= stream_.writeInt(v); return *this; }
-    Payload& text(const std::string& v) { status_ |= stream_.writeString(String(v.c_str())); return *this; }
+    Payload& byte(int32_t v) {
+        status_ |= stream_.writeByte(v);
+        return *this;
+    }
+    Payload& shortValue(int32_t v) {
+        status_ |= stream_.writeShort(v);
+        return *this;
+    }
+    Payload& intValue(int32_t v) {
+        status_ |= stream_.writeInt(v);
+        return *this;
+    }
+    Payload& text(const std::string& v) {
+        status_ |= stream_.writeString(String(v.c_str()));
+        return *this;
+    }
     Payload& raw(const Bytes& v) {
         status_ |= stream_.write(v.data(), static_cast<int32_t>(v.size()));
         return *this;
@@ -149,13 +161,20 @@ int32_t houseNumberOf(const std::string& text) {
 void writePlace(Payload& out, const CityWorld& world, const CityWorld::Place& place) {
     const CityWorld::Edge& edge = world.edges()[static_cast<size_t>(place.edge)];
     const std::string& street = world.streets()[static_cast<size_t>(edge.street)].name;
-    const std::string number = place.houseNumber > 0 ? std::to_string(place.houseNumber) : std::string();
+    const std::string number =
+        place.houseNumber > 0 ? std::to_string(place.houseNumber) : std::string();
     int32_t latitude = kUnset;
     int32_t longitude = kUnset;
     if (!CityWorld::toDegrees(place.point, latitude, longitude)) {
         latitude = longitude = kUnset;
     }
-    out.byte(kHouseKind).text("").text(world.cityName()).text(street).text(number).text("").text("");
+    out.byte(kHouseKind)
+        .text("")
+        .text(world.cityName())
+        .text(street)
+        .text(number)
+        .text("")
+        .text("");
     out.text((number.empty() ? street : number + " " + street) + ", " + world.cityName());
     out.intValue(latitude).intValue(longitude);
     for (int32_t i = 0; i < 4; ++i) out.intValue(kUnset);
@@ -166,7 +185,9 @@ void writePlace(Payload& out, const CityWorld& world, const CityWorld::Place& pl
 
 struct NavServer::Impl {
     explicit Impl(ServerOptions o)
-        : options(std::move(o)), world(options.worldSeed), packs(options.resFolder, options.newerPack) {}
+        : options(std::move(o)),
+          world(options.worldSeed),
+          packs(options.resFolder, options.newerPack) {}
 
     Outcome handleMessage(int32_t type, ByteStream& in);
     Outcome session(ByteStream& in);
@@ -286,7 +307,8 @@ Outcome NavServer::Impl::sync(ByteStream& in) {
     Outcome outcome;
     Payload verify;
     verify.shortValue(static_cast<int32_t>(changed.size()));
-    for (const Asked& asked : changed) verify.text(asked.name).text(asked.pack->version).shortValue(0);
+    for (const Asked& asked : changed)
+        verify.text(asked.name).text(asked.pack->version).shortValue(0);
     verify.shortValue(0);  // no packs with errors
     outcome.answers.push_back(verify.chunk(kSyncVerify));
     for (const Asked& asked : changed) {
@@ -311,7 +333,8 @@ Outcome NavServer::Impl::point(ByteStream& in) {
     }
     CityWorld::Point metres;
     CityWorld::Place place;
-    if (latitude == kUnset || longitude == kUnset || !CityWorld::toMetres(latitude, longitude, metres) ||
+    if (latitude == kUnset || longitude == kUnset ||
+        !CityWorld::toMetres(latitude, longitude, metres) ||
         world.findNearest(metres, place) != CityWorld::kOk) {
         return Outcome::error(kErrNoAddress, "Nothing found at this point");
     }
@@ -368,7 +391,8 @@ Outcome NavServer::Impl::route(ByteStream& in) {
     parameters.byte(0).intValue(0).byte(0);
     outcome.answers.push_back(parameters.chunk(kRouteSession));
     outcome.answers.push_back({kRouteFirstPart, records.header});
-    for (Bytes& block : records.blocks) outcome.answers.push_back({kRouteSecondPart, std::move(block)});
+    for (Bytes& block : records.blocks)
+        outcome.answers.push_back({kRouteSecondPart, std::move(block)});
     if (!records.pointTable.empty()) outcome.answers.push_back({kRoutePoints, records.pointTable});
     return outcome;
 }
@@ -382,9 +406,11 @@ void NavServer::Impl::log(const std::string& line) {
 }
 
 void NavServer::Impl::sendBytes(httplib::Response& response, Bytes bytes, bool applyCuts) {
-    const int32_t cut = !applyCuts ? -1 : (options.stallAfter >= 0 ? options.stallAfter : options.closeAfter);
+    const int32_t cut =
+        !applyCuts ? -1 : (options.stallAfter >= 0 ? options.stallAfter : options.closeAfter);
     if (cut < 0 || static_cast<size_t>(cut) >= bytes.size()) {
-        response.set_content(reinterpret_cast<const char*>(bytes.data()), bytes.size(), "application/octet-stream");
+        response.set_content(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                             "application/octet-stream");
         return;
     }
     // The whole length is announced; only the first bytes go out, then the connection falls
@@ -396,11 +422,13 @@ void NavServer::Impl::sendBytes(httplib::Response& response, Bytes bytes, bool a
         shared->size(), "application/octet-stream",
         [this, shared, cut, stall, stallMs](size_t offset, size_t, httplib::DataSink& sink) {
             if (offset < static_cast<size_t>(cut)) {
-                return sink.write(reinterpret_cast<const char*>(shared->data()) + offset, static_cast<size_t>(cut) - offset);
+                return sink.write(reinterpret_cast<const char*>(shared->data()) + offset,
+                                  static_cast<size_t>(cut) - offset);
             }
             if (stall) {
                 std::unique_lock<std::mutex> lock(mutex);
-                stopped.wait_for(lock, std::chrono::milliseconds(stallMs), [this] { return stopping; });
+                stopped.wait_for(lock, std::chrono::milliseconds(stallMs),
+                                 [this] { return stopping; });
             }
             return false;
         });
@@ -408,7 +436,8 @@ void NavServer::Impl::sendBytes(httplib::Response& response, Bytes bytes, bool a
 
 void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& response) {
     const Bytes body(request.body.begin(), request.body.end());
-    const std::string sid = request.has_param("sid") ? request.get_param_value("sid") : std::string();
+    const std::string sid =
+        request.has_param("sid") ? request.get_param_value("sid") : std::string();
     const std::string loggedSid = printable(sid);
 
     if (request.path.rfind(kFetchPath, 0) == 0) {
@@ -417,7 +446,8 @@ void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& 
         Payload text;
         text.text("Fetched " + request.path + " with " + std::to_string(body.size()) + " bytes");
         const Chunk chunk = text.chunk(0);
-        log("fetch path=" + request.path + " bytes=" + std::to_string(body.size()) + " answers=text");
+        log("fetch path=" + request.path + " bytes=" + std::to_string(body.size()) +
+            " answers=text");
         sendBytes(response, chunk.payload, options.faultType == 0);
         return;
     }
@@ -425,7 +455,8 @@ void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& 
     RequestHeader header;
     ByteStream in(body.data(), static_cast<int32_t>(body.size()));
     if (header.read(in) != ByteStream::kOk || !header.isValid()) {
-        log("type=? sid=" + loggedSid + " bytes=" + std::to_string(body.size()) + " answers=http400");
+        log("type=? sid=" + loggedSid + " bytes=" + std::to_string(body.size()) +
+            " answers=http400");
         response.status = 400;
         return;
     }
@@ -501,7 +532,8 @@ int32_t NavServer::start() {
     if (impl_->options.port == 0) {
         impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
     } else {
-        impl_->port = impl_->server.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1;
+        impl_->port =
+            impl_->server.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1;
     }
     if (impl_->port <= 0) {
         impl_->port = -1;
@@ -515,7 +547,8 @@ int32_t NavServer::run() {
     if (impl_->options.port == 0) {
         impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
     } else {
-        impl_->port = impl_->server.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1;
+        impl_->port =
+            impl_->server.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1;
     }
     if (impl_->port <= 0) return -1;
     return impl_->server.listen_after_bind() ? 0 : -1;

@@ -53,7 +53,8 @@ PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
         if (error || size > static_cast<uintmax_t>(kMaxFileBytes)) continue;
         std::ifstream in(it->path(), std::ios::binary);
         File file{it->path().filename().string(),
-                  std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+                  std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                       std::istreambuf_iterator<char>())};
         if (in.bad()) continue;
         all.push_back(std::move(file));
     }
@@ -76,7 +77,8 @@ PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
     }
     for (Pack& pack : packs_) {
         const bool isText = startsWith(pack.name, "text_");
-        pack.version = versionOf(pack.files, newerPack == (isText ? std::string("text") : pack.name));
+        pack.version =
+            versionOf(pack.files, newerPack == (isText ? std::string("text") : pack.name));
     }
 }
 

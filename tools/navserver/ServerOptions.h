@@ -11,20 +11,20 @@ namespace kelvor {
 struct ServerOptions {
     int32_t port = 0;  // 0: any free port
     uint32_t worldSeed = 1;
-    std::string resFolder;    // the packs of the resource sync; empty: none
-    std::string newerPack;    // a pack handed out with a newer version
-    std::string logFile;      // request log lines are also appended here when set
+    std::string resFolder;  // the packs of the resource sync; empty: none
+    std::string newerPack;  // a pack handed out with a newer version
+    std::string logFile;    // request log lines are also appended here when set
 
     // Faults, applied to requests of faultType (0: every type).
     int32_t faultType = 0;
-    int32_t httpStatus = 0;         // answer with this HTTP status and no body (500, 404)
-    bool errorChunk = false;        // answer with an error chunk of errorCode and errorText
+    int32_t httpStatus = 0;   // answer with this HTTP status and no body (500, 404)
+    bool errorChunk = false;  // answer with an error chunk of errorCode and errorText
     int32_t errorCode = 0;
     std::string errorText;
-    int32_t stallAfter = -1;        // send this many bytes, then fall silent
-    int32_t stallMs = 30000;        // how long a stall holds the connection at most
-    int32_t closeAfter = -1;        // send this many bytes, then close the connection
-    bool gzip = false;              // every chunk compressed
+    int32_t stallAfter = -1;           // send this many bytes, then fall silent
+    int32_t stallMs = 30000;           // how long a stall holds the connection at most
+    int32_t closeAfter = -1;           // send this many bytes, then close the connection
+    bool gzip = false;                 // every chunk compressed
     bool forceUnknownSession = false;  // every request but a session request gets -61
 
     // Reads "--port N --world-seed S ..." (args without the program name). False, with a

@@ -24,16 +24,14 @@ public:
     uint32_t uptimeMs() const override { return 0; }
 };
 
-void printFix(const kelvor::GpsFix& f)
-{
+void printFix(const kelvor::GpsFix& f) {
     std::printf("%d,%d,%d,%d,%d,%d,%d,%d,%d\n", f.timeOfDay, f.latitude, f.longitude, f.speed,
                 f.course, f.satellites, f.dilution, f.altitude, f.status);
 }
 
 // Feeds the capture's sentence lines to a fresh parser and prints each fix as it completes.
 // Answers 0, or -1 when the file cannot be read.
-int dumpCapture(const char* path)
-{
+int dumpCapture(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         std::fprintf(stderr, "nmeadump: cannot open %s: %s\n", path, std::strerror(errno));
@@ -75,14 +73,14 @@ int dumpCapture(const char* path)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: nmeadump CAPTURE...\n");
         return 2;
     }
-    std::printf("time_of_day_ms,lat_udeg,lon_udeg,speed_dm_s,course_deg,satellites,hdop_x10,"
-                "altitude_m,status\n");
+    std::printf(
+        "time_of_day_ms,lat_udeg,lon_udeg,speed_dm_s,course_deg,satellites,hdop_x10,"
+        "altitude_m,status\n");
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         if (dumpCapture(argv[i]) != 0) {

@@ -99,7 +99,8 @@ bool DriveFixes::readCapture(const std::string& path, std::vector<GpsFix>& out) 
     if (!file) {
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     if (file.bad()) {
         return false;
     }

@@ -49,7 +49,8 @@ int32_t DriveReplay::loadRoute(const RouteRecordWriter::Route& route, int32_t se
         return kWriterFailed + writer.status();
     }
     std::vector<std::vector<uint8_t>> blocks;
-    if (const int32_t status = writer.dataBlocks(segmentsPerBlock, blocks); status != RouteRecordWriter::kOk) {
+    if (const int32_t status = writer.dataBlocks(segmentsPerBlock, blocks);
+        status != RouteRecordWriter::kOk) {
         return kWriterFailed + status;
     }
     if (const int32_t status = data.receiveRecord(RouteData::kHeaderRecord, writer.header());
@@ -57,7 +58,8 @@ int32_t DriveReplay::loadRoute(const RouteRecordWriter::Route& route, int32_t se
         return status;
     }
     for (const std::vector<uint8_t>& block : blocks) {
-        if (const int32_t status = data.receiveRecord(RouteData::kDataBlock, block); status != RouteData::kTaken) {
+        if (const int32_t status = data.receiveRecord(RouteData::kDataBlock, block);
+            status != RouteData::kTaken) {
             return status;
         }
     }
@@ -138,12 +140,15 @@ void DriveReplay::printLine(std::FILE* out) const {
         fixY = projection.second();
     }
     const TrackerStatus& s = session.trackerStatus;
-    std::fprintf(out, "%" PRId32 ",%" PRIu32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32
-                      ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32
-                      ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 "\n",
-                 taken_ - 1, services_.GetUptimeMillis(), fix.latitude, fix.longitude, fixX, fixY, fix.speed,
-                 fix.course, fix.satellites, fix.status, s.status, s.segmentId, s.distanceIn, s.x, s.y, s.heading,
-                 s.speed, s.remainingDistance, s.remainingTime, s.bearingToRoute, s.distanceToRoute);
+    std::fprintf(out,
+                 "%" PRId32 ",%" PRIu32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32
+                 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32
+                 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32
+                 "\n",
+                 taken_ - 1, services_.GetUptimeMillis(), fix.latitude, fix.longitude, fixX, fixY,
+                 fix.speed, fix.course, fix.satellites, fix.status, s.status, s.segmentId,
+                 s.distanceIn, s.x, s.y, s.heading, s.speed, s.remainingDistance, s.remainingTime,
+                 s.bearingToRoute, s.distanceToRoute);
 }
 
 }  // namespace kelvor

@@ -38,7 +38,8 @@ public:
     // (when the route builds its tile quadtree); also sets
     // the projection to the route's origin. RouteData::kTaken, a RouteData failure, or
     // kWriterFailed + the writer's status.
-    [[nodiscard]] int32_t loadRoute(const RouteRecordWriter::Route& route, int32_t segmentsPerBlock = 16);
+    [[nodiscard]] int32_t loadRoute(const RouteRecordWriter::Route& route,
+                                    int32_t segmentsPerBlock = 16);
 
     // Takes one fix: the clock moves on by the time since the previous fix (across midnight
     // too; kDefaultStepMs when either has no time of day or the time went back, as where a

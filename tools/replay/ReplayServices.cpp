@@ -18,12 +18,16 @@ void ReplayServices::GetDateTimeText(String& date, String& time) {
 std::unique_ptr<Font> ReplayServices::CreateFont(int32_t, int32_t) { return nullptr; }
 std::unique_ptr<Image> ReplayServices::CreateMutableImage(int32_t, int32_t) { return nullptr; }
 std::unique_ptr<Image> ReplayServices::LoadSplashImage(int32_t) { return nullptr; }
-std::unique_ptr<Image> ReplayServices::CreateImageFromBytes(std::span<const uint8_t>) { return nullptr; }
-std::unique_ptr<Image> ReplayServices::CreateImageFromPixels(std::span<const uint32_t>, int32_t, int32_t, bool) {
+std::unique_ptr<Image> ReplayServices::CreateImageFromBytes(std::span<const uint8_t>) {
+    return nullptr;
+}
+std::unique_ptr<Image> ReplayServices::CreateImageFromPixels(std::span<const uint32_t>, int32_t,
+                                                             int32_t, bool) {
     return nullptr;
 }
 std::unique_ptr<Image> ReplayServices::LoadImage(int32_t) { return nullptr; }
-std::unique_ptr<HttpRequest> ReplayServices::CreateHttpRequest(HttpListener&, const String&, ByteStream&) {
+std::unique_ptr<HttpRequest> ReplayServices::CreateHttpRequest(HttpListener&, const String&,
+                                                               ByteStream&) {
     return nullptr;
 }
 std::unique_ptr<Socket> ReplayServices::CreateSocket(SocketListener&, int32_t) { return nullptr; }

@@ -32,10 +32,12 @@ public:
     std::unique_ptr<Image> CreateMutableImage(int32_t, int32_t) override;
     std::unique_ptr<Image> LoadSplashImage(int32_t) override;
     std::unique_ptr<Image> CreateImageFromBytes(std::span<const uint8_t>) override;
-    std::unique_ptr<Image> CreateImageFromPixels(std::span<const uint32_t>, int32_t, int32_t, bool) override;
+    std::unique_ptr<Image> CreateImageFromPixels(std::span<const uint32_t>, int32_t, int32_t,
+                                                 bool) override;
     std::unique_ptr<Image> LoadImage(int32_t) override;
 
-    std::unique_ptr<HttpRequest> CreateHttpRequest(HttpListener&, const String&, ByteStream&) override;
+    std::unique_ptr<HttpRequest> CreateHttpRequest(HttpListener&, const String&,
+                                                   ByteStream&) override;
     std::unique_ptr<Socket> CreateSocket(SocketListener&, int32_t) override;
     std::unique_ptr<SoundPlayer> GetMediaPlayer() override;
     std::unique_ptr<TextBox> CreateTextBox() override;

@@ -26,8 +26,8 @@ int32_t shiftFor(int64_t value) {
 
 }  // namespace
 
-int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLatitude, int32_t originLongitude,
-                                RouteRecordWriter::Route& out) {
+int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLatitude,
+                                int32_t originLongitude, RouteRecordWriter::Route& out) {
     // The track with repeats dropped and long pieces cut into record steps.
     std::vector<Point> track;
     for (const Point& p : points) {
@@ -39,7 +39,8 @@ int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLat
         }
         if (!track.empty()) {
             const Point from = track.back();
-            const int32_t parts = std::max(std::abs(p.x - from.x), std::abs(p.y - from.y)) / kMaxStep + 1;
+            const int32_t parts =
+                std::max(std::abs(p.x - from.x), std::abs(p.y - from.y)) / kMaxStep + 1;
             for (int32_t k = 1; k < parts; ++k) {
                 track.push_back({static_cast<int32_t>(from.x + int64_t{p.x - from.x} * k / parts),
                                  static_cast<int32_t>(from.y + int64_t{p.y - from.y} * k / parts)});
@@ -129,7 +130,8 @@ int32_t TrackRoute::alongFixes(std::span<const GpsFix> fixes, RouteRecordWriter:
     points.clear();
     for (const GpsFix& fix : fixes) {
         if (fix.status == GpsFix::kStatusValid && fix.latitude != GpsFix::kNoCoordinate &&
-            fix.longitude != GpsFix::kNoCoordinate && projection.toMetres(fix.latitude, fix.longitude)) {
+            fix.longitude != GpsFix::kNoCoordinate &&
+            projection.toMetres(fix.latitude, fix.longitude)) {
             points.push_back({projection.first(), projection.second()});
         }
     }

@@ -19,8 +19,8 @@ public:
 
     static constexpr int32_t kOk = 0;
     static constexpr int32_t kTooFewPoints = -1;  // fewer than two distinct points
-    static constexpr int32_t kTooLong = -2;       // more segments than ids, or a point beyond 24 bits
-    static constexpr int32_t kNoOrigin = -3;      // no valid fix to place the origin by
+    static constexpr int32_t kTooLong = -2;   // more segments than ids, or a point beyond 24 bits
+    static constexpr int32_t kNoOrigin = -3;  // no valid fix to place the origin by
 
     static constexpr int32_t kPointsPerSegment = 8;
     // Route metres are unsigned 24-bit values: the origin lies this far south-west of a track.
@@ -33,9 +33,11 @@ public:
     // The route along points, with its origin at (latitude, longitude) and that longitude as
     // its meridian. Repeated points are dropped; pieces longer than one record step are cut.
     [[nodiscard]] static int32_t alongPoints(std::span<const Point> points, int32_t originLatitude,
-                                             int32_t originLongitude, RouteRecordWriter::Route& out);
+                                             int32_t originLongitude,
+                                             RouteRecordWriter::Route& out);
     // The route along the valid fixes of a capture, and those fixes' points in its metres.
-    [[nodiscard]] static int32_t alongFixes(std::span<const GpsFix> fixes, RouteRecordWriter::Route& out,
+    [[nodiscard]] static int32_t alongFixes(std::span<const GpsFix> fixes,
+                                            RouteRecordWriter::Route& out,
                                             std::vector<Point>& points);
 };
 

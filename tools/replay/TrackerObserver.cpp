@@ -11,7 +11,8 @@ void TrackerObserver::startOn(NavSession& session, const Radii& radii) {
     startAt(session, GpsFix::kNoCoordinate, GpsFix::kNoCoordinate, radii);
 }
 
-void TrackerObserver::startAt(NavSession& session, int32_t latitude, int32_t longitude, const Radii& radii) {
+void TrackerObserver::startAt(NavSession& session, int32_t latitude, int32_t longitude,
+                              const Radii& radii) {
     tracker_.setGraph(session.route.get());
     tracker_.start(latitude, longitude, radii.nearRoute, radii.start, radii.end,
                    latitude == GpsFix::kNoCoordinate);

@@ -13,8 +13,8 @@
 #include "guidance/RouteData.h"
 #include "tools/replay/DriveFixes.h"
 #include "tools/replay/DriveReplay.h"
-#include "tools/replay/TrackerObserver.h"
 #include "tools/replay/TrackRoute.h"
+#include "tools/replay/TrackerObserver.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
 #include <cstdio>
@@ -32,7 +32,8 @@ using kelvor::TrackRoute;
 int replay(const RouteRecordWriter::Route& route, const std::vector<GpsFix>& fixes) {
     DriveReplay drive;
     if (const int32_t status = drive.loadRoute(route); status != RouteData::kTaken) {
-        std::fprintf(stderr, "replaydrive: the route does not load (%d)\n", static_cast<int>(status));
+        std::fprintf(stderr, "replaydrive: the route does not load (%d)\n",
+                     static_cast<int>(status));
         return 1;
     }
     kelvor::TrackerObserver tracker;
@@ -47,7 +48,8 @@ int syntheticDrive() {
     constexpr int32_t kOriginLongitude = 13000000;
     const std::vector<TrackRoute::Point> path = {{200, 200}, {800, 200}, {800, 800}};
     RouteRecordWriter::Route route;
-    if (TrackRoute::alongPoints(path, kOriginLatitude, kOriginLongitude, route) != TrackRoute::kOk) {
+    if (TrackRoute::alongPoints(path, kOriginLatitude, kOriginLongitude, route) !=
+        TrackRoute::kOk) {
         std::fprintf(stderr, "replaydrive: the synthetic route cannot be made\n");
         return 1;
     }
@@ -64,7 +66,8 @@ int captureDrive(const char* path) {
     }
     RouteRecordWriter::Route route;
     std::vector<TrackRoute::Point> points;
-    if (const int32_t status = TrackRoute::alongFixes(fixes, route, points); status != TrackRoute::kOk) {
+    if (const int32_t status = TrackRoute::alongFixes(fixes, route, points);
+        status != TrackRoute::kOk) {
         std::fprintf(stderr, "replaydrive: %s has no track to make a route of (%d)\n", path,
                      static_cast<int>(status));
         return 1;

@@ -49,8 +49,19 @@ bool writeText(const std::filesystem::path& path, const std::string& text) {
 std::vector<std::string> encoderArguments(const std::string& wav, const std::string& mp3) {
     // Mono, constant bit rate, no info frame: clips are joined as they are, so each must be
     // plain audio frames whose byte count tells its play time.
-    return {"lame", "--quiet", "--cbr", "-b", std::to_string(ClipSpeaker::kBitRateKbps), "-m", "m",
-            "--resample", "22.05", "-t", "--noreplaygain", wav, mp3};
+    return {"lame",
+            "--quiet",
+            "--cbr",
+            "-b",
+            std::to_string(ClipSpeaker::kBitRateKbps),
+            "-m",
+            "m",
+            "--resample",
+            "22.05",
+            "-t",
+            "--noreplaygain",
+            wav,
+            mp3};
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ int32_t CountryPackBuilder::addCountry(const Country& country, const ImageLoader
     for (const std::string* text :
          {&country.group, &country.name, &country.secondText, &country.regionCode}) {
         if (text->size() > static_cast<size_t>(kMaxTextBytes)) {
-            return fail(kErrLimit, "a text of more than " + std::to_string(kMaxTextBytes) +
-                                       " bytes");
+            return fail(kErrLimit,
+                        "a text of more than " + std::to_string(kMaxTextBytes) + " bytes");
         }
         if (!SourceRows::isCleanUtf8(*text)) {
             return fail(kErrSyntax, "a text is not clean UTF-8");

@@ -11,15 +11,41 @@ namespace kelvor {
 
 CustomizationBuilder::Kind CustomizationBuilder::kindOf(int32_t item) {
     switch (item) {
-        case 20: case 21: case 22: case 23: case 28: case 29: case 33: case 34:
-        case 63: case 64: case 67: case 68: case 69: case 70: case 71: case 72:
-        case 91: case 92: case 93: case 94:
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+        case 28:
+        case 29:
+        case 33:
+        case 34:
+        case 63:
+        case 64:
+        case 67:
+        case 68:
+        case 69:
+        case 70:
+        case 71:
+        case 72:
+        case 91:
+        case 92:
+        case 93:
+        case 94:
             return Kind::Text;
-        case 24: case 27: case 32: case 37: case 58: case 77:
+        case 24:
+        case 27:
+        case 32:
+        case 37:
+        case 58:
+        case 77:
             return Kind::Count;
-        case 25: case 26: case 30:
+        case 25:
+        case 26:
+        case 30:
             return Kind::Byte;
-        case 31: case 74: case 90:
+        case 31:
+        case 74:
+        case 90:
             return Kind::List;
         case 75:
             return Kind::Record;
@@ -60,8 +86,7 @@ bool CustomizationBuilder::writeValue(Kind kind, const std::vector<std::string>&
             }
             return written(out.writeInt(static_cast<int32_t>(number)));
         case Kind::Int:
-            if (!one(std::numeric_limits<int32_t>::min(),
-                     std::numeric_limits<uint32_t>::max())) {
+            if (!one(std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max())) {
                 return refuse("an int is a 32-bit number");
             }
             return written(out.writeInt(static_cast<int32_t>(static_cast<uint32_t>(number))));
@@ -92,8 +117,9 @@ bool CustomizationBuilder::writeValue(Kind kind, const std::vector<std::string>&
     if (fields.size() != 7 || fields[0].empty() ||
         !SourceRows::parseNumber(fields[2], 0, 1, flag) ||
         !SourceRows::parseNumber(fields[4], 0, std::numeric_limits<int32_t>::max(), count)) {
-        return refuse("the connection record is text A (not empty), text B, flag, text C, "
-                      "count, text D and text E, or one empty text");
+        return refuse(
+            "the connection record is text A (not empty), text B, flag, text C, "
+            "count, text D and text E, or one empty text");
     }
     return writeText(fields[0], out) && writeText(fields[1], out) &&
            written(out.writeByte(static_cast<int32_t>(flag))) && writeText(fields[3], out) &&
@@ -153,8 +179,6 @@ int32_t CustomizationBuilder::addSource(std::string_view source) {
     return kOk;
 }
 
-std::vector<uint8_t> CustomizationBuilder::build() const {
-    return bytes_;
-}
+std::vector<uint8_t> CustomizationBuilder::build() const { return bytes_; }
 
 }  // namespace kelvor

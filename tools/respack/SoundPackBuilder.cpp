@@ -194,7 +194,8 @@ int32_t SoundPackBuilder::addPromptLine(int32_t line, const std::vector<std::str
     }
     if (kind == "fixed" && number >= 0 && number <= 0xFFFF && clips.size() == 1) {
         fixed_[number] = clips[0];
-    } else if (kind == "special" && number >= INT16_MIN && number <= INT16_MAX && clips.size() == 1) {
+    } else if (kind == "special" && number >= INT16_MIN && number <= INT16_MAX &&
+               clips.size() == 1) {
         specials_[number] = clips[0];
     } else if (kind == "distance" && number >= 1 && number <= 7) {
         distances_[number] = clips;
@@ -231,11 +232,13 @@ int32_t SoundPackBuilder::build(int32_t version, std::vector<uint8_t>& out) {
     }
 
     // Fixed prompt clips: the highest index sizes the table; gaps have no clip.
-    std::vector<int32_t> fixed(fixed_.empty() ? 0 : static_cast<size_t>(fixed_.rbegin()->first) + 1, -1);
+    std::vector<int32_t> fixed(fixed_.empty() ? 0 : static_cast<size_t>(fixed_.rbegin()->first) + 1,
+                               -1);
     for (const auto& [index, name] : fixed_) {
         fixed[static_cast<size_t>(index)] = indexOf(name);
         if (fixed[static_cast<size_t>(index)] < 0) {
-            return fail(kErrUnknownClip, 0, "fixed clip " + std::to_string(index) + " names " + name);
+            return fail(kErrUnknownClip, 0,
+                        "fixed clip " + std::to_string(index) + " names " + name);
         }
     }
 
@@ -271,7 +274,8 @@ int32_t SoundPackBuilder::build(int32_t version, std::vector<uint8_t>& out) {
     for (const auto& [n, name] : specials_) {
         specials[n] = indexOf(name);
         if (specials[n] < 0) {
-            return fail(kErrUnknownClip, 0, "special number " + std::to_string(n) + " names " + name);
+            return fail(kErrUnknownClip, 0,
+                        "special number " + std::to_string(n) + " names " + name);
         }
     }
     if (version < 2) specials.clear();
@@ -283,54 +287,67 @@ int32_t SoundPackBuilder::build(int32_t version, std::vector<uint8_t>& out) {
         const int32_t highs[6] = {15, 7, 15, 7, 7, 7};
         for (int32_t f = 0; f < 6; ++f) {
             if (!parseList(fields[static_cast<size_t>(f) + 1], 0, highs[f], lists[f])) {
-                return fail(kErrSyntax, line, "bad key field \"" + fields[static_cast<size_t>(f) + 1] + "\"");
+                return fail(kErrSyntax, line,
+                            "bad key field \"" + fields[static_cast<size_t>(f) + 1] + "\"");
             }
         }
         const std::vector<std::string> clipTemplate = splitSpaces(fields[7]);
         for (int32_t kind : lists[0])
-        for (int32_t transition : lists[1])
-        for (int32_t exit : lists[2])
-        for (int32_t side : lists[3])
-        for (int32_t distance : lists[4])
-        for (int32_t destination : lists[5]) {
-            const uint32_t key = static_cast<uint32_t>(kind) | static_cast<uint32_t>(transition) << 4 |
-                                 static_cast<uint32_t>(exit) << 8 | static_cast<uint32_t>(side) << 16 |
-                                 static_cast<uint32_t>(distance) << 24 |
-                                 static_cast<uint32_t>(destination) << 28;
-            std::vector<std::string> names;
-            for (const std::string& token : clipTemplate) {
-                if (token == "$distance") {
-                    const auto found = distances_.find(distance);
-                    if (distance > 0 && found == distances_.end()) {
-                        return fail(kErrUnknownClip, line, "no words for distance " + std::to_string(distance));
-                    }
-                    if (found != distances_.end()) names.insert(names.end(), found->second.begin(), found->second.end());
-                } else if (token == "$exit") {
-                    const auto found = ordinals_.find(exit);
-                    if (found == ordinals_.end()) {
-                        return fail(kErrUnknownClip, line, "no words for exit " + std::to_string(exit));
-                    }
-                    names.insert(names.end(), found->second.begin(), found->second.end());
-                } else {
-                    names.push_back(token);
-                }
-            }
-            if (names.empty() || names.size() > kMaxPhraseClips) {
-                return fail(kErrLimit, line, "a phrase holds 1 to 7 clips");
-            }
-            uint64_t value = names.size();
-            for (size_t k = 0; k < names.size(); ++k) {
-                const int32_t index = indexOf(names[k]);
-                if (index < 0) {
-                    return fail(kErrUnknownClip, line, "unknown clip " + names[k]);
-                }
-                if (index > kMaxPhraseClipIndex) {
-                    return fail(kErrLimit, line, "clip " + names[k] + " sorts past the first 256 names");
-                }
-                value |= static_cast<uint64_t>(index) << (4 + 8 * k);
-            }
-            phrases[static_cast<int32_t>(key)] = value;
-        }
+            for (int32_t transition : lists[1])
+                for (int32_t exit : lists[2])
+                    for (int32_t side : lists[3])
+                        for (int32_t distance : lists[4])
+                            for (int32_t destination : lists[5]) {
+                                const uint32_t key = static_cast<uint32_t>(kind) |
+                                                     static_cast<uint32_t>(transition) << 4 |
+                                                     static_cast<uint32_t>(exit) << 8 |
+                                                     static_cast<uint32_t>(side) << 16 |
+                                                     static_cast<uint32_t>(distance) << 24 |
+                                                     static_cast<uint32_t>(destination) << 28;
+                                std::vector<std::string> names;
+                                for (const std::string& token : clipTemplate) {
+                                    if (token == "$distance") {
+                                        const auto found = distances_.find(distance);
+                                        if (distance > 0 && found == distances_.end()) {
+                                            return fail(kErrUnknownClip, line,
+                                                        "no words for distance " +
+                                                            std::to_string(distance));
+                                        }
+                                        if (found != distances_.end())
+                                            names.insert(names.end(), found->second.begin(),
+                                                         found->second.end());
+                                    } else if (token == "$exit") {
+                                        const auto found = ordinals_.find(exit);
+                                        if (found == ordinals_.end()) {
+                                            return fail(
+                                                kErrUnknownClip, line,
+                                                "no words for exit " + std::to_string(exit));
+                                        }
+                                        names.insert(names.end(), found->second.begin(),
+                                                     found->second.end());
+                                    } else {
+                                        names.push_back(token);
+                                    }
+                                }
+                                if (names.empty() || names.size() > kMaxPhraseClips) {
+                                    return fail(kErrLimit, line, "a phrase holds 1 to 7 clips");
+                                }
+                                uint64_t value = names.size();
+                                for (size_t k = 0; k < names.size(); ++k) {
+                                    const int32_t index = indexOf(names[k]);
+                                    if (index < 0) {
+                                        return fail(kErrUnknownClip, line,
+                                                    "unknown clip " + names[k]);
+                                    }
+                                    if (index > kMaxPhraseClipIndex) {
+                                        return fail(
+                                            kErrLimit, line,
+                                            "clip " + names[k] + " sorts past the first 256 names");
+                                    }
+                                    value |= static_cast<uint64_t>(index) << (4 + 8 * k);
+                                }
+                                phrases[static_cast<int32_t>(key)] = value;
+                            }
     }
     if (fixed.size() > 0xFFFF || specials.size() > 0xFFFF || phrases.size() > 0xFFFF) {
         return fail(kErrLimit, 0, "a table holds more than 65535 entries");

@@ -53,7 +53,8 @@ public:
     // The pack in the given format version (1: without the special numbers).
     [[nodiscard]] int32_t build(int32_t version, std::vector<uint8_t>& out);
     // "res/sound_size.bin": each clip's name and the size of its file.
-    static std::vector<uint8_t> buildSizes(const std::vector<std::pair<std::string, int32_t>>& sizes);
+    static std::vector<uint8_t> buildSizes(
+        const std::vector<std::pair<std::string, int32_t>>& sizes);
 
     // The clips in the pack's (ascending) order.
     std::vector<Clip> clips() const;

@@ -21,8 +21,8 @@ int32_t unitCount(std::string_view utf8) {
     entry[2] = static_cast<uint8_t>(utf8.size() >> 8);
     entry[3] = static_cast<uint8_t>(utf8.size());
     std::memcpy(entry.data() + 4, utf8.data(), utf8.size());
-    const SharedString decoded = decodeUtf8String(entry.data(), static_cast<int32_t>(entry.size()),
-                                                  0, 0, true);
+    const SharedString decoded =
+        decodeUtf8String(entry.data(), static_cast<int32_t>(entry.size()), 0, 0, true);
     return decoded.isNull() ? -1 : decoded.length();
 }
 

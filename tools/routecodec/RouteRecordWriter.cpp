@@ -9,7 +9,7 @@ namespace kelvor {
 
 namespace {
 
-constexpr int32_t kMaxId = 32767;          // ids travel as s16
+constexpr int32_t kMaxId = 32767;             // ids travel as s16
 constexpr uint32_t kAbsentOffset = 0xffffff;  // an id-table entry for a record that is not sent
 constexpr size_t kMaxU16 = 0xffff;
 
@@ -98,7 +98,8 @@ int32_t RouteRecordWriter::writeHeader(const HeaderFields& f, std::vector<uint8_
 
 int32_t RouteRecordWriter::writeDataBlock(const BlockFields& f, std::vector<uint8_t>& out) {
     const std::vector<uint8_t>* slices[] = {&f.primaryBytes, &f.secondaryBytes, &f.nameListBytes,
-                                            &f.nameBytes, &f.extraBytes, &f.eventBytes, &f.markBytes};
+                                            &f.nameBytes,    &f.extraBytes,     &f.eventBytes,
+                                            &f.markBytes};
     for (const std::vector<uint8_t>* slice : slices) {
         if (slice->size() > kMaxU16) {
             return kTooLarge;
@@ -248,7 +249,8 @@ int32_t encodeDirection(const RouteRecordWriter::Direction& d, int32_t shift1, i
     if (d.hasRemaining) {
         uint32_t distance = 0;
         uint32_t time = 0;
-        if (!shiftedU16(d.remainingDistance, shift1, distance) || !shiftedU16(d.remainingTime, shift2, time)) {
+        if (!shiftedU16(d.remainingDistance, shift1, distance) ||
+            !shiftedU16(d.remainingTime, shift2, time)) {
             return RouteRecordWriter::kBadValue;
         }
         put16(out, distance);
@@ -281,8 +283,8 @@ private:
 }  // namespace
 
 int32_t RouteRecordWriter::encode(const Route& route) {
-    if (route.shift1 < 0 || route.shift1 > 15 || route.shift2 < 0 || route.shift2 > 15 || route.flag31 < 0 ||
-        route.flag31 > 1 || route.mode31 < 0 || route.mode31 > 3) {
+    if (route.shift1 < 0 || route.shift1 > 15 || route.shift2 < 0 || route.shift2 > 15 ||
+        route.flag31 < 0 || route.flag31 > 1 || route.mode31 < 0 || route.mode31 > 3) {
         return kBadValue;
     }
     int32_t maxPrimary = 0;
@@ -294,7 +296,8 @@ int32_t RouteRecordWriter::encode(const Route& route) {
             maxPrimary = std::max(maxPrimary, s.id);
         }
     }
-    const int32_t firstSecondary = route.firstSecondaryId != 0 ? route.firstSecondaryId : maxPrimary + 1;
+    const int32_t firstSecondary =
+        route.firstSecondaryId != 0 ? route.firstSecondaryId : maxPrimary + 1;
     if (firstSecondary < 1 || firstSecondary > kMaxId || maxPrimary >= firstSecondary) {
         return kBadId;
     }
@@ -307,8 +310,9 @@ int32_t RouteRecordWriter::encode(const Route& route) {
     std::vector<const Segment*> primary(static_cast<size_t>(maxPrimary) + 1, nullptr);
     std::vector<const Segment*> secondary(static_cast<size_t>(secondaryCount), nullptr);
     for (const Segment& s : route.segments) {
-        const Segment** slot = s.id < firstSecondary ? &primary[static_cast<size_t>(s.id)]
-                                                     : &secondary[static_cast<size_t>(s.id - firstSecondary)];
+        const Segment** slot = s.id < firstSecondary
+                                   ? &primary[static_cast<size_t>(s.id)]
+                                   : &secondary[static_cast<size_t>(s.id - firstSecondary)];
         if (*slot != nullptr) {
             return kBadId;
         }
@@ -339,7 +343,8 @@ int32_t RouteRecordWriter::encode(const Route& route) {
                 put16(entry, 0xffff);
                 continue;
             }
-            if (n.kind < 0 || n.kind > 15 || n.direction < 0 || n.direction > 7 || n.text.size() > kMaxU16) {
+            if (n.kind < 0 || n.kind > 15 || n.direction < 0 || n.direction > 7 ||
+                n.text.size() > kMaxU16) {
                 return kBadValue;
             }
             int32_t value = n.value;
@@ -359,8 +364,8 @@ int32_t RouteRecordWriter::encode(const Route& route) {
             }
             std::vector<uint8_t> bytes;
             const bool more = hasValue || n.hasSmall;
-            put8(bytes, (static_cast<uint32_t>(n.kind) << 4) | (static_cast<uint32_t>(n.direction) << 1) |
-                            (more ? 1u : 0u));
+            put8(bytes, (static_cast<uint32_t>(n.kind) << 4) |
+                            (static_cast<uint32_t>(n.direction) << 1) | (more ? 1u : 0u));
             if (more) {
                 put8(bytes, (hasValue ? 1u : 0u) | (n.hasSmall ? 2u : 0u));
                 if (hasValue) {
@@ -400,7 +405,8 @@ int32_t RouteRecordWriter::encode(const Route& route) {
         return kOk;
     };
 
-    auto encodeSegment = [&](const Segment& s, bool isPrimary, std::vector<uint8_t>& out) -> int32_t {
+    auto encodeSegment = [&](const Segment& s, bool isPrimary,
+                             std::vector<uint8_t>& out) -> int32_t {
         if (s.points.empty() || s.points.size() > 0x3fff + 1) {
             return kBadPoints;
         }
@@ -424,10 +430,12 @@ int32_t RouteRecordWriter::encode(const Route& route) {
             }
             put16(out, static_cast<uint16_t>(listIndex));
         } else {
-            if (!s.names.empty() || s.forward.successors.size() > 1 || s.reverse.successors.size() > 1) {
+            if (!s.names.empty() || s.forward.successors.size() > 1 ||
+                s.reverse.successors.size() > 1) {
                 return kBadSuccessors;
             }
-            count |= (s.forward.successors.empty() ? 0u : 0x8000u) | (s.reverse.successors.empty() ? 0u : 0x4000u);
+            count |= (s.forward.successors.empty() ? 0u : 0x8000u) |
+                     (s.reverse.successors.empty() ? 0u : 0x4000u);
         }
         put16(out, count);
         for (size_t i = 0; i < s.points.size(); ++i) {
@@ -458,12 +466,14 @@ int32_t RouteRecordWriter::encode(const Route& route) {
                 if (s.heights[i] > 15) {
                     return kBadValue;
                 }
-                nibbles[i / 2] = static_cast<uint8_t>(nibbles[i / 2] | (s.heights[i] << ((i % 2) * 4)));
+                nibbles[i / 2] =
+                    static_cast<uint8_t>(nibbles[i / 2] | (s.heights[i] << ((i % 2) * 4)));
             }
             append(out, nibbles);
         }
         if (isPrimary) {
-            if (int32_t st = encodeDirection(s.forward, route.shift1, route.shift2, out); st != kOk) {
+            if (int32_t st = encodeDirection(s.forward, route.shift1, route.shift2, out);
+                st != kOk) {
                 return st;
             }
             return encodeDirection(s.reverse, route.shift1, route.shift2, out);
@@ -505,7 +515,8 @@ int32_t RouteRecordWriter::encode(const Route& route) {
         secondaryRecordEnds_[i] = static_cast<int32_t>(w.secondaryBytes.size());
     }
     if (w.primaryBytes.size() >= kAbsentOffset || w.secondaryBytes.size() >= kAbsentOffset ||
-        w.nameBytes.size() > kMaxU16 || w.nameListBytes.size() > kMaxU16 || w.extraBytes.size() > kMaxU16) {
+        w.nameBytes.size() > kMaxU16 || w.nameListBytes.size() > kMaxU16 ||
+        w.extraBytes.size() > kMaxU16) {
         return kTooLarge;
     }
     // The client takes no tables from a header without primary or name bytes, so a route without
@@ -523,15 +534,17 @@ int32_t RouteRecordWriter::encode(const Route& route) {
             return st;
         }
     }
-    const int32_t eventCapacity = route.eventCapacity < 0 ? static_cast<int32_t>(route.events.size()) : route.eventCapacity;
-    const int32_t markCapacity = route.markCapacity < 0 ? static_cast<int32_t>(route.marks.size()) : route.markCapacity;
+    const int32_t eventCapacity =
+        route.eventCapacity < 0 ? static_cast<int32_t>(route.events.size()) : route.eventCapacity;
+    const int32_t markCapacity =
+        route.markCapacity < 0 ? static_cast<int32_t>(route.marks.size()) : route.markCapacity;
     std::vector<uint8_t> treeBytes = route.treeBytes;
     uint8_t treeDepth = route.treeDepth;
     if (route.tileLevels > 0) {
         std::vector<TileTreeBuilder::Item> items;
         for (const Segment& s : route.segments) {
-            TileTreeBuilder::Item item{s.id, s.id >= firstSecondary, s.points[0].x, s.points[0].y, s.points[0].x,
-                                       s.points[0].y};
+            TileTreeBuilder::Item item{s.id,          s.id >= firstSecondary, s.points[0].x,
+                                       s.points[0].y, s.points[0].x,          s.points[0].y};
             for (const Point& p : s.points) {
                 item.minX = std::min(item.minX, p.x);
                 item.minY = std::min(item.minY, p.y);
@@ -554,8 +567,8 @@ int32_t RouteRecordWriter::encode(const Route& route) {
             points.push_back({p.x, p.y});
         }
         TileTreeBuilder::Result tiles;
-        if (int32_t st = TileTreeBuilder::build({minX, minY, maxX, maxY}, items, points, route.tileLevels,
-                                                route.idsPerTile, tiles);
+        if (int32_t st = TileTreeBuilder::build({minX, minY, maxX, maxY}, items, points,
+                                                route.tileLevels, route.idsPerTile, tiles);
             st != kOk) {
             return st;
         }
@@ -563,8 +576,8 @@ int32_t RouteRecordWriter::encode(const Route& route) {
         treeDepth = tiles.depth;
         pointTable_ = std::move(tiles.pointTable);
     }
-    if (eventCapacity > static_cast<int32_t>(kMaxU16) || markCapacity > static_cast<int32_t>(kMaxU16) ||
-        treeBytes.size() > 0xffffff) {
+    if (eventCapacity > static_cast<int32_t>(kMaxU16) ||
+        markCapacity > static_cast<int32_t>(kMaxU16) || treeBytes.size() > 0xffffff) {
         return kTooLarge;
     }
     for (size_t pos = 0; pos < treeBytes.size(); pos += 255) {
@@ -615,7 +628,8 @@ int32_t RouteRecordWriter::encode(const Route& route) {
     return kOk;
 }
 
-int32_t RouteRecordWriter::dataBlocks(int32_t segmentsPerBlock, std::vector<std::vector<uint8_t>>& out) const {
+int32_t RouteRecordWriter::dataBlocks(int32_t segmentsPerBlock,
+                                      std::vector<std::vector<uint8_t>>& out) const {
     out.clear();
     if (status_ != kOk) {
         return status_;
@@ -648,8 +662,8 @@ int32_t RouteRecordWriter::dataBlocks(int32_t segmentsPerBlock, std::vector<std:
     blocks.insert(blocks.begin(), std::move(first));
 
     // Records go in runs of consecutive ids whose bytes fit one block's u16 length.
-    auto addRuns = [&](const std::vector<uint32_t>& offsets, const std::vector<int32_t>& ends, size_t endBase,
-                       const std::vector<uint8_t>& bytes, bool isPrimary) {
+    auto addRuns = [&](const std::vector<uint32_t>& offsets, const std::vector<int32_t>& ends,
+                       size_t endBase, const std::vector<uint8_t>& bytes, bool isPrimary) {
         size_t i = 0;
         while (i < offsets.size()) {
             const int32_t start = i == 0 ? 0 : ends[endBase + i - 1];
@@ -662,7 +676,8 @@ int32_t RouteRecordWriter::dataBlocks(int32_t segmentsPerBlock, std::vector<std:
                 j = i + 1;  // one record longer than a block: the block write reports it
             }
             BlockFields* block = &blocks.back();
-            const bool reuse = blocks.size() == 1 && block->primaryOffsets.empty() && block->secondaryOffsets.empty();
+            const bool reuse = blocks.size() == 1 && block->primaryOffsets.empty() &&
+                               block->secondaryOffsets.empty();
             if (!reuse) {
                 blocks.emplace_back();
                 block = &blocks.back();
@@ -677,7 +692,8 @@ int32_t RouteRecordWriter::dataBlocks(int32_t segmentsPerBlock, std::vector<std:
                 block->primaryOffsets = std::move(table);
                 block->primaryBytes = std::move(slice);
             } else {
-                block->firstSecondaryId = static_cast<int16_t>(headerFields_.firstSecondaryId + static_cast<int32_t>(i));
+                block->firstSecondaryId =
+                    static_cast<int16_t>(headerFields_.firstSecondaryId + static_cast<int32_t>(i));
                 block->secondaryOffset = static_cast<uint32_t>(start);
                 block->secondaryOffsets = std::move(table);
                 block->secondaryBytes = std::move(slice);

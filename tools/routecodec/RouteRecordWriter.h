@@ -13,11 +13,14 @@ class RouteRecordWriter {
 public:
     // Status codes of the writer: what in a description cannot be put on the wire.
     static constexpr int32_t kOk = 0;
-    static constexpr int32_t kBadId = -1;         // id outside 1..32767, twice, or of the wrong kind
-    static constexpr int32_t kBadPoints = -2;     // no points, first point outside 24 bits, step outside -128..127
-    static constexpr int32_t kBadValue = -3;      // a field outside its wire width
-    static constexpr int32_t kTooLarge = -4;      // a buffer or section beyond what its length field holds
-    static constexpr int32_t kBadSuccessors = -5; // more than 31 successors, or a next index outside them
+    static constexpr int32_t kBadId = -1;  // id outside 1..32767, twice, or of the wrong kind
+    static constexpr int32_t kBadPoints =
+        -2;  // no points, first point outside 24 bits, step outside -128..127
+    static constexpr int32_t kBadValue = -3;  // a field outside its wire width
+    static constexpr int32_t kTooLarge =
+        -4;  // a buffer or section beyond what its length field holds
+    static constexpr int32_t kBadSuccessors =
+        -5;  // more than 31 successors, or a next index outside them
 
     // ---- The wire layer: fields exactly as they travel. ----
 
@@ -76,12 +79,12 @@ public:
     };
 
     struct Name {
-        bool hasName = true;   // false: an element without a name (negative position)
-        int32_t kind = 0;      // 0..15
-        int32_t direction = 0; // 0..7
-        std::string text;      // UTF-8
+        bool hasName = true;    // false: an element without a name (negative position)
+        int32_t kind = 0;       // 0..15
+        int32_t direction = 0;  // 0..7
+        std::string text;       // UTF-8
         bool hasValue = false;
-        int16_t value = 0;     // ignored when signImage is set: it becomes the image's position
+        int16_t value = 0;  // ignored when signImage is set: it becomes the image's position
         bool hasSmall = false;
         int8_t small = 0;
         std::vector<uint8_t> signImage;  // image file bytes kept in the extra bytes
@@ -108,10 +111,10 @@ public:
     struct Segment {
         int32_t id = 0;
         std::vector<Point> points;
-        int32_t roadClass = 0;        // 0..7
-        int32_t roadType = 0;         // 0..15
-        std::vector<uint8_t> heights; // empty, or one 4-bit value per point
-        std::vector<Name> names;      // primary segments only
+        int32_t roadClass = 0;         // 0..7
+        int32_t roadType = 0;          // 0..15
+        std::vector<uint8_t> heights;  // empty, or one 4-bit value per point
+        std::vector<Name> names;       // primary segments only
         Direction forward, reverse;
     };
 
@@ -160,9 +163,12 @@ public:
 
     // Wire layer. Each appends to or fills `out`; the status says whether the fields fit.
     [[nodiscard]] static int32_t writeHeader(const HeaderFields& fields, std::vector<uint8_t>& out);
-    [[nodiscard]] static int32_t writeDataBlock(const BlockFields& fields, std::vector<uint8_t>& out);
-    [[nodiscard]] static int32_t appendEvent(const Event& event, int32_t shift1, std::vector<uint8_t>& out);
-    [[nodiscard]] static int32_t appendMark(const Mark& mark, int32_t shift1, std::vector<uint8_t>& out);
+    [[nodiscard]] static int32_t writeDataBlock(const BlockFields& fields,
+                                                std::vector<uint8_t>& out);
+    [[nodiscard]] static int32_t appendEvent(const Event& event, int32_t shift1,
+                                             std::vector<uint8_t>& out);
+    [[nodiscard]] static int32_t appendMark(const Mark& mark, int32_t shift1,
+                                            std::vector<uint8_t>& out);
 
     // Graph layer: encodes the route at once; status() tells whether it could.
     explicit RouteRecordWriter(const Route& route);
@@ -174,7 +180,8 @@ public:
     const std::vector<uint8_t>& pointTable() const { return pointTable_; }
     // The data blocks (type 2), each with at most `segmentsPerBlock` primary and as many secondary
     // records; the tree, names, events, marks and clips travel in the first block.
-    [[nodiscard]] int32_t dataBlocks(int32_t segmentsPerBlock, std::vector<std::vector<uint8_t>>& out) const;
+    [[nodiscard]] int32_t dataBlocks(int32_t segmentsPerBlock,
+                                     std::vector<std::vector<uint8_t>>& out) const;
     // The fields of the header and of the whole route as one block, for tests that alter them.
     const HeaderFields& headerFields() const { return headerFields_; }
     const BlockFields& wholeBlock() const { return whole_; }

@@ -27,7 +27,9 @@ struct Box {
     bool meets(const TileTreeBuilder::Item& item) const {
         return !(item.maxX < x1 || item.minX > x2 || item.maxY < y1 || item.minY > y2);
     }
-    bool holds(const TileTreeBuilder::Point& p) const { return p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2; }
+    bool holds(const TileTreeBuilder::Point& p) const {
+        return p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2;
+    }
 };
 
 // The same split as the reader's: 0 and 1 the upper half, 0 and 2 the left.
@@ -35,19 +37,20 @@ Box quadrant(const Box& box, int32_t q) {
     const auto mx = static_cast<int32_t>((int64_t{box.x1} + box.x2) >> 1);
     const auto my = static_cast<int32_t>((int64_t{box.y1} + box.y2) >> 1);
     switch (q) {
-    case 0:
-        return {box.x1, my, mx, box.y2};
-    case 1:
-        return {mx, my, box.x2, box.y2};
-    case 2:
-        return {box.x1, box.y1, mx, my};
-    default:
-        return {mx, box.y1, box.x2, my};
+        case 0:
+            return {box.x1, my, mx, box.y2};
+        case 1:
+            return {mx, my, box.x2, box.y2};
+        case 2:
+            return {box.x1, box.y1, mx, my};
+        default:
+            return {mx, box.y1, box.x2, my};
     }
 }
 
 // One id set of a tile: the longest run of consecutive ids as the range, the rest as the list.
-int32_t idSet(std::vector<int32_t> ids, int16_t& start, int16_t& extra, std::vector<uint16_t>& list) {
+int32_t idSet(std::vector<int32_t> ids, int16_t& start, int16_t& extra,
+              std::vector<uint16_t>& list) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     start = -1;
@@ -89,8 +92,10 @@ struct Builder {
     std::vector<TileTreeBuilder::TileEntry> tiles;
     std::vector<TileTreeBuilder::PointWords> points;
 
-    int32_t node(const Box& box, int32_t level, int32_t q, const std::vector<const TileTreeBuilder::Item*>& items,
-                 const std::vector<const TileTreeBuilder::Point*>& held, std::vector<uint8_t>& out) {
+    int32_t node(const Box& box, int32_t level, int32_t q,
+                 const std::vector<const TileTreeBuilder::Item*>& items,
+                 const std::vector<const TileTreeBuilder::Point*>& held,
+                 std::vector<uint8_t>& out) {
         depth = std::max(depth, level + 1);
         const bool splittable = box.x2 > box.x1 || box.y2 > box.y1;
         if (level + 1 < maxLevels && splittable && items.size() + held.size() > idsPerTile) {
@@ -155,7 +160,8 @@ struct Builder {
 
 }  // namespace
 
-int32_t TileTreeBuilder::appendInner(int32_t level, int32_t quadrant, const std::vector<uint8_t>& subtree,
+int32_t TileTreeBuilder::appendInner(int32_t level, int32_t quadrant,
+                                     const std::vector<uint8_t>& subtree,
                                      std::vector<uint8_t>& out) {
     if (!validNode(level, quadrant)) {
         return RouteRecordWriter::kBadValue;
@@ -179,8 +185,8 @@ int32_t TileTreeBuilder::appendLeaf(int32_t level, int32_t quadrant, std::vector
     return RouteRecordWriter::kOk;
 }
 
-int32_t TileTreeBuilder::appendKeyedLeaf(int32_t level, int32_t quadrant, uint16_t key, const TileIds* ids,
-                                         std::vector<uint8_t>& out) {
+int32_t TileTreeBuilder::appendKeyedLeaf(int32_t level, int32_t quadrant, uint16_t key,
+                                         const TileIds* ids, std::vector<uint8_t>& out) {
     if (!validNode(level, quadrant)) {
         return RouteRecordWriter::kBadValue;
     }
@@ -206,7 +212,8 @@ int32_t TileTreeBuilder::appendKeyedLeaf(int32_t level, int32_t quadrant, uint16
     return RouteRecordWriter::kOk;
 }
 
-int32_t TileTreeBuilder::writePointTable(const std::vector<TileEntry>& tiles, const std::vector<PointWords>& points,
+int32_t TileTreeBuilder::writePointTable(const std::vector<TileEntry>& tiles,
+                                         const std::vector<PointWords>& points,
                                          std::vector<uint8_t>& out) {
     if (tiles.size() > 0xffff || points.size() > 0xffff) {
         return RouteRecordWriter::kTooLarge;
@@ -229,9 +236,11 @@ int32_t TileTreeBuilder::writePointTable(const std::vector<TileEntry>& tiles, co
 }
 
 int32_t TileTreeBuilder::build(const std::array<int32_t, 4>& bounds, const std::vector<Item>& items,
-                               const std::vector<Point>& points, int32_t maxLevels, int32_t idsPerTile, Result& out) {
+                               const std::vector<Point>& points, int32_t maxLevels,
+                               int32_t idsPerTile, Result& out) {
     out = Result{};
-    if (maxLevels < 1 || maxLevels > kMaxLevels || idsPerTile < 1 || bounds[0] > bounds[2] || bounds[1] > bounds[3]) {
+    if (maxLevels < 1 || maxLevels > kMaxLevels || idsPerTile < 1 || bounds[0] > bounds[2] ||
+        bounds[1] > bounds[3]) {
         return RouteRecordWriter::kBadValue;
     }
     const Box root{bounds[0], bounds[1], bounds[2], bounds[3]};
@@ -254,7 +263,8 @@ int32_t TileTreeBuilder::build(const std::array<int32_t, 4>& bounds, const std::
     Builder builder;
     builder.maxLevels = maxLevels;
     builder.idsPerTile = static_cast<size_t>(idsPerTile);
-    if (int32_t st = builder.node(root, 0, 0, rootItems, held, out.tree); st != RouteRecordWriter::kOk) {
+    if (int32_t st = builder.node(root, 0, 0, rootItems, held, out.tree);
+        st != RouteRecordWriter::kOk) {
         out = Result{};
         return st;
     }

@@ -26,13 +26,15 @@ public:
     };
 
     // Appends an inner node of a level and quadrant with its subtree.
-    [[nodiscard]] static int32_t appendInner(int32_t level, int32_t quadrant, const std::vector<uint8_t>& subtree,
+    [[nodiscard]] static int32_t appendInner(int32_t level, int32_t quadrant,
+                                             const std::vector<uint8_t>& subtree,
                                              std::vector<uint8_t>& out);
     // Appends a leaf without a key.
-    [[nodiscard]] static int32_t appendLeaf(int32_t level, int32_t quadrant, std::vector<uint8_t>& out);
+    [[nodiscard]] static int32_t appendLeaf(int32_t level, int32_t quadrant,
+                                            std::vector<uint8_t>& out);
     // Appends a keyed leaf, with its ids when given (null: the key alone).
-    [[nodiscard]] static int32_t appendKeyedLeaf(int32_t level, int32_t quadrant, uint16_t key, const TileIds* ids,
-                                                 std::vector<uint8_t>& out);
+    [[nodiscard]] static int32_t appendKeyedLeaf(int32_t level, int32_t quadrant, uint16_t key,
+                                                 const TileIds* ids, std::vector<uint8_t>& out);
 
     struct TileEntry {
         uint16_t key = 0;
@@ -43,7 +45,8 @@ public:
         uint32_t second = 0;
     };
     // The point tile table record (type 4).
-    [[nodiscard]] static int32_t writePointTable(const std::vector<TileEntry>& tiles, const std::vector<PointWords>& points,
+    [[nodiscard]] static int32_t writePointTable(const std::vector<TileEntry>& tiles,
+                                                 const std::vector<PointWords>& points,
                                                  std::vector<uint8_t>& out);
 
     // ---- The graph layer. ----
@@ -67,9 +70,10 @@ public:
     // Splits bounds (min x, min y, max x, max y) into tiles of at most idsPerTile items (or
     // maxLevels levels deep). Each point goes to the first tile, in tree order, that holds it;
     // its two words are its x and y. Points outside the bounds are refused (kBadValue).
-    [[nodiscard]] static int32_t build(const std::array<int32_t, 4>& bounds, const std::vector<Item>& items,
-                                       const std::vector<Point>& points, int32_t maxLevels, int32_t idsPerTile,
-                                       Result& out);
+    [[nodiscard]] static int32_t build(const std::array<int32_t, 4>& bounds,
+                                       const std::vector<Item>& items,
+                                       const std::vector<Point>& points, int32_t maxLevels,
+                                       int32_t idsPerTile, Result& out);
 };
 
 }  // namespace kelvor

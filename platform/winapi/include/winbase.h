@@ -51,8 +51,8 @@ void SetLastError(DWORD dwErrCode);
 
 // A named event is one object for the whole process: creating a name that exists gives a new
 // handle to it (the flags are then ignored) and sets the last error to ERROR_ALREADY_EXISTS.
-HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
-                    BOOL bInitialState, LPCWSTR lpName);
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
+                    LPCWSTR lpName);
 BOOL SetEvent(HANDLE hEvent);
 BOOL ResetEvent(HANDLE hEvent);
 // WAIT_OBJECT_0 once the event or thread is signalled (an automatic-reset event is reset by the

@@ -66,8 +66,6 @@ typedef struct _GUID {
     BYTE Data4[8];
 } GUID;
 
-inline constexpr WORD MAKEWORD(BYTE low, BYTE high) {
-    return static_cast<WORD>(low | (high << 8));
-}
+inline constexpr WORD MAKEWORD(BYTE low, BYTE high) { return static_cast<WORD>(low | (high << 8)); }
 inline constexpr BYTE LOBYTE(WORD value) { return static_cast<BYTE>(value & 0xff); }
 inline constexpr BYTE HIBYTE(WORD value) { return static_cast<BYTE>(value >> 8); }

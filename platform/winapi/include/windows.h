@@ -1,7 +1,7 @@
 #pragma once
 // The Windows API as the platform layer and the GPS readers use it, on this platform.
 
+#include "winbase.h"
 #include "windef.h"
 #include "winerror.h"
-#include "winbase.h"
 #include "winreg.h"

@@ -104,8 +104,8 @@ bool parseBluetoothAddress(const std::string& text, uint64_t& address) {
 }  // namespace
 
 std::string DeviceFolder::path() {
-    if (const char* configured = std::getenv("KELVOR_DEVICE"); configured != nullptr &&
-                                                                configured[0] != '\0') {
+    if (const char* configured = std::getenv("KELVOR_DEVICE");
+        configured != nullptr && configured[0] != '\0') {
         return configured;
     }
     // The program's folder is the executable's; "device" sits beside it.

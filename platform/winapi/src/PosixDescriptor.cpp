@@ -22,23 +22,23 @@ constexpr int32_t kFileGrowthPollMs = 20;
 
 PosixDescriptor::Status statusOfErrno(int error) {
     switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENXIO:
-        return PosixDescriptor::Status::NotFound;
-    case EACCES:
-    case EPERM:
-    case EBUSY:
-        return PosixDescriptor::Status::AccessDenied;
-    case ECONNREFUSED:
-        return PosixDescriptor::Status::Refused;
-    case ENETUNREACH:
-    case EHOSTUNREACH:
-        return PosixDescriptor::Status::Unreachable;
-    case ETIMEDOUT:
-        return PosixDescriptor::Status::TimedOut;
-    default:
-        return PosixDescriptor::Status::Failed;
+        case ENOENT:
+        case ENOTDIR:
+        case ENXIO:
+            return PosixDescriptor::Status::NotFound;
+        case EACCES:
+        case EPERM:
+        case EBUSY:
+            return PosixDescriptor::Status::AccessDenied;
+        case ECONNREFUSED:
+            return PosixDescriptor::Status::Refused;
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+            return PosixDescriptor::Status::Unreachable;
+        case ETIMEDOUT:
+            return PosixDescriptor::Status::TimedOut;
+        default:
+            return PosixDescriptor::Status::Failed;
     }
 }
 
@@ -48,9 +48,9 @@ struct SpeedName {
 };
 
 constexpr SpeedName kSpeeds[] = {
-    {110, B110},     {300, B300},     {600, B600},     {1200, B1200},     {2400, B2400},
-    {4800, B4800},   {9600, B9600},   {19200, B19200}, {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400},
+    {110, B110},     {300, B300},     {600, B600},       {1200, B1200},
+    {2400, B2400},   {4800, B4800},   {9600, B9600},     {19200, B19200},
+    {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
 };
 
 }  // namespace
@@ -155,7 +155,8 @@ PosixDescriptor::Status PosixDescriptor::waitFor(short events, int32_t timeoutMs
         if (timeoutMs >= 0) {
             const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - start);
-            remaining = spent.count() >= timeoutMs ? 0 : timeoutMs - static_cast<int32_t>(spent.count());
+            remaining =
+                spent.count() >= timeoutMs ? 0 : timeoutMs - static_cast<int32_t>(spent.count());
         }
         const int ready = ::poll(fds, fd_ >= 0 ? 2 : 1, remaining);
         if (ready < 0) {
@@ -186,7 +187,8 @@ PosixDescriptor::Status PosixDescriptor::read(uint8_t* buffer, size_t size, int3
         if (timeoutMs >= 0) {
             const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - start);
-            remaining = spent.count() >= timeoutMs ? 0 : timeoutMs - static_cast<int32_t>(spent.count());
+            remaining =
+                spent.count() >= timeoutMs ? 0 : timeoutMs - static_cast<int32_t>(spent.count());
         }
         // A regular file is always "ready"; its end is waited out on the wake descriptor.
         const Status waited = waitFor(POLLIN, regular_ ? 0 : remaining);
@@ -243,8 +245,7 @@ bool PosixDescriptor::lineSpeed(uint32_t& baud) const {
     return false;
 }
 
-bool PosixDescriptor::setLine(uint32_t baud, int32_t byteSize, int32_t parity,
-                              int32_t stopBits) {
+bool PosixDescriptor::setLine(uint32_t baud, int32_t byteSize, int32_t parity, int32_t stopBits) {
     const SpeedName* speed = nullptr;
     for (const SpeedName& entry : kSpeeds) {
         if (entry.baud == baud) {

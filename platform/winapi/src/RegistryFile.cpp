@@ -9,8 +9,8 @@
 namespace kelvor {
 namespace {
 
-const char* const kRootNames[RegistryFile::kRootCount] = {
-    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+const char* const kRootNames[RegistryFile::kRootCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
+                                                          "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
 
 bool toUtf16(const std::string& text, std::u16string& out) {
     out.clear();
@@ -103,7 +103,8 @@ bool parseData(const std::string& text, RegistryValue& value) {
         const std::string bytes = text.substr(4);
         size_t pos = 0;
         while (pos < bytes.size()) {
-            if (pos + 2 > bytes.size() || hexDigit(bytes[pos]) < 0 || hexDigit(bytes[pos + 1]) < 0) {
+            if (pos + 2 > bytes.size() || hexDigit(bytes[pos]) < 0 ||
+                hexDigit(bytes[pos + 1]) < 0) {
                 return false;
             }
             value.data.push_back(
@@ -206,7 +207,8 @@ bool RegistryFile::parse(const std::string& text, std::vector<RegistryKey>& root
     std::istringstream input(text);
     std::string line;
     while (std::getline(input, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+        while (!line.empty() &&
+               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
             line.pop_back();
         }
         const size_t start = line.find_first_not_of(" \t");

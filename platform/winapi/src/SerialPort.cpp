@@ -43,14 +43,14 @@ private:
 
 DWORD errorOf(PosixDescriptor::Status status) {
     switch (status) {
-    case PosixDescriptor::Status::NotFound:
-        return ERROR_FILE_NOT_FOUND;
-    case PosixDescriptor::Status::AccessDenied:
-        return ERROR_ACCESS_DENIED;
-    case PosixDescriptor::Status::Woken:
-        return ERROR_OPERATION_ABORTED;
-    default:
-        return ERROR_DEVICE_NOT_CONNECTED;
+        case PosixDescriptor::Status::NotFound:
+            return ERROR_FILE_NOT_FOUND;
+        case PosixDescriptor::Status::AccessDenied:
+            return ERROR_ACCESS_DENIED;
+        case PosixDescriptor::Status::Woken:
+            return ERROR_OPERATION_ABORTED;
+        default:
+            return ERROR_DEVICE_NOT_CONNECTED;
     }
 }
 
@@ -70,9 +70,7 @@ SerialPort::SerialPort(std::string name, std::unique_ptr<PosixDescriptor> io)
     }
 }
 
-SerialPort::~SerialPort() {
-    releaseName();
-}
+SerialPort::~SerialPort() { releaseName(); }
 
 std::shared_ptr<SerialPort> SerialPort::open(const std::string& name) {
     std::string target;

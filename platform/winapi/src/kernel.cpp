@@ -89,13 +89,9 @@ using kelvor::HandleTable;
 using kelvor::KernelObject;
 using kelvor::Waitable;
 
-DWORD GetLastError() {
-    return kelvor::lastError;
-}
+DWORD GetLastError() { return kelvor::lastError; }
 
-void SetLastError(DWORD dwErrCode) {
-    kelvor::lastError = dwErrCode;
-}
+void SetLastError(DWORD dwErrCode) { kelvor::lastError = dwErrCode; }
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
                     LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
@@ -159,13 +155,13 @@ void Sleep(DWORD dwMilliseconds) {
 DWORD GetTickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u +
-                        static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<DWORD>(ms);
 }
 
-HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
-                    BOOL bInitialState, LPCWSTR lpName) {
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
+                    LPCWSTR lpName) {
     (void)lpEventAttributes;
     std::shared_ptr<Waitable> event;
     bool existed = false;

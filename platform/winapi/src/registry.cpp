@@ -61,7 +61,8 @@ private:
 // The index of a predefined root, or -1.
 int32_t rootIndex(HKEY key) {
     for (int32_t i = 0; i < RegistryFile::kRootCount; ++i) {
-        const auto value = static_cast<ULONG_PTR>(static_cast<LONG>(0x80000000u + static_cast<uint32_t>(i)));
+        const auto value =
+            static_cast<ULONG_PTR>(static_cast<LONG>(0x80000000u + static_cast<uint32_t>(i)));
         if (reinterpret_cast<ULONG_PTR>(key) == value) {
             return i;
         }
@@ -213,9 +214,8 @@ LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpR
     return ERROR_SUCCESS;
 }
 
-LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName,
-                   LPDWORD lpReserved, LPWSTR lpClass, LPDWORD lpcchClass,
-                   PFILETIME lpftLastWriteTime) {
+LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                   LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
     if (lpReserved != nullptr || lpName == nullptr || lpcchName == nullptr ||
         (lpClass != nullptr && lpcchClass == nullptr)) {
         return ERROR_INVALID_PARAMETER;

@@ -3,9 +3,9 @@
 // service class and channel of the address are not looked at: the device folder names one
 // service per device.
 
+#include <windows.h>
 #include <winsock2.h>
 #include <ws2bth.h>
-#include <windows.h>
 
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/HandleTable.h"
@@ -42,16 +42,16 @@ int fail(int error) {
 
 int errorOf(PosixDescriptor::Status status) {
     switch (status) {
-    case PosixDescriptor::Status::Refused:
-        return WSAECONNREFUSED;
-    case PosixDescriptor::Status::Unreachable:
-        return WSAENETUNREACH;
-    case PosixDescriptor::Status::TimedOut:
-        return WSAETIMEDOUT;
-    case PosixDescriptor::Status::Woken:
-        return WSAEINTR;
-    default:
-        return WSAECONNRESET;
+        case PosixDescriptor::Status::Refused:
+            return WSAECONNREFUSED;
+        case PosixDescriptor::Status::Unreachable:
+            return WSAENETUNREACH;
+        case PosixDescriptor::Status::TimedOut:
+            return WSAETIMEDOUT;
+        case PosixDescriptor::Status::Woken:
+            return WSAEINTR;
+        default:
+            return WSAECONNRESET;
     }
 }
 
@@ -71,8 +71,8 @@ int WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData) {
         return WSAEFAULT;
     }
     std::memset(lpWSAData, 0, sizeof *lpWSAData);
-    lpWSAData->wVersion = major > 2 || (major == 2 && minor > 2) ? MAKEWORD(2, 2)
-                                                                  : wVersionRequested;
+    lpWSAData->wVersion =
+        major > 2 || (major == 2 && minor > 2) ? MAKEWORD(2, 2) : wVersionRequested;
     lpWSAData->wHighVersion = MAKEWORD(2, 2);
     std::strcpy(lpWSAData->szDescription, "WinSock 2.2");
     std::strcpy(lpWSAData->szSystemStatus, "Running");
@@ -90,9 +90,7 @@ int WSACleanup() {
     return 0;
 }
 
-int WSAGetLastError() {
-    return static_cast<int>(GetLastError());
-}
+int WSAGetLastError() { return static_cast<int>(GetLastError()); }
 
 SOCKET socket(int af, int type, int protocol) {
     if (kelvor::startups.load() <= 0) {
@@ -116,12 +114,14 @@ SOCKET socket(int af, int type, int protocol) {
         kelvor::fail(WSAEMFILE);
         return INVALID_SOCKET;
     }
-    const HANDLE handle = HandleTable::instance().add(std::make_shared<BluetoothSocket>(std::move(io)));
+    const HANDLE handle =
+        HandleTable::instance().add(std::make_shared<BluetoothSocket>(std::move(io)));
     return reinterpret_cast<SOCKET>(handle);
 }
 
 int connect(SOCKET s, const struct sockaddr* name, int namelen) {
-    const auto socket = HandleTable::instance().findAs<BluetoothSocket>(reinterpret_cast<HANDLE>(s));
+    const auto socket =
+        HandleTable::instance().findAs<BluetoothSocket>(reinterpret_cast<HANDLE>(s));
     if (socket == nullptr) {
         return kelvor::fail(WSAENOTSOCK);
     }
@@ -150,7 +150,8 @@ int connect(SOCKET s, const struct sockaddr* name, int namelen) {
 }
 
 int recv(SOCKET s, char* buf, int len, int flags) {
-    const auto socket = HandleTable::instance().findAs<BluetoothSocket>(reinterpret_cast<HANDLE>(s));
+    const auto socket =
+        HandleTable::instance().findAs<BluetoothSocket>(reinterpret_cast<HANDLE>(s));
     if (socket == nullptr) {
         return kelvor::fail(WSAENOTSOCK);
     }
@@ -176,8 +177,10 @@ int recv(SOCKET s, char* buf, int len, int flags) {
 }
 
 int closesocket(SOCKET s) {
-    const auto object = HandleTable::instance().findAs<BluetoothSocket>(reinterpret_cast<HANDLE>(s));
-    if (object == nullptr || HandleTable::instance().remove(reinterpret_cast<HANDLE>(s)) == nullptr) {
+    const auto object =
+        HandleTable::instance().findAs<BluetoothSocket>(reinterpret_cast<HANDLE>(s));
+    if (object == nullptr ||
+        HandleTable::instance().remove(reinterpret_cast<HANDLE>(s)) == nullptr) {
         return kelvor::fail(WSAENOTSOCK);
     }
     object->handleClosed();

@@ -1,3 +1,5 @@
+// The include order and the macro tables below are laid out by hand.
+// clang-format off
 // Compiled, never run: checks that this platform's Windows declarations give the same values,
 // sizes and field offsets as the Windows headers of a 64-bit Windows build. Ours are read first
 // into a namespace and captured; then the Windows headers come in and every capture is compared.
