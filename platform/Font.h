@@ -6,6 +6,7 @@
 
 namespace kelvor {
 
+class Graphics;
 class String;
 
 // The two font descriptions agree except in these points:
@@ -16,6 +17,8 @@ class String;
 // | descent        | —                   | unnamed slot                      | getDescent         |
 // | slot "returns  | —                   | answers 0, no caller              | not in the         |
 // | 0"             |                     |                                   | interface          |
+// | bitmap text    | drawn by the core   | Graphics hands it to the core     | drawChars, which   |
+// |                |                     |                                   | only kind 3 draws  |
 class Font {
 public:
     // Style bits of SysServices::CreateFont.
@@ -27,7 +30,8 @@ public:
     static constexpr int32_t kSizeMedium = 0;
     static constexpr int32_t kSizeLarge = 16;
     static constexpr int32_t kSizeHuge = 36;
-    // Kinds: Graphics draws a native font itself and hands a bitmap font's text to the core.
+    // Kinds: Graphics draws a native font itself and has a bitmap font draw its own text
+    // (drawChars), so that the platform never reaches into the screens' code.
     static constexpr int32_t kNativeKind = 2;
     static constexpr int32_t kBitmapKind = 3;
 
@@ -49,6 +53,19 @@ public:
     virtual int32_t substringWidth(const String& text, int32_t offset, int32_t length) const = 0;
     // Pixels below the baseline, for text placed by its baseline.
     virtual int32_t getDescent() const = 0;
+    // Draws length units of chars from offset into graphics at x, y placed by the anchor
+    // (Graphics' anchors), painting glyph masks through Graphics::drawAlphaMask with opacity
+    // 100. Graphics calls it for a current font of kBitmapKind; other fonts draw nothing here.
+    virtual void drawChars(Graphics& graphics, const char16_t* chars, int32_t offset,
+                           int32_t length, int32_t x, int32_t y, int32_t anchor) const {
+        (void)graphics;
+        (void)chars;
+        (void)offset;
+        (void)length;
+        (void)x;
+        (void)y;
+        (void)anchor;
+    }
 };
 
 }  // namespace kelvor

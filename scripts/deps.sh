@@ -1,7 +1,7 @@
 # Sourced by the scripts: installs the Debian packages the build needs when missing.
 # Keep this the one list of packages.
 KELVOR_PACKAGES=(
-  cmake ninja-build g++ pkg-config zlib1g-dev
+  cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev mingw-w64-common
   libexpat1-dev

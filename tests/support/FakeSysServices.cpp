@@ -8,6 +8,7 @@
 #include "platform/TextBox.h"
 #include "tests/support/FakeHttpRequest.h"
 #include "tests/support/FakeImage.h"
+#include "tests/support/FixedWidthFont.h"
 
 namespace kelvor {
 
@@ -25,7 +26,24 @@ bool FakeSysServices::OpenUrl(const String& url) {
     return openUrlAnswer;
 }
 
-std::unique_ptr<Font> FakeSysServices::CreateFont(int32_t, int32_t) { return nullptr; }
+namespace {
+
+std::unique_ptr<Image> scriptedImage(const std::set<int32_t>& present, int32_t id) {
+    if (present.count(id) == 0) {
+        return nullptr;
+    }
+    auto image = std::make_unique<FakeImage>(4, 4);
+    image->pixels().assign(16, static_cast<uint32_t>(id));
+    return image;
+}
+
+}  // namespace
+
+std::unique_ptr<Font> FakeSysServices::CreateFont(int32_t style, int32_t sizeCode) {
+    fontRequests.push_back({style, sizeCode});
+    return std::make_unique<FixedWidthFont>(FixedWidthFont::heightOfSize(sizeCode),
+                                            FixedWidthFont::kDefaultWidth, style, sizeCode);
+}
 
 std::unique_ptr<Image> FakeSysServices::CreateMutableImage(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) {
@@ -35,7 +53,10 @@ std::unique_ptr<Image> FakeSysServices::CreateMutableImage(int32_t width, int32_
     return std::make_unique<FakeImage>(width, height, true);
 }
 
-std::unique_ptr<Image> FakeSysServices::LoadSplashImage(int32_t) { return nullptr; }
+std::unique_ptr<Image> FakeSysServices::LoadSplashImage(int32_t kind) {
+    splashLoads.push_back(kind);
+    return scriptedImage(splashImages, kind);
+}
 
 std::unique_ptr<Image> FakeSysServices::CreateImageFromBytes(std::span<const uint8_t> bytes) {
     if (!imagesDecode || bytes.empty()) {
@@ -61,7 +82,10 @@ std::unique_ptr<Image> FakeSysServices::CreateImageFromPixels(std::span<const ui
     return image;
 }
 
-std::unique_ptr<Image> FakeSysServices::LoadImage(int32_t) { return nullptr; }
+std::unique_ptr<Image> FakeSysServices::LoadImage(int32_t id) {
+    logoLoads.push_back(id);
+    return scriptedImage(logoImages, id);
+}
 
 std::unique_ptr<HttpRequest> FakeSysServices::CreateHttpRequest(HttpListener& listener,
                                                                 const String& url,

@@ -1,5 +1,6 @@
 // Platform services for tests: a settable clock, files in memory, fake HTTP requests that
-// record what was sent and let the test script the answer, fake images, and records of the
+// record what was sent and let the test script the answer, fake images and fonts, scripted
+// image loads, and records of the
 // messages, URLs and listeners handed to the platform. Everything else answers "none".
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/SysServices.h"
@@ -41,6 +43,10 @@ public:
     bool imagesDecode = true;
     int32_t decodedWidth = 16;
     int32_t decodedHeight = 16;
+    // Catalogue ids for which LoadSplashImage, and logo numbers for which LoadImage, give an
+    // image: a 4 x 4 FakeImage whose pixels all hold the id.
+    std::set<int32_t> splashImages;
+    std::set<int32_t> logoImages;
     // Answers every send of a fake request at once (for example FakeHttpExchange::respond).
     std::function<void(FakeHttpExchange&)> httpResponder;
     std::function<std::unique_ptr<SoundPlayer>()> mediaPlayerFactory;
@@ -48,6 +54,14 @@ public:
     std::function<std::unique_ptr<File>()> fileFactory;
 
     // Records.
+    struct FontRequest {
+        int32_t style;
+        int32_t sizeCode;
+    };
+    std::vector<FontRequest> fontRequests;
+    // Every id asked of LoadSplashImage and LoadImage, in order.
+    std::vector<int32_t> splashLoads;
+    std::vector<int32_t> logoLoads;
     struct SentSms {
         String recipient;
         int32_t port;
@@ -76,13 +90,14 @@ public:
     Graphics* GetBackBuffer() override { return nullptr; }
     void RepaintAll() override {}
     void RepaintRect(int32_t, int32_t, int32_t, int32_t) override {}
-    std::unique_ptr<Font> CreateFont(int32_t, int32_t) override;
+    // A FixedWidthFont of the style and size code, its height by FixedWidthFont::heightOfSize.
+    std::unique_ptr<Font> CreateFont(int32_t style, int32_t sizeCode) override;
     std::unique_ptr<Image> CreateMutableImage(int32_t width, int32_t height) override;
-    std::unique_ptr<Image> LoadSplashImage(int32_t) override;
+    std::unique_ptr<Image> LoadSplashImage(int32_t kind) override;
     std::unique_ptr<Image> CreateImageFromBytes(std::span<const uint8_t> bytes) override;
     std::unique_ptr<Image> CreateImageFromPixels(std::span<const uint32_t> pixels, int32_t width,
                                                  int32_t height, bool hasAlpha) override;
-    std::unique_ptr<Image> LoadImage(int32_t) override;
+    std::unique_ptr<Image> LoadImage(int32_t id) override;
 
     std::unique_ptr<HttpRequest> CreateHttpRequest(HttpListener& listener, const String& url,
                                                    ByteStream& response) override;
