@@ -10,7 +10,7 @@
 
 #include "foundation/MapAreaQuery.h"
 #include "guidance/RouteData.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
 namespace {

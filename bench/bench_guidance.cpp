@@ -15,7 +15,7 @@
 #include "guidance/ProjectionHelper.h"
 #include "guidance/RouteData.h"
 #include "guidance/SoundTable.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 #include "tests/guidance/ManeuverRoute.h"
 
 namespace {

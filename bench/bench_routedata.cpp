@@ -9,7 +9,7 @@
 #include "guidance/RouteData.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
 namespace {

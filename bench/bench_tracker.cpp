@@ -16,7 +16,7 @@
 #include "guidance/RouteData.h"
 #include "guidance/RouteTracker.h"
 #include "guidance/TrackerStatus.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 #include "tools/replay/DriveFixes.h"
 #include "tools/replay/TrackRoute.h"
 #include "tools/routecodec/RouteRecordWriter.h"

@@ -14,7 +14,7 @@
 #include "foundation/String.h"
 #include "foundation/StringList.h"
 #include "foundation/Vector.h"
-#include "platform/GzipReader.h"
+#include "platform/posix/GzipReader.h"
 
 namespace kelvor {
 

@@ -3,7 +3,7 @@
 
 #include "core/CountryTable.h"
 #include "foundation/ByteStream.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 
 #include <cstddef>
 #include <cstdint>

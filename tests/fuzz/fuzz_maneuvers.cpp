@@ -14,7 +14,7 @@
 #include "guidance/PooledSegmentShape.h"
 #include "guidance/RouteData.h"
 #include "guidance/SegmentLength.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kelvor::PosixSysServices services("/tmp");

@@ -9,7 +9,7 @@
 #include "net/RequestHost.h"
 #include "net/RequestListener.h"
 #include "net/ServerMessage.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 
 #include <cstddef>
 #include <cstdint>

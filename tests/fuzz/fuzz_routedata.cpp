@@ -12,7 +12,7 @@
 #include "guidance/RouteWalk.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/CustomizationDefaults.h"
 #include "core/Settings.h"
 #include "foundation/ByteStream.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "foundation/MapAreaQuery.h"
 #include "guidance/RouteData.h"
 #include "guidance/TileQuadtree.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 #include "foundation/ByteStream.h"
 #include "foundation/String.h"
 #include "net/codec/RequestHeader.h"
-#include "platform/GzipReader.h"
+#include "platform/posix/GzipReader.h"
 
 #include <gtest/gtest.h>
 

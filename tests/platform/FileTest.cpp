@@ -3,7 +3,7 @@
 #include "platform/File.h"
 
 #include "foundation/String.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 #include "tests/support/FakeSysServices.h"
 
 #include <gtest/gtest.h>

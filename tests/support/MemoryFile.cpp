@@ -1,6 +1,6 @@
 #include "tests/support/MemoryFile.h"
 
-#include "platform/RelativePath.h"
+#include "platform/posix/RelativePath.h"
 #include "tests/support/MemoryFileSystem.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "tests/support/MemoryFileSystem.h"
 
 #include "foundation/String.h"
-#include "platform/RelativePath.h"
+#include "platform/posix/RelativePath.h"
 #include "tests/support/MemoryFile.h"
 
 namespace kelvor {

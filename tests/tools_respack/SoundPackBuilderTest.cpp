@@ -3,7 +3,7 @@
 #include "foundation/CountedArray.h"
 #include "guidance/PromptPlayer.h"
 #include "guidance/SoundTable.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 #include "tests/support/FakeSysServices.h"
 
 #include <gtest/gtest.h>

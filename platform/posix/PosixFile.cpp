@@ -1,7 +1,7 @@
-#include "platform/PosixFile.h"
+#include "platform/posix/PosixFile.h"
 
 #include "foundation/String.h"
-#include "platform/RelativePath.h"
+#include "platform/posix/RelativePath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/RelativePath.h"
+#include "platform/posix/RelativePath.h"
 
 #include "foundation/String.h"
 

@@ -1,4 +1,4 @@
-#include "platform/SchedulerDriver.h"
+#include "platform/posix/SchedulerDriver.h"
 
 #include "foundation/Scheduler.h"
 #include "platform/GlobalLock.h"

@@ -1,15 +1,15 @@
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 
 #include "foundation/ByteStream.h"
 #include "platform/Font.h"
 #include "platform/HttpRequest.h"
 #include "platform/Image.h"
-#include "platform/PosixFile.h"
-#include "platform/RelativePath.h"
 #include "platform/SmsListener.h"
 #include "platform/Socket.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TextBox.h"
+#include "platform/posix/PosixFile.h"
+#include "platform/posix/RelativePath.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

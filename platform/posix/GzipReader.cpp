@@ -1,4 +1,4 @@
-#include "platform/GzipReader.h"
+#include "platform/posix/GzipReader.h"
 
 #include "foundation/ByteStream.h"
 

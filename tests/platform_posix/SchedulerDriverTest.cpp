@@ -1,9 +1,9 @@
-#include "platform/SchedulerDriver.h"
+#include "platform/posix/SchedulerDriver.h"
 
 #include "foundation/Scheduler.h"
 #include "foundation/Task.h"
 #include "platform/GlobalLock.h"
-#include "platform/PosixSysServices.h"
+#include "platform/posix/PosixSysServices.h"
 
 #include <gtest/gtest.h>
 
