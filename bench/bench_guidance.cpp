@@ -1,6 +1,9 @@
 // The guidance engine on a 50 km route of 31 turns between streets and major roads: one
 // computation of the maneuver list (chain, labels, announcement points, prompt clips, picture)
 // per position, at positions every 50 m along the route.
+//
+// BM_GuidanceStraight: the same computation at positions 1, 5 or 50 km before the next
+// maneuver, on a straight road that then turns; its cost should not depend on that distance.
 
 #include <benchmark/benchmark.h>
 
@@ -93,5 +96,50 @@ void BM_ComputePerPosition(benchmark::State& state) {
     state.counters["positions"] = static_cast<double>(positions.size());
 }
 BENCHMARK(BM_ComputePerPosition)->Unit(benchmark::kMicrosecond);
+
+void BM_GuidanceStraight(benchmark::State& state) {
+    const auto kilometres = static_cast<int32_t>(state.range(0));
+    std::vector<test::Leg> legs(3);
+    legs[0].length = kilometres * 1000 + 500;
+    legs[0].name = "A1";
+    legs[0].roadClass = 1;
+    legs[1].turn = 90;
+    legs[1].length = 2000;
+    legs[1].name = "Oak Street";
+    legs[2].turn = -90;
+    legs[2].length = 2000;
+    const test::ManeuverRoute r = test::maneuverRoute(legs);
+    PosixSysServices services("/tmp");
+    RouteData route(services);
+    if (test::load(route, r.graph, 64) != RouteData::kTaken) {
+        state.SkipWithError("route did not load");
+        return;
+    }
+    Context context;
+    ProjectionHelper projection;
+    GuidanceEngine engine(context, projection, String("enus"));
+    engine.setRouteData(&route);
+    // Positions every 10 m over the first 500 m, where the turn is the distance ahead.
+    std::vector<RoutePiece> positions;
+    int32_t start = 0;
+    for (size_t k = 0; k < r.routeIds.size() && start < 500; ++k) {
+        for (int32_t offset = 0; offset < r.lengths[k] && start + offset < 500; offset += 10) {
+            positions.push_back({RoutePiece::kOnSegment, r.routeIds[k], offset});
+        }
+        start += r.lengths[k];
+    }
+    ManeuverList previous;
+    previous.reset();
+    ManeuverList result;
+    size_t next = 0;
+    for (auto _ : state) {
+        result.reset();
+        const int32_t status = engine.compute(positions[next], previous, result, true, true,
+                                              GuidanceEngine::kAllEntries);
+        benchmark::DoNotOptimize(status);
+        next = next + 1 == positions.size() ? 0 : next + 1;
+    }
+}
+BENCHMARK(BM_GuidanceStraight)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

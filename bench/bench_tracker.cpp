@@ -2,11 +2,16 @@
 // 5, 50 and 500 km (a zigzag road cut into segments, with its tile quadtree), driven along the
 // route and 300 m beside it. The cost should not depend on the route's length. Peak memory of
 // the process is reported as a counter (kilobytes).
+//
+// BM_TrackerReacquire: fixes that match nothing until the tracker finds the route again, on
+// routes of 51, 508 and 5072 segments of about 100 m. BM_TrackerLongNarrow: a drive along the
+// whole of a 500 km route as the route writer lays it; counter matchedPercent.
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -42,12 +47,8 @@ struct Loaded {
     bool ok = false;
 };
 
-std::unique_ptr<Loaded> loadRoute(int32_t kilometres) {
-    auto loaded = std::make_unique<Loaded>();
-    // A corner every kilometre, 100 m north and back.
-    for (int32_t k = 0; k <= kilometres; ++k) {
-        loaded->path.push_back({kBase + k * 1000, kBase + (k % 2) * 100});
-    }
+// The route along the loaded path, as the route writer lays it.
+std::unique_ptr<Loaded> loadPath(std::unique_ptr<Loaded> loaded) {
     RouteRecordWriter::Route graph;
     if (TrackRoute::alongPoints(loaded->path, kOriginLatitude, kOriginLongitude, graph) !=
         TrackRoute::kOk) {
@@ -68,6 +69,33 @@ std::unique_ptr<Loaded> loadRoute(int32_t kilometres) {
     }
     loaded->ok = true;
     return loaded;
+}
+
+std::unique_ptr<Loaded> loadRoute(int32_t kilometres) {
+    auto loaded = std::make_unique<Loaded>();
+    // A corner every kilometre, 100 m north and back.
+    for (int32_t k = 0; k <= kilometres; ++k) {
+        loaded->path.push_back({kBase + k * 1000, kBase + (k % 2) * 100});
+    }
+    return loadPath(std::move(loaded));
+}
+
+// A road of the given number of segments, each seven 14 m pieces (98 m), east with a corner
+// every kilometre 100 m north and back, like loadRoute's.
+std::unique_ptr<Loaded> loadSegments(int32_t segments) {
+    auto loaded = std::make_unique<Loaded>();
+    for (int32_t i = 0; i <= segments * 7; ++i) {
+        const int32_t x = i * 14;
+        const int32_t leg = x % 2000;
+        loaded->path.push_back({kBase + x, kBase + (leg < 1000 ? leg : 2000 - leg) / 10});
+    }
+    return loadPath(std::move(loaded));
+}
+
+kelvor::GeoProjection routeProjection() {
+    kelvor::GeoProjection projection;
+    projection.setOrigin(kOriginLatitude, kOriginLongitude, kOriginLongitude);
+    return projection;
 }
 
 void runTracker(benchmark::State& state, bool onRoute) {
@@ -115,7 +143,83 @@ void runTracker(benchmark::State& state, bool onRoute) {
 void BM_TrackerOnRoute(benchmark::State& state) { runTracker(state, true); }
 void BM_TrackerOffRoute(benchmark::State& state) { runTracker(state, false); }
 
+// One iteration is a round of four fixes around the middle of the route: 2 km beside it (a
+// jump off the route: nothing matches), back on it, 2 km further along it (a jump along the
+// route: nothing of the last match reaches it), and on from there.
+void BM_TrackerReacquire(benchmark::State& state) {
+    const auto segments = static_cast<int32_t>(state.range(0));
+    const std::unique_ptr<Loaded> loaded = loadSegments(segments);
+    if (!loaded->ok) {
+        state.SkipWithError("the route did not load");
+        return;
+    }
+    const size_t middle = loaded->path.size() / 2;
+    const TrackRoute::Point m = loaded->path[middle];
+    const TrackRoute::Point ahead = loaded->path[std::min(middle + 143, loaded->path.size() - 1)];
+    const TrackRoute::Point round[] = {{m.x, m.y + 2000}, m, ahead, {ahead.x + 14, ahead.y}};
+    std::vector<GpsFix> fixes;
+    for (const TrackRoute::Point& p : round) {
+        const TrackRoute::Point piece[] = {p, {p.x + 14, p.y}};
+        fixes.push_back(DriveFixes::alongPath(piece, routeProjection(), DriveFixes::Motion())[0]);
+    }
+    kelvor::ProjectionHelper helper;
+    kelvor::RouteTracker tracker(helper);
+    tracker.setGraph(&loaded->route);
+    tracker.start(GpsFix::kNoCoordinate, GpsFix::kNoCoordinate, 50, 100, 100, true);
+    kelvor::TrackerStatus status;
+    int32_t timeOfDay = fixes.front().timeOfDay;
+    int64_t matched = 0;
+    for (auto _ : state) {
+        for (GpsFix fix : fixes) {
+            fix.timeOfDay = timeOfDay;
+            timeOfDay = (timeOfDay + 1000) % (24 * 3600 * 1000);
+            matched += tracker.onPosition(fix, status) == kelvor::TrackerStatus::kOnRoute ? 1 : 0;
+        }
+    }
+    state.counters["onRoute"] =
+        benchmark::Counter(static_cast<double>(matched) / 4, benchmark::Counter::kAvgIterations);
+}
+
+// A drive at 100 km/h along the whole of a 500 km road of 5100 segments, a fix a second.
+void BM_TrackerLongNarrow(benchmark::State& state) {
+    const std::unique_ptr<Loaded> loaded = loadSegments(5100);
+    if (!loaded->ok) {
+        state.SkipWithError("the route did not load");
+        return;
+    }
+    DriveFixes::Motion motion;
+    motion.speed = 278;
+    const std::vector<GpsFix> fixes =
+        DriveFixes::alongPath(loaded->path, routeProjection(), motion);
+    kelvor::ProjectionHelper helper;
+    kelvor::RouteTracker tracker(helper);
+    tracker.setGraph(&loaded->route);
+    tracker.start(GpsFix::kNoCoordinate, GpsFix::kNoCoordinate, 50, 100, 100, true);
+    kelvor::TrackerStatus status;
+    size_t i = 0;
+    int32_t timeOfDay = fixes.front().timeOfDay;
+    auto next = [&]() {
+        GpsFix fix = fixes[i];
+        fix.timeOfDay = timeOfDay;
+        timeOfDay = (timeOfDay + 1000) % (24 * 3600 * 1000);
+        i = (i + 1) % fixes.size();
+        return tracker.onPosition(fix, status) == kelvor::TrackerStatus::kOnRoute;
+    };
+    // The share of matched fixes over one whole drive; then the cost per fix, drive after drive.
+    size_t matched = 0;
+    for (size_t k = 0; k < fixes.size(); ++k) {
+        matched += next() ? 1 : 0;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(next());
+    }
+    state.counters["matchedPercent"] =
+        100.0 * static_cast<double>(matched) / static_cast<double>(fixes.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_TrackerOnRoute)->Arg(5)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrackerOffRoute)->Arg(5)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrackerReacquire)->Arg(51)->Arg(508)->Arg(5072)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrackerLongNarrow)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 // Reading speed of the XML reader over a generated 1 MB screen document, beside a reference
-// reader over the same bytes with handlers that do as little.
+// reader over the same bytes with handlers that do as little. BM_XmlParserPieces feeds the
+// reader the same document in 64-byte pieces, as bytes arrive from the network.
 #include "foundation/ByteStream.h"
 #include "foundation/Clock.h"
 #include "foundation/Scheduler.h"
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -114,6 +116,46 @@ void BM_XmlParser(benchmark::State& state) {
         static_cast<double>(handler.events) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_XmlParser)->Unit(benchmark::kMillisecond);
+
+void BM_XmlParserPieces(benchmark::State& state) {
+    constexpr int32_t kPiece = 64;
+    const std::string& doc = document();
+    SilentOwner owner;
+    StillClock clock;
+    kelvor::Scheduler scheduler(clock);
+    kelvor::XmlParser parser(owner, scheduler);
+    CountingHandler handler;
+    for (auto _ : state) {
+        auto stream = std::make_unique<kelvor::ByteStream>(4096);
+        kelvor::ByteStream& feed = *stream;
+        (void)parser.setInput(handler, std::move(stream));
+        for (size_t at = 0; at < doc.size(); at += kPiece) {
+            const auto n = static_cast<int32_t>(std::min<size_t>(kPiece, doc.size() - at));
+            if (feed.write(doc.data() + at, n) != kelvor::ByteStream::kOk) {
+                state.SkipWithError("the feed did not take the bytes");
+                return;
+            }
+            while (parser.parseStep() == 0) {
+            }
+            if (!parser.isParsing()) {
+                // Complete (or refused): the reader has dropped the feed.
+                break;
+            }
+        }
+        if (parser.isParsing()) {
+            (void)feed.close();
+            while (parser.parseStep() != -1) {
+            }
+        }
+    }
+    if (owner.errors != 0) {
+        state.SkipWithError("the document did not read");
+    }
+    benchmark::DoNotOptimize(handler.events);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_XmlParserPieces)->Unit(benchmark::kMillisecond);
 
 struct ReferenceCounts {
     int64_t events = 0;
