@@ -11,6 +11,7 @@
 #include "foundation/MapAreaQuery.h"
 #include "foundation/PlaneGeometry.h"
 #include "guidance/RouteData.h"
+#include "guidance/RouteTracker.h"
 #include "tests/guidance/RouteFixtures.h"
 #include "tests/support/FakeSysServices.h"
 #include "tools/routecodec/TileTreeBuilder.h"
@@ -121,9 +122,9 @@ std::vector<int32_t> resultIds(const MapAreaQuery& q) {
 class TileQuadtreeTest : public ::testing::Test {
 protected:
     // Loads the graph with its tree, and its point table when it has one.
-    void load(const Graph& g) {
+    void load(const Graph& g, int32_t segmentsPerBlock = 2) {
         route.clear();
-        ASSERT_EQ(test::load(route, g), RouteData::kTaken);
+        ASSERT_EQ(test::load(route, g, segmentsPerBlock), RouteData::kTaken);
         W writer(g);
         if (!writer.pointTable().empty()) {
             ASSERT_EQ(route.receiveRecord(RouteData::kPointTable, writer.pointTable()),
@@ -436,6 +437,43 @@ TEST_F(TileQuadtreeTest, CorruptedTreesAreRefused) {
                                 ask(2, 0, {0, 0, 1000, 1000})),
               2);
     EXPECT_EQ(route.querySegments(&ask(2, 0, {0, 0, 1000, 1000})), 1);
+}
+
+// Long narrow routes of 100 m segments as the writers lay them (ten levels, eight ids a tile):
+// from every point on the route, the tracker's search box finds the segment under it.
+TEST_F(TileQuadtreeTest, EveryPointAlongALongRouteFindsItsSegment) {
+    struct Shape {
+        const char* name;
+        int32_t dx, dy;     // one segment's step
+        int32_t turnEvery;  // segments before the step turns across (0: never)
+    };
+    const Shape shapes[] = {
+        {"straight", 100, 0, 0}, {"diagonal", 71, 71, 0}, {"zigzag", 71, 71, 20}};
+    for (const Shape& shape : shapes) {
+        for (const int32_t km : {50, 200, 500}) {
+            Graph g;
+            g.tileLevels = 10;
+            RouteRecordWriter::Point at{kBase, kBase + 400000};
+            int32_t dy = shape.dy;
+            for (int32_t id = 1; id <= km * 10; ++id) {
+                if (shape.turnEvery > 0 && id % shape.turnEvery == 0) {
+                    dy = -dy;
+                }
+                const RouteRecordWriter::Point next{at.x + shape.dx, at.y + dy};
+                g.segments.push_back(segment(id, {at, next}));
+                at = next;
+            }
+            ASSERT_NO_FATAL_FAILURE(load(g, 500));
+            for (const RouteRecordWriter::Segment& s : g.segments) {
+                const int32_t x = (s.points[0].x + s.points[1].x) / 2;
+                const int32_t y = (s.points[0].y + s.points[1].y) / 2;
+                const int32_t half = RouteTracker::kSeedHalfBox;
+                MapAreaQuery& q = ask(1, 0, {x - half, y - half, x + half, y + half});
+                route.querySegments(&q);
+                ASSERT_GE(q.findId(s.id), 0) << shape.name << " " << km << " km, segment " << s.id;
+            }
+        }
+    }
 }
 
 TEST_F(TileQuadtreeTest, QueriesWithoutAnAnswer) {

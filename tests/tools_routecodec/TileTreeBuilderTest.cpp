@@ -82,6 +82,18 @@ TEST(TileTreeBuilderTest, TheRouteWriterBuildsTheTreeAndItsPointTable) {
     W plain(route);
     EXPECT_EQ(plain.headerFields().treeSize, 0u);
     EXPECT_TRUE(plain.pointTable().empty());
+    // A narrow area gets a square root box from its lower left corner; one whose square would
+    // leave 32 bits is refused.
+    route.tileLevels = 3;
+    route.tilePoints.clear();
+    route.segments = {a};
+    W narrow(route);
+    ASSERT_EQ(narrow.status(), W::kOk);
+    EXPECT_EQ(narrow.headerFields().minY, 100);
+    EXPECT_EQ(narrow.headerFields().maxX, 120);
+    EXPECT_EQ(narrow.headerFields().maxY, 120);
+    route.tilePoints = {{-2147483600, 100}};
+    EXPECT_EQ(W(route).status(), W::kBadValue);
 }
 
 }  // namespace

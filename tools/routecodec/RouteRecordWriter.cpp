@@ -3,6 +3,7 @@
 #include "tools/routecodec/TileTreeBuilder.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace kelvor {
@@ -566,6 +567,16 @@ int32_t RouteRecordWriter::encode(const Route& route) {
             maxY = std::max(maxY, p.y);
             points.push_back({p.x, p.y});
         }
+        // The tree's root box is a square over the area: on a long narrow route, a box as
+        // tight as the route would split into thin strips, and a small search box would meet
+        // more tiles than a reader collects. The box travels as the route's bounds.
+        const int64_t side = std::max(int64_t{maxX} - minX, int64_t{maxY} - minY);
+        if (int64_t{minX} + side > std::numeric_limits<int32_t>::max() ||
+            int64_t{minY} + side > std::numeric_limits<int32_t>::max()) {
+            return kBadValue;
+        }
+        maxX = static_cast<int32_t>(minX + side);
+        maxY = static_cast<int32_t>(minY + side);
         TileTreeBuilder::Result tiles;
         if (int32_t st = TileTreeBuilder::build({minX, minY, maxX, maxY}, items, points,
                                                 route.tileLevels, route.idsPerTile, tiles);
