@@ -4,7 +4,7 @@
 
 namespace kelvor {
 
-KVAsyncStream::KVAsyncStream(Scheduler& scheduler, Logger* logger, int32_t initialSize)
+KVAsyncStream::KVAsyncStream(Scheduler& scheduler, Log* logger, int32_t initialSize)
     : ByteStream(initialSize),
       Task("KVAsyncStream"),
       scheduler_(scheduler),

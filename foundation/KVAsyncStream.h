@@ -13,7 +13,7 @@
 
 namespace kelvor {
 
-class Logger;
+class Log;
 class Scheduler;
 
 class KVAsyncStream : public ByteStream, public Task, public TimerListener {
@@ -35,7 +35,7 @@ public:
     static constexpr int32_t kTaskPriority = 5;
 
     // Registered with the scheduler as an idle task; the logger is kept for the owner.
-    KVAsyncStream(Scheduler& scheduler, Logger* logger, int32_t initialSize);
+    KVAsyncStream(Scheduler& scheduler, Log* logger, int32_t initialSize);
     ~KVAsyncStream() override;
 
     void setListener(Listener* listener) { listener_ = listener; }
@@ -55,7 +55,7 @@ public:
     int32_t run() override;
 
     int32_t expected() const { return expected_; }
-    Logger* logger() const { return logger_; }
+    Log* logger() const { return logger_; }
 
 private:
     enum class Outcome : int32_t { None = 0, DataReady = 1, ClosedShort = 2, TimedOut = 3 };
@@ -63,7 +63,7 @@ private:
     void report(Outcome outcome);
 
     Scheduler& scheduler_;
-    Logger* logger_;
+    Log* logger_;
     int32_t expected_ = kNothingExpected;
     Listener* listener_ = nullptr;
     Outcome outcome_ = Outcome::None;

@@ -47,7 +47,7 @@ int32_t tagLengthOf(const char* tag) {
 
 }  // namespace
 
-TextTable::TextTable(Logger* logger) : logger_(logger) {}
+TextTable::TextTable(Log* logger) : logger_(logger) {}
 
 TextTable::~TextTable() = default;
 

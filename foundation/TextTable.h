@@ -11,7 +11,7 @@
 
 namespace kelvor {
 
-class Logger;
+class Log;
 
 // A text pack, all integers big-endian: a header word, the text count N, N offsets counted from
 // the data start (8 + 4 x N), then the texts, each a 16-bit UTF-16 unit count, a 16-bit byte
@@ -23,7 +23,7 @@ public:
     static constexpr int32_t kErrMalformed = -1;
 
     // The logger is the creator's, kept for the table's owner; the lookups do not use it.
-    explicit TextTable(Logger* logger = nullptr);
+    explicit TextTable(Log* logger = nullptr);
     ~TextTable() override;
 
     TextTable(const TextTable&) = delete;
@@ -55,7 +55,7 @@ public:
 
     int32_t headerWord() const { return headerWord_; }
     int32_t textCount() const { return textCount_; }
-    Logger* logger() const { return logger_; }
+    Log* logger() const { return logger_; }
 
 private:
     SharedString decode(int32_t id, int32_t extra) const;
@@ -66,7 +66,7 @@ private:
     int32_t dataOffset_ = 8;
     std::unique_ptr<uint8_t[]> bytes_;
     int32_t size_ = 0;
-    Logger* logger_;
+    Log* logger_;
 };
 
 }  // namespace kelvor

@@ -56,7 +56,7 @@ void resizeKeeping(IntArray& out, int32_t count, int32_t keep) {
 
 }  // namespace
 
-SoundTable::SoundTable(int32_t numbersWhole, Logger* logger, int32_t microsPerByte,
+SoundTable::SoundTable(int32_t numbersWhole, Log* logger, int32_t microsPerByte,
                        int32_t fixedMicros)
     : sizesPath_("res/sound_size.bin"),
       numbersWhole_(numbersWhole),

@@ -10,7 +10,7 @@
 
 namespace kelvor {
 
-class Logger;
+class Log;
 class SysServices;
 
 // "res/sound.bin", all integers big-endian: version (32-bit); A fixed prompt clips, B number
@@ -38,7 +38,7 @@ public:
     // An empty table. numbersWhole 1 reads a run of digits in a text as a number; the clip
     // timing is the platform's (microseconds per clip byte and per clip). The logger is kept
     // for the owner; these operations do not use it.
-    SoundTable(int32_t numbersWhole, Logger* logger, int32_t microsPerByte, int32_t fixedMicros);
+    SoundTable(int32_t numbersWhole, Log* logger, int32_t microsPerByte, int32_t fixedMicros);
 
     SoundTable(const SoundTable&) = delete;
     SoundTable& operator=(const SoundTable&) = delete;
@@ -95,7 +95,7 @@ public:
     int32_t phraseCount() const { return phraseKeys_.count(); }
     const String& clipPrefix() const { return clipPrefix_; }
     const String& clipSuffix() const { return clipSuffix_; }
-    Logger* logger() const { return logger_; }
+    Log* logger() const { return logger_; }
 
 private:
     void clearTables();
@@ -124,7 +124,7 @@ private:
     int32_t microsPerByte_;
     int32_t fixedMicros_;
     String language_;
-    Logger* logger_;
+    Log* logger_;
 };
 
 }  // namespace kelvor

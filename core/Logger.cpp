@@ -1,4 +1,4 @@
-#include "foundation/Logger.h"
+#include "core/Logger.h"
 
 #include "platform/File.h"
 #include "platform/HttpRequest.h"

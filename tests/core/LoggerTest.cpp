@@ -1,4 +1,4 @@
-#include "foundation/Logger.h"
+#include "core/Logger.h"
 
 #include "foundation/Scheduler.h"
 #include "platform/HttpListener.h"
