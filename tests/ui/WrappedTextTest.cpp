@@ -141,11 +141,16 @@ TEST(WrappedTextTest, WritingNeverReachesAnOwnersText) {
     wrapped.writableUnits()[0] = u'x';
     EXPECT_EQ(units(owner), u"abc");
     EXPECT_EQ(units(SharedString(wrapped.chars())), u"xbc");
-    // A text handed out by getText is shared again.
+    // A text handed out by getText is not written afterwards.
     fill(wrapped, {3});
+    wrapped.writableUnits()[0] = u'y';
     const SharedString out = wrapped.getText(false);
-    wrapped.writableUnits()[1] = u'y';
-    EXPECT_EQ(units(out), u"xbc");
+    wrapped.writableUnits()[1] = u'z';
+    EXPECT_EQ(units(out), u"ybc");
+    EXPECT_EQ(units(SharedString(wrapped.chars())), u"yzc");
+    // A new layout starts again from the text as it was set.
+    fill(wrapped, {3});
+    EXPECT_EQ(units(SharedString(wrapped.chars())), u"abc");
 }
 
 }  // namespace

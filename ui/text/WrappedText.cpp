@@ -8,7 +8,7 @@
 
 namespace kelvor {
 
-WrappedText::WrappedText(const SharedString& text, int32_t capacity) : text_(text) {
+WrappedText::WrappedText(const SharedString& text, int32_t capacity) : source_(text), text_(text) {
     allocateLines(capacity);
 }
 
@@ -30,8 +30,9 @@ void WrappedText::setSharedText(const SharedString& text, bool copy) {
     currentLine_ = 0;
     lineCount_ = 0;
     widestWidth_ = 0;
-    text_ = copy ? text.clone() : text;
-    ownsText_ = copy;
+    source_ = copy ? text.clone() : text;
+    text_ = source_;
+    ownsText_ = false;
 }
 
 void WrappedText::setText(const String& text) {
@@ -39,16 +40,18 @@ void WrappedText::setText(const String& text) {
     currentLine_ = 0;
     lineCount_ = 0;
     widestWidth_ = 0;
+    ownsText_ = false;
     if (text.isNull() || text.length() == 0) {
+        source_.clear();
         text_.clear();
-        ownsText_ = false;
         return;
     }
-    text_ = text.toSharedString();
-    ownsText_ = true;
+    source_ = text.toSharedString();
+    text_ = source_;
 }
 
 void WrappedText::clearText() {
+    source_.clear();
     text_.clear();
     ownsText_ = false;
     position_ = 0;
@@ -168,6 +171,8 @@ uint16_t WrappedText::lineEntry(int32_t i) const {
 }
 
 void WrappedText::resetLines() {
+    text_ = source_;
+    ownsText_ = false;
     lineCount_ = 0;
     currentLine_ = 0;
     position_ = 0;

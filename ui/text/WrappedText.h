@@ -65,9 +65,9 @@ public:
     // kMaxLineCount. The old entries are kept.
     int32_t ensureLineCapacity(int32_t needed);
 
-    // An empty text when there are no lines; otherwise the held text (which is then shared, so
-    // a later layout copies it before writing), or a copy of the first line's characters when
-    // cutToFirstLine is set.
+    // An empty text when there are no lines; otherwise the laid-out text (then shared, so no
+    // later write reaches it), or a copy of the first line's characters when cutToFirstLine
+    // is set.
     SharedString getText(bool cutToFirstLine) const;
 
     // The held text's units (nullptr for a null text) and length, for measuring.
@@ -81,13 +81,15 @@ public:
     // The entry of line i; 0 outside the laid-out lines.
     uint16_t lineEntry(int32_t i) const;
 
-    // For the line layout: the table is emptied, then filled entry by entry.
+    // For the line layout: the table is emptied, then filled entry by entry, and the lines
+    // index the text as it was set again (a layout never starts from an earlier one's
+    // reordered lines).
     void resetLines();
     // Appends an entry; false (nothing written) when the table cannot hold one more.
     [[nodiscard]] bool appendLine(uint16_t entry);
     void setWidestWidth(int32_t width) { widestWidth_ = width; }
-    // The held text's units for writing. A text shared with its owner is copied first, so
-    // that writing never changes the owner's text; nullptr for a null text.
+    // The held text's units for writing. The text as set is copied first, so that writing
+    // never changes the owner's text; nullptr for a null text.
     char16_t* writableUnits();
 
 private:
@@ -101,8 +103,12 @@ private:
     uint16_t capacity_ = 0;
     int32_t widestWidth_ = 0;
     std::unique_ptr<uint16_t[]> lines_;
+    // The text as it was set, shared with its owner or a private copy; never written.
+    SharedString source_;
+    // The text the lines index: source_, or the layout's own copy of it with spaces for tabs,
+    // "..." and reordered lines written in.
     SharedString text_;
-    // Whether text_ is this object's own copy, which layout may write into.
+    // Whether text_ is this object's own copy and not handed out, so layout may write into it.
     mutable bool ownsText_ = false;
 };
 
