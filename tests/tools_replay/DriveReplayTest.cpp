@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "guidance/RouteData.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
+#include "tools/replay/CaptureReader.h"
 #include "tools/replay/DriveFixes.h"
 #include "tools/replay/DriveObserver.h"
 #include "tools/replay/TrackRoute.h"
@@ -313,6 +315,51 @@ TEST(DriveReplayTest, ACaptureReplaysOnTheRouteOfItsTrack) {
             EXPECT_GE(data.querySegments(query.get()), 1) << x << "," << y;
         }
     }
+}
+
+TEST(DriveReplayTest, ACaptureStreamedReplaysAsTheCaptureReadWhole) {
+    const std::filesystem::path capture =
+        std::filesystem::path(KELVOR_TESTDATA_DIR) / "nmea" / "haicom-305N.log";
+    if (!std::filesystem::exists(capture)) {
+        GTEST_SKIP() << "no test data at " << capture;
+    }
+    std::vector<GpsFix> fixes;
+    ASSERT_TRUE(DriveFixes::readCapture(capture.string(), fixes));
+    RouteRecordWriter::Route whole;
+    std::vector<Point> points;
+    ASSERT_EQ(TrackRoute::alongFixes(fixes, whole, points), TrackRoute::kOk);
+    CaptureReader reader(capture.string());
+    RouteRecordWriter::Route streamed;
+    std::vector<Point> streamedPoints;
+    ASSERT_EQ(TrackRoute::alongCapture(reader, streamed, streamedPoints), TrackRoute::kOk);
+    EXPECT_EQ(streamedPoints.size(), points.size());
+    std::vector<std::vector<uint8_t>> wholeBlocks, streamedBlocks;
+    ASSERT_EQ(RouteRecordWriter(whole).dataBlocks(16, wholeBlocks), RouteRecordWriter::kOk);
+    ASSERT_EQ(RouteRecordWriter(streamed).dataBlocks(16, streamedBlocks), RouteRecordWriter::kOk);
+    EXPECT_EQ(streamedBlocks, wholeBlocks);
+    EXPECT_EQ(RouteRecordWriter(streamed).header(), RouteRecordWriter(whole).header());
+    ASSERT_TRUE(reader.rewind());
+
+    // The printed replay of each, line for line.
+    auto replayed = [&](auto&& runOn) {
+        DriveReplay replay;
+        EXPECT_EQ(replay.loadRoute(whole), RouteData::kTaken);
+        std::FILE* out = std::tmpfile();
+        EXPECT_NE(out, nullptr);
+        runOn(replay, out);
+        std::string text;
+        std::rewind(out);
+        for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) {
+            text += static_cast<char>(c);
+        }
+        std::fclose(out);
+        return text;
+    };
+    const std::string expected =
+        replayed([&](DriveReplay& replay, std::FILE* out) { replay.run(fixes, out); });
+    EXPECT_GT(std::count(expected.begin(), expected.end(), '\n'), 50);
+    EXPECT_EQ(replayed([&](DriveReplay& replay, std::FILE* out) { replay.run(reader, out); }),
+              expected);
 }
 
 }  // namespace

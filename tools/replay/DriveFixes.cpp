@@ -1,24 +1,11 @@
 #include "tools/replay/DriveFixes.h"
 
-#include "foundation/Clock.h"
 #include "foundation/PlaneGeometry.h"
-#include "position/NmeaParser.h"
+#include "tools/replay/CaptureReader.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace kelvor {
-
-namespace {
-
-// Stamps come from the replay's clock when a fix is taken.
-class ZeroClock : public Clock {
-public:
-    uint32_t uptimeMs() const override { return 0; }
-};
-
-}  // namespace
 
 std::vector<GpsFix> DriveFixes::alongPath(std::span<const Point> path, GeoProjection projection,
                                           const Motion& motion) {
@@ -71,40 +58,28 @@ std::vector<GpsFix> DriveFixes::alongPath(std::span<const Point> path, GeoProjec
 
 std::vector<GpsFix> DriveFixes::fromNmea(std::span<const uint8_t> capture) {
     std::vector<GpsFix> fixes;
-    ZeroClock clock;
-    NmeaParser parser(clock);
-    bool lineStart = true;
-    bool comment = false;
-    for (const uint8_t byte : capture) {
-        if (lineStart) {
-            comment = byte == '#';
-        }
-        lineStart = byte == '\n';
-        if (comment) {
-            continue;
-        }
-        const uint32_t before = parser.fixCount();
-        parser.feedByte(byte);
-        if (parser.fixCount() != before) {
-            GpsFix fix;
-            (void)parser.lastFix(fix);
-            fixes.push_back(fix);
-        }
+    CaptureReader reader(capture);
+    GpsFix fix;
+    while (reader.next(fix)) {
+        fixes.push_back(fix);
     }
     return fixes;
 }
 
 bool DriveFixes::readCapture(const std::string& path, std::vector<GpsFix>& out) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    CaptureReader reader(path);
+    if (!reader.isOpen()) {
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                     std::istreambuf_iterator<char>());
-    if (file.bad()) {
+    std::vector<GpsFix> fixes;
+    GpsFix fix;
+    while (reader.next(fix)) {
+        fixes.push_back(fix);
+    }
+    if (reader.failed()) {
         return false;
     }
-    out = fromNmea(bytes);
+    out = std::move(fixes);
     return true;
 }
 

@@ -32,7 +32,7 @@ public:
                                          const Motion& motion);
 
     // The fixes that the NMEA parser completes over a capture, in order; lines that start with
-    // "#" are comments. Stamps are left to the replay.
+    // "#" are comments. Stamps are left to the replay. (CaptureReader reads them one at a time.)
     static std::vector<GpsFix> fromNmea(std::span<const uint8_t> capture);
     // The same from a capture file; false when it cannot be read.
     [[nodiscard]] static bool readCapture(const std::string& path, std::vector<GpsFix>& out);

@@ -1,5 +1,7 @@
 #include "tools/replay/DriveReplay.h"
 
+#include "tools/replay/CaptureReader.h"
+
 #include "foundation/LocationContext.h"
 #include "guidance/NavSessionSettings.h"
 #include "guidance/RouteData.h"
@@ -111,6 +113,19 @@ void DriveReplay::run(std::span<const GpsFix> fixes, std::FILE* out) {
         printHeader(out);
     }
     for (const GpsFix& fix : fixes) {
+        step(fix);
+        if (out != nullptr) {
+            printLine(out);
+        }
+    }
+}
+
+void DriveReplay::run(CaptureReader& capture, std::FILE* out) {
+    if (out != nullptr) {
+        printHeader(out);
+    }
+    GpsFix fix;
+    while (capture.next(fix)) {
         step(fix);
         if (out != nullptr) {
             printLine(out);

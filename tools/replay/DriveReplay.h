@@ -18,6 +18,7 @@
 
 namespace kelvor {
 
+class CaptureReader;
 class DriveObserver;
 class LocationContext;
 class NavSessionSettings;
@@ -49,6 +50,8 @@ public:
     void step(const GpsFix& fix);
     // Steps through the fixes; with out, prints the header and one line per fix.
     void run(std::span<const GpsFix> fixes, std::FILE* out);
+    // The same for the fixes a capture reader hands out, one at a time.
+    void run(CaptureReader& capture, std::FILE* out);
 
     void setObserver(DriveObserver* observer) { observer_ = observer; }
     NavSession& session() { return *session_; }

@@ -2,6 +2,7 @@
 
 #include "foundation/GeoProjection.h"
 #include "foundation/PlaneGeometry.h"
+#include "tools/replay/CaptureReader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +31,7 @@ int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLat
                                 int32_t originLongitude, RouteRecordWriter::Route& out) {
     // The track with repeats dropped and long pieces cut into record steps.
     std::vector<Point> track;
+    track.reserve(points.size());
     for (const Point& p : points) {
         if (p.x < 0 || p.y < 0 || p.x > kMaxCoordinate || p.y > kMaxCoordinate) {
             return kTooLong;
@@ -62,7 +64,9 @@ int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLat
     out.total2 = originLatitude;
     out.total3 = originLongitude;
     out.tileLevels = kTileLevels;
+    out.segments.reserve(segmentCount);
     std::vector<int64_t> lengths;
+    lengths.reserve(segmentCount);
     int64_t total = 0;
     for (size_t s = 0; s < segmentCount; ++s) {
         RouteRecordWriter::Segment segment;
@@ -109,16 +113,41 @@ int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLat
     return kOk;
 }
 
+bool TrackRoute::hasPosition(const GpsFix& fix) {
+    return fix.status == GpsFix::kStatusValid && fix.latitude != GpsFix::kNoCoordinate &&
+           fix.longitude != GpsFix::kNoCoordinate;
+}
+
 int32_t TrackRoute::alongFixes(std::span<const GpsFix> fixes, RouteRecordWriter::Route& out,
                                std::vector<Point>& points) {
+    std::vector<Position> positions;
+    for (const GpsFix& fix : fixes) {
+        if (hasPosition(fix)) {
+            positions.push_back({fix.latitude, fix.longitude});
+        }
+    }
+    return alongPositions(std::move(positions), out, points);
+}
+
+int32_t TrackRoute::alongCapture(CaptureReader& capture, RouteRecordWriter::Route& out,
+                                 std::vector<Point>& points) {
+    std::vector<Position> positions;
+    GpsFix fix;
+    while (capture.next(fix)) {
+        if (hasPosition(fix)) {
+            positions.push_back({fix.latitude, fix.longitude});
+        }
+    }
+    return alongPositions(std::move(positions), out, points);
+}
+
+int32_t TrackRoute::alongPositions(std::vector<Position> positions, RouteRecordWriter::Route& out,
+                                   std::vector<Point>& points) {
     int32_t minLatitude = INT32_MAX;
     int32_t minLongitude = INT32_MAX;
-    for (const GpsFix& fix : fixes) {
-        if (fix.status == GpsFix::kStatusValid && fix.latitude != GpsFix::kNoCoordinate &&
-            fix.longitude != GpsFix::kNoCoordinate) {
-            minLatitude = std::min(minLatitude, fix.latitude);
-            minLongitude = std::min(minLongitude, fix.longitude);
-        }
+    for (const Position& p : positions) {
+        minLatitude = std::min(minLatitude, p.latitude);
+        minLongitude = std::min(minLongitude, p.longitude);
     }
     if (minLatitude == INT32_MAX) {
         return kNoOrigin;
@@ -128,13 +157,14 @@ int32_t TrackRoute::alongFixes(std::span<const GpsFix> fixes, RouteRecordWriter:
     GeoProjection projection;
     projection.setOrigin(originLatitude, originLongitude, originLongitude);
     points.clear();
-    for (const GpsFix& fix : fixes) {
-        if (fix.status == GpsFix::kStatusValid && fix.latitude != GpsFix::kNoCoordinate &&
-            fix.longitude != GpsFix::kNoCoordinate &&
-            projection.toMetres(fix.latitude, fix.longitude)) {
+    points.reserve(positions.size());
+    for (const Position& p : positions) {
+        if (projection.toMetres(p.latitude, p.longitude)) {
             points.push_back({projection.first(), projection.second()});
         }
     }
+    // A long capture's positions are not needed past here.
+    positions = std::vector<Position>();
     return alongPoints(points, originLatitude, originLongitude, out);
 }
 

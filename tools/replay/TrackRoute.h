@@ -13,6 +13,8 @@
 
 namespace kelvor {
 
+class CaptureReader;
+
 class TrackRoute {
 public:
     using Point = RouteRecordWriter::Point;
@@ -39,6 +41,20 @@ public:
     [[nodiscard]] static int32_t alongFixes(std::span<const GpsFix> fixes,
                                             RouteRecordWriter::Route& out,
                                             std::vector<Point>& points);
+    // The same, reading the capture's fixes one by one from where the reader stands; only
+    // their positions are kept.
+    [[nodiscard]] static int32_t alongCapture(CaptureReader& capture, RouteRecordWriter::Route& out,
+                                              std::vector<Point>& points);
+
+private:
+    // A valid fix's position: millionths of a degree.
+    struct Position {
+        int32_t latitude = 0;
+        int32_t longitude = 0;
+    };
+    static bool hasPosition(const GpsFix& fix);
+    static int32_t alongPositions(std::vector<Position> positions, RouteRecordWriter::Route& out,
+                                  std::vector<Point>& points);
 };
 
 }  // namespace kelvor

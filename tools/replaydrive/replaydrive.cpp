@@ -11,6 +11,7 @@
 #include "foundation/GeoProjection.h"
 #include "foundation/GpsFix.h"
 #include "guidance/RouteData.h"
+#include "tools/replay/CaptureReader.h"
 #include "tools/replay/DriveFixes.h"
 #include "tools/replay/DriveReplay.h"
 #include "tools/replay/TrackRoute.h"
@@ -18,10 +19,12 @@
 #include "tools/routecodec/RouteRecordWriter.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
 
+using kelvor::CaptureReader;
 using kelvor::DriveFixes;
 using kelvor::DriveReplay;
 using kelvor::GpsFix;
@@ -29,17 +32,26 @@ using kelvor::RouteData;
 using kelvor::RouteRecordWriter;
 using kelvor::TrackRoute;
 
-int replay(const RouteRecordWriter::Route& route, const std::vector<GpsFix>& fixes) {
-    DriveReplay drive;
-    if (const int32_t status = drive.loadRoute(route); status != RouteData::kTaken) {
+// Loads the route into a fresh replay; null (after saying why) when it does not load.
+std::unique_ptr<DriveReplay> replayOn(const RouteRecordWriter::Route& route) {
+    auto drive = std::make_unique<DriveReplay>();
+    if (const int32_t status = drive->loadRoute(route); status != RouteData::kTaken) {
         std::fprintf(stderr, "replaydrive: the route does not load (%d)\n",
                      static_cast<int>(status));
+        return nullptr;
+    }
+    return drive;
+}
+
+int replay(const RouteRecordWriter::Route& route, const std::vector<GpsFix>& fixes) {
+    const std::unique_ptr<DriveReplay> drive = replayOn(route);
+    if (!drive) {
         return 1;
     }
     kelvor::TrackerObserver tracker;
-    tracker.startOn(drive.session(), kelvor::TrackerObserver::Radii());
-    drive.setObserver(&tracker);
-    drive.run(fixes, stdout);
+    tracker.startOn(drive->session(), kelvor::TrackerObserver::Radii());
+    drive->setObserver(&tracker);
+    drive->run(fixes, stdout);
     return 0;
 }
 
@@ -58,21 +70,42 @@ int syntheticDrive() {
     return replay(route, DriveFixes::alongPath(path, projection, DriveFixes::Motion()));
 }
 
+// The capture is read twice, a buffer at a time: once for the track the route follows, and
+// once more to replay its fixes.
 int captureDrive(const char* path) {
-    std::vector<GpsFix> fixes;
-    if (!DriveFixes::readCapture(path, fixes)) {
+    CaptureReader capture(path);
+    if (!capture.isOpen()) {
         std::fprintf(stderr, "replaydrive: cannot read %s\n", path);
         return 1;
     }
-    RouteRecordWriter::Route route;
-    std::vector<TrackRoute::Point> points;
-    if (const int32_t status = TrackRoute::alongFixes(fixes, route, points);
-        status != TrackRoute::kOk) {
-        std::fprintf(stderr, "replaydrive: %s has no track to make a route of (%d)\n", path,
-                     static_cast<int>(status));
+    std::unique_ptr<DriveReplay> drive;
+    {
+        RouteRecordWriter::Route route;
+        std::vector<TrackRoute::Point> points;
+        const int32_t status = TrackRoute::alongCapture(capture, route, points);
+        if (capture.failed() || !capture.rewind()) {
+            std::fprintf(stderr, "replaydrive: cannot read %s\n", path);
+            return 1;
+        }
+        if (status != TrackRoute::kOk) {
+            std::fprintf(stderr, "replaydrive: %s has no track to make a route of (%d)\n", path,
+                         static_cast<int>(status));
+            return 1;
+        }
+        drive = replayOn(route);
+        if (!drive) {
+            return 1;
+        }
+    }
+    kelvor::TrackerObserver tracker;
+    tracker.startOn(drive->session(), kelvor::TrackerObserver::Radii());
+    drive->setObserver(&tracker);
+    drive->run(capture, stdout);
+    if (capture.failed()) {
+        std::fprintf(stderr, "replaydrive: cannot read %s\n", path);
         return 1;
     }
-    return replay(route, fixes);
+    return 0;
 }
 
 }  // namespace
