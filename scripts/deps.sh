@@ -5,6 +5,7 @@ KELVOR_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev mingw-w64-common
   libexpat1-dev
+  libx11-dev libxtst-dev xvfb
   espeak-ng lame libmpg123-dev
   libcpp-httplib-dev libcurl4-openssl-dev
 )

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include "tests/support/TempDeviceFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -162,6 +164,52 @@ TEST(KernelTest, SleepAndTickCountAgree) {
     Sleep(25);
     // Unsigned difference: the count wraps.
     EXPECT_GE(GetTickCount() - before, 25u);
+}
+
+TEST(KernelTest, SemaphoreCountsAndRefusesReleasesPastItsMaximum) {
+    TempDeviceFolder device;
+    const LPCWSTR names[] = {nullptr, u"KernelTestSemaphore"};
+    for (const LPCWSTR name : names) {
+        SCOPED_TRACE(name == nullptr ? "unnamed" : "named");
+        const HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 2, name);
+        ASSERT_NE(semaphore, nullptr);
+        EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_TIMEOUT);
+        LONG previous = -1;
+        EXPECT_TRUE(ReleaseSemaphore(semaphore, 2, &previous));
+        EXPECT_EQ(previous, 0);
+        EXPECT_FALSE(ReleaseSemaphore(semaphore, 1, nullptr));
+        EXPECT_EQ(GetLastError(), ERROR_TOO_MANY_POSTS);
+        EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(semaphore, 20), WAIT_TIMEOUT);
+        EXPECT_TRUE(CloseHandle(semaphore));
+    }
+    EXPECT_EQ(CreateSemaphoreW(nullptr, 2, 1, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(ReleaseSemaphore(nullptr, 1, nullptr));
+}
+
+TEST(KernelTest, NamedSemaphoreIsOneObjectWhileAHandleLives) {
+    TempDeviceFolder device;
+    const HANDLE first = CreateSemaphoreW(nullptr, 1, 1, u"KVNavLock");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    ASSERT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+    // The counts of an opened semaphore are its own, not the opener's.
+    const HANDLE second = CreateSemaphoreW(nullptr, 1, 1, u"KVNavLock");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(ReleaseSemaphore(first, 1, nullptr));
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(first));
+    EXPECT_TRUE(CloseHandle(second));
+    // With every handle closed the semaphore is gone: the next one starts with its counts.
+    const HANDLE again = CreateSemaphoreW(nullptr, 1, 1, u"KVNavLock");
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(again));
 }
 
 }  // namespace

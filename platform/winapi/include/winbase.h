@@ -1,6 +1,7 @@
 #pragma once
-// Kernel services: threads, events, critical sections, waits, the tick count, the last error,
-// handles, and serial ports opened by name ("COM1:") with their line settings and read time-outs.
+// Kernel services: threads, events, semaphores, critical sections, waits, the tick count, the last
+// error, handles, and serial ports opened by name ("COM1:") with their line settings and read
+// time-outs.
 
 #include "windef.h"
 #include "winerror.h"
@@ -55,10 +56,25 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, 
                     LPCWSTR lpName);
 BOOL SetEvent(HANDLE hEvent);
 BOOL ResetEvent(HANDLE hEvent);
-// WAIT_OBJECT_0 once the event or thread is signalled (an automatic-reset event is reset by the
-// wait that takes it), WAIT_TIMEOUT after the given milliseconds, WAIT_FAILED for a handle that
-// cannot be waited on.
+// WAIT_OBJECT_0 once the event, semaphore or thread is signalled (an automatic-reset event is
+// reset by the wait that takes it, a semaphore's count drops by one), WAIT_TIMEOUT after the given
+// milliseconds, WAIT_FAILED for a handle that cannot be waited on.
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+// ---- Semaphores ----
+
+inline constexpr DWORD SYNCHRONIZE = 0x00100000;
+inline constexpr DWORD SEMAPHORE_MODIFY_STATE = 0x0002;
+inline constexpr DWORD SEMAPHORE_ALL_ACCESS = 0x001f0003;
+
+// A named semaphore is one object for every process of the device: creating a name that exists
+// opens it (the counts given are then ignored) and sets the last error to ERROR_ALREADY_EXISTS.
+// It lives while any process holds a handle to it, so the count of a process that died while
+// holding it is not kept for the next one. Unnamed ones belong to the process.
+HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount,
+                        LONG lMaximumCount, LPCWSTR lpName);
+// Adds lReleaseCount; refused with ERROR_TOO_MANY_POSTS when the count would pass the maximum.
+BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPreviousCount);
+
 // Closes any handle of the kernel; a read blocked on a closed port returns at once with
 // ERROR_OPERATION_ABORTED.
 BOOL CloseHandle(HANDLE hObject);

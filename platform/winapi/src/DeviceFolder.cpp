@@ -25,9 +25,9 @@ std::string trim(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
-std::vector<Line> readLines() {
+std::vector<Line> readLines(const char* name = "ports.txt") {
     std::vector<Line> lines;
-    std::ifstream file(DeviceFolder::path() + "/ports.txt", std::ios::binary);
+    std::ifstream file(DeviceFolder::path() + "/" + name, std::ios::binary);
     if (!file) {
         return lines;
     }
@@ -50,7 +50,7 @@ std::vector<Line> readLines() {
         std::string rest;
         std::getline(words, rest);
         entry.target = trim(rest);
-        if (!entry.key.empty() && !entry.target.empty()) {
+        if (!entry.key.empty()) {
             lines.push_back(entry);
         }
     }
@@ -122,9 +122,50 @@ std::string DeviceFolder::path() {
     return parent + "/device";
 }
 
+DisplaySettings DeviceFolder::display() {
+    DisplaySettings settings;
+    struct Field {
+        const char* name;
+        int DisplaySettings::*value;
+        int most;
+    };
+    const Field fields[] = {{"width", &DisplaySettings::width, 4096},
+                            {"height", &DisplaySettings::height, 4096},
+                            {"dpi", &DisplaySettings::dpi, 1000},
+                            {"zoom", &DisplaySettings::zoom, 8}};
+    for (const Line& line : readLines("display.txt")) {
+        if (!line.target.empty() || line.key.size() > 4) {
+            continue;
+        }
+        int number = 0;
+        bool digits = true;
+        for (const char c : line.key) {
+            digits = digits && c >= '0' && c <= '9';
+            number = number * 10 + (c - '0');
+        }
+        for (const Field& field : fields) {
+            if (digits && line.kind == field.name && number >= 1 && number <= field.most) {
+                settings.*field.value = number;
+            }
+        }
+    }
+    return settings;
+}
+
+void DeviceFolder::appendLog(const std::string& line) {
+    std::string text = line;
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    std::ofstream file(path() + "/log.txt", std::ios::binary | std::ios::app);
+    file << text << '\n';
+}
+
 bool DeviceFolder::findPort(const std::string& name, std::string& target) {
     for (const Line& line : readLines()) {
-        if (line.kind == "port" && equalsIgnoreAsciiCase(line.key, name)) {
+        if (line.kind == "port" && !line.target.empty() && equalsIgnoreAsciiCase(line.key, name)) {
             target = line.target[0] == '/' ? line.target : path() + "/" + line.target;
             return true;
         }
@@ -136,8 +177,8 @@ bool DeviceFolder::findBluetooth(uint64_t address, std::string& host, uint16_t& 
     const uint64_t wanted = address & 0xffffffffffffull;
     for (const Line& line : readLines()) {
         uint64_t lineAddress = 0;
-        if (line.kind != "bluetooth" || !parseBluetoothAddress(line.key, lineAddress) ||
-            lineAddress != wanted) {
+        if (line.kind != "bluetooth" || line.target.empty() ||
+            !parseBluetoothAddress(line.key, lineAddress) || lineAddress != wanted) {
             continue;
         }
         const size_t colon = line.target.rfind(':');

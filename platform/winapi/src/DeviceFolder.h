@@ -10,11 +10,29 @@
 //                                      and the loopback TCP address that answers for it
 //
 // Lines that start with "#" and empty lines are skipped.
+//
+// "display.txt" holds the screen's settings, one "name value" per line, each optional:
+//
+//   width 240     height 320      the screen in pixels (1 to 4096)
+//   dpi 96                        dots per inch (1 to 1000)
+//   zoom 1                        how many times larger the screen is shown (1 to 8)
+//
+// Values out of their range and unknown names are ignored. What the device shows to a person
+// and what it was asked to do by other programs is appended to "log.txt". Between the processes
+// that share the folder, "windows/" lists each process's top-level windows and "objects/"
+// holds the named semaphores; both are kept by the stand-in itself.
 
 #include <cstdint>
 #include <string>
 
 namespace kelvor {
+
+struct DisplaySettings {
+    int width = 240;
+    int height = 320;
+    int dpi = 96;
+    int zoom = 1;
+};
 
 class DeviceFolder {
 public:
@@ -23,6 +41,10 @@ public:
     [[nodiscard]] static bool findPort(const std::string& name, std::string& target);
     // The IPv4 address and TCP port of the Bluetooth device with the low 48 bits of address.
     [[nodiscard]] static bool findBluetooth(uint64_t address, std::string& host, uint16_t& port);
+
+    static DisplaySettings display();
+    // Appends one line to the device's log; a line break inside the text becomes a space.
+    static void appendLog(const std::string& line);
 
     // The file's size limit: larger files are not read.
     static constexpr size_t kMaxFileBytes = 64 * 1024;

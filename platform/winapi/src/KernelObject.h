@@ -1,6 +1,6 @@
 #pragma once
-// What a kernel handle of the stand-in Windows API refers to: a thread, an event, a serial port
-// or a socket. Objects live as long as a handle or a call in progress holds them.
+// What a kernel handle of the stand-in Windows API refers to: a thread, an event, a semaphore, a
+// serial port or a socket. Objects live as long as a handle or a call in progress holds them.
 
 #include <windows.h>
 
@@ -20,16 +20,23 @@ public:
     virtual BOOL read(void* buffer, DWORD size, DWORD& got);
 };
 
+// An object that WaitForSingleObject takes: an event, a thread or a semaphore.
+class WaitTarget : public KernelObject {
+public:
+    // True once taken within timeoutMs (INFINITE: without limit).
+    virtual bool wait(DWORD timeoutMs) = 0;
+};
+
 // An object that a wait can take: signalled or not, reset by the wait that takes it when it
 // resets automatically.
-class Waitable : public KernelObject {
+class Waitable : public WaitTarget {
 public:
     Waitable(bool manualReset, bool signalled) : manualReset_(manualReset), signalled_(signalled) {}
 
     void set();
     void reset();
     // True once signalled within timeoutMs (INFINITE: without limit).
-    bool wait(DWORD timeoutMs);
+    bool wait(DWORD timeoutMs) override;
 
 private:
     std::mutex mutex_;

@@ -1,10 +1,13 @@
-// Kernel family of the stand-in Windows API: threads on pthreads, events, recursive critical
-// sections, waits, the tick count, the last error and closing handles.
+// Kernel family of the stand-in Windows API: threads on pthreads, events, semaphores (named ones
+// shared through the device folder), recursive critical sections, waits, the tick count, the last
+// error and closing handles.
 
 #include <windows.h>
 
 #include "platform/winapi/src/HandleTable.h"
 #include "platform/winapi/src/KernelObject.h"
+#include "platform/winapi/src/LocalSemaphore.h"
+#include "platform/winapi/src/NamedSemaphore.h"
 
 #include <pthread.h>
 #include <time.h>
@@ -197,7 +200,7 @@ BOOL ResetEvent(HANDLE hEvent) {
 }
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-    const auto object = HandleTable::instance().findAs<Waitable>(hHandle);
+    const auto object = HandleTable::instance().findAs<kelvor::WaitTarget>(hHandle);
     if (object == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
@@ -234,4 +237,47 @@ void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
 void DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
     delete static_cast<std::recursive_mutex*>(lpCriticalSection->lock);
     lpCriticalSection->lock = nullptr;
+}
+
+HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount,
+                        LONG lMaximumCount, LPCWSTR lpName) {
+    (void)lpSemaphoreAttributes;
+    if (lMaximumCount <= 0 || lInitialCount < 0 || lInitialCount > lMaximumCount) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::shared_ptr<kelvor::Semaphore> semaphore;
+    bool existed = false;
+    if (lpName == nullptr) {
+        semaphore = std::make_shared<kelvor::LocalSemaphore>(lInitialCount, lMaximumCount);
+    } else {
+        semaphore = kelvor::NamedSemaphore::open(lpName, lInitialCount, lMaximumCount, existed);
+        if (semaphore == nullptr) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+    }
+    const HANDLE handle = HandleTable::instance().add(semaphore);
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+}
+
+BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPreviousCount) {
+    const auto semaphore = HandleTable::instance().findAs<kelvor::Semaphore>(hSemaphore);
+    if (semaphore == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (lReleaseCount <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    LONG previous = 0;
+    if (!semaphore->release(lReleaseCount, previous)) {
+        return FALSE;
+    }
+    if (lpPreviousCount != nullptr) {
+        *lpPreviousCount = previous;
+    }
+    return TRUE;
 }

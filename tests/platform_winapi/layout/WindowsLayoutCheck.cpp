@@ -17,6 +17,7 @@ namespace ours {
 // Names that both sides define as macros.
 #undef WINAPI
 #undef CALLBACK
+
 #undef INVALID_HANDLE_VALUE
 #undef HKEY_CLASSES_ROOT
 #undef HKEY_CURRENT_USER
@@ -51,7 +52,38 @@ namespace ours {
     X(WSAECONNRESET) X(WSAENOBUFS) X(WSAEISCONN) X(WSAENOTCONN) X(WSAETIMEDOUT)                \
     X(WSAECONNREFUSED) X(WSAEHOSTUNREACH) X(WSAVERNOTSUPPORTED) X(WSANOTINITIALISED)           \
     X(WSADESCRIPTION_LEN) X(WSASYS_STATUS_LEN)                                                 \
-    X(AF_BTH) X(BTHPROTO_RFCOMM) X(BT_PORT_ANY)
+    X(AF_BTH) X(BTHPROTO_RFCOMM) X(BT_PORT_ANY)                                                \
+    X(ERROR_NOT_OWNER) X(ERROR_TOO_MANY_POSTS) X(ERROR_INVALID_WINDOW_HANDLE)                  \
+    X(ERROR_CANNOT_FIND_WND_CLASS) X(ERROR_CLASS_ALREADY_EXISTS) X(ERROR_INVALID_INDEX)        \
+    X(ERROR_RESOURCE_NAME_NOT_FOUND)                                                           \
+    X(SYNCHRONIZE) X(SEMAPHORE_MODIFY_STATE) X(SEMAPHORE_ALL_ACCESS)                           \
+    X(WM_NULL) X(WM_CREATE) X(WM_DESTROY) X(WM_MOVE) X(WM_SIZE) X(WM_ACTIVATE) X(WM_SETFOCUS)  \
+    X(WM_KILLFOCUS) X(WM_ENABLE) X(WM_SETTEXT) X(WM_GETTEXT) X(WM_GETTEXTLENGTH) X(WM_PAINT)   \
+    X(WM_CLOSE) X(WM_QUIT) X(WM_ERASEBKGND) X(WM_SHOWWINDOW) X(WM_SETFONT) X(WM_GETFONT)       \
+    X(WM_NCDESTROY) X(WM_GETDLGCODE) X(WM_KEYDOWN) X(WM_KEYUP) X(WM_CHAR) X(WM_COMMAND)        \
+    X(WM_TIMER) X(WM_CTLCOLOREDIT) X(WM_MOUSEMOVE) X(WM_LBUTTONDOWN) X(WM_LBUTTONUP) X(WM_USER)\
+    X(SIZE_RESTORED) X(MK_LBUTTON) X(DLGC_WANTARROWS) X(DLGC_WANTTAB) X(DLGC_WANTALLKEYS)      \
+    X(DLGC_HASSETSEL) X(DLGC_WANTCHARS)                                                        \
+    X(VK_BACK) X(VK_TAB) X(VK_RETURN) X(VK_SHIFT) X(VK_CONTROL) X(VK_ESCAPE) X(VK_SPACE)       \
+    X(VK_END) X(VK_HOME) X(VK_LEFT) X(VK_UP) X(VK_RIGHT) X(VK_DOWN) X(VK_DELETE) X(VK_APPS)    \
+    X(VK_NUMPAD0) X(VK_NUMPAD9) X(VK_MULTIPLY) X(VK_ADD) X(VK_SUBTRACT) X(VK_DECIMAL)          \
+    X(VK_DIVIDE) X(VK_F1) X(VK_F2) X(VK_F3) X(VK_F4) X(VK_F8) X(VK_F9) X(VK_F12)               \
+    X(WS_OVERLAPPED) X(WS_POPUP) X(WS_CHILD) X(WS_VISIBLE) X(WS_DISABLED) X(WS_CLIPCHILDREN)   \
+    X(WS_BORDER) X(WS_VSCROLL) X(WS_TABSTOP) X(CS_VREDRAW) X(CS_HREDRAW)                       \
+    X(ES_LEFT) X(ES_CENTER) X(ES_RIGHT) X(ES_MULTILINE) X(ES_AUTOVSCROLL) X(ES_AUTOHSCROLL)    \
+    X(ES_READONLY) X(ES_WANTRETURN) X(ES_NUMBER)                                               \
+    X(EM_GETSEL) X(EM_SETSEL) X(EM_GETLINECOUNT) X(EM_LINEINDEX) X(EM_LINELENGTH)              \
+    X(EM_REPLACESEL) X(EM_LIMITTEXT) X(EM_LINEFROMCHAR) X(EM_GETLIMITTEXT)                     \
+    X(CW_USEDEFAULT) X(SW_HIDE) X(SW_SHOWNORMAL) X(SW_SHOWNOACTIVATE) X(SW_SHOW) X(SW_SHOWNA)  \
+    X(SWP_NOSIZE) X(SWP_NOMOVE) X(SWP_NOZORDER) X(SWP_NOREDRAW) X(SWP_NOACTIVATE)              \
+    X(SWP_SHOWWINDOW) X(SWP_HIDEWINDOW)                                                        \
+    X(GWLP_WNDPROC) X(GWLP_HINSTANCE) X(GWLP_HWNDPARENT) X(GWLP_ID) X(GWL_STYLE)               \
+    X(GWL_EXSTYLE) X(GWLP_USERDATA)                                                            \
+    X(PM_NOREMOVE) X(PM_REMOVE) X(PM_NOYIELD) X(USER_TIMER_MINIMUM)                            \
+    X(RDW_INVALIDATE) X(RDW_INTERNALPAINT) X(RDW_ERASE) X(RDW_VALIDATE) X(RDW_NOERASE)         \
+    X(RDW_NOCHILDREN) X(RDW_ALLCHILDREN) X(RDW_UPDATENOW) X(RDW_ERASENOW)                      \
+    X(SM_CXSCREEN) X(SM_CYSCREEN) X(SM_CYCAPTION)                                              \
+    X(MB_OK) X(MB_ICONERROR) X(MB_ICONEXCLAMATION) X(MB_ICONINFORMATION) X(IDOK) X(IDCANCEL)
 
 #define KELVOR_TYPES(X)                                                                        \
     X(BYTE) X(WORD) X(DWORD) X(BOOL) X(SHORT) X(USHORT) X(INT) X(UINT) X(LONG) X(ULONG)        \
@@ -59,7 +91,10 @@ namespace ours {
     X(ULONG_PTR) X(DWORD_PTR) X(SIZE_T) X(HANDLE) X(LPVOID) X(LPCWSTR) X(HKEY) X(REGSAM)       \
     X(LSTATUS) X(SOCKET) X(BTH_ADDR) X(LPTHREAD_START_ROUTINE)                                 \
     X(FILETIME) X(GUID) X(SECURITY_ATTRIBUTES) X(DCB) X(COMMTIMEOUTS) X(WSADATA) X(SOCKADDR)   \
-    X(SOCKADDR_BTH)
+    X(SOCKADDR_BTH)                                                                            \
+    X(WPARAM) X(LPARAM) X(LRESULT) X(ATOM) X(COLORREF) X(HWND) X(HINSTANCE) X(HICON)           \
+    X(HCURSOR) X(HMENU) X(HDC) X(HBRUSH) X(HFONT) X(HRGN) X(WNDPROC) X(TIMERPROC)              \
+    X(POINT) X(RECT) X(MSG) X(WNDCLASSW) X(CREATESTRUCTW) X(PAINTSTRUCT)
 
 #define KELVOR_FIELDS(X)                                                                       \
     X(FILETIME, dwLowDateTime) X(FILETIME, dwHighDateTime)                                     \
@@ -77,7 +112,18 @@ namespace ours {
     X(WSADATA, szSystemStatus)                                                                 \
     X(SOCKADDR, sa_family) X(SOCKADDR, sa_data)                                                \
     X(SOCKADDR_BTH, addressFamily) X(SOCKADDR_BTH, btAddr) X(SOCKADDR_BTH, serviceClassId)     \
-    X(SOCKADDR_BTH, port)
+    X(SOCKADDR_BTH, port)                                                                      \
+    X(POINT, x) X(POINT, y) X(RECT, left) X(RECT, top) X(RECT, right) X(RECT, bottom)          \
+    X(MSG, hwnd) X(MSG, message) X(MSG, wParam) X(MSG, lParam) X(MSG, time) X(MSG, pt)         \
+    X(WNDCLASSW, style) X(WNDCLASSW, lpfnWndProc) X(WNDCLASSW, cbClsExtra)                     \
+    X(WNDCLASSW, cbWndExtra) X(WNDCLASSW, hInstance) X(WNDCLASSW, hIcon) X(WNDCLASSW, hCursor) \
+    X(WNDCLASSW, hbrBackground) X(WNDCLASSW, lpszMenuName) X(WNDCLASSW, lpszClassName)         \
+    X(CREATESTRUCTW, lpCreateParams) X(CREATESTRUCTW, hInstance) X(CREATESTRUCTW, hMenu)       \
+    X(CREATESTRUCTW, hwndParent) X(CREATESTRUCTW, cy) X(CREATESTRUCTW, cx) X(CREATESTRUCTW, y) \
+    X(CREATESTRUCTW, x) X(CREATESTRUCTW, style) X(CREATESTRUCTW, lpszName)                     \
+    X(CREATESTRUCTW, lpszClass) X(CREATESTRUCTW, dwExStyle)                                    \
+    X(PAINTSTRUCT, hdc) X(PAINTSTRUCT, fErase) X(PAINTSTRUCT, rcPaint) X(PAINTSTRUCT, fRestore)\
+    X(PAINTSTRUCT, fIncUpdate) X(PAINTSTRUCT, rgbReserved)
 
 // The bit fields of the line settings in their order: widths are compared, and the field that a
 // positional initialiser sets is found by name, so that the order agrees as well.

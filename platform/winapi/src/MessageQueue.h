@@ -1,0 +1,53 @@
+#pragma once
+// The message queue of one thread: posted messages, messages sent from other threads that wait
+// for their answer, the quit request and the thread's timers. Every field is guarded by the
+// window manager's mutex; changed is notified whenever something arrives for the thread.
+
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace kelvor {
+
+class MessageQueue;
+
+// A message that another thread sent and waits for.
+struct SentMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result = 0;
+    bool done = false;
+    // Whose condition is notified when the answer is there.
+    std::shared_ptr<MessageQueue> sender;
+};
+
+struct Timer {
+    HWND window;
+    UINT_PTR id;
+    UINT elapseMs;
+    TIMERPROC procedure;
+    std::chrono::steady_clock::time_point due;
+};
+
+class MessageQueue {
+public:
+    explicit MessageQueue(DWORD threadId) : threadId(threadId) {}
+
+    const DWORD threadId;
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::vector<Timer> timers;
+    bool quit = false;
+    int quitCode = 0;
+    // The thread has ended: nothing is delivered to it any more.
+    bool ended = false;
+    std::condition_variable changed;
+};
+
+}  // namespace kelvor
