@@ -104,7 +104,11 @@ std::unique_ptr<SoundPlayer> FakeSysServices::GetMediaPlayer() {
     return mediaPlayerFactory ? mediaPlayerFactory() : nullptr;
 }
 
-std::unique_ptr<TextBox> FakeSysServices::CreateTextBox() { return nullptr; }
+std::unique_ptr<TextBox> FakeSysServices::CreateTextBox() {
+    auto box = std::make_unique<RecordingTextBox>();
+    textBoxes.push_back(box->state());
+    return box;
+}
 
 std::unique_ptr<File> FakeSysServices::CreateFile() {
     if (createFileFails) {

@@ -1,7 +1,8 @@
 // Platform services for tests: a settable clock, files in memory, fake HTTP requests that
 // record what was sent and let the test script the answer, fake images and fonts, scripted
 // image loads, and records of the
-// messages, URLs and listeners handed to the platform. Everything else answers "none".
+// messages, URLs and listeners handed to the platform, recording text boxes, and the key input
+// and keyboard modes asked for. Everything else answers "none".
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "platform/SysServices.h"
 #include "tests/support/FakeHttpExchange.h"
 #include "tests/support/MemoryFileSystem.h"
+#include "tests/support/RecordingTextBox.h"
 
 namespace kelvor {
 
@@ -52,6 +54,8 @@ public:
     std::function<std::unique_ptr<SoundPlayer>()> mediaPlayerFactory;
     // When set, CreateFile answers what it makes (a file that fails in a chosen way).
     std::function<std::unique_ptr<File>()> fileFactory;
+    // What GetInputPanelHeight answers.
+    int32_t inputPanelHeight = -1;
 
     // Records.
     struct FontRequest {
@@ -76,6 +80,11 @@ public:
     String inboxMarker;
     InboxListener* inboxListener = nullptr;
     NavigationRequestListener* requestListener = nullptr;
+    // Every mode handed to SetKeyInputMode and to ShowInputPanel, in order.
+    std::vector<int32_t> keyInputModes;
+    std::vector<int32_t> inputPanelModes;
+    // What each text box that CreateTextBox made was told, in the order they were made.
+    std::vector<std::shared_ptr<RecordingTextBox::State>> textBoxes;
 
     // The last request made; null before the first.
     FakeHttpExchange* lastRequest() const;
@@ -90,6 +99,8 @@ public:
     Graphics* GetBackBuffer() override { return nullptr; }
     void RepaintAll() override {}
     void RepaintRect(int32_t, int32_t, int32_t, int32_t) override {}
+    void ShowInputPanel(int32_t mode) override { inputPanelModes.push_back(mode); }
+    int32_t GetInputPanelHeight() override { return inputPanelHeight; }
     // A FixedWidthFont of the style and size code, its height by FixedWidthFont::heightOfSize.
     std::unique_ptr<Font> CreateFont(int32_t style, int32_t sizeCode) override;
     std::unique_ptr<Image> CreateMutableImage(int32_t width, int32_t height) override;
@@ -113,6 +124,7 @@ public:
     void SendSms(const String& recipient, int32_t port, const String& text,
                  SmsListener& listener) override;
     void StartListenInbox(const String& marker, InboxListener& listener) override;
+    void SetKeyInputMode(int32_t mode) override { keyInputModes.push_back(mode); }
     void StartContactRequestListener(NavigationRequestListener& listener) override {
         requestListener = &listener;
     }
