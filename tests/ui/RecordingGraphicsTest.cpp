@@ -1,6 +1,7 @@
 #include "tests/support/RecordingGraphics.h"
 
 #include "foundation/String.h"
+#include "platform/Font.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/FixedWidthFont.h"
 #include "tests/support/PngFile.h"
@@ -192,6 +193,41 @@ TEST(RecordingGraphicsTest, TextAnchorsAndFonts) {
               "............\n"
               "............\n");
     EXPECT_EQ(g.ops().size(), 5u);
+}
+
+// A font of the bitmap kind: each character a 2 x 2 glyph mask, 3 pixels apart.
+class MaskFont final : public Font {
+public:
+    int32_t getHeight() const override { return 2; }
+    int32_t getSize() const override { return kSizeSmall; }
+    int32_t getStyle() const override { return 0; }
+    int32_t getKind() const override { return kBitmapKind; }
+    int32_t charsWidth(const char16_t*, int32_t, int32_t length) const override {
+        return 3 * length;
+    }
+    int32_t charWidth(char16_t) const override { return 3; }
+    int32_t stringWidth(const String& text) const override { return 3 * text.length(); }
+    int32_t substringWidth(const String&, int32_t, int32_t length) const override {
+        return 3 * length;
+    }
+    int32_t getDescent() const override { return 0; }
+    void drawChars(Graphics& graphics, const char16_t*, int32_t, int32_t length, int32_t x,
+                   int32_t y, int32_t) const override {
+        static const uint8_t glyph[] = {255, 255, 255, 255};
+        for (int32_t i = 0; i < length; ++i) {
+            graphics.drawAlphaMask(glyph, 0, 2, x + 3 * i, y, 2, 2, 100);
+        }
+    }
+};
+
+TEST(RecordingGraphicsTest, ABitmapFontDrawsItsOwnText) {
+    MaskFont font;
+    RecordingGraphics g(8, 3);
+    g.setFont(&font);
+    g.drawString(String("ab"), 1, 1, 0);
+    EXPECT_EQ(g.picture(0, 0, 8, 3), "........\n.##.##..\n.##.##..\n");
+    EXPECT_EQ(g.ops().size(), 4u);  // setFont, drawString and the font's two masks
+    EXPECT_EQ(g.ops()[2].rfind("drawAlphaMask(0,2,1,1,2,2,100)", 0), 0u);
 }
 
 TEST(RecordingGraphicsTest, PngRoundTripsTheSurface) {
