@@ -11,10 +11,10 @@
 #include "foundation/ByteStream.h"
 #include "foundation/Clock.h"
 #include "foundation/ConnectionId.h"
+#include "foundation/GzipReader.h"
 #include "foundation/String.h"
 #include "foundation/StringList.h"
 #include "foundation/Vector.h"
-#include "platform/posix/GzipReader.h"
 
 namespace kelvor {
 

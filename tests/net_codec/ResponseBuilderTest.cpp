@@ -1,9 +1,9 @@
 #include "net/codec/ResponseBuilder.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/GzipReader.h"
 #include "foundation/String.h"
 #include "net/codec/RequestHeader.h"
-#include "platform/posix/GzipReader.h"
 
 #include <gtest/gtest.h>
 

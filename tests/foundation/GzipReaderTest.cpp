@@ -1,4 +1,4 @@
-#include "platform/posix/GzipReader.h"
+#include "foundation/GzipReader.h"
 
 #include "foundation/ByteStream.h"
 
