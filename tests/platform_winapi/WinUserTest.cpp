@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/winapi/src/DeviceContext.h"
 #include "platform/winapi/src/WindowInput.h"
 #include "tests/platform_winapi/MessageRecorder.h"
 #include "tests/support/TempDeviceFolder.h"
@@ -600,6 +601,107 @@ TEST_F(WinUserTest, WindowsOfAnEndedThreadAreGone) {
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(SendMessageW(window, WM_USER, 0, 0), 0);
+}
+
+TEST_F(WinUserTest, FiltersTakeOnlyTheirWindowAndRange) {
+    const HWND first = keep(MessageRecorder::makeTopLevel());
+    const HWND child = MessageRecorder::makeChild(first, 0, 0, 5, 5);
+    const HWND second = keep(MessageRecorder::makeTopLevel());
+    MessageRecorder::pump();
+    struct Case {
+        HWND filter;
+        UINT from;
+        UINT to;
+        HWND window;  // the message taken: its window and kind
+        UINT message;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 0, first, WM_USER + 1},
+        {second, 0, 0, second, WM_USER + 2},
+        {first, 0, 0, first, WM_USER + 1},
+        // A window's filter takes its children's messages too, and leaves the others'.
+        {first, WM_USER + 2, WM_USER + 3, child, WM_USER + 3},
+        {nullptr, WM_USER + 4, WM_USER + 4, nullptr, WM_USER + 4},
+        {nullptr, WM_USER + 2, WM_USER + 3, second, WM_USER + 2},
+    };
+    for (const Case& c : cases) {
+        PostMessageW(first, WM_USER + 1, 0, 0);
+        PostMessageW(second, WM_USER + 2, 0, 0);
+        PostMessageW(child, WM_USER + 3, 0, 0);
+        PostMessageW(nullptr, WM_USER + 4, 0, 0);
+        MSG message{};
+        ASSERT_TRUE(PeekMessageW(&message, c.filter, c.from, c.to, PM_REMOVE)) << c.message;
+        EXPECT_EQ(message.hwnd, c.window) << c.message;
+        EXPECT_EQ(message.message, c.message);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    MSG message{};
+    DestroyWindow(second);
+    EXPECT_EQ(GetMessageW(&message, second, 0, 0), -1);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+TEST_F(WinUserTest, ThreadsSendingToEachOtherBothGetAnswers) {
+    // The other thread's window answers by sending back to this thread's window while this
+    // thread still waits for its own answer.
+    const HWND here = keep(MessageRecorder::makeTopLevel());
+    MessageRecorder::instance().answer = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_USER + 1) {
+            return SendMessageW(reinterpret_cast<HWND>(lp), WM_USER + 2, 0,
+                                reinterpret_cast<LPARAM>(w)) +
+                   1;
+        }
+        if (m == WM_USER + 2) {
+            return 40;
+        }
+        return DefWindowProcW(w, m, wp, lp);
+    };
+    HWND there = nullptr;
+    const HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread other([&] {
+        there = MessageRecorder::makeTopLevel();
+        SetEvent(made);
+        while (WaitForSingleObject(done, 0) != WAIT_OBJECT_0) {
+            MessageRecorder::pump();
+            Sleep(1);
+        }
+        DestroyWindow(there);
+    });
+    ASSERT_EQ(WaitForSingleObject(made, kBoundMs), WAIT_OBJECT_0);
+    EXPECT_EQ(SendMessageW(there, WM_USER + 1, 0, reinterpret_cast<LPARAM>(here)), 41);
+    SetEvent(done);
+    other.join();
+    CloseHandle(made);
+    CloseHandle(done);
+}
+
+TEST_F(WinUserTest, ResizingATopLevelWindowResizesItsFrameAndRepaintsIt) {
+    const HWND window = keep(MessageRecorder::makeTopLevel());
+    MessageRecorder::pump();
+    MessageRecorder::instance().clear();
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 100, 80, SWP_NOZORDER | SWP_NOMOVE));
+    const auto sizes = MessageRecorder::instance().seen(WM_SIZE);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0].lParam, MAKELONG(100, 80));
+    MessageRecorder::pump();
+    EXPECT_EQ(MessageRecorder::instance().seen(WM_PAINT).size(), 1u);
+    const HDC dc = GetDC(window);
+    const auto context = DeviceContext::find(dc);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->surface()->width(), 100);
+    EXPECT_EQ(context->surface()->height(), 80);
+    ReleaseDC(window, dc);
+
+    // Moving without a new size sends no WM_SIZE.
+    MessageRecorder::instance().clear();
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 5, 5, 0, 0, SWP_NOZORDER | SWP_NOSIZE));
+    EXPECT_TRUE(MessageRecorder::instance().seen(WM_SIZE).empty());
+    RECT placed{};
+    ASSERT_TRUE(GetWindowRect(window, &placed));
+    EXPECT_EQ(placed.left, 5);
+    EXPECT_EQ(placed.right, 105);
 }
 
 }  // namespace
