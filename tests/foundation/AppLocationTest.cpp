@@ -1,8 +1,8 @@
 #include "foundation/AppLocation.h"
 
-#include "LocationFakes.h"
 #include "foundation/ByteStream.h"
 #include "foundation/String.h"
+#include "tests/support/LocationFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "foundation/RichLocation.h"
 
-#include "LocationFakes.h"
 #include "foundation/AppLocation.h"
 #include "foundation/ByteStream.h"
 #include "foundation/RichLocationContext.h"
@@ -8,6 +7,7 @@
 #include "foundation/String.h"
 #include "foundation/XmlParser.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/LocationFakes.h"
 
 #include <gtest/gtest.h>
 

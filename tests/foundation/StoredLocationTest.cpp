@@ -1,9 +1,9 @@
 #include "foundation/StoredLocation.h"
 
-#include "LocationFakes.h"
 #include "foundation/AppLocation.h"
 #include "foundation/ByteStream.h"
 #include "foundation/String.h"
+#include "tests/support/LocationFakes.h"
 
 #include <gtest/gtest.h>
 

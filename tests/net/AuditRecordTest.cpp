@@ -2,8 +2,8 @@
 
 #include "foundation/ByteStream.h"
 #include "net/AuditData.h"
-#include "tests/net/NetFakes.h"
 #include "tests/support/FakeSysServices.h"
+#include "tests/support/NetFakes.h"
 
 #include <gtest/gtest.h>
 

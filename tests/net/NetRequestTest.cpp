@@ -5,8 +5,8 @@
 #include "net/codec/GzipWriter.h"
 #include "net/codec/RequestHeader.h"
 #include "net/codec/ResponseBuilder.h"
-#include "tests/net/NetFakes.h"
 #include "tests/support/FakeHttpExchange.h"
+#include "tests/support/NetFakes.h"
 
 #include <gtest/gtest.h>
 

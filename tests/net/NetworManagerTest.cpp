@@ -2,8 +2,8 @@
 
 #include "net/NetRequest.h"
 #include "net/codec/ResponseBuilder.h"
-#include "tests/net/NetFakes.h"
-#include "tests/net/QueueFakes.h"
+#include "tests/support/NetFakes.h"
+#include "tests/support/QueueFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "net/NetworkErrorText.h"
 
 #include "foundation/TextSource.h"
-#include "tests/net/NetFakes.h"
+#include "tests/support/NetFakes.h"
 
 #include <gtest/gtest.h>
 

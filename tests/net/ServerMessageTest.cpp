@@ -13,7 +13,7 @@
 #include "net/RouteRequestMessage.h"
 #include "net/ServerRequest.h"
 #include "net/StoredDataStateMessage.h"
-#include "tests/net/NetFakes.h"
+#include "tests/support/NetFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include "net/NetRequest.h"
 #include "net/PointMessage.h"
 #include "net/ServerRequest.h"
-#include "tests/foundation/LocationFakes.h"
-#include "tests/net/NetFakes.h"
 #include "tests/support/FakeHttpExchange.h"
+#include "tests/support/LocationFakes.h"
+#include "tests/support/NetFakes.h"
 #include "tools/navserver/CityWorld.h"
 
 #include <curl/curl.h>

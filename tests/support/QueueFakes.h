@@ -11,9 +11,9 @@
 #include "net/NetworOwner.h"
 #include "net/ServerMessage.h"
 #include "net/codec/ResponseBuilder.h"
-#include "tests/net/NetFakes.h"
 #include "tests/support/FakeHttpExchange.h"
 #include "tests/support/FakeSysServices.h"
+#include "tests/support/NetFakes.h"
 
 #include <gtest/gtest.h>
 
