@@ -48,7 +48,8 @@ protected:
 };
 
 TEST_F(EditControlTest, TypingEditsTheText) {
-    // Steps: a character to type, '\b' backspace, '^' select all, '#' a limit of 3.
+    // Steps: a character to type, '\b' backspace, '^' select all, '#' a limit of 3, '<' the
+    // left arrow, '~' the delete key, '$' the selection replaced by "XY".
     struct Case {
         const char* name;
         DWORD style;
@@ -73,6 +74,10 @@ TEST_F(EditControlTest, TypingEditsTheText) {
          u"a\x01\x1b"
          u"b",
          u"ab"},
+        {"typing at the caret", kFieldStyle, u"ac", u"<b", u"abc"},
+        {"delete takes the character after the caret", kFieldStyle, u"abc", u"<<~", u"ac"},
+        {"a read-only field keeps its text", kFieldStyle | ES_READONLY, u"abc", u"x<<~", u"abc"},
+        {"replacing the selection", kFieldStyle, u"hello", u"^$", u"XY"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,6 +91,12 @@ TEST_F(EditControlTest, TypingEditsTheText) {
                 SendMessageW(edit, EM_SETSEL, 0, -1);
             } else if (step == u'#') {
                 SendMessageW(edit, EM_LIMITTEXT, 3, 0);
+            } else if (step == u'<') {
+                SendMessageW(edit, WM_KEYDOWN, VK_LEFT, 1);
+            } else if (step == u'~') {
+                SendMessageW(edit, WM_KEYDOWN, VK_DELETE, 1);
+            } else if (step == u'$') {
+                SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"XY"));
             } else {
                 SendMessageW(edit, WM_CHAR, step == u'\b' ? VK_BACK : step, 1);
             }
@@ -97,9 +108,13 @@ TEST_F(EditControlTest, TypingEditsTheText) {
     }
 }
 
-TEST_F(EditControlTest, KeysOfTheKeyboardTypeIntoTheFocusedField) {
+TEST_F(EditControlTest, KeysOfTheKeyboardTypeIntoTheFieldTheStylusFocused) {
     const HWND edit = makeEdit(kFieldStyle);
-    SetFocus(edit);
+    MessageRecorder::pump();
+    WindowInput::stylus(top_, WindowInput::Stylus::Down, 5, 5);
+    WindowInput::stylus(top_, WindowInput::Stylus::Up, 5, 5);
+    MessageRecorder::pump();
+    EXPECT_EQ(GetFocus(), edit);
     for (const UINT key : {UINT{'H'}, UINT{'I'}, UINT{VK_NUMPAD0 + 7}, UINT{VK_BACK}, UINT{'3'}}) {
         WindowInput::key(key, true, false);
         WindowInput::key(key, false, false);

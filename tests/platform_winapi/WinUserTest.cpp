@@ -283,6 +283,13 @@ TEST_F(WinUserTest, CreationAndDestructionReachParentsAndChildrenInOrder) {
     }
     EXPECT_EQ(created, (std::vector<HWND>{top, child, grandchild}));
 
+    // Only the window's own thread may destroy it.
+    std::thread([top] {
+        EXPECT_FALSE(DestroyWindow(top));
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }).join();
+    EXPECT_TRUE(IsWindow(top));
+
     MessageRecorder::instance().clear();
     ASSERT_TRUE(DestroyWindow(top));
     std::vector<HWND> destroyed;
@@ -702,6 +709,19 @@ TEST_F(WinUserTest, ResizingATopLevelWindowResizesItsFrameAndRepaintsIt) {
     ASSERT_TRUE(GetWindowRect(window, &placed));
     EXPECT_EQ(placed.left, 5);
     EXPECT_EQ(placed.right, 105);
+}
+
+TEST_F(WinUserTest, ShowWindowTellsTheFormerVisibility) {
+    const HWND top = keep(MessageRecorder::makeTopLevel(0));
+    const HWND child = MessageRecorder::makeChild(top, 0, 0, 5, 5);
+    EXPECT_FALSE(IsWindowVisible(child));
+    EXPECT_FALSE(ShowWindow(top, SW_SHOW));
+    EXPECT_TRUE(ShowWindow(top, SW_SHOW));
+    EXPECT_TRUE(IsWindowVisible(child));
+    EXPECT_EQ(GetWindowLongPtrW(top, GWL_STYLE) & WS_VISIBLE, static_cast<LONG_PTR>(WS_VISIBLE));
+    EXPECT_TRUE(ShowWindow(top, SW_HIDE));
+    EXPECT_FALSE(IsWindowVisible(child));
+    EXPECT_EQ(GetWindowLongPtrW(top, GWL_STYLE) & WS_VISIBLE, 0);
 }
 
 }  // namespace
