@@ -230,16 +230,26 @@ TEST_F(X11WindowTest, ShowsTheFrameBufferWidenedAndZoomed) {
     ASSERT_EQ(ReleaseDC(window_, dc), 1);
     EXPECT_TRUE(pumpUntil([this] { return screenshotEqualsFrame(); }));
 
-    // The title follows the window's text.
-    ASSERT_TRUE(SetWindowTextW(window_, u"Shown title"));
-    char* title = nullptr;
+    // The title follows the window's text, as UTF-8 for the window manager.
+    ASSERT_TRUE(SetWindowTextW(window_, u"Stra\u00dfe 5"));
+    const Atom name = XInternAtom(display_, "_NET_WM_NAME", False);
+    std::string shownTitle;
     EXPECT_TRUE(pumpUntil([&] {
-        XFree(title);
-        title = nullptr;
-        return XFetchName(display_, shown_, &title) != 0 && title != nullptr &&
-               std::string(title) == "Shown title";
-    }));
-    XFree(title);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* bytes = nullptr;
+        if (XGetWindowProperty(display_, shown_, name, 0, 64, False, AnyPropertyType, &type,
+                               &format, &count, &after, &bytes) == Success &&
+            bytes != nullptr) {
+            shownTitle.assign(reinterpret_cast<const char*>(bytes), count);
+        }
+        XFree(bytes);
+        return shownTitle ==
+               "Stra\xc3\x9f"
+               "e 5";
+    })) << shownTitle;
 }
 
 TEST_F(X11WindowTest, KeysAndClicksArriveAsWindowMessages) {

@@ -164,6 +164,7 @@ private:
         int width = 0;
         int height = 0;
         bool mapped = false;
+        std::string title = "\n";
     };
 
     void forget(HWND window) {
@@ -218,7 +219,15 @@ private:
             shown.height = height;
         }
         const std::string title = utf8Of(view.title);
-        XStoreName(display_, shown.x, title.c_str());
+        if (title != shown.title) {
+            // The window manager reads the UTF-8 name; XStoreName's is for older ones.
+            XStoreName(display_, shown.x, title.c_str());
+            XChangeProperty(display_, shown.x, XInternAtom(display_, "_NET_WM_NAME", False),
+                            XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(title.data()),
+                            static_cast<int>(title.size()));
+            shown.title = title;
+        }
         if (!shown.mapped) {
             XMapRaised(display_, shown.x);
             shown.mapped = true;
