@@ -103,6 +103,13 @@ TEST(TextElementTest, SizeFollowsTextImageAndLimits) {
              return element;
          },
          100, 2 * 13 + 6, 1},
+        {"a minimum height above 127 holds (no byte to wrap in)",
+         [](FakeCore& core) {
+             auto element = std::make_unique<TextElement>(core, 1, 100, 10);
+             element->setContent(100, 0, SharedRef<Image>(), 1, String("abc"), -1);
+             return element;
+         },
+         100, 10 * 13 + 6, 1},
     };
     FakeCore core;
     for (const auto& c : cases) {
