@@ -10,7 +10,7 @@
 
 #include "foundation/MapAreaQuery.h"
 #include "guidance/RouteData.h"
-#include "platform/posix/PosixSysServices.h"
+#include "tools/replay/ReplayServices.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
 namespace {
@@ -24,8 +24,8 @@ constexpr int32_t kStep = 100;
 constexpr int32_t kBase = 100000;
 
 struct Loaded {
-    kelvor::PosixSysServices services{"/tmp"};
-    RouteData route{services};
+    kelvor::ReplayServices clock;  // the routes need only a time of day
+    RouteData route{clock};
     bool ok = false;
 };
 

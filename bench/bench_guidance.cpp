@@ -18,8 +18,8 @@
 #include "guidance/ProjectionHelper.h"
 #include "guidance/RouteData.h"
 #include "guidance/SoundTable.h"
-#include "platform/posix/PosixSysServices.h"
 #include "tests/guidance/ManeuverRoute.h"
+#include "tools/replay/ReplayServices.h"
 
 namespace {
 
@@ -66,8 +66,8 @@ std::vector<test::Leg> fiftyKilometres() {
 
 void BM_ComputePerPosition(benchmark::State& state) {
     const test::ManeuverRoute r = test::maneuverRoute(fiftyKilometres());
-    PosixSysServices services("/tmp");
-    RouteData route(services);
+    ReplayServices clock;  // the routes need only a time of day
+    RouteData route(clock);
     if (test::load(route, r.graph, 64) != RouteData::kTaken) {
         state.SkipWithError("route did not load");
         return;

@@ -9,7 +9,7 @@
 #include "guidance/RouteData.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
-#include "platform/posix/PosixSysServices.h"
+#include "tools/replay/ReplayServices.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
 namespace {
@@ -71,8 +71,8 @@ Records makeRoute() {
 
 void BM_DecodeRoute(benchmark::State& state) {
     const Records records = makeRoute();
-    kelvor::PosixSysServices services("/tmp");
-    RouteData route(services);
+    kelvor::ReplayServices clock;  // the routes need only a time of day
+    RouteData route(clock);
     for (auto _ : state) {
         route.clear();
         int32_t status = route.receiveRecord(RouteData::kHeaderRecord, records.header);
@@ -92,8 +92,8 @@ BENCHMARK(BM_DecodeRoute)->Unit(benchmark::kMillisecond);
 
 void BM_WalkAllSuccessors(benchmark::State& state) {
     const Records records = makeRoute();
-    kelvor::PosixSysServices services("/tmp");
-    RouteData route(services);
+    kelvor::ReplayServices clock;  // the routes need only a time of day
+    RouteData route(clock);
     int32_t status = route.receiveRecord(RouteData::kHeaderRecord, records.header);
     for (const std::vector<uint8_t>& block : records.blocks) {
         status += route.receiveRecord(RouteData::kDataBlock, block);

@@ -21,8 +21,8 @@
 #include "guidance/RouteData.h"
 #include "guidance/RouteTracker.h"
 #include "guidance/TrackerStatus.h"
-#include "platform/posix/PosixSysServices.h"
 #include "tools/replay/DriveFixes.h"
+#include "tools/replay/ReplayServices.h"
 #include "tools/replay/TrackRoute.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
@@ -41,8 +41,8 @@ constexpr int32_t kBase = 1000;
 constexpr int32_t kStretch = 5000;
 
 struct Loaded {
-    kelvor::PosixSysServices services{"/tmp"};
-    RouteData route{services};
+    kelvor::ReplayServices clock;  // the routes need only a time of day
+    RouteData route{clock};
     std::vector<TrackRoute::Point> path;
     bool ok = false;
 };

@@ -1,6 +1,6 @@
 #include "core/CountryEntry.h"
 
-#include "platform/SysServices.h"
+#include "platform/DrawingServices.h"
 
 #include <span>
 #include <utility>
@@ -9,7 +9,7 @@ namespace kelvor {
 
 CountryEntry::CountryEntry(const String& group, const String& name, const String& secondText,
                            const String& regionCode, ImageBytes imageBytes,
-                           SysServices* imageSource)
+                           DrawingServices* imageSource)
     : group_(group),
       name_(name),
       secondText_(secondText),

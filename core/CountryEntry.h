@@ -11,7 +11,7 @@
 
 namespace kelvor {
 
-class SysServices;
+class DrawingServices;
 
 class CountryEntry {
 public:
@@ -23,7 +23,7 @@ public:
     CountryEntry() = default;
     // An entry read from the table: available. imageBytes may be empty (no flag).
     CountryEntry(const String& group, const String& name, const String& secondText,
-                 const String& regionCode, ImageBytes imageBytes, SysServices* imageSource);
+                 const String& regionCode, ImageBytes imageBytes, DrawingServices* imageSource);
 
     // Copies share the texts, the flag bytes and the decoded image.
     CountryEntry(const CountryEntry& other) = default;
@@ -47,7 +47,7 @@ private:
     String secondText_;
     String regionCode_;
     ImageBytes imageBytes_;
-    SysServices* imageSource_ = nullptr;
+    DrawingServices* imageSource_ = nullptr;
     SharedRef<Image> image_;
     uint8_t available_ = 0;
 };

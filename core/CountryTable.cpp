@@ -1,8 +1,7 @@
 #include "core/CountryTable.h"
 
 #include "foundation/ByteStream.h"
-#include "platform/File.h"
-#include "platform/SysServices.h"
+#include "platform/FileServices.h"
 
 #include <utility>
 
@@ -23,7 +22,8 @@ bool fits(const ByteStream& stream, int32_t count, int32_t bytesEach) {
 
 }  // namespace
 
-CountryTable::CountryTable(SysServices& services) : services_(services) {}
+CountryTable::CountryTable(FileServices& files, DrawingServices& drawing)
+    : files_(files), drawing_(drawing) {}
 
 CountryTable::~CountryTable() = default;
 
@@ -35,24 +35,13 @@ void CountryTable::clear() {
 
 bool CountryTable::load() {
     clear();
-    const std::unique_ptr<File> file = services_.CreateFile();
-    if (!file || !file->open(String(kPath), File::kRead)) {
+    std::vector<uint8_t> bytes;
+    if (files_.readWholeFile(String(kPath), kMaxPackBytes, bytes) !=
+            FileServices::ReadStatus::kOk ||
+        bytes.empty()) {
         return false;
     }
-    const int32_t size = file->getSize();
-    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    int32_t filled = 0;
-    while (filled < size) {
-        const int32_t got = file->read(bytes.data() + filled, size - filled);
-        if (got <= 0) {
-            break;
-        }
-        filled += got;
-    }
-    file->close();
-    if (size < 1 || filled != size) {
-        return false;
-    }
+    const auto size = static_cast<int32_t>(bytes.size());
     ByteStream stream(bytes.data(), size);
     return parse(stream, size);
 }
@@ -123,7 +112,7 @@ bool CountryTable::parseTable(ByteStream& stream) {
                 image = images_[static_cast<size_t>(imageIndex)];
             }
             group.push_back(std::make_unique<CountryEntry>(groupName, name, secondText, regionCode,
-                                                           std::move(image), &services_));
+                                                           std::move(image), &drawing_));
         }
     }
     return true;

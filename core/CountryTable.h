@@ -14,7 +14,8 @@
 namespace kelvor {
 
 class ByteStream;
-class SysServices;
+class DrawingServices;
+class FileServices;
 
 // The pack, big-endian, texts as 16-bit byte length and UTF-8:
 //   16-bit signed image count I; I times a 16-bit signed length L and L bytes of an image file;
@@ -24,10 +25,12 @@ class SysServices;
 class CountryTable {
 public:
     static constexpr const char* kPath = "res/countries.bin";
+    // The largest pack that is read: a flag for every country takes a few hundred KB.
+    static constexpr int32_t kMaxPackBytes = 4 * 1024 * 1024;
 
-    // Empty and not loaded; files and images come from services, which must outlive the table
-    // and every entry it hands out.
-    explicit CountryTable(SysServices& services);
+    // Empty and not loaded; the pack is read through files and the flags decoded through
+    // drawing, which must outlive the table and every entry it hands out.
+    CountryTable(FileServices& files, DrawingServices& drawing);
     virtual ~CountryTable();
 
     CountryTable(const CountryTable&) = delete;
@@ -58,7 +61,8 @@ private:
     void clear();
     [[nodiscard]] bool parseTable(ByteStream& stream);
 
-    SysServices& services_;
+    FileServices& files_;
+    DrawingServices& drawing_;
     std::vector<CountryEntry::ImageBytes> images_;
     std::vector<Group> groups_;
     bool loaded_ = false;

@@ -1,11 +1,9 @@
 #include "core/CustomizationDefaults.h"
 
 #include "foundation/ByteStream.h"
-#include "platform/File.h"
-#include "platform/SysServices.h"
+#include "platform/FileServices.h"
 
-#include <memory>
-#include <new>
+#include <vector>
 
 namespace kelvor {
 
@@ -194,30 +192,15 @@ int32_t CustomizationDefaults::colour(int32_t index) const {
     return index >= 0 && index < kColourCount ? colours_[index] : 0;
 }
 
-bool CustomizationDefaults::loadCustomization(SysServices& services) {
-    std::unique_ptr<File> file = services.CreateFile();
-    if (!file || !file->open(String(kCustomizationPath), File::kRead)) {
+bool CustomizationDefaults::loadCustomization(FileServices& files) {
+    std::vector<uint8_t> bytes;
+    const FileServices::ReadStatus status =
+        files.readWholeFile(String(kCustomizationPath), kMaxCustomizationBytes, bytes);
+    if (status == FileServices::ReadStatus::kMissing) {
         return true;  // no customization: the defaults stand
     }
-    const int32_t size = file->getSize();
-    if (size < 1) {
-        file->close();
-        return true;
-    }
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
-    int32_t got = 0;
-    while (bytes && got < size) {
-        const int32_t n = file->read(bytes.get() + got, size - got);
-        if (n <= 0) {
-            break;
-        }
-        got += n;
-    }
-    file->close();
-    if (got < 1) {
-        return true;
-    }
-    ByteStream stream(bytes.get(), got);
+    // A file too large holds no bytes here, a short read those that arrived: either fails below.
+    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
     // The data must end exactly after an item: bytes left over that cannot hold an item number
     // are a cut file, not a clean end.
     while (stream.available() > 0) {
@@ -229,7 +212,7 @@ bool CustomizationDefaults::loadCustomization(SysServices& services) {
             return false;
         }
     }
-    return got == size;
+    return status == FileServices::ReadStatus::kOk;
 }
 
 bool CustomizationDefaults::applyCustomizationItem(int32_t item, ByteStream& stream) {

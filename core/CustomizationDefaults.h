@@ -12,13 +12,15 @@
 namespace kelvor {
 
 class ByteStream;
-class SysServices;
+class FileServices;
 
 class CustomizationDefaults {
 public:
     static constexpr int32_t kFirstItem = 1;
     static constexpr int32_t kLastItem = 94;
     static constexpr int32_t kColourCount = 29;
+    // The largest customization file that is read; the real one is a few hundred bytes.
+    static constexpr int32_t kMaxCustomizationBytes = 1024 * 1024;
 
     // Items that other parts of the client read by meaning.
     static constexpr int32_t kItemTrafficFeatures = 2;
@@ -64,8 +66,10 @@ public:
 
     // Reads "res/customization.bin" and applies its items in file order. True when the file is
     // absent or empty, or every item applied and the data ended exactly after the last one.
-    // Items applied before a failure stay applied.
-    [[nodiscard]] bool loadCustomization(SysServices& services);
+    // False also when the file is larger than kMaxCustomizationBytes or does not read whole
+    // (the items in the bytes that did arrive are applied). Items applied before a failure
+    // stay applied.
+    [[nodiscard]] bool loadCustomization(FileServices& files);
     // Reads one item's value from stream into the configuration. False for an item outside
     // 1..94 or a failed read; a failed item changes nothing, except that a list item whose
     // strings were read in part keeps the strings that were read.

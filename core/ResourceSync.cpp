@@ -1,8 +1,7 @@
 #include "core/ResourceSync.h"
 
 #include "foundation/ByteStream.h"
-#include "platform/File.h"
-#include "platform/SysServices.h"
+#include "platform/FileServices.h"
 
 #include <memory>
 #include <vector>
@@ -18,7 +17,7 @@ constexpr int32_t kVersionStreamBytes = 2048;
 
 }  // namespace
 
-ResourceSync::ResourceSync(SysServices& services) : services_(services) {}
+ResourceSync::ResourceSync(FileServices& files) : files_(files) {}
 
 String ResourceSync::versionPath(const String& pack) {
     return String(String(String(u"res/"), pack), ".ver");
@@ -26,29 +25,13 @@ String ResourceSync::versionPath(const String& pack) {
 
 String ResourceSync::readVersion(const String& pack) {
     const String none(u"");
-    const std::unique_ptr<File> file = services_.CreateFile();
-    if (!file || !file->open(versionPath(pack), File::kRead)) {
+    std::vector<uint8_t> bytes;
+    if (files_.readWholeFile(versionPath(pack), kMaxVersionFileBytes, bytes) !=
+            FileServices::ReadStatus::kOk ||
+        bytes.empty()) {
         return none;
     }
-    const int32_t size = file->getSize();
-    if (size < 1 || size > kMaxVersionFileBytes) {
-        file->close();
-        return none;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    int32_t filled = 0;
-    while (filled < size) {
-        const int32_t got = file->read(bytes.data() + filled, size - filled);
-        if (got <= 0) {
-            break;
-        }
-        filled += got;
-    }
-    file->close();
-    if (filled != size) {
-        return none;
-    }
-    ByteStream stream(bytes.data(), size);
+    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
     String version;
     if (stream.readString(version) != ByteStream::kOk || version.isNull()) {
         return none;
@@ -61,7 +44,7 @@ void ResourceSync::writeVersion(const String& pack, const String& version) {
     if (stream.writeString(version) != ByteStream::kOk) {
         return;
     }
-    const std::unique_ptr<File> file = services_.CreateFile();
+    const std::unique_ptr<File> file = files_.CreateFile();
     if (!file || !file->open(versionPath(pack), File::kCreateOrEmpty)) {
         return;
     }
@@ -73,14 +56,14 @@ void ResourceSync::writeVersion(const String& pack, const String& version) {
 
 void ResourceSync::deleteVersion(const String& pack) {
     // A file that is missing already is what was asked for.
-    (void)services_.DeleteFile(versionPath(pack));
+    (void)files_.DeleteFile(versionPath(pack));
 }
 
 bool ResourceSync::writeResourceFile(const String& path, const ByteStream& stream, int32_t length) {
     if (length < 0 || length > stream.available()) {
         return false;
     }
-    const std::unique_ptr<File> file = services_.CreateFile();
+    const std::unique_ptr<File> file = files_.CreateFile();
     if (!file || !file->open(path, File::kCreateOrEmpty)) {
         return false;
     }

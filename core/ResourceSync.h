@@ -10,12 +10,12 @@
 namespace kelvor {
 
 class ByteStream;
-class SysServices;
+class FileServices;
 
 class ResourceSync {
 public:
-    // The files go through the platform's file system of services, which must outlive this.
-    explicit ResourceSync(SysServices& services);
+    // The files go through the platform's files, which must outlive this.
+    explicit ResourceSync(FileServices& files);
 
     ResourceSync(const ResourceSync&) = delete;
     ResourceSync& operator=(const ResourceSync&) = delete;
@@ -38,7 +38,7 @@ public:
     static String versionPath(const String& pack);
 
 private:
-    SysServices& services_;
+    FileServices& files_;
 };
 
 }  // namespace kelvor

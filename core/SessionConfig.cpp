@@ -1,8 +1,8 @@
 #include "core/SessionConfig.h"
 
 #include "core/CustomizationDefaults.h"
+#include "platform/DrawingServices.h"
 #include "platform/Font.h"
-#include "platform/SysServices.h"
 
 #include <utility>
 
@@ -27,16 +27,16 @@ SessionConfig::SessionConfig(const CustomizationDefaults& config)
 
 SessionConfig::~SessionConfig() = default;
 
-void SessionConfig::createFonts(SysServices& services) {
+void SessionConfig::createFonts(DrawingServices& drawing) {
     static constexpr int32_t kStyles[kFontCount] = {0,           0,           0,           0,
                                                     Font::kBold, Font::kBold, Font::kBold, 0};
     static constexpr int32_t kSizes[kFontCount] = {
         Font::kSizeSmall, Font::kSizeMedium, Font::kSizeLarge, Font::kSizeHuge,
         Font::kSizeSmall, Font::kSizeMedium, Font::kSizeLarge, Font::kSizeHuge};
     for (int32_t i = 0; i < kFontCount; ++i) {
-        fonts_[i] = services.CreateFont(kStyles[i], kSizes[i]);
+        fonts_[i] = drawing.CreateFont(kStyles[i], kSizes[i]);
     }
-    furtherFont_ = services.CreateFont(Font::kBold, Font::kSizeMedium);
+    furtherFont_ = drawing.CreateFont(Font::kBold, Font::kSizeMedium);
     if (uiLeftToRight_ != 0 && secondLeftToRight_ != 0) {
         reorderMode_ = 0;
     }

@@ -14,7 +14,7 @@ namespace kelvor {
 
 class CustomizationDefaults;
 class Font;
-class SysServices;
+class DrawingServices;
 
 class SessionConfig {
 public:
@@ -30,7 +30,7 @@ public:
     // Makes the fonts: (style, size code) plain 8, plain 0, plain 16, plain 36, bold 8, bold 0,
     // bold 16, plain 36, and the further font bold 0. When both languages read left to right
     // nothing is ever reordered, so the reorder mode becomes 0.
-    void createFonts(SysServices& services);
+    void createFonts(DrawingServices& drawing);
     // Font i of the set (null before createFonts or outside 0..kFontCount-1).
     Font* font(int32_t i) const;
     Font* furtherFont() const { return furtherFont_.get(); }

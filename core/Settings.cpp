@@ -5,8 +5,8 @@
 #include "core/SessionConfig.h"
 #include "foundation/ByteStream.h"
 #include "platform/DeviceServices.h"
-#include "platform/File.h"
-#include "platform/SysServices.h"
+#include "platform/FileServices.h"
+#include "platform/NetworkServices.h"
 
 #include <memory>
 #include <vector>
@@ -74,38 +74,19 @@ constexpr int32_t kTailOrder[] = {18, 28, 19, 20, 21, 26, 25, 27, 29, 31,
 
 String nonNull(const String& text) { return text.isNull() ? String(u"") : text; }
 
-// The whole file at path; false when it does not open, its size cannot be told or fewer bytes
-// than its size arrive.
-bool readWholeFile(SysServices& services, const char* path, std::vector<uint8_t>& bytes) {
-    std::unique_ptr<File> file = services.CreateFile();
-    if (!file || !file->open(String(path), File::kRead)) {
-        return false;
-    }
-    const int32_t size = file->getSize();
-    bool ok = size >= 0;
-    if (ok) {
-        bytes.assign(static_cast<size_t>(size), 0);
-        int32_t got = 0;
-        while (got < size) {
-            const int32_t n = file->read(bytes.data() + got, size - got);
-            if (n <= 0) {
-                break;
-            }
-            got += n;
-        }
-        ok = got == size;
-    }
-    file->close();
-    return ok;
+// The whole file at path; false when it is missing, too large or does not read whole.
+bool readSettingsFile(FileServices& files, const char* path, std::vector<uint8_t>& bytes) {
+    return files.readWholeFile(String(path), Settings::kMaxFileBytes, bytes) ==
+           FileServices::ReadStatus::kOk;
 }
 
 // Writes the stream's unread bytes to path without ever leaving a half-written file there:
 // they go to a temporary file first, which then replaces path in one step. A failure leaves
 // path as it was.
-bool writeFileReplacing(SysServices& services, const char* path, const ByteStream& stream) {
+bool writeFileReplacing(FileServices& files, const char* path, const ByteStream& stream) {
     const String target(path);
     const String temp(target, kTempSuffix);
-    std::unique_ptr<File> file = services.CreateFile();
+    std::unique_ptr<File> file = files.CreateFile();
     if (!file) {
         return false;
     }
@@ -114,18 +95,18 @@ bool writeFileReplacing(SysServices& services, const char* path, const ByteStrea
         ok = file->write(stream.readPointer(), stream.available());
         ok = file->close() && ok;
     }
-    ok = ok && services.RenameFile(temp, target);
+    ok = ok && files.RenameFile(temp, target);
     if (!ok) {
-        (void)services.DeleteFile(temp);  // best effort; the real file is untouched either way
+        (void)files.DeleteFile(temp);  // best effort; the real file is untouched either way
     }
     return ok;
 }
 
 }  // namespace
 
-Settings::Settings(const CustomizationDefaults& config, SysServices& services,
-                   DeviceServices* device)
-    : config_(config), services_(services), device_(device) {
+Settings::Settings(const CustomizationDefaults& config, FileServices& files,
+                   NetworkServices& network, DeviceServices* device)
+    : config_(config), files_(files), network_(network), device_(device) {
     for (int32_t tag = 0; tag <= kLastTag; ++tag) {
         if (tagType(tag) == TagType::kString) {
             texts_[tag] = String(u"");
@@ -146,7 +127,7 @@ bool Settings::load() {
 bool Settings::loadSettingsFile() {
     dirty_ = 0;
     std::vector<uint8_t> bytes;
-    bool ok = readWholeFile(services_, kSettingsPath, bytes);
+    bool ok = readSettingsFile(files_, kSettingsPath, bytes);
     if (ok) {
         ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
         int32_t version = 0;
@@ -285,7 +266,7 @@ bool Settings::save() {
         return false;
     }
     ByteStream stream(kStreamSize);
-    if (!writeSettings(stream) || !writeFileReplacing(services_, kSettingsPath, stream)) {
+    if (!writeSettings(stream) || !writeFileReplacing(files_, kSettingsPath, stream)) {
         return false;  // still dirty: the changes are saved next time
     }
     dirty_ = 0;
@@ -295,7 +276,7 @@ bool Settings::save() {
 bool Settings::loadRmsId() {
     dirty_ = 0;
     std::vector<uint8_t> bytes;
-    if (readWholeFile(services_, kRmsIdPath, bytes)) {
+    if (readSettingsFile(files_, kRmsIdPath, bytes)) {
         ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
         int32_t version = 0;
         int32_t high = 0;
@@ -321,12 +302,12 @@ bool Settings::saveRmsId() {
         stream.writeString(idText_) != ByteStream::kOk) {
         return false;
     }
-    return writeFileReplacing(services_, kRmsIdPath, stream);
+    return writeFileReplacing(files_, kRmsIdPath, stream);
 }
 
 bool Settings::resetRmsId() {
     clearRegistration();
-    (void)services_.DeleteFile(String(kRmsIdPath));  // the save below replaces it anyway
+    (void)files_.DeleteFile(String(kRmsIdPath));  // the save below replaces it anyway
     return saveRmsId();
 }
 
@@ -452,7 +433,7 @@ void Settings::setDefaults() {
 
 bool Settings::resetAndRewrite() {
     resetToDefaults();
-    (void)services_.DeleteFile(String(kSettingsPath));  // the save below replaces it anyway
+    (void)files_.DeleteFile(String(kSettingsPath));  // the save below replaces it anyway
     return save();
 }
 
@@ -468,7 +449,7 @@ void Settings::restoreDefaults(const SessionConfig& session) {
 }
 
 bool Settings::applyConnectionChoice() {
-    const bool ok = services_.ProvisionAccessPoint(connection_);
+    const bool ok = network_.ProvisionAccessPoint(connection_);
     if (!ok) {
         connection_.clear();
     }

@@ -14,8 +14,9 @@ namespace kelvor {
 class ByteStream;
 class CustomizationDefaults;
 class DeviceServices;
+class FileServices;
+class NetworkServices;
 class SessionConfig;
-class SysServices;
 
 class Settings {
 public:
@@ -55,9 +56,14 @@ public:
     static constexpr int32_t kTagLastVersion = 41;
     static constexpr int32_t kTagTestDrive = 42;
 
-    // The device services may be absent: the language then comes from the configuration and
-    // the network is never taken for a UK one. All three must outlive the settings.
-    Settings(const CustomizationDefaults& config, SysServices& services, DeviceServices* device);
+    // The largest settings or identity file that is read; either is a few hundred bytes.
+    static constexpr int32_t kMaxFileBytes = 1024 * 1024;
+
+    // The files hold the settings; the network provisions the user's connection. The device
+    // services may be absent: the language then comes from the configuration and the network
+    // is never taken for a UK one. All of them must outlive the settings.
+    Settings(const CustomizationDefaults& config, FileServices& files, NetworkServices& network,
+             DeviceServices* device);
 
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
@@ -161,7 +167,8 @@ private:
     [[nodiscard]] bool writeTag(int32_t tag, ByteStream& stream) const;
 
     const CustomizationDefaults& config_;
-    SysServices& services_;
+    FileServices& files_;
+    NetworkServices& network_;
     DeviceServices* device_;
 
     int32_t idHigh_ = -1;

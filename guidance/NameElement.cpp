@@ -3,8 +3,8 @@
 #include "foundation/Utf8.h"
 #include "guidance/RouteData.h"
 #include "guidance/SegmentShape.h"
+#include "platform/DrawingServices.h"
 #include "platform/Image.h"
-#include "platform/SysServices.h"
 
 namespace kelvor {
 
@@ -42,7 +42,7 @@ std::span<const uint8_t> NameElement::clip() const {
     return owner_->graph->nameInfo(namePosition);
 }
 
-SharedRef<Image> NameElement::image(SysServices& services) const {
+SharedRef<Image> NameElement::image(DrawingServices& drawing) const {
     if (owner_ == nullptr || value < 0) {
         return SharedRef<Image>();
     }
@@ -55,7 +55,7 @@ SharedRef<Image> NameElement::image(SysServices& services) const {
     if (length > extra.size() - 2 - at) {
         return SharedRef<Image>();
     }
-    return SharedRef<Image>(services.CreateImageFromBytes(extra.subspan(at + 2, length)));
+    return SharedRef<Image>(drawing.CreateImageFromBytes(extra.subspan(at + 2, length)));
 }
 
 }  // namespace kelvor

@@ -13,7 +13,7 @@ namespace kelvor {
 
 class Image;
 class SegmentShape;
-class SysServices;
+class DrawingServices;
 
 class NameElement {
 public:
@@ -35,7 +35,7 @@ public:
     bool hasClip() const { return clip().data() != nullptr; }
     // The sign image kept in the route's extra bytes; empty when there is none or its stored
     // length runs past those bytes.
-    SharedRef<Image> image(SysServices& services) const;
+    SharedRef<Image> image(DrawingServices& drawing) const;
 
     SegmentShape* owner() const { return owner_; }
     void setOwner(SegmentShape* owner) { owner_ = owner; }

@@ -2,23 +2,23 @@
 
 #include "foundation/AppLocation.h"
 #include "guidance/NavSessionSettings.h"
-#include "platform/SysServices.h"
+#include "platform/TimeServices.h"
 
 namespace kelvor {
 
-NavSession::NavSession(SysServices& services, LocationContext& places,
+NavSession::NavSession(TimeServices& time, LocationContext& places,
                        const NavSessionSettings& settings)
-    : services_(services), places_(places) {
+    : time_(time), places_(places) {
     startLocation = SharedRef<Location>(newPlace(kKindCurrentPosition));
     origin = startLocation;
     destination = SharedRef<Location>(newPlace(Location::kKindUnknown));
     lastFix.emplace();
-    lastFix->stamp = static_cast<int32_t>(services_.GetUptimeMillis());
+    lastFix->stamp = static_cast<int32_t>(time_.GetUptimeMillis());
     previousFix = settings.lastKnownPosition();
-    createdAt = services_.GetUptimeMillis();
-    route = std::make_unique<RouteData>(services_);
+    createdAt = time_.GetUptimeMillis();
+    route = std::make_unique<RouteData>(time_);
     if (settings.alternativeRoutesEnabled()) {
-        alternativeRoute = std::make_unique<RouteData>(services_);
+        alternativeRoute = std::make_unique<RouteData>(time_);
         hasAlternativeRoute = 1;
     }
 }
@@ -40,7 +40,7 @@ void NavSession::currentFix(GpsFix& out, uint32_t maxAgeSeconds, int32_t minFixC
             // The uptime clock wraps, so the age is an unsigned difference; the limit in ms
             // does not fit 32 bits for every age in seconds.
             const uint32_t ageMs =
-                services_.GetUptimeMillis() - static_cast<uint32_t>(previousFix->stamp);
+                time_.GetUptimeMillis() - static_cast<uint32_t>(previousFix->stamp);
             if (uint64_t{ageMs} > uint64_t{maxAgeSeconds} * 1000) {
                 out.status = GpsFix::kStatusNone;
             }
@@ -56,8 +56,7 @@ bool NavSession::hasStoredPosition() const {
         return false;
     }
     // "Later than now" on a wrapping clock: the unsigned difference read as signed.
-    const uint32_t ahead =
-        static_cast<uint32_t>(storedPosition->time) - services_.GetUptimeMillis();
+    const uint32_t ahead = static_cast<uint32_t>(storedPosition->time) - time_.GetUptimeMillis();
     return static_cast<int32_t>(ahead) > 0;
 }
 

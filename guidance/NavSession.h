@@ -23,7 +23,7 @@ namespace kelvor {
 
 class LocationContext;
 class NavSessionSettings;
-class SysServices;
+class TimeServices;
 
 class NavSession {
 public:
@@ -32,10 +32,10 @@ public:
     // Kind of the location that stands for the current position.
     static constexpr int32_t kKindCurrentPosition = 12;
 
-    // services is the clock of fix ages and the platform of the route objects; places makes
+    // time is the clock of fix ages and the time of day of the route objects; places makes
     // the end points; settings tells whether a second route is kept and gives the last known
     // position. All three must outlive the session.
-    NavSession(SysServices& services, LocationContext& places, const NavSessionSettings& settings);
+    NavSession(TimeServices& time, LocationContext& places, const NavSessionSettings& settings);
     virtual ~NavSession();
     NavSession(const NavSession&) = delete;
     NavSession& operator=(const NavSession&) = delete;
@@ -84,7 +84,7 @@ public:
 private:
     std::unique_ptr<Location> newPlace(int32_t kind) const;
 
-    SysServices& services_;
+    TimeServices& time_;
     LocationContext& places_;
 };
 

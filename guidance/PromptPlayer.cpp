@@ -4,8 +4,7 @@
 #include "guidance/PlaybackListener.h"
 #include "guidance/SegmentClipSource.h"
 #include "guidance/SoundTable.h"
-#include "platform/File.h"
-#include "platform/SysServices.h"
+#include "platform/FileServices.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,9 +12,9 @@
 
 namespace kelvor {
 
-PromptPlayer::PromptPlayer(SysServices& services, SoundTable& soundTable,
+PromptPlayer::PromptPlayer(FileServices& files, SoundTable& soundTable,
                            SegmentClipSource* segmentClips)
-    : services_(services), soundTable_(soundTable), segmentClips_(segmentClips) {
+    : files_(files), soundTable_(soundTable), segmentClips_(segmentClips) {
     soundTable_.setClipPrefix(String("res\\s\\"));
     soundTable_.setClipSuffix(String(".mp3"));
 }
@@ -82,38 +81,27 @@ bool PromptPlayer::ensureCapacity(int64_t need) {
     return true;
 }
 
-int32_t PromptPlayer::appendClipFile(File& file, int32_t id, int32_t total) {
+int32_t PromptPlayer::appendClipFile(int32_t id, int32_t total) {
     const String path = soundTable_.clipPath(id);
-    if (path.isNull() || !file.open(path, File::kRead)) {
-        return 0;
-    }
-    int32_t added = 0;
-    const int32_t size = file.getSize();
     // A size that cannot be told, or a clip that does not read whole, is left out rather than
     // joined in part or counted past the bytes that are there.
-    if (size > 0 && ensureCapacity(int64_t{total} + size)) {
-        int32_t got = 0;
-        while (got < size) {
-            const int32_t n = file.read(buffer_.get() + total + got, size - got);
-            if (n <= 0) {
-                break;
-            }
-            got += n;
-        }
-        added = got == size ? size : 0;
+    if (path.isNull() ||
+        files_.readWholeFile(path, kMaxClipBytes, clipBytes_) != FileServices::ReadStatus::kOk) {
+        return 0;
     }
-    (void)file.close();
-    return added;
+    const auto size = static_cast<int32_t>(clipBytes_.size());
+    if (size == 0 || !ensureCapacity(int64_t{total} + size)) {
+        return 0;
+    }
+    std::memcpy(buffer_.get() + total, clipBytes_.data(), clipBytes_.size());
+    return size;
 }
 
 std::span<const uint8_t> PromptPlayer::assemble(std::span<const int32_t> ids) {
-    std::unique_ptr<File> file = services_.CreateFile();
     int32_t total = 0;
     for (const int32_t id : ids) {
         if ((static_cast<uint32_t>(id) >> 24) == 0) {
-            if (file) {
-                total += appendClipFile(*file, id, total);
-            }
+            total += appendClipFile(id, total);
             continue;
         }
         if (segmentClips_ == nullptr) {

@@ -6,21 +6,21 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/SoundPlayer.h"
 
 namespace kelvor {
 
-class File;
+class FileServices;
 class PlaybackListener;
 class SegmentClipSource;
 class SoundTable;
-class SysServices;
 
 // | Operation | The core                              | Here                                   |
 // |-----------|---------------------------------------|----------------------------------------|
-// | made with | the core (its services, sound table   | those three directly; the road names   |
-// |           | and segment clips)                    | come through SegmentClipSource         |
+// | made with | the core (its services, sound table   | the services' files role, the table    |
+// |           | and segment clips)                    | and SegmentClipSource for road names   |
 // | play,     | (counted array of ids, count)         | a span of the ids                      |
 // | playClip  |                                       |                                        |
 // | assemble  | (ids, count, out bytes, out length)   | (ids) → the joined bytes, valid until  |
@@ -30,10 +30,13 @@ public:
     // The buffer grows in whole steps of this many bytes and never shrinks.
     static constexpr int32_t kGrowthStep = 10240;
 
+    // The largest clip file that is joined: a spoken word or phrase is a few KB.
+    static constexpr int32_t kMaxClipBytes = 4 * 1024 * 1024;
+
     // Points the sound table's clip paths at the pack's clip files ("res\s\" + name + ".mp3").
-    // The services and the table must outlive the player; segmentClips may be null (no road
+    // The files and the table must outlive the player; segmentClips may be null (no road
     // names are joined then).
-    PromptPlayer(SysServices& services, SoundTable& soundTable, SegmentClipSource* segmentClips);
+    PromptPlayer(FileServices& files, SoundTable& soundTable, SegmentClipSource* segmentClips);
     ~PromptPlayer() override;
 
     PromptPlayer(const PromptPlayer&) = delete;
@@ -69,14 +72,15 @@ protected:
 private:
     // Room for need bytes; false (buffer unchanged) when that much cannot be had.
     bool ensureCapacity(int64_t need);
-    // Reads the clip file at path into the buffer at total; the bytes added.
-    int32_t appendClipFile(File& file, int32_t id, int32_t total);
+    // Reads the clip file of id into the buffer at total; the bytes added.
+    int32_t appendClipFile(int32_t id, int32_t total);
 
     std::unique_ptr<uint8_t[]> buffer_;
     int32_t capacity_ = 0;
     bool muted_ = false;
     PlaybackListener* listener_ = nullptr;
-    SysServices& services_;
+    FileServices& files_;
+    std::vector<uint8_t> clipBytes_;  // one clip file at a time, its room kept
     SoundTable& soundTable_;
     SegmentClipSource* segmentClips_;
     bool playing_ = false;

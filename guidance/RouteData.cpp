@@ -5,7 +5,7 @@
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
 #include "guidance/TileQuadtree.h"
-#include "platform/SysServices.h"
+#include "platform/TimeServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,7 +79,7 @@ struct RouteData::BlockLayout {
     size_t clipsAt = 0;
 };
 
-RouteData::RouteData(SysServices& services) : services_(services) { clear(); }
+RouteData::RouteData(TimeServices& time) : time_(time) { clear(); }
 
 RouteData::~RouteData() { clear(); }
 
@@ -546,7 +546,7 @@ void RouteData::resetMarks(int32_t capacity) {
 void RouteData::setTimeStamp(int32_t secondsOfDay) {
     // The device's time of day minus the route's, taken into 0..86399 (a day later while
     // negative; a stamp outside the day is reduced the same way instead of overflowing).
-    const int64_t difference = int64_t{services_.GetLocalSecondsOfDay()} - secondsOfDay;
+    const int64_t difference = int64_t{time_.GetLocalSecondsOfDay()} - secondsOfDay;
     timeOffset_ =
         static_cast<int32_t>(((difference % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay);
 }

@@ -42,7 +42,7 @@ namespace kelvor {
 class MapAreaQuery;
 class SegmentRecord;
 class SegmentShape;
-class SysServices;
+class TimeServices;
 
 class RouteData {
 public:
@@ -69,7 +69,8 @@ public:
     // An id-table entry at or above this marks a record that is not there.
     static constexpr int32_t kAbsentOffset = 0xffffff;
 
-    explicit RouteData(SysServices& services);
+    // time gives the device's time of day, from which the route's age is taken.
+    explicit RouteData(TimeServices& time);
     virtual ~RouteData();
     RouteData(const RouteData&) = delete;
     RouteData& operator=(const RouteData&) = delete;
@@ -217,7 +218,7 @@ private:
     int32_t mode31_ = 0;
     uint8_t loaded_ = 0;
     uint8_t userFlag_ = 0;
-    SysServices& services_;
+    TimeServices& time_;
 };
 
 }  // namespace kelvor

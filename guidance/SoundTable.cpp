@@ -1,12 +1,10 @@
 #include "guidance/SoundTable.h"
 
 #include "foundation/ByteStream.h"
-#include "platform/File.h"
-#include "platform/SysServices.h"
+#include "platform/FileServices.h"
 
 #include <cstdint>
-#include <memory>
-#include <new>
+#include <vector>
 
 namespace kelvor {
 
@@ -199,27 +197,16 @@ int32_t SoundTable::decodeName(const uint8_t* bytes, int32_t byteLength, int32_t
     return units;
 }
 
-bool SoundTable::loadClipSizes(SysServices* services) {
-    if (services == nullptr) {
+bool SoundTable::loadClipSizes(FileServices* files) {
+    if (files == nullptr) {
         return false;
     }
-    std::unique_ptr<File> file = services->CreateFile();
-    if (!file) {
-        return false;
-    }
-    if (!file->open(sizesPath_, File::kRead)) {
-        return false;
-    }
-    const int32_t size = file->getSize();
-    std::unique_ptr<uint8_t[]> bytes;
-    bool result = size >= 0;
+    std::vector<uint8_t> bytes;
+    bool result = files->readWholeFile(sizesPath_, kMaxSizesFileBytes, bytes) ==
+                  FileServices::ReadStatus::kOk;
     bool negativeSize = false;
     if (result) {
-        bytes.reset(new (std::nothrow) uint8_t[size < 1 ? 1 : size]);
-        result = bytes != nullptr && (size == 0 || file->read(bytes.get(), size) == size);
-    }
-    if (result) {
-        ByteStream in(bytes.get(), size);
+        ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
         int32_t count = 0;
         result = in.readInt(count) == ByteStream::kOk;
         const int32_t names = nameOffsets_.count();
@@ -248,7 +235,6 @@ bool SoundTable::loadClipSizes(SysServices* services) {
             durations_[i] = ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
         }
     }
-    (void)file->close();
     return result && !negativeSize;
 }
 

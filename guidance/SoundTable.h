@@ -10,8 +10,8 @@
 
 namespace kelvor {
 
+class FileServices;
 class Log;
-class SysServices;
 
 // "res/sound.bin", all integers big-endian: version (32-bit); A fixed prompt clips, B number
 // and letter clips, C special numbers (only from version 2 on), D phrase records, E clip names
@@ -32,6 +32,10 @@ public:
     // refused whole and every table stays empty.
     static constexpr int32_t kErrMalformed = -1;
 
+    // The largest "res/sound_size.bin" that is read: far more than an entry for every name
+    // a pack can hold.
+    static constexpr int32_t kMaxSizesFileBytes = 4 * 1024 * 1024;
+
     static constexpr int32_t kMaxPhraseClips = 7;
     static constexpr int32_t kLetterCount = 26;
 
@@ -48,7 +52,7 @@ public:
     // Reads "res/sound_size.bin" (a count, then per entry a clip name and its size in bytes)
     // into the clips' play times; clips without a valid entry last 0 ms. False when the file
     // cannot be read whole or an entry cannot be read (the readable entries still count).
-    bool loadClipSizes(SysServices* services);
+    bool loadClipSizes(FileServices* files);
 
     // A null string keeps the old value.
     void setClipPrefix(const String& prefix);

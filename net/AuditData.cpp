@@ -4,7 +4,7 @@
 #include "foundation/String.h"
 #include "net/AuditRecord.h"
 #include "platform/File.h"
-#include "platform/SysServices.h"
+#include "platform/FileServices.h"
 
 namespace kelvor {
 
@@ -27,11 +27,11 @@ bool savePart(File& file, AuditRecord& record, int32_t kind, const char* path) {
 
 }  // namespace
 
-bool AuditData::save(SysServices& services, AuditRecord* record, int32_t flags) {
+bool AuditData::save(FileServices& files, AuditRecord* record, int32_t flags) {
     if (record == nullptr) {
         return false;
     }
-    std::unique_ptr<File> file = services.CreateFile();
+    std::unique_ptr<File> file = files.CreateFile();
     if (!file) {
         return false;
     }

@@ -7,7 +7,7 @@
 namespace kelvor {
 
 class AuditRecord;
-class SysServices;
+class FileServices;
 
 class AuditData {
 public:
@@ -21,7 +21,7 @@ public:
     // as a route audit to the other (each file created or emptied first); the record keeps
     // the kind it was last written as. False without a record or a file object, or when a
     // part asked for could not be written whole; a part that fails leaves the other alone.
-    [[nodiscard]] static bool save(SysServices& services, AuditRecord* record, int32_t flags);
+    [[nodiscard]] static bool save(FileServices& files, AuditRecord* record, int32_t flags);
 };
 
 }  // namespace kelvor

@@ -6,7 +6,8 @@
 #include "net/RequestHost.h"
 #include "net/RequestListener.h"
 #include "platform/HttpRequest.h"
-#include "platform/SysServices.h"
+#include "platform/NetworkServices.h"
+#include "platform/TimeServices.h"
 
 #include <algorithm>
 #include <string>
@@ -33,7 +34,7 @@ NetRequest::NetRequest(RequestHost& host, SharedRef<ServerMessage> message,
       message_(std::move(message)),
       listener_(listener),
       response_(std::make_unique<ResponseStream>(host.scheduler(), kResponseStreamSize)),
-      reader_(*response_, host.services(), *this),
+      reader_(*response_, host.network(), *this),
       basePriority_(priority),
       effectivePriority_(priority) {
     response_->setListener(this);
@@ -55,7 +56,7 @@ NetRequest::NetRequest(const NetRequest& source)
       firstFailureSeen_(source.firstFailureSeen_),
       responseSeen_(source.responseSeen_),
       response_(std::make_unique<ResponseStream>(source.host_.scheduler(), kResponseStreamSize)),
-      reader_(*response_, source.host_.services(), *this),
+      reader_(*response_, source.host_.network(), *this),
       basePriority_(source.basePriority_),
       effectivePriority_(source.effectivePriority_) {
     response_->setListener(this);
@@ -152,7 +153,7 @@ void NetRequest::send() {
     url_ = attemptUrl();
     // Every wait of the reader is timed, whether or not the platform asks for the timer.
     response_->setWaitPeriod(waitPeriodMs());
-    http_ = host_.services().CreateHttpRequest(*this, url_, *response_);
+    http_ = host_.network().CreateHttpRequest(*this, url_, *response_);
     if (!http_) {
         onAttemptFailed(kErrConnection, String("HttpConnection error"));
         return;
@@ -316,7 +317,7 @@ void NetRequest::onAttemptFailed(int32_t code, const String& text) {
             return;
         }
     } else {
-        const uint32_t now = host_.services().GetUptimeMillis();
+        const uint32_t now = host_.time().GetUptimeMillis();
         if (!firstFailureSeen_) {
             firstFailureSeen_ = true;
             firstFailureMs_ = now;

@@ -4,7 +4,7 @@
 #include "net/NetConfigReader.h"
 #include "net/NetRequest.h"
 #include "net/NetworOwner.h"
-#include "platform/SysServices.h"
+#include "platform/NetworkServices.h"
 
 #include <utility>
 
@@ -24,7 +24,9 @@ NetworManager::~NetworManager() {
     active_.clear();
 }
 
-SysServices& NetworManager::services() { return owner_.services(); }
+NetworkServices& NetworManager::network() { return owner_.network(); }
+
+TimeServices& NetworManager::time() { return owner_.time(); }
 
 Scheduler& NetworManager::scheduler() { return owner_.scheduler(); }
 
@@ -44,7 +46,7 @@ void NetworManager::submit(SharedRef<ServerMessage> message, RequestListener* li
     if (message.isEmpty()) {
         return;  // nothing to send, and nothing a listener could tell apart
     }
-    if (state_ == kStateRunning && !services().IsConfiguredDestinationValid()) {
+    if (state_ == kStateRunning && !network().IsConfiguredDestinationValid()) {
         if (owner_.chooseConnection()) {
             state_ = kStateChoosingConnection;
         } else {

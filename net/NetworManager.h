@@ -69,7 +69,8 @@ public:
     const NetRequest* activeRequest() const;
 
     // What the requests read.
-    SysServices& services() override;
+    NetworkServices& network() override;
+    TimeServices& time() override;
     Scheduler& scheduler() override;
     const NetConfigReader& config() const override;
     String serverBaseUrl() const override { return serverBaseUrl_; }

@@ -5,14 +5,17 @@
 namespace kelvor {
 
 class NetConfigReader;
+class NetworkServices;
 class Scheduler;
-class SysServices;
+class TimeServices;
 
 class NetworOwner {
 public:
     virtual ~NetworOwner() = default;
 
-    virtual SysServices& services() = 0;
+    // The platform's network and clock, which the queue's requests use.
+    virtual NetworkServices& network() = 0;
+    virtual TimeServices& time() = 0;
     virtual Scheduler& scheduler() = 0;
     virtual const NetConfigReader& netConfig() const = 0;
     // Lets the user choose the network connection; true when the choice is shown, after which

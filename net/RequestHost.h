@@ -13,14 +13,18 @@ namespace kelvor {
 
 class NetConfigReader;
 class NetRequest;
+class NetworkServices;
 class Scheduler;
-class SysServices;
+class TimeServices;
 
 class RequestHost {
 public:
     virtual ~RequestHost() = default;
 
-    virtual SysServices& services() = 0;
+    // The platform's network (the HTTP requests, the inflating of compressed answers) and its
+    // clock (the time budget of retries).
+    virtual NetworkServices& network() = 0;
+    virtual TimeServices& time() = 0;
     virtual Scheduler& scheduler() = 0;
     virtual const NetConfigReader& config() const = 0;
     virtual String serverBaseUrl() const = 0;

@@ -1,12 +1,12 @@
 #include "net/ResponseReader.h"
 
 #include "net/ResponseStream.h"
-#include "platform/SysServices.h"
+#include "platform/NetworkServices.h"
 
 namespace kelvor {
 
-ResponseReader::ResponseReader(ResponseStream& stream, SysServices& services, Owner& owner)
-    : stream_(stream), services_(services), owner_(owner) {}
+ResponseReader::ResponseReader(ResponseStream& stream, NetworkServices& network, Owner& owner)
+    : stream_(stream), network_(network), owner_(owner) {}
 
 ResponseReader::~ResponseReader() = default;
 
@@ -109,7 +109,7 @@ void ResponseReader::onBytes() {
 
 void ResponseReader::inflateChunk() {
     payloadStream_ = nullptr;
-    decompressed_ = services_.Gunzip(stream_, compressedLength_);
+    decompressed_ = network_.Gunzip(stream_, compressedLength_);
     int32_t taken = compressedLength_;
     (void)stream_.takeBytes(taken);  // the bytes were waited for, so all of them are taken
     if (!decompressed_) {

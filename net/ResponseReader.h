@@ -13,7 +13,7 @@
 namespace kelvor {
 
 class ResponseStream;
-class SysServices;
+class NetworkServices;
 
 class ResponseReader {
 public:
@@ -46,7 +46,7 @@ public:
     // request until its time-out while the stream grows.
     static constexpr int32_t kMaxChunkLength = 4 * 1024 * 1024;
 
-    ResponseReader(ResponseStream& stream, SysServices& services, Owner& owner);
+    ResponseReader(ResponseStream& stream, NetworkServices& network, Owner& owner);
     ~ResponseReader();
 
     ResponseReader(const ResponseReader&) = delete;
@@ -89,7 +89,7 @@ private:
     void failRead(int32_t status);
 
     ResponseStream& stream_;
-    SysServices& services_;
+    NetworkServices& network_;
     Owner& owner_;
     State state_ = State::Stopped;
     int32_t chunkStatus_ = -1;

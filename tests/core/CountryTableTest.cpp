@@ -98,7 +98,7 @@ protected:
     }
 
     FakeSysServices services;
-    CountryTable table{services};
+    CountryTable table{services, services};
 };
 
 TEST_F(CountryTableTest, ListsGroupsAndFindsCountries) {
@@ -163,7 +163,7 @@ TEST_F(CountryTableTest, FlagIsDecodedOnceAndSharedByCopies) {
 TEST_F(CountryTableTest, EntriesOutliveTheirTable) {
     CountryEntry kept;
     {
-        CountryTable scratch(services);
+        CountryTable scratch(services, services);
         const Bytes pack = samplePack();
         ByteStream stream(pack.data(), static_cast<int32_t>(pack.size()));
         ASSERT_TRUE(scratch.parse(stream, static_cast<int32_t>(pack.size())));

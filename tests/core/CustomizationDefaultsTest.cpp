@@ -2,12 +2,14 @@
 
 #include "foundation/ByteStream.h"
 #include "tests/core/ItemWriter.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeFileServices.h"
+#include "tests/support/FaultyFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,10 +64,35 @@ TEST(CustomizationDefaultsTest, BuiltInDefaults) {
 }
 
 TEST(CustomizationDefaultsTest, MissingFileKeepsTheDefaults) {
-    FakeSysServices services;
+    FakeFileServices services;
     CustomizationDefaults config;
     EXPECT_TRUE(config.loadCustomization(services));
     EXPECT_EQ(text(config.text(20)), "base");
+}
+
+TEST(CustomizationDefaultsTest, AFileThatDoesNotReadWholeFails) {
+    ItemWriter writer;
+    writer.int32(81).byte(1).int32(21).str("US--");  // the first half holds item 81 only
+    const struct {
+        const char* name;
+        FaultyFile::Fault fault;
+        bool flag81;
+    } cases[] = {
+        {"its size cannot be told", FaultyFile::Fault::kSizeUnknown, false},
+        {"a read stops half way", FaultyFile::Fault::kShortRead, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFileServices services;
+        services.files().put(String(kPath), writer.bytes());
+        services.fileFactory = [&services, fault = c.fault] {
+            return std::make_unique<FaultyFile>(services.files(), fault);
+        };
+        CustomizationDefaults config;
+        EXPECT_FALSE(config.loadCustomization(services));
+        EXPECT_EQ(config.flag(81), c.flag81);  // the items that arrived are applied
+        EXPECT_EQ(text(config.text(21)), "GB--");
+    }
 }
 
 TEST(CustomizationDefaultsTest, ItemStreams) {
@@ -205,7 +232,7 @@ TEST(CustomizationDefaultsTest, ItemStreams) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeSysServices services;
+        FakeFileServices services;
         ItemWriter writer;
         c.build(writer);
         services.files().put(String(kPath), writer.bytes());

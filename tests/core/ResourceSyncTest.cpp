@@ -1,7 +1,7 @@
 #include "core/ResourceSync.h"
 
 #include "foundation/ByteStream.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeFileServices.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ std::u16string text(const String& s) {
 
 class ResourceSyncTest : public ::testing::Test {
 protected:
-    FakeSysServices services;
+    FakeFileServices services;
     ResourceSync sync{services};
 };
 

@@ -5,6 +5,7 @@
 #include "foundation/ByteStream.h"
 #include "tests/core/ItemWriter.h"
 #include "tests/support/FakeDeviceServices.h"
+#include "tests/support/FakeFileServices.h"
 #include "tests/support/FakeSysServices.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +142,7 @@ FileLayout layoutOf(const Bytes& file) {
 class SettingsTest : public ::testing::Test {
 protected:
     std::unique_ptr<Settings> make() {
-        return std::make_unique<Settings>(config, services, &device);
+        return std::make_unique<Settings>(config, services, services, &device);
     }
     Bytes file(const char* path) { return services.files().bytes(String(path)); }
     void put(const char* path, const Bytes& bytes) { services.files().put(String(path), bytes); }
@@ -308,7 +309,7 @@ TEST_F(SettingsTest, GoodFilesAndTheRulesOfSingleTags) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeSysServices files;
+        FakeFileServices files;
         CustomizationDefaults configuration;
         customize(configuration, [&c](ItemWriter& w) {
             w.int32(3).byte(c.item3 ? 1 : 0).int32(82).byte(c.item82 ? 1 : 0);
@@ -317,7 +318,7 @@ TEST_F(SettingsTest, GoodFilesAndTheRulesOfSingleTags) {
         w.int32(101);
         c.build(w);
         files.files().put(String(kSettingsPath), w.bytes());
-        Settings settings(configuration, files, &device);
+        Settings settings(configuration, files, services, &device);
         EXPECT_TRUE(settings.loadSettingsFile());
         EXPECT_EQ(settings.value(c.tag), c.expected);
     }
@@ -353,13 +354,13 @@ TEST_F(SettingsTest, MalformedFilesAreReplacedByTheDefaults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeSysServices files;
+        FakeFileServices files;
         if (c.present) {
             ItemWriter w;
             c.build(w);
             files.files().put(String(kSettingsPath), w.bytes());
         }
-        Settings settings(config, files, &device);
+        Settings settings(config, files, services, &device);
         settings.setText(0, String("kept in memory"));
         EXPECT_FALSE(settings.loadSettingsFile());
         EXPECT_EQ(text(settings.text(0)), "");
@@ -369,7 +370,7 @@ TEST_F(SettingsTest, MalformedFilesAreReplacedByTheDefaults) {
         const Bytes rewritten = files.files().bytes(String(kSettingsPath));
         ASSERT_GE(rewritten.size(), 4u);
         EXPECT_EQ(layoutOf(rewritten).version, 101);
-        Settings again(config, files, &device);
+        Settings again(config, files, services, &device);
         EXPECT_TRUE(again.loadSettingsFile());
     }
 }
@@ -454,11 +455,11 @@ TEST_F(SettingsTest, MalformedIdentityIsClearedAndWrittenBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeSysServices files;
+        FakeFileServices files;
         if (c.present) {
             files.files().put(String(kRmsIdPath), c.bytes);
         }
-        Settings settings(config, files, &device);
+        Settings settings(config, files, services, &device);
         settings.setRegistration(5, 6, String("stale"));
         EXPECT_FALSE(settings.loadRmsId());
         EXPECT_EQ(settings.registrationHigh(), -1);
@@ -546,7 +547,7 @@ TEST_F(SettingsTest, DerivedFromConfigurationAndDevice) {
         if (c.imsi != nullptr) {
             phone.identityEntries.push_back(DeviceEntry{9, String(c.imsi)});
         }
-        Settings settings(configuration, services, &phone);
+        Settings settings(configuration, services, services, &phone);
         EXPECT_EQ(text(settings.text(34)), c.language);
         EXPECT_EQ(settings.languageFound(), c.found);
         EXPECT_EQ(text(settings.text(35)), "it");
@@ -557,7 +558,7 @@ TEST_F(SettingsTest, DerivedFromConfigurationAndDevice) {
 
 TEST_F(SettingsTest, WithoutDeviceServices) {
     customize(config, [](ItemWriter& w) { w.int32(78).byte(0); });
-    Settings settings(config, services, nullptr);
+    Settings settings(config, services, services, nullptr);
     EXPECT_EQ(text(settings.text(34)), "de");
     EXPECT_FALSE(settings.isUkNetwork());
 }

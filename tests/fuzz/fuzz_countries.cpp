@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The services only reach the platform when a flag is decoded, which this does not do.
     static PosixSysServices services("/nonexistent");
-    CountryTable table(services);
+    CountryTable table(services, services);
     ByteStream stream(data, static_cast<int32_t>(size));
     const bool loaded = table.parse(stream, static_cast<int32_t>(size));
     check(loaded == table.isLoaded());

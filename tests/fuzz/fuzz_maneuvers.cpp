@@ -14,11 +14,11 @@
 #include "guidance/PooledSegmentShape.h"
 #include "guidance/RouteData.h"
 #include "guidance/SegmentLength.h"
-#include "platform/posix/PosixSysServices.h"
+#include "tests/support/FakeClock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    kelvor::PosixSysServices services("/tmp");
-    kelvor::RouteData route(services);
+    kelvor::FakeClock clock;
+    kelvor::RouteData route(clock);
     std::span<const uint8_t> input(data, size);
     while (input.size() >= 3) {
         const int32_t type = input[0] % 6;

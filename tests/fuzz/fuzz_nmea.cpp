@@ -1,27 +1,15 @@
 // Arbitrary receiver bytes, fed in pieces whose sizes the input chooses, must never crash the
 // parser, and every completed fix must be one the parser could have made.
-#include "foundation/Clock.h"
 #include "foundation/GpsFix.h"
 #include "position/NmeaParser.h"
+#include "tests/support/FakeClock.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-class CountingClock : public kelvor::Clock {
-public:
-    uint32_t uptimeMs() const override { return ++now_; }
-
-private:
-    mutable uint32_t now_ = 0;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CountingClock clock;
+    kelvor::FakeClock clock{1};  // so that every completed fix carries a positive stamp
     kelvor::NmeaParser parser(clock);
     size_t at = 0;
     while (at < size) {

@@ -30,7 +30,8 @@ public:
 
 class Host final : public RequestHost {
 public:
-    SysServices& services() override { return services_; }
+    NetworkServices& network() override { return services_; }
+    TimeServices& time() override { return services_; }
     Scheduler& scheduler() override { return scheduler_; }
     const NetConfigReader& config() const override { return config_; }
     String serverBaseUrl() const override { return String("http://server"); }

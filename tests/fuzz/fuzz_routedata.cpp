@@ -12,7 +12,7 @@
 #include "guidance/RouteWalk.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
-#include "platform/posix/PosixSysServices.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ void askEverything(const kelvor::RouteData& route) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    kelvor::PosixSysServices services("/tmp");
-    kelvor::RouteData route(services);
+    kelvor::FakeClock clock;
+    kelvor::RouteData route(clock);
     std::span<const uint8_t> input(data, size);
     while (input.size() >= 3) {
         const int32_t type = input[0] % 6;
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         input = input.subspan(3 + length);
     }
     askEverything(route);
-    kelvor::RouteData copy(services);
+    kelvor::RouteData copy(clock);
     copy.copyFrom(route);
     askEverything(copy);
     return 0;

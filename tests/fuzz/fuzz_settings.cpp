@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The settings are only read from the stream here: no file is opened or written.
     PosixSysServices services("/nonexistent-fuzz-root");
-    Settings settings(config, services, nullptr);
+    Settings settings(config, services, services, nullptr);
     for (int32_t steps = 0; stream.available() > 0; ++steps) {
         check(steps < 65536);
         int32_t tag = 0;

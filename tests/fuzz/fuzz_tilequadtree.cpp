@@ -10,7 +10,7 @@
 #include "foundation/MapAreaQuery.h"
 #include "guidance/RouteData.h"
 #include "guidance/TileQuadtree.h"
-#include "platform/posix/PosixSysServices.h"
+#include "tests/support/FakeClock.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         writer.dataBlocks(8, blocks) != kelvor::RouteRecordWriter::kOk) {
         return 0;
     }
-    kelvor::PosixSysServices services("/tmp");
-    kelvor::RouteData route(services);
+    kelvor::FakeClock clock;
+    kelvor::RouteData route(clock);
     (void)route.receiveRecord(kelvor::RouteData::kHeaderRecord, writer.header());
     for (const std::vector<uint8_t>& block : blocks) {
         (void)route.receiveRecord(kelvor::RouteData::kDataBlock, block);

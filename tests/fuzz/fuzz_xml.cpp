@@ -2,11 +2,11 @@
 // that takes over some subtrees. Every input must end in exactly one of: the end of the
 // document or one error text, within a bounded number of steps.
 #include "foundation/ByteStream.h"
-#include "foundation/Clock.h"
 #include "foundation/RichLocation.h"
 #include "foundation/RichLocationContext.h"
 #include "foundation/Scheduler.h"
 #include "foundation/XmlParser.h"
+#include "tests/support/FakeClock.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-class StillClock : public kelvor::Clock {
-public:
-    uint32_t uptimeMs() const override { return 0; }
-};
 
 class PlaceContext : public kelvor::RichLocationContext {
 public:
@@ -104,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
     Owner owner;
-    StillClock clock;
+    kelvor::FakeClock clock;
     kelvor::Scheduler scheduler(clock);
     kelvor::XmlParser parser(owner, scheduler);
     Handler handler(parser);

@@ -15,7 +15,7 @@
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/JunctionFixtures.h"
 #include "tests/guidance/ManeuverRoute.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 
 namespace kelvor {
 namespace {
@@ -78,8 +78,8 @@ protected:
         return nullptr;
     }
 
-    FakeSysServices services;
-    RouteData route{services};
+    FakeClock clock;
+    RouteData route{clock};
     ProjectionHelper projection;
     std::unique_ptr<SoundTable> sounds;
     std::unique_ptr<test::TestContext> context;

@@ -17,7 +17,7 @@
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
 #include "tests/guidance/JunctionFixtures.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 
 namespace kelvor {
 namespace {
@@ -95,8 +95,8 @@ protected:
         return returned;
     }
 
-    FakeSysServices services;
-    RouteData route{services};
+    FakeClock clock;
+    RouteData route{clock};
     ObjectSlotPool pool{kNoSegment};
     SegmentLength lengths;
     int32_t lastEndValue = 0;

@@ -10,7 +10,7 @@
 #include "guidance/NavSessionSettings.h"
 #include "platform/Image.h"
 #include "tests/guidance/RouteFixtures.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 
 namespace kelvor {
 namespace {
@@ -47,7 +47,7 @@ SharedRef<Location> place(PlainPlaces& places, int32_t kind) {
 
 class NavSessionTest : public ::testing::Test {
 protected:
-    FakeSysServices services{5000};
+    FakeClock clock{5000};
     PlainPlaces places;
     FixedSettings settings;
 };
@@ -56,7 +56,7 @@ TEST_F(NavSessionTest, StartsFromTheSettingsAndTheClock) {
     settings.lastPosition = fixAt(52000000, GpsFix::kStatusValid, 1234);
     for (bool alternatives : {false, true}) {
         settings.alternatives = alternatives;
-        NavSession session(services, places, settings);
+        NavSession session(clock, places, settings);
         ASSERT_TRUE(session.origin);
         EXPECT_EQ(session.origin, session.startLocation);
         EXPECT_EQ(session.startLocation->kind, NavSession::kKindCurrentPosition);
@@ -97,11 +97,11 @@ TEST_F(NavSessionTest, CurrentFixPrefersTheNewestValidFixAndAgesThePrevious) {
         {"previous fix but too few fixes", 2, 90000, 100000, 15, 0, 1, 2, 0},
     };
     for (const auto& c : cases) {
-        NavSession session(services, places, settings);
+        NavSession session(clock, places, settings);
         session.lastFix = fixAt(1, c.lastStatus, c.now);
         session.previousFix = fixAt(2, GpsFix::kStatusValid, c.previousStamp);
         session.fixCount = c.fixCount;
-        services.setUptime(c.now);
+        clock.set(c.now);
         GpsFix out;
         session.currentFix(out, c.maxAge, c.minFixCount);
         EXPECT_EQ(out.latitude, c.latitude) << c.name;
@@ -110,7 +110,7 @@ TEST_F(NavSessionTest, CurrentFixPrefersTheNewestValidFixAndAgesThePrevious) {
 }
 
 TEST_F(NavSessionTest, CurrentFixWithoutFixes) {
-    NavSession session(services, places, settings);
+    NavSession session(clock, places, settings);
     session.previousFix.reset();
     session.lastFix = fixAt(1, GpsFix::kStatusInvalid, 0);
     GpsFix out;
@@ -134,18 +134,18 @@ TEST_F(NavSessionTest, StoredPositionHoldsUntilItsTime) {
         {true, 4000, 5000, false}, {true, 0x10, 0xfffffff0, true}, {true, 0xfffffff0, 0x10, false},
     };
     for (const auto& c : cases) {
-        NavSession session(services, places, settings);
+        NavSession session(clock, places, settings);
         if (c.exists) {
             session.storedPosition.emplace();
             session.storedPosition->time = static_cast<int32_t>(c.time);
         }
-        services.setUptime(c.now);
+        clock.set(c.now);
         EXPECT_EQ(session.hasStoredPosition(), c.expected) << c.time << " " << c.now;
     }
 }
 
 TEST_F(NavSessionTest, NavigatingInStatesOneAndTwo) {
-    NavSession session(services, places, settings);
+    NavSession session(clock, places, settings);
     const bool expected[] = {false, true, true, false, false};
     for (int32_t state = 0; state < 5; ++state) {
         session.state = state;
@@ -154,7 +154,7 @@ TEST_F(NavSessionTest, NavigatingInStatesOneAndTwo) {
 }
 
 TEST_F(NavSessionTest, TakeEndPointsTakesWhatTheHoldersHold) {
-    NavSession session(services, places, settings);
+    NavSession session(clock, places, settings);
     const SharedRef<Location> oldOrigin = session.origin;
     SharedRef<Location> first;
     SharedRef<Location> second = place(places, 4);
@@ -174,7 +174,7 @@ TEST_F(NavSessionTest, TakeEndPointsTakesWhatTheHoldersHold) {
 }
 
 TEST_F(NavSessionTest, AdoptPendingTargetStartsFromTheCurrentPosition) {
-    NavSession session(services, places, settings);
+    NavSession session(clock, places, settings);
     SharedRef<Location> first = place(places, 1);
     SharedRef<Location> second = place(places, 4);
     session.takeEndPoints(first, second);
@@ -189,7 +189,7 @@ TEST_F(NavSessionTest, AdoptPendingTargetStartsFromTheCurrentPosition) {
 TEST_F(NavSessionTest, ClearRouteDataEmptiesBothRoutes) {
     for (bool alternatives : {false, true}) {
         settings.alternatives = alternatives;
-        NavSession session(services, places, settings);
+        NavSession session(clock, places, settings);
         ASSERT_EQ(test::load(*session.route, test::straightRoad()), RouteData::kTaken);
         if (alternatives) {
             ASSERT_EQ(test::load(*session.alternativeRoute, test::straightRoad()),

@@ -6,7 +6,7 @@
 
 #include "guidance/RouteData.h"
 #include "tests/guidance/RouteFixtures.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 #include "tools/routecodec/TileTreeBuilder.h"
 
 namespace kelvor {
@@ -78,8 +78,8 @@ TEST(PointTileTableTest, RecordsThatDisagreeWithTheirCountsAreRefused) {
 }
 
 TEST(PointTileTableTest, TheRouteTakesItsTableAfterTheHeader) {
-    FakeSysServices services;
-    RouteData route(services);
+    FakeClock clock;
+    RouteData route(clock);
     Bytes record;
     ASSERT_EQ(T::writePointTable({{1, 0}}, {{10, 20}, {30, 40}}, record), 0);
     EXPECT_EQ(route.receiveRecord(RouteData::kPointTable, record), RouteData::kNotLoaded);
@@ -103,7 +103,7 @@ TEST(PointTileTableTest, TheRouteTakesItsTableAfterTheHeader) {
         EXPECT_EQ(p.second, c.second) << c.index;
     }
     // A copy of the route has the table too; a cleared route has none.
-    RouteData copy(services);
+    RouteData copy(clock);
     copy.copyFrom(route);
     EXPECT_EQ(copy.pointAt(1, p), 1);
     EXPECT_EQ(p.first, 30);

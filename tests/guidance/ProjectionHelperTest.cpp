@@ -6,7 +6,7 @@
 
 #include "guidance/RouteData.h"
 #include "tests/guidance/RouteFixtures.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 
 namespace kelvor {
 namespace {
@@ -29,8 +29,8 @@ TEST(ProjectionHelperTest, WithoutAnOriginNothingIsProjected) {
 }
 
 TEST(ProjectionHelperTest, TheRouteHeaderGivesTheOrigin) {
-    FakeSysServices services;
-    RouteData route(services);
+    FakeClock clock;
+    RouteData route(clock);
     test::Graph g = test::straightRoad();
     g.total1 = 13400000;  // longitude
     g.total2 = 52500000;  // latitude

@@ -17,7 +17,7 @@
 #include "guidance/SoundTable.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/JunctionFixtures.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 
 namespace kelvor {
 namespace {
@@ -97,8 +97,8 @@ protected:
 
     std::unique_ptr<SoundTable> sounds;
     std::unique_ptr<PromptClips> prompts;
-    FakeSysServices services;
-    RouteData route{services};
+    FakeClock clock;
+    RouteData route{clock};
     SegmentShape shape;
     ObjectSlotPool pool{0x40000000};
     SegmentLength lengths;

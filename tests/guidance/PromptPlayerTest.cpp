@@ -4,8 +4,8 @@
 #include "guidance/PlaybackListener.h"
 #include "guidance/SegmentClipSource.h"
 #include "guidance/SoundTable.h"
-#include "tests/support/FakeSysServices.h"
-#include "tests/support/MemoryFile.h"
+#include "tests/support/FakeFileServices.h"
+#include "tests/support/FaultyFile.h"
 
 #include <gtest/gtest.h>
 
@@ -57,31 +57,6 @@ public:
     std::vector<int32_t> asked;
 };
 
-// A file of the memory file system that fails in one chosen way.
-class FaultyFile final : public File {
-public:
-    enum class Fault { kSizeUnknown, kShortRead };
-    FaultyFile(MemoryFileSystem& files, Fault fault) : file_(files), fault_(fault) {}
-
-    bool open(const String& path, int32_t mode) override { return file_.open(path, mode); }
-    bool close() override { return file_.close(); }
-    int32_t read(void* target, int32_t length) override {
-        if (fault_ == Fault::kShortRead) {
-            if (readOnce_) return -1;
-            readOnce_ = true;
-            return file_.read(target, length / 2);
-        }
-        return file_.read(target, length);
-    }
-    bool write(const void* bytes, int32_t length) override { return file_.write(bytes, length); }
-    int32_t getSize() override { return fault_ == Fault::kSizeUnknown ? -1 : file_.getSize(); }
-
-private:
-    MemoryFile file_;
-    Fault fault_;
-    bool readOnce_ = false;
-};
-
 // A pack of the named clips (names in ascending order), nothing else.
 Bytes namesPack(const std::vector<std::string>& names) {
     ByteStream s(64);
@@ -115,7 +90,7 @@ protected:
         return Bytes(bytes.begin(), bytes.end());
     }
 
-    FakeSysServices services;
+    FakeFileServices services;
     SoundTable table{1, nullptr, 250, 28000};
     FakeSegmentClips segments;
     RecordingPlayer player{services, table, &segments};

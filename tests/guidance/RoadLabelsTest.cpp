@@ -14,7 +14,7 @@
 #include "guidance/SegmentShape.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/JunctionFixtures.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 
 namespace kelvor {
 namespace {
@@ -47,8 +47,8 @@ protected:
         return shape.elements[static_cast<size_t>(i)].get();
     }
 
-    FakeSysServices services;
-    RouteData route{services};
+    FakeClock clock;
+    RouteData route{clock};
     SegmentShape shape;
     test::FixedTexts texts;
 };

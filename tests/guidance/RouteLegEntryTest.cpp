@@ -8,7 +8,7 @@
 #include "guidance/RouteData.h"
 #include "guidance/RouteLegStore.h"
 #include "tests/guidance/RouteFixtures.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 
 namespace kelvor {
 namespace {
@@ -37,8 +37,8 @@ protected:
         return *leg;
     }
 
-    FakeSysServices services;
-    RouteData route{services};
+    FakeClock clock;
+    RouteData route{clock};
     RouteLegStore store;
 };
 

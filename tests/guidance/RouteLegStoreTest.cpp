@@ -7,7 +7,7 @@
 #include "guidance/RouteData.h"
 #include "guidance/RouteLegEntry.h"
 #include "tests/guidance/RouteFixtures.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 
 namespace kelvor {
 namespace {
@@ -29,8 +29,8 @@ class RouteLegStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(test::load(route, legGraph()), RouteData::kTaken); }
 
-    FakeSysServices services;
-    RouteData route{services};
+    FakeClock clock;
+    RouteData route{clock};
 };
 
 TEST_F(RouteLegStoreTest, LoadFillsTheLegFromTheGraph) {

@@ -6,7 +6,7 @@
 
 #include "guidance/RouteData.h"
 #include "tests/guidance/RouteFixtures.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 
 namespace kelvor {
 namespace {
@@ -44,8 +44,8 @@ TEST(RouteWalkTest, FollowNextEndsOnACycleAndAtTheCap) {
         test::leadsTo(s.forward, {id % 3 + 1}, 0);
         g.segments.push_back(s);
     }
-    FakeSysServices services;
-    RouteData route(services);
+    FakeClock clock;
+    RouteData route(clock);
     ASSERT_EQ(test::load(route, g), RouteData::kTaken);
     SegmentRecord record;
     std::vector<int32_t> seen;

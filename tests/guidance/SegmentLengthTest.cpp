@@ -5,7 +5,7 @@
 #include "guidance/RouteData.h"
 #include "guidance/SegmentRecord.h"
 #include "tests/guidance/RouteFixtures.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 
 namespace kelvor {
 namespace {
@@ -43,8 +43,8 @@ TEST(SegmentLengthTest, RemainingDistancesElsePolyline) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeSysServices services;
-        RouteData route(services);
+        FakeClock clock;
+        RouteData route(clock);
         ASSERT_EQ(test::load(route, line(c.remaining1, c.remaining2, c.thirdHasRemaining)),
                   RouteData::kTaken);
         SegmentRecord record;

@@ -1,7 +1,7 @@
 #include "guidance/SoundTable.h"
 
 #include "foundation/ByteStream.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeFileServices.h"
 
 #include <gtest/gtest.h>
 
@@ -290,7 +290,7 @@ TEST(SoundTableTest, ClipSizesGiveEachClipItsPlayTime) {
     pack.names = {"a", "b", "c", "d"};
     auto owned = loaded(pack);
     SoundTable& table = *owned;
-    FakeSysServices services;
+    FakeFileServices services;
     services.files().put(String("res/sound_size.bin"),
                          sizesFile({{"b", 4000}, {"zz", 100}, {"a", 0}, {"d", 2000000000}}));
 
@@ -311,7 +311,7 @@ TEST(SoundTableTest, ClipSizesGiveEachClipItsPlayTime) {
 TEST(SoundTableTest, ClipSizesFailWithoutTheFileOrWithAnEntryCut) {
     Pack pack;
     pack.names = {"a", "b"};
-    FakeSysServices services;
+    FakeFileServices services;
     {
         auto owned = loaded(pack);
         SoundTable& table = *owned;

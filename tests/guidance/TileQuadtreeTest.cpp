@@ -13,7 +13,7 @@
 #include "guidance/RouteData.h"
 #include "guidance/RouteTracker.h"
 #include "tests/guidance/RouteFixtures.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 #include "tools/routecodec/TileTreeBuilder.h"
 
 namespace kelvor {
@@ -138,8 +138,8 @@ protected:
         return *query;
     }
 
-    FakeSysServices services;
-    RouteData route{services};
+    FakeClock clock;
+    RouteData route{clock};
     std::unique_ptr<MapAreaQuery> query = route.createAreaQuery();
     TileQuadtree tree;
 };

@@ -2,7 +2,7 @@
 
 #include "foundation/ByteStream.h"
 #include "net/AuditData.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeFileServices.h"
 #include "tests/support/NetFakes.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +166,7 @@ TEST(AuditRecordTest, SaveWritesEachFileOfTheFlags) {
         {"writes fail", AuditData::kSaveSession | AuditData::kSaveRoute, true, false, true, true},
     };
     for (const Case& c : cases) {
-        FakeSysServices services;
+        FakeFileServices services;
         services.files().setWritesFail(c.writesFail);
         AuditRecord record;
         EXPECT_EQ(AuditData::save(services, &record, c.flags), c.saved) << c.name;
@@ -186,7 +186,7 @@ TEST(AuditRecordTest, SaveWritesEachFileOfTheFlags) {
         }
     }
 
-    FakeSysServices services;
+    FakeFileServices services;
     AuditRecord record;
     EXPECT_FALSE(AuditData::save(services, nullptr, AuditData::kSaveSession)) << "no record";
     services.createFileFails = true;

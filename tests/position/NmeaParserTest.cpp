@@ -1,6 +1,6 @@
 #include "position/NmeaParser.h"
 
-#include "foundation/Clock.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,6 @@ void PrintTo(const GpsFix& f, std::ostream* os) {
 
 namespace {
 
-class FixedClock : public Clock {
-public:
-    uint32_t uptimeMs() const override { return now; }
-    uint32_t now = 777;
-};
-
 // "$" + body + "*" + its checksum + CRLF, as a receiver sends it.
 std::string framed(const std::string& body) {
     uint8_t sum = 0;
@@ -54,7 +48,7 @@ const std::string kGga = "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,4
 const std::string kGgaNoFix = "GPGGA,123519,4807.038,N,01131.000,E,0,00,,,M,,M,,";
 const std::string kGsa = "GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,2.5,1.3";
 
-// The fix of kRmc, stamped by FixedClock.
+// The fix of kRmc, stamped by a clock at 777.
 constexpr GpsFix kRmcFix{.latitude = 48117300,
                          .longitude = 11516666,
                          .speed = 115,
@@ -125,7 +119,7 @@ TEST(NmeaParserTest, SentencesFillTheFix) {
     };
     for (const SentenceCase& c : cases) {
         SCOPED_TRACE(c.what);
-        FixedClock clock;
+        FakeClock clock{777};
         NmeaParser parser(clock);
         feedText(parser, c.input);
         GpsFix fix;
@@ -178,7 +172,7 @@ TEST(NmeaParserTest, DamagedInputLeavesTheLastFix) {
     };
     for (const SentenceCase& c : cases) {
         SCOPED_TRACE(c.what);
-        FixedClock clock;
+        FakeClock clock{777};
         NmeaParser parser(clock);
         feedText(parser, c.input);
         GpsFix fix;
@@ -189,7 +183,7 @@ TEST(NmeaParserTest, DamagedInputLeavesTheLastFix) {
 
 TEST(NmeaParserTest, LongNumbersSaturate) {
     const std::string huge(40, '9');
-    FixedClock clock;
+    FakeClock clock{777};
     NmeaParser parser(clock);
     feedText(parser, framed("GPGGA,1,2,3,4,5,1," + huge + ",8,-" + huge + ".9,M"));
     feedText(parser, framed("GPGSA,A,3,,,,,,,,,,,,,1.0," + huge + "." + huge + ",1.0"));
@@ -210,7 +204,7 @@ TEST(NmeaParserTest, LongNumbersSaturate) {
 
 TEST(NmeaParserTest, SplitFeedsGiveTheSameFix) {
     const std::string stream = "noise\r\n" + framed(kGga) + framed(kGsa) + framed(kRmc);
-    FixedClock clock;
+    FakeClock clock{777};
     NmeaParser whole(clock);
     feedText(whole, stream);
     GpsFix expected;
@@ -237,15 +231,15 @@ TEST(NmeaParserTest, SplitFeedsGiveTheSameFix) {
 }
 
 TEST(NmeaParserTest, StampsEachFixWithTheClock) {
-    FixedClock clock;
+    FakeClock clock{777};
     NmeaParser parser(clock);
     GpsFix fix;
     EXPECT_EQ(parser.lastFix(fix), 0u);
     EXPECT_EQ(fix, GpsFix{});
 
-    clock.now = 0xfffffff0u;  // just before the clock wraps
+    clock.set(0xfffffff0u);  // just before the clock wraps
     feedText(parser, framed(kRmc));
-    clock.now = 12;
+    clock.set(12);
     feedText(parser, framed(kRmc));
     EXPECT_EQ(parser.lastFix(fix), 2u);
     EXPECT_EQ(fix.stamp, 12);
@@ -266,7 +260,7 @@ TEST(NmeaParserTest, ReadsWhileAnotherThreadFeeds) {
                          ",,," + std::to_string(k) + ",M");
         stream += framed(body);
     }
-    FixedClock clock;
+    FakeClock clock{777};
     // What each count must show, from a run on one thread.
     std::vector<GpsFix> expected(kFixes + 1);
     {
@@ -328,7 +322,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 // Every fix the parser completes over a capture, comment lines skipped.
 std::vector<GpsFix> parseCapture(const std::string& path) {
-    FixedClock clock;
+    FakeClock clock{777};
     NmeaParser parser(clock);
     std::vector<GpsFix> fixes;
     for (const std::string& line : splitLines(readFile(path))) {
@@ -434,7 +428,7 @@ TEST(NmeaParserTest, SplicedCaptureLineIsDropped) {
         }
     }
     ASSERT_FALSE(spliced.empty());
-    FixedClock clock;
+    FakeClock clock{777};
     NmeaParser parser(clock);
     feedText(parser, spliced);
     feedText(parser, "$GPGGA,030130,2638.1726,N,08011.3892,W,1,06,1.5,00016,M,-0028,M,," + spliced);

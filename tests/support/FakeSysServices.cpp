@@ -16,11 +16,6 @@ FakeHttpExchange* FakeSysServices::lastRequest() const {
     return httpRequests.empty() ? nullptr : httpRequests.back().get();
 }
 
-void FakeSysServices::GetDateTimeText(String& date, String& time) {
-    date = dateText;
-    time = timeText;
-}
-
 bool FakeSysServices::OpenUrl(const String& url) {
     openedUrls.push_back(url);
     return openUrlAnswer;
@@ -108,17 +103,6 @@ std::unique_ptr<TextBox> FakeSysServices::CreateTextBox() {
     auto box = std::make_unique<RecordingTextBox>();
     textBoxes.push_back(box->state());
     return box;
-}
-
-std::unique_ptr<File> FakeSysServices::CreateFile() {
-    if (createFileFails) {
-        return nullptr;
-    }
-    return fileFactory ? fileFactory() : files_.createFile();
-}
-
-bool FakeSysServices::RenameFile(const String& from, const String& to) {
-    return files_.rename(from, to);
 }
 
 void FakeSysServices::SendSms(const String& recipient, int32_t port, const String& text,

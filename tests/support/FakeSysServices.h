@@ -1,11 +1,11 @@
-// Platform services for tests: a settable clock, files in memory, fake HTTP requests that
-// record what was sent and let the test script the answer, fake images and fonts, scripted
-// image loads, and records of the
-// messages, URLs and listeners handed to the platform, recording text boxes, and the key input
-// and keyboard modes asked for. Everything else answers "none".
+// The whole platform services object for tests that need more than one role: the clock and
+// the files are a FakeClock and a FakeFileServices; besides them fake HTTP requests that record
+// what was sent and let the test script the answer, fake images and fonts, scripted image
+// loads, and records of the messages, URLs and listeners handed to the platform, recording text
+// boxes, and the key input and keyboard modes asked for. Everything else answers "none". A
+// test that needs one role takes that role's fake instead.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,31 +13,39 @@
 #include <vector>
 
 #include "platform/SysServices.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeFileServices.h"
 #include "tests/support/FakeHttpExchange.h"
-#include "tests/support/MemoryFileSystem.h"
 #include "tests/support/RecordingTextBox.h"
 
 namespace kelvor {
 
 class FakeSysServices final : public SysServices {
+    // First, so that the references to their scripted answers below bind to made objects.
+    FakeClock clock_;
+    FakeFileServices files_;
+
 public:
-    explicit FakeSysServices(uint32_t startMs = 0) : now_(startMs) {}
+    explicit FakeSysServices(uint32_t startMs = 0) : clock_(startMs) {}
 
     // The clock (also the scheduler's, through Clock).
-    uint32_t GetUptimeMillis() const override { return now_.load(); }
-    void setUptime(uint32_t ms) { now_.store(ms); }
+    FakeClock& clock() { return clock_; }
+    uint32_t GetUptimeMillis() const override { return clock_.GetUptimeMillis(); }
+    void setUptime(uint32_t ms) { clock_.set(ms); }
     // Wraps like the real 32-bit clock.
-    void advance(uint32_t ms) { now_.fetch_add(ms); }
+    void advance(uint32_t ms) { clock_.advance(ms); }
 
-    MemoryFileSystem& files() { return files_; }
+    FakeFileServices& fileServices() { return files_; }
+    MemoryFileSystem& files() { return files_.files(); }
 
-    // Scripted answers.
-    String dateText = String("Not implemented");
-    String timeText = String("Not implemented");
-    int32_t secondsOfDay = 0;
+    // Scripted answers; the first three are the clock's, the last two the files'.
+    String& dateText = clock_.dateText;
+    String& timeText = clock_.timeText;
+    int32_t& secondsOfDay = clock_.secondsOfDay;
+    bool& createFileFails = files_.createFileFails;
+    std::function<std::unique_ptr<File>()>& fileFactory = files_.fileFactory;
     bool hasConsole = false;
     bool openUrlAnswer = true;
-    bool createFileFails = false;
     bool httpUnavailable = false;
     // Whether the configured network destination is usable.
     bool destinationValid = true;
@@ -52,8 +60,6 @@ public:
     // Answers every send of a fake request at once (for example FakeHttpExchange::respond).
     std::function<void(FakeHttpExchange&)> httpResponder;
     std::function<std::unique_ptr<SoundPlayer>()> mediaPlayerFactory;
-    // When set, CreateFile answers what it makes (a file that fails in a chosen way).
-    std::function<std::unique_ptr<File>()> fileFactory;
     // What GetInputPanelHeight answers.
     int32_t inputPanelHeight = -1;
 
@@ -89,8 +95,10 @@ public:
     // The last request made; null before the first.
     FakeHttpExchange* lastRequest() const;
 
-    void GetDateTimeText(String& date, String& time) override;
-    int32_t GetLocalSecondsOfDay() override { return secondsOfDay; }
+    void GetDateTimeText(String& date, String& time) override {
+        clock_.GetDateTimeText(date, time);
+    }
+    int32_t GetLocalSecondsOfDay() override { return clock_.GetLocalSecondsOfDay(); }
     void ExitApplication() override { ++exitCount; }
     bool HasConsole() override { return hasConsole; }
     bool OpenUrl(const String& url) override;
@@ -117,9 +125,11 @@ public:
     std::unique_ptr<SoundPlayer> GetMediaPlayer() override;
     std::unique_ptr<TextBox> CreateTextBox() override;
 
-    std::unique_ptr<File> CreateFile() override;
-    bool DeleteFile(const String& path) override { return files_.remove(path); }
-    bool RenameFile(const String& from, const String& to) override;
+    std::unique_ptr<File> CreateFile() override { return files_.CreateFile(); }
+    bool DeleteFile(const String& path) override { return files_.DeleteFile(path); }
+    bool RenameFile(const String& from, const String& to) override {
+        return files_.RenameFile(from, to);
+    }
 
     void SendSms(const String& recipient, int32_t port, const String& text,
                  SmsListener& listener) override;
@@ -128,10 +138,6 @@ public:
     void StartContactRequestListener(NavigationRequestListener& listener) override {
         requestListener = &listener;
     }
-
-private:
-    std::atomic<uint32_t> now_;
-    MemoryFileSystem files_;
 };
 
 }  // namespace kelvor

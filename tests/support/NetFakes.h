@@ -65,7 +65,8 @@ public:
 
 class FakeRequestHost final : public RequestHost {
 public:
-    SysServices& services() override { return platform; }
+    NetworkServices& network() override { return platform; }
+    TimeServices& time() override { return platform; }
     Scheduler& scheduler() override { return scheduler_; }
     const NetConfigReader& config() const override { return configReader; }
     String serverBaseUrl() const override { return baseUrl; }

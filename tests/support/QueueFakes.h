@@ -28,7 +28,8 @@ class FakeNetworOwner final : public NetworOwner {
 public:
     explicit FakeNetworOwner(uint32_t startMs) : platform(startMs) {}
 
-    SysServices& services() override { return platform; }
+    NetworkServices& network() override { return platform; }
+    TimeServices& time() override { return platform; }
     Scheduler& scheduler() override { return scheduler_; }
     const NetConfigReader& netConfig() const override { return configReader; }
     bool chooseConnection() override {

@@ -84,7 +84,7 @@ TEST(CountryPackBuilderTest, BuildsATableThatTheCountryTableReads) {
 
     const Bytes pack = builder.build();
     FakeSysServices services;
-    CountryTable table(services);
+    CountryTable table(services, services);
     ByteStream stream(pack.data(), static_cast<int32_t>(pack.size()));
     ASSERT_TRUE(table.parse(stream, static_cast<int32_t>(pack.size())));
     EXPECT_EQ(stream.available(), 0);
@@ -149,7 +149,7 @@ TEST(CountryPackBuilderTest, RuntimeTableLoadsWithAFlagForEveryCountry) {
     const Bytes pack{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     FakeSysServices services;
     services.files().put(String("res/countries.bin"), pack);
-    CountryTable table(services);
+    CountryTable table(services, services);
     ASSERT_TRUE(table.load());
     StringList groups;
     table.getGroupNames(groups);

@@ -2,7 +2,7 @@
 
 #include "core/CustomizationDefaults.h"
 #include "foundation/ByteStream.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeFileServices.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST(CustomizationBuilderTest, SourceLoadsThroughTheCustomizationFile) {
         "93\t\n";
     CustomizationBuilder builder;
     ASSERT_EQ(builder.addSource(source), CustomizationBuilder::kOk) << builder.error();
-    FakeSysServices services;
+    FakeFileServices services;
     services.files().put(String("res/customization.bin"), builder.build());
     CustomizationDefaults config;
     ASSERT_TRUE(config.loadCustomization(services));
@@ -154,7 +154,7 @@ TEST(CustomizationBuilderTest, RuntimeFileAppliesWhole) {
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    FakeSysServices services;
+    FakeFileServices services;
     services.files().put(String("res/customization.bin"), bytes);
     CustomizationDefaults config;
     EXPECT_TRUE(config.loadCustomization(services));

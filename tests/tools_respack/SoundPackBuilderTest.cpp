@@ -4,7 +4,7 @@
 #include "guidance/PromptPlayer.h"
 #include "guidance/SoundTable.h"
 #include "platform/posix/PosixSysServices.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeFileServices.h"
 
 #include <gtest/gtest.h>
 #include <mpg123.h>
@@ -156,7 +156,7 @@ TEST(SoundPackBuilderTest, SizesGiveTheClipsTheirPlayTimes) {
         size += 4000;
     }
     auto table = readPack(builtPack(2));
-    FakeSysServices services;
+    FakeFileServices services;
     services.files().put(String("res/sound_size.bin"), SoundPackBuilder::buildSizes(sizes));
     ASSERT_TRUE(table->loadClipSizes(&services));
     EXPECT_EQ(table->durationOf(0), 28);
