@@ -109,8 +109,8 @@ void BM_GuidanceStraight(benchmark::State& state) {
     legs[2].turn = -90;
     legs[2].length = 2000;
     const test::ManeuverRoute r = test::maneuverRoute(legs);
-    PosixSysServices services("/tmp");
-    RouteData route(services);
+    ReplayServices clock;  // the routes need only a time of day
+    RouteData route(clock);
     if (test::load(route, r.graph, 64) != RouteData::kTaken) {
         state.SkipWithError("route did not load");
         return;

@@ -2,9 +2,9 @@
 
 #include "foundation/String.h"
 #include "foundation/TextTable.h"
+#include "platform/DrawingServices.h"
 #include "platform/Font.h"
 #include "platform/Image.h"
-#include "platform/SysServices.h"
 #include "ui/text/ReorderRightToLeft.h"
 #include "ui/text/UiConfig.h"
 
@@ -42,8 +42,9 @@ int32_t pairedText(int32_t first, int32_t unitMode) { return unitMode == 1 ? fir
 
 }  // namespace
 
-TextFormatter::TextFormatter(const TextTable* texts, const UiConfig& config, SysServices& services)
-    : texts_(texts), config_(config), services_(services) {}
+TextFormatter::TextFormatter(const TextTable* texts, const UiConfig& config,
+                             DrawingServices& drawing)
+    : texts_(texts), config_(config), drawing_(drawing) {}
 
 TextFormatter::~TextFormatter() = default;
 
@@ -296,7 +297,7 @@ std::unique_ptr<Image> TextFormatter::makeFilledImage(int32_t width, int32_t hei
         (static_cast<uint32_t>(alpha & 0xFF) << 24) | (static_cast<uint32_t>(color) & 0xFFFFFFu);
     const std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height),
                                        pixel);
-    return services_.CreateImageFromPixels(pixels, width, height, true);
+    return drawing_.CreateImageFromPixels(pixels, width, height, true);
 }
 
 std::unique_ptr<Image> TextFormatter::makeFadedImage(std::span<const int32_t> colors, int32_t count,
@@ -330,7 +331,7 @@ std::unique_ptr<Image> TextFormatter::makeFadedImage(std::span<const int32_t> co
                 (static_cast<uint32_t>(alpha) << 24) | (rgb & 0xFFFFFFu);
         }
     }
-    return services_.CreateImageFromPixels(pixels, width, height, true);
+    return drawing_.CreateImageFromPixels(pixels, width, height, true);
 }
 
 SharedString formatDistanceText(TextFormatter& formatter, bool metric, int32_t metres,

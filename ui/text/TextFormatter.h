@@ -19,7 +19,7 @@ namespace kelvor {
 class Font;
 class Image;
 class StringRep;
-class SysServices;
+class DrawingServices;
 class TextTable;
 class UiConfig;
 
@@ -43,8 +43,8 @@ public:
     static constexpr int32_t kDither[4] = {201, 181, 191, 177};
 
     // The texts may be null until a language is loaded (texts by id are then null); the
-    // configuration and the services must outlive the formatter.
-    TextFormatter(const TextTable* texts, const UiConfig& config, SysServices& services);
+    // configuration and the drawing services must outlive the formatter.
+    TextFormatter(const TextTable* texts, const UiConfig& config, DrawingServices& drawing);
     ~TextFormatter() override;
 
     TextFormatter(const TextFormatter&) = delete;
@@ -123,7 +123,7 @@ private:
 
     const TextTable* texts_;
     const UiConfig& config_;
-    SysServices& services_;
+    DrawingServices& drawing_;
     LineLayout layout_;
     // The work buffer of every number.
     mutable StringBuffer work_{15};
