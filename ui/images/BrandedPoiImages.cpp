@@ -1,19 +1,19 @@
 #include "ui/images/BrandedPoiImages.h"
 
-#include "platform/SysServices.h"
+#include "platform/DrawingServices.h"
 #include "ui/images/ImageCache.h"
 #include "ui/images/ImageCatalog.h"
 #include "ui/images/PoiImageSource.h"
 
 namespace kelvor {
 
-BrandedPoiImages::BrandedPoiImages(SysServices& services, ImageCache& cache, PoiImageSource* poi)
-    : services_(services), cache_(cache), poi_(poi) {}
+BrandedPoiImages::BrandedPoiImages(DrawingServices& drawing, ImageCache& cache, PoiImageSource* poi)
+    : drawing_(drawing), cache_(cache), poi_(poi) {}
 
 BrandedPoiImages::~BrandedPoiImages() = default;
 
 String BrandedPoiImages::logoKey(int32_t number) const {
-    return String(String(String(services_.GetImageResourcePath(), "branded_poi/"), number), ".png");
+    return String(String(String(drawing_.GetImageResourcePath(), "branded_poi/"), number), ".png");
 }
 
 SharedRef<Image> BrandedPoiImages::logo(int32_t number) {
@@ -22,7 +22,7 @@ SharedRef<Image> BrandedPoiImages::logo(int32_t number) {
     const String key = logoKey(number);
     SharedRef<Image> image = map_.get(key);
     if (!image) {
-        image = SharedRef<Image>(services_.LoadImage(number));
+        image = SharedRef<Image>(drawing_.LoadImage(number));
         if (image) {
             (void)map_.put(key, image);
         }

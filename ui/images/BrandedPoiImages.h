@@ -11,14 +11,14 @@
 
 namespace kelvor {
 
+class DrawingServices;
 class ImageCache;
 class PoiImageSource;
-class SysServices;
 
 class BrandedPoiImages {
 public:
     // All three must outlive this object; poi may be null (no category data).
-    BrandedPoiImages(SysServices& services, ImageCache& cache, PoiImageSource* poi);
+    BrandedPoiImages(DrawingServices& drawing, ImageCache& cache, PoiImageSource* poi);
     ~BrandedPoiImages();
 
     BrandedPoiImages(const BrandedPoiImages&) = delete;
@@ -38,7 +38,7 @@ public:
 private:
     SharedRef<Image> logo(int32_t number);
 
-    SysServices& services_;
+    DrawingServices& drawing_;
     ImageCache& cache_;
     PoiImageSource* poi_;
     StringRefMap<Image> map_;

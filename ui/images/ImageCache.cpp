@@ -1,6 +1,6 @@
 #include "ui/images/ImageCache.h"
 
-#include "platform/SysServices.h"
+#include "platform/DrawingServices.h"
 
 namespace kelvor {
 

@@ -11,7 +11,7 @@
 
 namespace kelvor {
 
-class SysServices;
+class DrawingServices;
 
 class ImageCache {
 public:
@@ -20,8 +20,8 @@ public:
 
     ImageCache() = default;
 
-    // The services whose LoadSplashImage loads an image by catalogue id; not owned.
-    void setLoader(SysServices* loader) { loader_ = loader; }
+    // The drawing services whose LoadSplashImage loads an image by catalogue id; not owned.
+    void setLoader(DrawingServices* loader) { loader_ = loader; }
     // Forgets every image; the map is empty.
     void clearAll();
 
@@ -36,7 +36,7 @@ public:
 private:
     // Bucket ((n x 3 + 1) XOR id) mod n; the ids are never negative here.
     HashMap<int32_t, SharedRef<Image>, IntKeyPolicy> map_;
-    SysServices* loader_ = nullptr;
+    DrawingServices* loader_ = nullptr;
 };
 
 }  // namespace kelvor
