@@ -9,10 +9,10 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/ConnectionId.h"
+#include "foundation/GzipReader.h"
 #include "foundation/String.h"
 #include "foundation/StringList.h"
 #include "foundation/Vector.h"
-#include "foundation/GzipReader.h"
 
 namespace kelvor {
 
