@@ -28,7 +28,8 @@ public:
         : buckets_(std::move(other.buckets_)),
           bucketCount_(std::exchange(other.bucketCount_, 0)),
           count_(std::exchange(other.count_, 0)),
-          missing_(other.missing_) {}
+          missing_(other.missing_),
+          spare_(std::exchange(other.spare_, nullptr)) {}
     HashMap& operator=(HashMap&& other) noexcept {
         if (this != &other) {
             clear();
@@ -36,6 +37,7 @@ public:
             bucketCount_ = std::exchange(other.bucketCount_, 0);
             count_ = std::exchange(other.count_, 0);
             missing_ = other.missing_;
+            spare_ = std::exchange(other.spare_, nullptr);
         }
         return *this;
     }
@@ -62,17 +64,31 @@ public:
     // (growing first when the count with it reaches two thirds of the buckets) and answers a
     // copy of the missing value.
     Value put(const Key& key, Value value) {
-        if (Node* node = findNode(key)) {
-            Value old = std::move(node->value);
-            node->value = std::move(value);
-            return old;
+        uint32_t b = 0;
+        if (bucketCount_ > 0) {
+            b = bucketIndex(key);
+            for (Node* node = buckets_[b]; node; node = node->next) {
+                if (KeyPolicy::equal(node->key, key)) {
+                    Value old = std::move(node->value);
+                    node->value = std::move(value);
+                    return old;
+                }
+            }
         }
         ++count_;
         if (3 * static_cast<int64_t>(count_) >= 2 * static_cast<int64_t>(bucketCount_)) {
             rehash(2 * bucketCount_ + 1);
+            b = bucketIndex(key);
         }
-        const uint32_t b = bucketIndex(key);
-        buckets_[b] = new Node{key, std::move(value), buckets_[b]};
+        if (Node* node = spare_) {
+            spare_ = node->next;
+            node->key = key;
+            node->value = std::move(value);
+            node->next = buckets_[b];
+            buckets_[b] = node;
+        } else {
+            buckets_[b] = new Node{key, std::move(value), buckets_[b]};
+        }
         return missing_;
     }
 
@@ -103,6 +119,26 @@ public:
             Node* node = std::exchange(buckets_[i], nullptr);
             while (node) {
                 delete std::exchange(node, node->next);
+            }
+        }
+        while (spare_) {
+            delete std::exchange(spare_, spare_->next);
+        }
+        count_ = 0;
+    }
+
+    // Removes every entry as clear does, but keeps their nodes (key and value released) for
+    // the next puts: for a small map that is filled and emptied over and over.
+    void clearKeepingNodes() {
+        for (int32_t i = 0; i < bucketCount_; ++i) {
+            Node* node = std::exchange(buckets_[i], nullptr);
+            while (node) {
+                Node* next = node->next;
+                node->key = Key();
+                node->value = Value();
+                node->next = spare_;
+                spare_ = node;
+                node = next;
             }
         }
         count_ = 0;
@@ -173,6 +209,7 @@ private:
     int32_t bucketCount_ = 0;
     int32_t count_ = 0;
     Value missing_;
+    Node* spare_ = nullptr;
 };
 
 }  // namespace kelvor

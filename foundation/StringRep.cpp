@@ -1,6 +1,8 @@
 #include "foundation/StringRep.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 namespace kelvor {
 
@@ -44,8 +46,8 @@ bool StringRep::isNull() const { return buffer_ == nullptr; }
 
 void StringRep::release() {
     if (refCount_ != nullptr && --*refCount_ == 0) {
-        delete refCount_;
-        delete[] buffer_;
+        // The count and the units share one block (see allocate).
+        ::operator delete(refCount_);
     }
     refCount_ = nullptr;
     buffer_ = nullptr;
@@ -76,8 +78,13 @@ char16_t* StringRep::allocate(StringRep& target, int32_t length) {
     if (length < 0) {
         return nullptr;
     }
-    target.buffer_ = new char16_t[static_cast<size_t>(length) + 1]();
-    target.refCount_ = new int32_t(1);
+    // One block: the count cell, then the units and their NUL, so that a text costs one
+    // allocation.
+    const size_t units = static_cast<size_t>(length) + 1;
+    void* block = ::operator new(sizeof(int32_t) + units * sizeof(char16_t));
+    target.refCount_ = ::new (block) int32_t(1);
+    target.buffer_ = reinterpret_cast<char16_t*>(static_cast<uint8_t*>(block) + sizeof(int32_t));
+    std::fill_n(target.buffer_, units, u'\0');
     target.length_ = length;
     return target.buffer_;
 }

@@ -100,11 +100,29 @@ bool XmlParser::Bytes::grow(int32_t limit) {
 }
 
 bool XmlParser::Bytes::append(const uint8_t* bytes, int32_t n, int32_t limit) {
-    for (int32_t i = 0; i < n; ++i) {
-        if (!append(bytes[i], limit)) {
+    if (n > limit - count) {
+        // Beyond the limit: what fits goes in, as byte by byte.
+        for (int32_t i = 0; i < n; ++i) {
+            if (!append(bytes[i], limit)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    while (count + n > size) {
+        if (!grow(limit)) {
             return false;
         }
     }
+    uint8_t* to = data.get() + count;
+    if (n <= 16) {
+        for (int32_t i = 0; i < n; ++i) {
+            to[i] = bytes[i];
+        }
+    } else {
+        std::memcpy(to, bytes, static_cast<size_t>(n));
+    }
+    count += n;
     return true;
 }
 
@@ -128,6 +146,8 @@ XmlParser::XmlParser(XmlParserOwner& owner, Scheduler& scheduler)
     entity_.size = kInitialBufferSize;
     wide_ = std::make_unique<char16_t[]>(kInitialBufferSize);
     wideSize_ = kInitialBufferSize;
+    names_ = std::make_unique<CachedText[]>(kCacheSlots);
+    texts_ = std::make_unique<CachedText[]>(kCacheSlots);
     scheduler.addTask(*this, kPriority);
 }
 
@@ -200,10 +220,7 @@ int32_t XmlParser::parseStep() {
             break;
         }
         budget -= n;
-        const uint32_t document = generation_;
-        for (int32_t i = 0; i < n && generation_ == document; ++i) {
-            processByte(chunk[i]);
-        }
+        processBytes(chunk, n);
     }
     if (!ok_) {
         // A handler refused something: the owner hears of it, and reading goes on.
@@ -234,6 +251,154 @@ int32_t XmlParser::readEndOfBytes(int32_t& budget) {
         fail("missing end tag");
     }
     return -1;
+}
+
+void XmlParser::processBytes(const uint8_t* bytes, int32_t n) {
+    // The states in which runs of ordinary bytes are taken whole.
+    constexpr uint32_t kRunStates =
+        (1u << kContent) | (1u << kAttributeValue) | (1u << kCharacterData) | (1u << kComment) |
+        (1u << kTagName) | (1u << kAttributeName) | (1u << kEndTagName) | (1u << kInsideTag);
+    const uint32_t document = generation_;
+    int32_t i = 0;
+    while (i < n && generation_ == document) {
+        if (((kRunStates >> state_) & 1u) != 0) {
+            i += takeOrdinaryRun(bytes + i, n - i);
+            if (i >= n) {
+                break;
+            }
+        }
+        processByte(bytes[i++]);
+    }
+}
+
+namespace {
+
+// Bytes that end a run: per state, a table of 256 flags.
+struct RunEnds {
+    bool content[256] = {};
+    bool value[256] = {};
+    bool markup[256] = {};
+    bool tagName[256] = {};
+    bool attributeName[256] = {};
+    bool endTagName[256] = {};
+
+    constexpr RunEnds() {
+        for (const char c : {'<', '&', '\\', '\r', '\n'}) {
+            content[static_cast<uint8_t>(c)] = true;
+        }
+        for (const char c : {'&', '\r', '\n', '"', '\''}) {
+            value[static_cast<uint8_t>(c)] = true;
+        }
+        for (const char c : {'>', '\r', '\n'}) {
+            markup[static_cast<uint8_t>(c)] = true;
+        }
+        for (const char c : {'>', '/', '\t', '\n', '\r', ' '}) {
+            tagName[static_cast<uint8_t>(c)] = true;
+        }
+        for (const char c : {'>', '/', '<', '"', '\'', '=', '\t', '\n', '\r', ' '}) {
+            attributeName[static_cast<uint8_t>(c)] = true;
+        }
+        for (const char c : {'>', '\t', '\n', '\r', ' '}) {
+            endTagName[static_cast<uint8_t>(c)] = true;
+        }
+    }
+};
+
+constexpr RunEnds kRunEnds;
+
+int32_t runUntil(const bool (&ends)[256], const uint8_t* bytes, int32_t n) {
+    int32_t run = 0;
+    while (run < n && !ends[bytes[run]]) {
+        ++run;
+    }
+    return run;
+}
+
+// The same, copying the run to `to` as it goes.
+int32_t copyUntil(const bool (&ends)[256], const uint8_t* bytes, int32_t n, uint8_t* to) {
+    int32_t run = 0;
+    while (run < n && !ends[bytes[run]]) {
+        to[run] = bytes[run];
+        ++run;
+    }
+    return run;
+}
+
+}  // namespace
+
+int32_t XmlParser::takeOrdinaryRun(const uint8_t* bytes, int32_t n) {
+    // Runs of text, names, attribute values, character data and comments are taken whole:
+    // the bytes that would change the state, end a line or start an entity or escape end the
+    // run. Bytes of a run that go to the collected text are copied as they are scanned, when
+    // the buffer has room for all n (a run that would pass the limit goes byte by byte, so
+    // that the error names the byte).
+    const bool(*ends)[256] = nullptr;
+    switch (state_) {
+        case kContent:
+            if (escape_) {
+                return 0;
+            }
+            ends = &kRunEnds.content;
+            break;
+        case kAttributeValue:
+            // The other quote is an ordinary byte here: it ends the run, and processByte takes it.
+            ends = &kRunEnds.value;
+            break;
+        case kCharacterData:
+            ends = &kRunEnds.markup;
+            break;
+        case kTagName:
+            // A name that may still turn into a comment, character data or a doctype is read
+            // byte by byte.
+            if (text_.count == 0 || text_.data[0] == '!') {
+                return 0;
+            }
+            ends = &kRunEnds.tagName;
+            break;
+        case kAttributeName:
+            ends = &kRunEnds.attributeName;
+            break;
+        case kEndTagName:
+            ends = &kRunEnds.endTagName;
+            break;
+        case kComment: {
+            const int32_t run = runUntil(kRunEnds.markup, bytes, n);
+            if (run > 0) {
+                // Only the last two bytes matter to the comment's end.
+                commentTail_[0] = run >= 2 ? bytes[run - 2] : commentTail_[1];
+                commentTail_[1] = bytes[run - 1];
+            }
+            return advanceColumn(run);
+        }
+        case kInsideTag: {
+            int32_t run = 0;
+            while (run < n && (bytes[run] == ' ' || bytes[run] == 9)) {
+                ++run;
+            }
+            return advanceColumn(run);
+        }
+        default:
+            return 0;
+    }
+    if (text_.count > kMaxTextBytes - n) {
+        return 0;
+    }
+    while (text_.size - text_.count < n) {
+        if (!text_.grow(kMaxTextBytes)) {
+            return 0;
+        }
+    }
+    const int32_t run = copyUntil(*ends, bytes, n, text_.data.get() + text_.count);
+    text_.count += run;
+    return advanceColumn(run);
+}
+
+int32_t XmlParser::advanceColumn(int32_t run) {
+    if (run > 0) {
+        afterCr_ = false;
+        column_ = column_ > INT32_MAX - run ? INT32_MAX : column_ + run;
+    }
+    return run;
 }
 
 void XmlParser::processByte(uint8_t byte) {
@@ -343,7 +508,7 @@ void XmlParser::onAfterLess(uint8_t byte) {
     }
     push(state_);
     state_ = kTagName;
-    attributes_.clear();
+    attributes_.clearKeepingNodes();
     // Until the name shows that this is a comment, a character data section or a doctype,
     // which belong to the open element, keep that element's name aside.
     openName_ = std::move(elementName_);
@@ -361,7 +526,7 @@ void XmlParser::onTagName(uint8_t byte) {
         if (generation_ != document) {
             return;
         }
-        attributes_.clear();
+        attributes_.clearKeepingNodes();
         state_ = pop();
         return;
     }
@@ -401,7 +566,7 @@ void XmlParser::onInsideTag(uint8_t byte) {
         const uint32_t document = generation_;
         openElement();
         if (generation_ == document) {
-            attributes_.clear();
+            attributes_.clearKeepingNodes();
         }
         return;
     }
@@ -434,7 +599,7 @@ void XmlParser::onAttributeName(uint8_t byte) {
 
 void XmlParser::onAttributeValue(uint8_t byte) {
     if (byte == quote_) {
-        attributeValue_ = convert(text_.data.get(), text_.count);
+        attributeValue_ = convertText();
         attributes_.put(attributeName_, attributeValue_);
         text_.count = 0;
         state_ = kInsideTag;
@@ -582,7 +747,7 @@ void XmlParser::onAfterSlash(uint8_t byte) {
         finishDocument();
         return;
     }
-    attributes_.clear();
+    attributes_.clearKeepingNodes();
     elementName_ = String();
     text_.count = 0;
     state_ = pop();
@@ -648,7 +813,7 @@ void XmlParser::flushText() {
         return;
     }
     if (inElement_ && !elementName_.isNull()) {
-        const String text = convert(text_.data.get(), text_.count);
+        const String text = convertText();
         if (XmlHandler* handler = current()) {
             result(handler->text(elementName_, text));
         }
@@ -706,23 +871,47 @@ String XmlParser::convert(const uint8_t* bytes, int32_t count) {
     if (count < 1) {
         return String("");
     }
-    bool ascii = true;
-    for (int32_t i = 0; i < count && ascii; ++i) {
-        ascii = bytes[i] < 0x80;
+    // Widened as ASCII in one pass; only text with other bytes goes through the decoder.
+    char16_t* wide = wideBuffer(count);
+    uint8_t high = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        high |= bytes[i];
+        wide[i] = bytes[i];
     }
-    if (ascii) {
-        char16_t* wide = wideBuffer(count);
-        for (int32_t i = 0; i < count; ++i) {
-            wide[i] = bytes[i];
-        }
+    if (high < 0x80) {
         return String(wide, 0, count);
     }
-    const auto* chars = reinterpret_cast<const char*>(bytes);
+    // Well-formed two- and three-byte sequences decode here; anything else (four-byte
+    // sequences, malformed bytes) goes to the decoder, which replaces what is malformed.
     int32_t units = 0;
+    for (int32_t i = 0; i < count;) {
+        const uint32_t b = bytes[i];
+        if (b < 0x80) {
+            wide[units++] = static_cast<char16_t>(b);
+            i += 1;
+        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < count && (bytes[i + 1] & 0xC0) == 0x80) {
+            wide[units++] = static_cast<char16_t>(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < count && (bytes[i + 1] & 0xC0) == 0x80 &&
+                   (bytes[i + 2] & 0xC0) == 0x80 && (b != 0xE0 || bytes[i + 1] >= 0xA0) &&
+                   (b != 0xED || bytes[i + 1] < 0xA0)) {
+            wide[units++] = static_cast<char16_t>(
+                ((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
+            i += 3;
+        } else {
+            units = -1;
+            break;
+        }
+    }
+    if (units > 0) {
+        return String(wide, 0, units);
+    }
+    const auto* chars = reinterpret_cast<const char*>(bytes);
+    units = 0;
     if (!utf8ToWideLength(chars, count, units) || units < 1) {
         return String("");
     }
-    char16_t* wide = wideBuffer(units);
+    wide = wideBuffer(units);
     if (!utf8ToWide(chars, count, wide, units)) {
         return String("");
     }
@@ -732,25 +921,63 @@ String XmlParser::convert(const uint8_t* bytes, int32_t count) {
 String XmlParser::convertName(const Bytes& bytes) {
     // Names are nearly always ASCII: lower-case those bytes directly and leave the rest of
     // the case mapping to String.
-    bool ascii = true;
+    uint8_t high = 0;
     for (int32_t i = 0; i < bytes.count; ++i) {
-        if (bytes.data[i] >= 0x80) {
-            ascii = false;
-            break;
-        }
+        high |= bytes.data[i];
     }
-    if (!ascii) {
+    if (high >= 0x80) {
         return convert(bytes.data.get(), bytes.count).toLowerCase();
     }
     if (bytes.count < 1) {
         return String("");
+    }
+    CachedText* slot = cacheSlot(names_.get(), bytes.data.get(), bytes.count);
+    if (slot != nullptr && slot->length == bytes.count) {
+        return slot->text;
     }
     char16_t* wide = wideBuffer(bytes.count);
     for (int32_t i = 0; i < bytes.count; ++i) {
         const uint8_t b = bytes.data[i];
         wide[i] = static_cast<char16_t>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
     }
-    return String(wide, 0, bytes.count);
+    String name(wide, 0, bytes.count);
+    remember(slot, bytes.data.get(), bytes.count, name);
+    return name;
+}
+
+XmlParser::CachedText* XmlParser::cacheSlot(CachedText* cache, const uint8_t* bytes,
+                                            int32_t count) {
+    if (count < 1 || count > static_cast<int32_t>(sizeof CachedText::bytes)) {
+        return nullptr;
+    }
+    // A slot by the length and three of the bytes: cheap, and the bytes are compared anyway.
+    const auto n = static_cast<uint32_t>(count);
+    const uint32_t hash =
+        n * 0x9E3779B1u ^ bytes[0] * 0x85EBCA6Bu ^ bytes[n / 2] * 0xC2B2AE35u ^ bytes[n - 1];
+    CachedText& slot = cache[(hash ^ (hash >> 15)) % kCacheSlots];
+    if (slot.length != count || std::memcmp(slot.bytes, bytes, static_cast<size_t>(count)) != 0) {
+        slot.length = -1;
+    }
+    return &slot;
+}
+
+void XmlParser::remember(CachedText* slot, const uint8_t* bytes, int32_t count,
+                         const String& text) {
+    if (slot != nullptr) {
+        slot->length = count;
+        std::memcpy(slot->bytes, bytes, static_cast<size_t>(count));
+        slot->text = text;
+    }
+}
+
+String XmlParser::convertText() {
+    CachedText* slot = cacheSlot(texts_.get(), text_.data.get(), text_.count);
+    if (slot != nullptr && slot->length == text_.count) {
+        return slot->text;
+    }
+    String text = convert(text_.data.get(), text_.count);
+    remember(slot, text_.data.get(), text_.count, text);
+    return text;
 }
 
 }  // namespace kelvor

@@ -106,9 +106,26 @@ private:
         [[nodiscard]] bool equals(const char* other, int32_t n) const;
     };
 
+    // Names of elements and attributes repeat, and so do short values and the white space
+    // between tags: the last text converted for each of a few slots (by a hash of its bytes)
+    // is kept and handed out again, a shared copy, not a new text.
+    struct CachedText {
+        int32_t length = -1;
+        uint8_t bytes[32] = {};
+        String text;
+    };
+    static constexpr int32_t kCacheSlots = 64;
+
     // The stream has no byte to hand out now: waits for more (answers the delay), ends the
     // document (answers -1), or processes a byte the stream produced after all (answers 0).
     int32_t readEndOfBytes(int32_t& budget);
+    // Reads bytes of one document; stops early when a handler ends or replaces it.
+    void processBytes(const uint8_t* bytes, int32_t n);
+    // How many bytes from the start that are ordinary in the present state (no markup, no
+    // line end, nothing to decode) it took at once; 0 when the first byte needs processByte.
+    int32_t takeOrdinaryRun(const uint8_t* bytes, int32_t n);
+    // Counts run ordinary bytes (none a line end) into the column; answers run.
+    int32_t advanceColumn(int32_t run);
     void processByte(uint8_t byte);
     void onContent(uint8_t byte);
     void onEntity(uint8_t byte);
@@ -141,6 +158,13 @@ private:
     // UTF-8 bytes as text (an empty text for no bytes); names are lower-cased as well.
     String convert(const uint8_t* bytes, int32_t count);
     String convertName(const Bytes& bytes);
+    // The value or text collected in text_, through the cache of short texts.
+    String convertText();
+    // The slot of a cache for bytes (null when they are too many to be cached); it holds them
+    // when its length is count and its bytes match (a slot that does not match has length -1
+    // on return).
+    static CachedText* cacheSlot(CachedText* cache, const uint8_t* bytes, int32_t count);
+    static void remember(CachedText* slot, const uint8_t* bytes, int32_t count, const String& text);
     char16_t* wideBuffer(int32_t units);
 
     void result(bool handlerResult) { ok_ = ok_ && handlerResult; }
@@ -153,6 +177,8 @@ private:
     Bytes entity_;
     std::unique_ptr<char16_t[]> wide_;
     int32_t wideSize_ = 0;
+    std::unique_ptr<CachedText[]> names_;
+    std::unique_ptr<CachedText[]> texts_;
     String elementName_;
     String openName_;
     String attributeName_;

@@ -141,6 +141,29 @@ TEST(StringMapTest, ClearKeepsTheBuckets) {
     EXPECT_FALSE(map.contains(String("a")));
 }
 
+TEST(StringMapTest, NodesKeptForReuseHoldNothingOfTheirEntries) {
+    StringMap map(11, String("none"));
+    for (int32_t round = 0; round < 3; ++round) {
+        for (int32_t i = 0; i < 10; ++i) {
+            map.put(String(i + round * 10), String(i));
+        }
+        String value = map.get(String(round * 10 + 3));
+        EXPECT_TRUE(value.equals("3"));
+        map.clearKeepingNodes();
+        EXPECT_EQ(map.size(), 0);
+        // The entry is gone, and its value no longer shared with the map.
+        EXPECT_TRUE(map.get(String(round * 10 + 3)).equals("none"));
+        EXPECT_TRUE(value.equals("3"));
+    }
+    // Moved, the map takes its kept nodes along; both are freed once (the sanitizer checks).
+    map.put(String("a"), String("1"));
+    map.clearKeepingNodes();
+    StringMap moved(std::move(map));
+    moved.put(String("b"), String("2"));
+    EXPECT_EQ(moved.size(), 1);
+    EXPECT_TRUE(moved.get(String("b")).equals("2"));
+}
+
 struct Image {
     int* destroyed;
     explicit Image(int* d) : destroyed(d) {}

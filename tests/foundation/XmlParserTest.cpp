@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -109,9 +112,10 @@ Outcome parseWhole(const std::string& document) {
     return out;
 }
 
-// Feeds the document one byte at a time through an open stream, stepping the parser until it
-// waits for more after every byte, then closes the stream.
-Outcome parseByteByByte(const std::string& document) {
+// Feeds the document through an open stream in pieces of at most `piece` bytes, the first
+// one `first` bytes long, stepping the parser until it waits for more after every piece, then
+// closes the stream.
+Outcome parseInPieces(const std::string& document, size_t first, size_t piece) {
     Outcome out;
     Rig rig;
     ErrorLog& owner = rig.owner;
@@ -129,11 +133,12 @@ Outcome parseByteByByte(const std::string& document) {
             }
         }
     };
-    for (char byte : document) {
+    for (size_t at = 0, n = first; at < document.size(); at += n, n = piece) {
         if (!parser.isParsing()) {
             break;
         }
-        EXPECT_EQ(feed->write(&byte, 1), ByteStream::kOk);
+        n = std::min(n, document.size() - at);
+        EXPECT_EQ(feed->write(document.data() + at, static_cast<int32_t>(n)), ByteStream::kOk);
         stepUntilWaiting();
     }
     if (parser.isParsing()) {
@@ -143,6 +148,35 @@ Outcome parseByteByByte(const std::string& document) {
     EXPECT_FALSE(parser.isParsing());
     out.errors = owner.texts;
     return out;
+}
+
+// Feeds the document one byte at a time.
+Outcome parseByteByByte(const std::string& document) { return parseInPieces(document, 1, 1); }
+
+// A screen in the shape the server sends: items with attributes, entities and character
+// references in values and text, places with fields; indented, with white space between the
+// tags (this reader does not report text that follows an element's children, so documents
+// compared with the reference reader are not indented).
+std::string screenDocument(int32_t items, bool indented) {
+    const std::string line = indented ? "\n  " : "";
+    const std::string inner = indented ? "\n    " : "";
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<screen id=\"results\" title=\"Caf\xC3\xA9s near Hauptstra&#223;e\" style=\"list\">";
+    for (int32_t i = 0; i < items; ++i) {
+        const std::string n = std::to_string(i);
+        out += line + "<item id=\"" + n + "\" type=\"link\" image=\"poi_" + std::to_string(i % 7) +
+               "\" href=\"cdeck?page=details&amp;id=" + n + "\" focusable='true'>" + inner +
+               "<label>Caf&#233; No. " + n + " &amp; Grill &lt;open&gt; \xE4\xB8\xAD</label>" +
+               inner + "<action type=\"6\" parameter=\"\" message=\"Details for " + n + "\"/>";
+        if (i % 3 == 0) {
+            out += inner + "<location><name>Place " + n + "</name><latitude>4885" + n +
+                   "</latitude><!-- a field --><locationfield name=\"opening\">9-18"
+                   "</locationfield></location>";
+        }
+        out += line + "</item>";
+    }
+    return out + (indented ? "\n" : "") + "</screen>\n";
 }
 
 using Events = std::vector<std::string>;
@@ -333,6 +367,24 @@ TEST(XmlParserTest, ByteByByteInputGivesTheSameEvents) {
 }
 
 // Malformed documents of any size end in one error text, without a crash or a runaway buffer.
+TEST(XmlParserTest, ADocumentSplitAnywhereGivesTheEventsOfOnePiece) {
+    std::vector<std::string> documents = {screenDocument(3, true)};
+    for (const DocumentCase& c : documentCases()) {
+        documents.push_back(c.document);
+    }
+    for (const std::string& document : documents) {
+        const Outcome whole = parseWhole(document);
+        for (size_t at = 0; at <= document.size(); ++at) {
+            const Outcome split = parseInPieces(document, at, document.size());
+            ASSERT_EQ(split.events, whole.events) << "split at " << at << " of " << document;
+            ASSERT_EQ(split.errors, whole.errors) << "split at " << at << " of " << document;
+        }
+        const Outcome pieces = parseInPieces(document, 64, 64);
+        EXPECT_EQ(pieces.events, whole.events) << document;
+        EXPECT_EQ(pieces.errors, whole.errors) << document;
+    }
+}
+
 TEST(XmlParserTest, OversizedAndDeepDocumentsEndInAnError) {
     const std::string megabyte(1 << 20, 'v');
     struct Case {
@@ -832,6 +884,54 @@ std::vector<std::string> joinedText(const std::vector<std::string>& events) {
         out.push_back(event);
     }
     return out;
+}
+
+// True when the reference reader reads the document without an error.
+bool referenceAccepts(const std::string& document) {
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    const XML_Status status =
+        XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1);
+    XML_ParserFree(parser);
+    return status == XML_STATUS_OK;
+}
+
+TEST(XmlParserTest, AgreesWithReferenceReaderOnTheCorpusAndTheScreens) {
+    std::vector<std::string> documents = {screenDocument(200, false)};
+    const std::filesystem::path corpus =
+        std::filesystem::path(KELVOR_SOURCE_DIR) / "tests" / "fuzz" / "corpus" / "fuzz_xml";
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string document((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+        // The fuzz target takes its first byte as the size of its pieces. A backslash escape
+        // is this reader's own: the reference reader keeps it as written.
+        document.erase(0, 1);
+        if (document.find('\\') == std::string::npos && referenceAccepts(document)) {
+            documents.push_back(document);
+        }
+    }
+    ASSERT_GE(documents.size(), 2u);
+    for (const std::string& document : documents) {
+        const Outcome whole = parseWhole(document);
+        EXPECT_TRUE(whole.errors.empty()) << document;
+        EXPECT_EQ(joinedText(whole.events), referenceEvents(document)) << document;
+    }
+    // Faults of the same kind are errors to both readers.
+    const char* const faults[] = {"<a>",
+                                  "<a><b></b>",
+                                  "<a>&bogus;</a>",
+                                  "<a b></a>",
+                                  "<a b='1>x</a>",
+                                  "</a>",
+                                  "<a>x < y</a>",
+                                  "<a>&#0;</a>",
+                                  "<a b=1></a>",
+                                  "<a>&#xD800;</a>",
+                                  "<a b='1' b2></a>"};
+    for (const char* fault : faults) {
+        EXPECT_FALSE(referenceAccepts(fault)) << fault;
+        EXPECT_EQ(parseWhole(fault).errors.size(), 1u) << fault;
+    }
 }
 
 TEST(XmlParserTest, AgreesWithReferenceReaderOnWellFormedDocuments) {
