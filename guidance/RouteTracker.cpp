@@ -992,34 +992,7 @@ bool RouteTracker::isOffRoute() {
     if (graph_ == nullptr) {
         return true;
     }
-    // Along the route from its first segment, through the bounded walk: corrupt data with a
-    // ring of next segments ends the search instead of hanging it.
-    const int64_t radiusSquared = int64_t{nearRouteRadius_} * nearRouteRadius_;
-    int64_t nearestSquared = std::numeric_limits<int64_t>::max();
-    int32_t sinceNearest = 0;
-    bool found = false;
-    walk_.restart();
-    SegmentRecord record;
-    (void)walk_.followNext(*graph_, graph_->value13(), record, [&](const SegmentRecord& r) {
-        if (graph_->fillShape(r.travelId, shape_) != RouteData::kFound) {
-            return false;
-        }
-        for (int32_t i = 0; i + 1 < shape_.pointCount; ++i) {
-            const auto a = static_cast<size_t>(i);
-            const int64_t d2 = squaredDistanceToSegment(fixX_, fixY_, shape_.xs[a], shape_.ys[a],
-                                                        shape_.xs[a + 1], shape_.ys[a + 1]);
-            if (d2 < nearestSquared) {
-                nearestSquared = d2;
-                sinceNearest = 0;
-            }
-        }
-        if (nearestSquared <= radiusSquared) {
-            found = true;
-            return false;
-        }
-        return ++sinceNearest <= kRouteSearchSegmentsPastNearest;
-    });
-    if (found) {
+    if (routeWithinRadius(nearRouteRadius_)) {
         return false;
     }
     int32_t x = 0, y = 0;
@@ -1031,6 +1004,70 @@ bool RouteTracker::isOffRoute() {
         return true;
     }
     return squaredDistance(fixX_, fixY_, x, y) > int64_t{endRadius_} * endRadius_;
+}
+
+bool RouteTracker::routeWithinRadius(int32_t radius) {
+    // The segments whose boxes meet the square around the fix hold every route segment within
+    // the radius. A square that meets more tiles or id sets than one walk of the tree collects
+    // is searched along the route instead.
+    const int64_t radiusSquared = int64_t{radius} * radius;
+    const int64_t r = std::abs(int64_t{radius});
+    query_->setRect(clampToInt(fixX_ - r), clampToInt(fixY_ - r), clampToInt(fixX_ + r),
+                    clampToInt(fixY_ + r));
+    query_->setKind(1, 0);
+    const int32_t found = tiles_.querySegments(*graph_, *query_);
+    if (tiles_.keyCount() >= TileQuadtree::kMaxKeys) {
+        return walkFindsRoute(radiusSquared);
+    }
+    for (int32_t i = 0; i < found; ++i) {
+        const int32_t id = query_->idAt(i);
+        // A route segment: one of its directions carries the route's remaining distance.
+        const bool onRoute =
+            (graph_->fillSegment(id, record_) == RouteData::kFound && record_.hasRemaining != 0) ||
+            (graph_->fillSegment(-id, record_) == RouteData::kFound && record_.hasRemaining != 0);
+        if (onRoute && graph_->fillShape(id, shape_) == RouteData::kFound &&
+            nearestSquaredToShape() <= radiusSquared) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int64_t RouteTracker::nearestSquaredToShape() const {
+    int64_t nearest = std::numeric_limits<int64_t>::max();
+    for (int32_t i = 0; i + 1 < shape_.pointCount; ++i) {
+        const auto a = static_cast<size_t>(i);
+        nearest =
+            std::min(nearest, squaredDistanceToSegment(fixX_, fixY_, shape_.xs[a], shape_.ys[a],
+                                                       shape_.xs[a + 1], shape_.ys[a + 1]));
+    }
+    return nearest;
+}
+
+bool RouteTracker::walkFindsRoute(int64_t radiusSquared) {
+    // Along the route from its first segment, through the bounded walk: corrupt data with a
+    // ring of next segments ends the search instead of hanging it. The walk gives up once it
+    // has come no nearer for kRouteSearchSegmentsPastNearest segments.
+    int64_t nearestSquared = std::numeric_limits<int64_t>::max();
+    int32_t sinceNearest = 0;
+    bool found = false;
+    walk_.restart();
+    SegmentRecord record;
+    (void)walk_.followNext(*graph_, graph_->value13(), record, [&](const SegmentRecord& r) {
+        if (graph_->fillShape(r.travelId, shape_) != RouteData::kFound) {
+            return false;
+        }
+        if (const int64_t d2 = nearestSquaredToShape(); d2 < nearestSquared) {
+            nearestSquared = d2;
+            sinceNearest = 0;
+        }
+        if (nearestSquared <= radiusSquared) {
+            found = true;
+            return false;
+        }
+        return ++sinceNearest <= kRouteSearchSegmentsPastNearest;
+    });
+    return found;
 }
 
 bool RouteTracker::locateNearestRouteSegment(int32_t cx, int32_t cy, int32_t radius) {

@@ -15,6 +15,7 @@
 #include "guidance/RouteWalk.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
+#include "guidance/TileQuadtree.h"
 #include "guidance/TrackerStatus.h"
 
 namespace kelvor {
@@ -99,6 +100,13 @@ protected:
     virtual void fillResult(TrackerStatus& out);
     virtual bool checkNearRoute();
     virtual bool locateNearestRouteSegment(int32_t cx, int32_t cy, int32_t radius);
+    // Whether a segment of the route lies within the radius of the fix: found through the
+    // route's tile quadtree, so that its cost does not grow with the route.
+    virtual bool routeWithinRadius(int32_t radius);
+    // The same by a walk along the route from its first segment, which gives up once it has
+    // come no nearer for kRouteSearchSegmentsPastNearest segments: for a search square that
+    // meets more tiles than the tree's walk collects.
+    bool walkFindsRoute(int64_t radiusSquared);
 
 private:
     struct NearestRoute {
@@ -109,6 +117,8 @@ private:
         int32_t y = 0;
     };
 
+    // The smallest squared distance from the fix to the polyline in shape_.
+    int64_t nearestSquaredToShape() const;
     // The matching of a valid fix, writing out.
     void matchFix(TrackerStatus& out);
     void projectFix();
@@ -147,6 +157,7 @@ private:
     ProjectionHelper& projection_;
     const RouteData* graph_ = nullptr;
     std::unique_ptr<MapAreaQuery> query_;
+    TileQuadtree tiles_;
     std::vector<RouteLegEntry*> waiting_;
 
     GpsFix current_;

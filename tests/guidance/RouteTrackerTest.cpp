@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "foundation/MapAreaQuery.h"
 #include "foundation/PlaneGeometry.h"
+#include "guidance/NavSession.h"
 #include "guidance/ProjectionHelper.h"
 #include "guidance/RouteData.h"
+#include "guidance/TileQuadtree.h"
 #include "tools/replay/DriveFixes.h"
+#include "tools/replay/DriveObserver.h"
 #include "tools/replay/DriveReplay.h"
 #include "tools/replay/TrackerObserver.h"
 #include "tools/routecodec/RouteRecordWriter.h"
@@ -440,6 +446,196 @@ TEST(RouteTrackerTest, CandidatesStayWithinThePool) {
     drive.run(driveAlong(kLTurn));
     EXPECT_LE(drive.observer.tracker().liveLegCount(), RouteTracker::kPoolCapacity);
     EXPECT_LE(drive.observer.tracker().activeTop() + 1, RouteTracker::kActiveCapacity);
+}
+
+// The tracker with the search for the route by a walk along it from its first segment: the
+// reference for the search through the route's tile quadtree.
+class WalkingTracker : public RouteTracker {
+public:
+    using RouteTracker::RouteTracker;
+
+protected:
+    bool routeWithinRadius(int32_t radius) override {
+        return walkFindsRoute(int64_t{radius} * radius);
+    }
+};
+
+// Two trackers, each with its own projection, that see every fix of one replay.
+class TwinObserver : public DriveObserver {
+public:
+    void startOn(NavSession& session, const TrackerObserver::Radii& radii) {
+        for (RouteTracker* tracker :
+             {static_cast<RouteTracker*>(&byArea_), static_cast<RouteTracker*>(&byWalk_)}) {
+            tracker->setGraph(session.route.get());
+            tracker->start(GpsFix::kNoCoordinate, GpsFix::kNoCoordinate, radii.nearRoute,
+                           radii.start, radii.end, true);
+        }
+    }
+    void onFix(int32_t, NavSession& session) override {
+        if (session.lastFix) {
+            TrackerStatus area;
+            TrackerStatus walk;
+            (void)byArea_.onPosition(*session.lastFix, area);
+            (void)byWalk_.onPosition(*session.lastFix, walk);
+            verdicts.push_back({area, walk});
+        }
+    }
+
+    std::vector<std::pair<TrackerStatus, TrackerStatus>> verdicts;
+
+private:
+    ProjectionHelper areaProjection_;
+    ProjectionHelper walkProjection_;
+    RouteTracker byArea_{areaProjection_};
+    WalkingTracker byWalk_{walkProjection_};
+};
+
+TEST(RouteTrackerTest, SearchingTheRouteByAreaGivesTheVerdictsOfTheWalkAlongIt) {
+    // A zigzag route of 30 km with side streets at every corner, and a route that goes 3 km
+    // east and comes back 40 m north of itself.
+    std::vector<Point> zigzag;
+    std::vector<Road> roads;
+    for (int32_t k = 0; k <= 30; ++k) {
+        zigzag.push_back({1000 + k * 1000, 1000 + (k % 2) * 300});
+        roads.push_back(
+            {{{1000 + k * 1000, 1000 + (k % 2) * 300}, {1000 + k * 1000, 2500}}, false});
+    }
+    roads.insert(roads.begin(), Road{zigzag, true});
+    const std::vector<Point> outAndBack = {{1000, 1000}, {4000, 1000}, {4000, 1040}, {1000, 1040}};
+    const std::vector<Point> straight = {{1000, 1000}, {21000, 1000}};
+
+    // Drives along the route: jumps of 1.7 km, tunnels of 40 fixes without a position,
+    // stretches 85 m, 300 m and 2 km beside the route, and a U-turn against the route.
+    auto drives = [](const std::vector<Point>& path) {
+        std::vector<std::vector<GpsFix>> out;
+        const std::vector<GpsFix> along = driveAlong(path, 8, 280);
+        std::vector<GpsFix> jumpy;
+        for (size_t i = 0; i < along.size(); ++i) {
+            if (i % 200 < 140) {
+                jumpy.push_back(along[i]);
+            }
+        }
+        out.push_back(jumpy);
+        std::vector<GpsFix> tunnels = along;
+        for (size_t i = 0; i < tunnels.size(); ++i) {
+            if (i % 150 >= 100 && i % 150 < 140) {
+                tunnels[i].status = GpsFix::kStatusInvalid;
+            }
+        }
+        out.push_back(tunnels);
+        std::vector<GpsFix> beside = along;
+        for (size_t i = 0; i < beside.size(); ++i) {
+            const int32_t offsets[] = {0, 85, 0, 300, 0, 2000};
+            moveFix(beside[i], 0, offsets[i / 40 % 6]);
+        }
+        // The first fix is away from the route too.
+        moveFix(beside.front(), 2000, 2000);
+        out.push_back(beside);
+        std::vector<GpsFix> uTurn(along.begin(),
+                                  along.begin() + static_cast<long>(along.size() / 2));
+        uTurn.insert(uTurn.end(), along.rbegin() + static_cast<long>(along.size() / 2),
+                     along.rend());
+        out.push_back(uTurn);
+        // Far beside the route, just within a wide near-route radius.
+        std::vector<GpsFix> far = along;
+        for (GpsFix& fix : far) {
+            moveFix(fix, 0, 2990);
+        }
+        out.push_back(far);
+        return out;
+    };
+
+    struct Case {
+        const char* name;
+        RouteRecordWriter::Route route;
+        std::vector<Point> path;
+        int32_t nearRoute;
+    };
+    // Tiles of one segment each: a wide search square meets more of them than a walk of the
+    // tree collects.
+    RouteRecordWriter::Route fineTiles = buildRoute({{straight, true}});
+    fineTiles.idsPerTile = 1;
+    RouteRecordWriter::Route noTree = buildRoute(roads);
+    noTree.tileLevels = 0;
+    const Case cases[] = {
+        {"zigzag", buildRoute(roads), zigzag, 50},
+        {"zigzag, wide near-route radius", buildRoute(roads), zigzag, 3000},
+        {"out and back", buildRoute({{outAndBack, true}}), outAndBack, 50},
+        {"straight, fine tiles, wide near-route radius", fineTiles, straight, 3000},
+        {"without a tree", noTree, zigzag, 50},
+    };
+    int32_t offRoutes = 0;
+    for (const Case& c : cases) {
+        for (const std::vector<GpsFix>& fixes : drives(c.path)) {
+            DriveReplay replay;
+            ASSERT_EQ(replay.loadRoute(c.route), RouteData::kTaken) << c.name;
+            TwinObserver twins;
+            replay.setObserver(&twins);
+            TrackerObserver::Radii radii;
+            radii.nearRoute = c.nearRoute;
+            twins.startOn(replay.session(), radii);
+            for (const GpsFix& fix : fixes) {
+                replay.step(fix);
+            }
+            ASSERT_EQ(twins.verdicts.size(), fixes.size());
+            int32_t offRoute = 0;
+            for (size_t i = 0; i < twins.verdicts.size(); ++i) {
+                const auto& [area, walk] = twins.verdicts[i];
+                ASSERT_EQ(area.status, walk.status) << c.name << ", fix " << i;
+                ASSERT_EQ(area.segmentId, walk.segmentId) << c.name << ", fix " << i;
+                ASSERT_EQ(area.distanceIn, walk.distanceIn) << c.name << ", fix " << i;
+                offRoute += area.status == TrackerStatus::kOffRoute ? 1 : 0;
+            }
+            offRoutes += offRoute;
+        }
+    }
+    // Many verdicts are off the route: the search for the route decided them.
+    EXPECT_GT(offRoutes, 100);
+}
+
+// The searches for the route near a fix, open to the test.
+class ProbeTracker : public RouteTracker {
+public:
+    using RouteTracker::RouteTracker;
+    using RouteTracker::routeWithinRadius;
+    using RouteTracker::walkFindsRoute;
+};
+
+TEST(RouteTrackerTest, ASearchSquareOverMoreTilesThanTheTreeWalkTakesWalksTheRoute) {
+    // The route winds in rows through a corner of the square around the fix (all of it farther
+    // than 1000 m), leaves the square and comes back 500 m south of the fix. With a tile for
+    // each segment, the corner's tiles come first in the tree and fill the walk's keys.
+    std::vector<Point> path;
+    for (int32_t row = 0; row < 8; ++row) {
+        const int32_t y = 5990 - row * 30;
+        path.push_back({row % 2 == 0 ? 4010 : 4240, y});
+        path.push_back({row % 2 == 0 ? 4240 : 4010, y});
+    }
+    for (const Point p : {Point{3500, 5780}, Point{3500, 4500}, Point{5600, 4500}}) {
+        path.push_back(p);
+    }
+    RouteRecordWriter::Route route = buildRoute({{path, true}});
+    route.idsPerTile = 1;
+    DriveReplay replay;
+    ASSERT_EQ(replay.loadRoute(route), RouteData::kTaken);
+    ProjectionHelper projection;
+    ProbeTracker tracker(projection);
+    tracker.setGraph(replay.session().route.get());
+    tracker.start(GpsFix::kNoCoordinate, GpsFix::kNoCoordinate, 1000, 100, 100, true);
+    std::vector<GpsFix> fix = driveAlong({{5000, 5000}});
+    TrackerStatus status;
+    (void)tracker.onPosition(fix.front(), status);
+
+    const std::unique_ptr<MapAreaQuery> query = replay.session().route->createAreaQuery();
+    query->setRect(4000, 4000, 6000, 6000);
+    query->setKind(1, 0);
+    TileQuadtree tiles;
+    (void)tiles.querySegments(*replay.session().route, *query);
+    ASSERT_EQ(tiles.keyCount(), TileQuadtree::kMaxKeys) << "the square fills the walk's keys";
+    EXPECT_TRUE(tracker.walkFindsRoute(1000 * 1000));
+    EXPECT_TRUE(tracker.routeWithinRadius(1000));
+    EXPECT_FALSE(tracker.walkFindsRoute(400 * 400));
+    EXPECT_FALSE(tracker.routeWithinRadius(400));
 }
 
 }  // namespace
