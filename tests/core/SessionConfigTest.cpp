@@ -3,7 +3,7 @@
 #include "core/CustomizationDefaults.h"
 #include "foundation/ByteStream.h"
 #include "tests/core/ItemWriter.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeDrawingServices.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST(SessionConfigTest, LanguagesAndTheirDirections) {
         EXPECT_EQ(session.uiLeftToRight(), c.uiLeftToRight);
         EXPECT_EQ(session.secondLeftToRight(), c.secondLeftToRight);
         session.setReorderMode(2);
-        FakeSysServices services;
+        FakeDrawingServices services;
         session.createFonts(services);
         EXPECT_EQ(session.reorderMode(), c.modeAfterFonts);
     }

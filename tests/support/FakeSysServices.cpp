@@ -3,12 +3,11 @@
 #include "platform/File.h"
 #include "platform/Font.h"
 #include "platform/HttpRequest.h"
+#include "platform/Image.h"
 #include "platform/Socket.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TextBox.h"
 #include "tests/support/FakeHttpRequest.h"
-#include "tests/support/FakeImage.h"
-#include "tests/support/FixedWidthFont.h"
 
 namespace kelvor {
 
@@ -16,70 +15,33 @@ FakeHttpExchange* FakeSysServices::lastRequest() const {
     return httpRequests.empty() ? nullptr : httpRequests.back().get();
 }
 
-bool FakeSysServices::OpenUrl(const String& url) {
-    openedUrls.push_back(url);
-    return openUrlAnswer;
-}
-
-namespace {
-
-std::unique_ptr<Image> scriptedImage(const std::set<int32_t>& present, int32_t id) {
-    if (present.count(id) == 0) {
-        return nullptr;
-    }
-    auto image = std::make_unique<FakeImage>(4, 4);
-    image->pixels().assign(16, static_cast<uint32_t>(id));
-    return image;
-}
-
-}  // namespace
-
 std::unique_ptr<Font> FakeSysServices::CreateFont(int32_t style, int32_t sizeCode) {
-    fontRequests.push_back({style, sizeCode});
-    return std::make_unique<FixedWidthFont>(FixedWidthFont::heightOfSize(sizeCode),
-                                            FixedWidthFont::kDefaultWidth, style, sizeCode);
+    return drawing_.CreateFont(style, sizeCode);
 }
 
 std::unique_ptr<Image> FakeSysServices::CreateMutableImage(int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0) {
-        return nullptr;
-    }
-    ++imagesMade;
-    return std::make_unique<FakeImage>(width, height, true);
+    return drawing_.CreateMutableImage(width, height);
 }
 
 std::unique_ptr<Image> FakeSysServices::LoadSplashImage(int32_t kind) {
-    splashLoads.push_back(kind);
-    return scriptedImage(splashImages, kind);
+    return drawing_.LoadSplashImage(kind);
 }
 
 std::unique_ptr<Image> FakeSysServices::CreateImageFromBytes(std::span<const uint8_t> bytes) {
-    if (!imagesDecode || bytes.empty()) {
-        return nullptr;
-    }
-    ++imagesMade;
-    auto image = std::make_unique<FakeImage>(decodedWidth, decodedHeight);
-    image->sourceBytes().assign(bytes.begin(), bytes.end());
-    return image;
+    return drawing_.CreateImageFromBytes(bytes);
 }
 
 std::unique_ptr<Image> FakeSysServices::CreateImageFromPixels(std::span<const uint32_t> pixels,
                                                               int32_t width, int32_t height,
                                                               bool hasAlpha) {
-    if (width <= 0 || height <= 0 ||
-        pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
-        return nullptr;
-    }
-    ++imagesMade;
-    auto image = std::make_unique<FakeImage>(width, height, false, hasAlpha);
-    image->pixels().assign(pixels.begin(),
-                           pixels.begin() + static_cast<std::ptrdiff_t>(width) * height);
-    return image;
+    return drawing_.CreateImageFromPixels(pixels, width, height, hasAlpha);
 }
 
-std::unique_ptr<Image> FakeSysServices::LoadImage(int32_t id) {
-    logoLoads.push_back(id);
-    return scriptedImage(logoImages, id);
+std::unique_ptr<Image> FakeSysServices::LoadImage(int32_t id) { return drawing_.LoadImage(id); }
+
+bool FakeSysServices::OpenUrl(const String& url) {
+    openedUrls.push_back(url);
+    return openUrlAnswer;
 }
 
 std::unique_ptr<HttpRequest> FakeSysServices::CreateHttpRequest(HttpListener& listener,

@@ -1,5 +1,6 @@
-// The whole platform services object for tests that need more than one role: the clock and
-// the files are a FakeClock and a FakeFileServices; besides them fake HTTP requests that record
+// The whole platform services object for tests that need more than one role: the clock, the
+// files and the drawing are a FakeClock, a FakeFileServices and a FakeDrawingServices; besides
+// them fake HTTP requests that record
 // what was sent and let the test script the answer, fake images and fonts, scripted image
 // loads, and records of the messages, URLs and listeners handed to the platform, recording text
 // boxes, and the key input and keyboard modes asked for. Everything else answers "none". A
@@ -14,6 +15,7 @@
 
 #include "platform/SysServices.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeDrawingServices.h"
 #include "tests/support/FakeFileServices.h"
 #include "tests/support/FakeHttpExchange.h"
 #include "tests/support/RecordingTextBox.h"
@@ -24,6 +26,7 @@ class FakeSysServices final : public SysServices {
     // First, so that the references to their scripted answers below bind to made objects.
     FakeClock clock_;
     FakeFileServices files_;
+    FakeDrawingServices drawing_;
 
 public:
     explicit FakeSysServices(uint32_t startMs = 0) : clock_(startMs) {}
@@ -36,6 +39,7 @@ public:
     void advance(uint32_t ms) { clock_.advance(ms); }
 
     FakeFileServices& fileServices() { return files_; }
+    FakeDrawingServices& drawing() { return drawing_; }
     MemoryFileSystem& files() { return files_.files(); }
 
     // Scripted answers; the first three are the clock's, the last two the files'.
@@ -49,14 +53,16 @@ public:
     bool httpUnavailable = false;
     // Whether the configured network destination is usable.
     bool destinationValid = true;
-    // Whether encoded image bytes decode, and the size of the images they give.
-    bool imagesDecode = true;
-    int32_t decodedWidth = 16;
-    int32_t decodedHeight = 16;
-    // Catalogue ids for which LoadSplashImage, and logo numbers for which LoadImage, give an
-    // image: a 4 x 4 FakeImage whose pixels all hold the id.
-    std::set<int32_t> splashImages;
-    std::set<int32_t> logoImages;
+    // The drawing's answers and records (see FakeDrawingServices).
+    bool& imagesDecode = drawing_.imagesDecode;
+    int32_t& decodedWidth = drawing_.decodedWidth;
+    int32_t& decodedHeight = drawing_.decodedHeight;
+    std::set<int32_t>& splashImages = drawing_.splashImages;
+    std::set<int32_t>& logoImages = drawing_.logoImages;
+    std::vector<FakeDrawingServices::FontRequest>& fontRequests = drawing_.fontRequests;
+    std::vector<int32_t>& splashLoads = drawing_.splashLoads;
+    std::vector<int32_t>& logoLoads = drawing_.logoLoads;
+    int32_t& imagesMade = drawing_.imagesMade;
     // Answers every send of a fake request at once (for example FakeHttpExchange::respond).
     std::function<void(FakeHttpExchange&)> httpResponder;
     std::function<std::unique_ptr<SoundPlayer>()> mediaPlayerFactory;
@@ -64,14 +70,6 @@ public:
     int32_t inputPanelHeight = -1;
 
     // Records.
-    struct FontRequest {
-        int32_t style;
-        int32_t sizeCode;
-    };
-    std::vector<FontRequest> fontRequests;
-    // Every id asked of LoadSplashImage and LoadImage, in order.
-    std::vector<int32_t> splashLoads;
-    std::vector<int32_t> logoLoads;
     struct SentSms {
         String recipient;
         int32_t port;
@@ -81,7 +79,6 @@ public:
     int32_t exitCount = 0;
     std::vector<String> openedUrls;
     std::vector<std::shared_ptr<FakeHttpExchange>> httpRequests;
-    int32_t imagesMade = 0;
     std::vector<SentSms> sentSms;
     String inboxMarker;
     InboxListener* inboxListener = nullptr;
@@ -102,14 +99,15 @@ public:
     void ExitApplication() override { ++exitCount; }
     bool HasConsole() override { return hasConsole; }
     bool OpenUrl(const String& url) override;
-    String GetImageResourcePath() override { return String("res/i/"); }
+    String GetImageResourcePath() override { return drawing_.GetImageResourcePath(); }
 
-    Graphics* GetBackBuffer() override { return nullptr; }
-    void RepaintAll() override {}
-    void RepaintRect(int32_t, int32_t, int32_t, int32_t) override {}
+    Graphics* GetBackBuffer() override { return drawing_.GetBackBuffer(); }
+    void RepaintAll() override { drawing_.RepaintAll(); }
+    void RepaintRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+        drawing_.RepaintRect(left, top, right, bottom);
+    }
     void ShowInputPanel(int32_t mode) override { inputPanelModes.push_back(mode); }
     int32_t GetInputPanelHeight() override { return inputPanelHeight; }
-    // A FixedWidthFont of the style and size code, its height by FixedWidthFont::heightOfSize.
     std::unique_ptr<Font> CreateFont(int32_t style, int32_t sizeCode) override;
     std::unique_ptr<Image> CreateMutableImage(int32_t width, int32_t height) override;
     std::unique_ptr<Image> LoadSplashImage(int32_t kind) override;

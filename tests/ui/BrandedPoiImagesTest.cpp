@@ -1,7 +1,7 @@
 #include "ui/images/BrandedPoiImages.h"
 
+#include "tests/support/FakeDrawingServices.h"
 #include "tests/support/FakeImage.h"
-#include "tests/support/FakeSysServices.h"
 #include "ui/images/ImageCache.h"
 #include "ui/images/PoiImageSource.h"
 
@@ -37,7 +37,7 @@ protected:
         cache.setLoader(&services);
     }
 
-    FakeSysServices services;
+    FakeDrawingServices services;
     ImageCache cache;
     FakePoiImages poi;
     BrandedPoiImages logos{services, cache, &poi};

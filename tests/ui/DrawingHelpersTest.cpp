@@ -1,7 +1,7 @@
 #include "ui/DrawingHelpers.h"
 
 #include "platform/Image.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeDrawingServices.h"
 #include "tests/support/FakeUiConfig.h"
 #include "tests/support/RecordingGraphics.h"
 #include "ui/text/TextFormatter.h"
@@ -192,7 +192,7 @@ TEST(DrawingHelpersTest, ArrowHeads) {
 
 TEST(DrawingHelpersTest, FilledAndFadedImages) {
     FakeUiConfig config;
-    FakeSysServices services;
+    FakeDrawingServices services;
     TextFormatter formatter(nullptr, config, services);
 
     const auto filled = formatter.makeFilledImage(3, 2, 0x123456, 0x80);

@@ -1,6 +1,6 @@
 #include "ui/images/ImageCache.h"
 
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeDrawingServices.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ protected:
         cache.setLoader(&services);
     }
 
-    FakeSysServices services;
+    FakeDrawingServices services;
     ImageCache cache;
 };
 

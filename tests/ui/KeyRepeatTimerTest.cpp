@@ -1,7 +1,7 @@
 #include "ui/KeyRepeatTimer.h"
 
 #include "foundation/Scheduler.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
 #include "ui/KeyRepeatListener.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +45,12 @@ protected:
 
     // Moves the clock to ms and runs a scheduler pass there.
     void runAt(uint32_t ms) {
-        services.setUptime(ms);
+        clock.set(ms);
         (void)scheduler.runPass();  // the delay it answers matters to the platform only
     }
 
-    FakeSysServices services;
-    Scheduler scheduler{services};
+    FakeClock clock;
+    Scheduler scheduler{clock};
     RecordingListener listener;
     KeyRepeatTimer timer{scheduler};
 };
@@ -119,7 +119,7 @@ TEST_F(KeyRepeatTimerTest, ContinuedRepeatsAccelerateByMode) {
         SCOPED_TRACE(c.name);
         timer.setRepeatMode(100, c.mode);
         timer.start(-2, c.first, c.repeat);
-        uint32_t now = services.GetUptimeMillis() + static_cast<uint32_t>(c.first);
+        uint32_t now = clock.GetUptimeMillis() + static_cast<uint32_t>(c.first);
         for (const int32_t expected : c.intervals) {
             runAt(now);
             EXPECT_EQ(timer.intervalMs(), expected);
@@ -176,7 +176,7 @@ TEST_F(KeyRepeatTimerTest, SelectTicksAndHeldDigits) {
         SCOPED_TRACE(c.name);
         listener.log.clear();
         c.start(timer);
-        runAt(services.GetUptimeMillis() + 1000);
+        runAt(clock.GetUptimeMillis() + 1000);
         EXPECT_EQ(listener.log, c.expected);
         timer.stop();
     }

@@ -2,7 +2,7 @@
 
 #include "foundation/String.h"
 #include "foundation/TextTable.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeDrawingServices.h"
 #include "tests/support/FakeUiConfig.h"
 #include "tests/support/FixedWidthFont.h"
 
@@ -43,7 +43,7 @@ protected:
 
     TextTable texts;
     FakeUiConfig config;
-    FakeSysServices services;
+    FakeDrawingServices services;
     TextFormatter formatter{&texts, config, services};
 };
 
