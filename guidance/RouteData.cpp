@@ -1,6 +1,7 @@
 #include "guidance/RouteData.h"
 
 #include "foundation/MapAreaQuery.h"
+#include "foundation/SpanReader.h"
 #include "foundation/Utf8.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
@@ -9,32 +10,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace kelvor {
 
 namespace {
 
 constexpr int32_t kSecondsPerDay = 86400;
-constexpr int32_t kHeaderFixedLength = 89;  // up to the clip index values
-constexpr int32_t kClipIndexAt = 85;        // where the header's clip index is read from
-constexpr int32_t kBlockFixedLength = 43;
-constexpr int32_t kEventFixedLength = 21;
-constexpr int32_t kMarkLength = 9;
+constexpr int32_t kClipIndexAt = 85;  // where the header's clip index is read from
+constexpr int32_t kEventTextAt = 11;  // where an event entry's text starts
 constexpr int32_t kNoNextIndex = 31;
-
-// Big-endian fields at offsets of a span; the caller has checked that they lie inside it.
-uint32_t u8At(std::span<const uint8_t> b, size_t at) { return b[at]; }
-uint32_t u16At(std::span<const uint8_t> b, size_t at) {
-    return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1];
-}
-int32_t s16At(std::span<const uint8_t> b, size_t at) { return static_cast<int16_t>(u16At(b, at)); }
-uint32_t u24At(std::span<const uint8_t> b, size_t at) {
-    return (u8At(b, at) << 16) | u16At(b, at + 1);
-}
-uint32_t u32At(std::span<const uint8_t> b, size_t at) {
-    return (u16At(b, at) << 16) | u16At(b, at + 2);
-}
-int32_t s32At(std::span<const uint8_t> b, size_t at) { return static_cast<int32_t>(u32At(b, at)); }
 
 // |id| without overflow (the most negative id stays itself and fails every lookup).
 int32_t absoluteId(int32_t id) {
@@ -45,38 +30,107 @@ bool inside(int64_t offset, int64_t length, int64_t size) {
     return offset >= 0 && length >= 0 && offset <= size && length <= size - offset;
 }
 
+// A primary record's successor block (two flag bytes, the successors, their flag pairs and
+// the remaining distance and time when flagged), taken whole; nothing, and the reader where it
+// was, when it runs past the bytes.
+std::optional<std::span<const uint8_t>> readSuccessorBlock(SpanReader& in) {
+    SpanReader look = in;
+    uint8_t byte0 = 0;
+    uint8_t byte1 = 0;
+    if (!look.readU8(byte0) || !look.readU8(byte1)) {
+        return std::nullopt;
+    }
+    const size_t listed = byte0 >> 3;
+    return in.read(2 + 2 * listed + (listed + 3) / 4 + ((byte1 & 4) ? 4 : 0));
+}
+
+// The header's fixed fields in the order they travel, up to its clip index's length.
+struct HeaderFields {
+    int32_t total1 = 0, total2 = 0, total3 = 0;
+    uint8_t shifts = 0;  // shift1 in the high nibble, shift2 in the low
+    int16_t value13 = 0;
+    int32_t total4 = 0;
+    int16_t endIds[2] = {0, 0};
+    int32_t endOffsets[2] = {0, 0};
+    uint8_t byte31 = 0;
+    int32_t primarySize = 0;
+    uint16_t primaryIds = 0;
+    int32_t secondarySize = 0;
+    int16_t firstSecondaryId = 0;
+    uint16_t secondaryIds = 0;
+    uint16_t nameListSize = 0, nameSize = 0, extraSize = 0;
+    uint16_t eventCapacity = 0, markCapacity = 0;
+    int32_t timeStamp = 0;
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    uint8_t treeDepth = 0;
+    uint32_t treeSize = 0;
+    uint16_t clipSlots = 0;
+    uint16_t clipIndexLength = 0;
+
+    bool readFrom(SpanReader& in) {
+        // The second end comes first; the area travels y before x; two bytes before the clip
+        // index and two at its start are not used.
+        return in.readS32Be(total1) && in.readS32Be(total2) && in.readS32Be(total3) &&
+               in.readU8(shifts) && in.readS16Be(value13) && in.readS32Be(total4) &&
+               in.readS16Be(endIds[1]) && in.readS32Be(endOffsets[1]) && in.readS16Be(endIds[0]) &&
+               in.readS32Be(endOffsets[0]) && in.readU8(byte31) && in.readS32Be(primarySize) &&
+               in.readU16Be(primaryIds) && in.readS32Be(secondarySize) &&
+               in.readS16Be(firstSecondaryId) && in.readU16Be(secondaryIds) &&
+               in.readU16Be(nameListSize) && in.readU16Be(nameSize) && in.readU16Be(extraSize) &&
+               in.readU16Be(eventCapacity) && in.readU16Be(markCapacity) &&
+               in.readS32Be(timeStamp) && in.readS32Be(minY) && in.readS32Be(minX) &&
+               in.readS32Be(maxY) && in.readS32Be(maxX) && in.readU8(treeDepth) &&
+               in.readU32Be(treeSize) && in.readU16Be(clipSlots) && in.skip(4) &&
+               in.readU16Be(clipIndexLength);
+    }
+};
+
+// The fixed fields of a data block in the order they travel.
+struct BlockFields {
+    int16_t firstPrimaryId = 0;
+    int16_t primaryIds = 0;
+    int16_t firstSecondaryId = 0;  // -1 (0xffff): none
+    int16_t secondaryIds = 0;
+    int32_t primaryOffset = 0;
+    uint16_t primaryLength = 0;
+    uint32_t secondaryOffset = 0;
+    uint16_t secondaryLength = 0;
+    uint16_t nameOffset = 0, nameLength = 0;
+    uint16_t nameListOffset = 0, nameListLength = 0;
+    uint16_t extraOffset = 0, extraLength = 0;
+    uint16_t eventLength = 0;
+    uint16_t markLength = 0;
+    uint16_t clipCount = 0;
+    uint8_t patchCount = 0;
+
+    bool readFrom(SpanReader& in) {
+        // Two bytes before the event length and two before the mark length are not used.
+        return in.readS16Be(firstPrimaryId) && in.readS16Be(primaryIds) &&
+               in.readS16Be(firstSecondaryId) && in.readS16Be(secondaryIds) &&
+               in.readS32Be(primaryOffset) && in.readU16Be(primaryLength) &&
+               in.readU32Be(secondaryOffset) && in.readU16Be(secondaryLength) &&
+               in.readU16Be(nameOffset) && in.readU16Be(nameLength) &&
+               in.readU16Be(nameListOffset) && in.readU16Be(nameListLength) &&
+               in.readU16Be(extraOffset) && in.readU16Be(extraLength) && in.skip(2) &&
+               in.readU16Be(eventLength) && in.skip(2) && in.readU16Be(markLength) &&
+               in.readU16Be(clipCount) && in.readU8(patchCount);
+    }
+};
+
 }  // namespace
 
-// Where the parts of one segment record lie, measured against the bytes of its buffer.
+// The fixed fields of one segment record and where its variable parts lie, inside the bytes of
+// its buffer.
 struct RouteData::SegmentLayout {
-    std::span<const uint8_t> bytes;  // from the record's start to the end of its buffer
     bool primary = false;
+    uint32_t startX = 0;
+    uint32_t startY = 0;
     uint32_t byte6 = 0;
     int32_t nameListIndex = -1;
     uint32_t rawCount = 0;  // the count field as stored (secondary: with its successor bits)
     int32_t count = 0;      // C: number of deltas
-    size_t deltas = 0;      // offset of the first delta pair
-    size_t after = 0;       // offset after the deltas and height nibbles
-};
-
-// The fields of a data block and where its sections lie.
-struct RouteData::BlockLayout {
-    int32_t firstPrimaryId = 0;
-    int32_t primaryIds = 0;
-    int32_t firstSecondaryIndex = 0;
-    int32_t secondaryIds = 0;
-    int64_t copyOffsets[kBufferCount] = {};
-    int32_t copyLengths[kBufferCount] = {};
-    int32_t eventLength = 0;
-    int32_t markLength = 0;
-    int32_t clipCount = 0;
-    int32_t patchCount = 0;
-    size_t patchesAt = 0;  // first payload
-    size_t tablesAt = 0;   // first u24 value
-    size_t copiesAt = 0;   // first copied byte
-    size_t eventsAt = 0;
-    size_t marksAt = 0;
-    size_t clipsAt = 0;
+    std::span<const uint8_t> deltas;  // C pairs of x and y steps
+    std::span<const uint8_t> tail;    // after the height nibbles, to the end of the buffer
 };
 
 RouteData::RouteData(TimeServices& time) : time_(time) { clear(); }
@@ -128,59 +182,50 @@ int32_t RouteData::readHeader(std::span<const uint8_t> bytes) {
     if (loaded_) {
         return kAlreadyLoaded;
     }
-    const int64_t size = static_cast<int64_t>(bytes.size());
-    if (size < kHeaderFixedLength) {
+    SpanReader in(bytes);
+    HeaderFields h;
+    if (!h.readFrom(in)) {
         return kMalformed;
     }
-    const int32_t clipIndexLength = static_cast<int32_t>(u16At(bytes, 87));
     // The header ends where its clip index ends.
-    if (size != kHeaderFixedLength + int64_t{clipIndexLength}) {
+    if (in.remaining() != h.clipIndexLength) {
         return kMalformed;
     }
-    const int32_t primarySize = s32At(bytes, 32);
-    const int32_t primaryIds = static_cast<int32_t>(u16At(bytes, 36));
-    const int32_t secondarySize = s32At(bytes, 38);
-    const int32_t secondaryIds = static_cast<int32_t>(u16At(bytes, 44));
-    const uint32_t treeSize = u32At(bytes, 77);
-    const int32_t sizes[kBufferCount] = {
-        primarySize, secondarySize, static_cast<int32_t>(u16At(bytes, 46)),
-        static_cast<int32_t>(u16At(bytes, 48)), static_cast<int32_t>(u16At(bytes, 50))};
-    const bool makesTables = primarySize >= 1 && primaryIds >= 1 && sizes[kNames] >= 1;
+    const int32_t sizes[kBufferCount] = {h.primarySize, h.secondarySize, h.nameListSize, h.nameSize,
+                                         h.extraSize};
+    const bool makesTables = h.primarySize >= 1 && h.primaryIds >= 1 && h.nameSize >= 1;
     if (makesTables &&
-        (primarySize > kMaxBufferSize || secondarySize < 0 || secondarySize > kMaxBufferSize ||
-         treeSize > static_cast<uint32_t>(kMaxBufferSize))) {
+        (h.primarySize > kMaxBufferSize || h.secondarySize < 0 ||
+         h.secondarySize > kMaxBufferSize || h.treeSize > static_cast<uint32_t>(kMaxBufferSize))) {
         return kMalformed;
     }
 
-    total1_ = s32At(bytes, 0);
-    total2_ = s32At(bytes, 4);
-    total3_ = s32At(bytes, 8);
-    shift1_ = static_cast<int32_t>(u8At(bytes, 12) >> 4);
-    shift2_ = static_cast<int32_t>(u8At(bytes, 12) & 0x0f);
-    value13_ = s16At(bytes, 13);
-    total4_ = s32At(bytes, 15);
-    endIds_[1] = s16At(bytes, 19);
-    endOffsets_[1] = s32At(bytes, 21);
-    endIds_[0] = s16At(bytes, 25);
-    endOffsets_[0] = s32At(bytes, 27);
-    flag31_ = static_cast<int32_t>(u8At(bytes, 31) & 1);
-    mode31_ = static_cast<int32_t>((u8At(bytes, 31) >> 1) & 3);
-    firstSecondaryId_ = s16At(bytes, 42);
-    setTimeStamp(s32At(bytes, 56));
-    // The area travels y before x.
-    bounds_ = {s32At(bytes, 64), s32At(bytes, 60), s32At(bytes, 72), s32At(bytes, 68)};
-    treeDepth_ = static_cast<int32_t>(u8At(bytes, 76));
-    clips_.resize(u16At(bytes, 81));
+    total1_ = h.total1;
+    total2_ = h.total2;
+    total3_ = h.total3;
+    shift1_ = h.shifts >> 4;
+    shift2_ = h.shifts & 0x0f;
+    value13_ = h.value13;
+    total4_ = h.total4;
+    endIds_[1] = h.endIds[1];
+    endOffsets_[1] = h.endOffsets[1];
+    endIds_[0] = h.endIds[0];
+    endOffsets_[0] = h.endOffsets[0];
+    flag31_ = h.byte31 & 1;
+    mode31_ = (h.byte31 >> 1) & 3;
+    firstSecondaryId_ = h.firstSecondaryId;
+    setTimeStamp(h.timeStamp);
+    bounds_ = {h.minX, h.minY, h.maxX, h.maxY};
+    treeDepth_ = h.treeDepth;
+    clips_.resize(h.clipSlots);
     // The header's clip index has the layout that later replacements have: its length two
     // bytes after the start.
     const int32_t consumed = readClipIndex(bytes, kClipIndexAt);
     (void)consumed;  // the length check above already placed the index inside the record
     if (makesTables) {
-        const int32_t capacities[2] = {static_cast<int32_t>(u16At(bytes, 52)),
-                                       static_cast<int32_t>(u16At(bytes, 54))};
-        allocateTables(primaryIds, secondaryIds, static_cast<int32_t>(treeSize), sizes);
-        resetEventEntries(capacities[0]);
-        resetMarks(capacities[1]);
+        allocateTables(h.primaryIds, h.secondaryIds, static_cast<int32_t>(h.treeSize), sizes);
+        resetEventEntries(h.eventCapacity);
+        resetMarks(h.markCapacity);
     }
     loaded_ = 1;
     return kTaken;
@@ -213,307 +258,281 @@ void RouteData::allocateTables(int32_t primaryIds, int32_t secondaryIds, int32_t
     tablesAllocated_ = true;
 }
 
-int32_t RouteData::parseDataBlock(std::span<const uint8_t> bytes, BlockLayout& b) {
-    const int64_t size = static_cast<int64_t>(bytes.size());
-    if (size < kBlockFixedLength) {
+int32_t RouteData::walkDataBlock(std::span<const uint8_t> bytes, bool apply) {
+    SpanReader in(bytes);
+    BlockFields f;
+    if (!f.readFrom(in)) {
         return kMalformed;
     }
-    b.firstPrimaryId = s16At(bytes, 0);
-    if (b.firstPrimaryId == 0) {
-        b.firstPrimaryId = 1;
-    }
-    b.primaryIds = s16At(bytes, 2);
-    const int32_t firstSecondary = s16At(bytes, 4);  // -1 (0xffff): none
-    b.secondaryIds = s16At(bytes, 6);
-    b.copyOffsets[kPrimary] = s32At(bytes, 8);
-    b.copyLengths[kPrimary] = static_cast<int32_t>(u16At(bytes, 12));
-    b.copyOffsets[kSecondary] = u32At(bytes, 14);
-    b.copyLengths[kSecondary] = static_cast<int32_t>(u16At(bytes, 18));
-    b.copyOffsets[kNames] = u16At(bytes, 20);
-    b.copyLengths[kNames] = static_cast<int32_t>(u16At(bytes, 22));
-    b.copyOffsets[kNameList] = u16At(bytes, 24);
-    b.copyLengths[kNameList] = static_cast<int32_t>(u16At(bytes, 26));
-    b.copyOffsets[kExtra] = u16At(bytes, 28);
-    b.copyLengths[kExtra] = static_cast<int32_t>(u16At(bytes, 30));
-    b.eventLength = static_cast<int32_t>(u16At(bytes, 34));
-    b.markLength = static_cast<int32_t>(u16At(bytes, 38));
-    b.clipCount = static_cast<int32_t>(u16At(bytes, 40));
-    b.patchCount = static_cast<int32_t>(u8At(bytes, 42));
+    const int32_t firstPrimaryId = f.firstPrimaryId == 0 ? 1 : f.firstPrimaryId;
 
-    int64_t pos = kBlockFixedLength + 4 * int64_t{b.patchCount};
-    if (pos > size) {
+    // The tree patches: their heads, then their bytes.
+    const std::optional<std::span<const uint8_t>> heads = in.read(4 * size_t{f.patchCount});
+    if (!heads) {
         return kMalformed;
     }
-    b.patchesAt = static_cast<size_t>(pos);
-    for (int32_t k = 0; k < b.patchCount; ++k) {
-        const size_t at = kBlockFixedLength + 4 * static_cast<size_t>(k);
-        const int64_t target = int64_t{u16At(bytes, at)} * 256 + u8At(bytes, at + 2);
-        const int64_t length = u8At(bytes, at + 3);
-        if (!inside(target, length, treeSize_) || !inside(pos, length, size)) {
+    SpanReader patches(*heads);
+    for (int32_t k = 0; k < f.patchCount; ++k) {
+        uint16_t page = 0;
+        uint8_t offsetInPage = 0;
+        uint8_t length = 0;
+        if (!patches.readU16Be(page) || !patches.readU8(offsetInPage) || !patches.readU8(length)) {
             return kMalformed;
         }
-        pos += length;
+        const int64_t target = int64_t{page} * 256 + offsetInPage;
+        const std::optional<std::span<const uint8_t>> patch = in.read(length);
+        if (!inside(target, length, treeSize_) || !patch) {
+            return kMalformed;
+        }
+        if (apply && length > 0) {
+            std::memcpy(treeBytes_.data() + target, patch->data(), length);
+        }
     }
 
     // The block's slices of the two id tables.
-    if (b.primaryIds < 0 || b.secondaryIds < 0) {
+    if (f.primaryIds < 0 || f.secondaryIds < 0) {
         return kMalformed;
     }
-    if (b.primaryIds > 0 &&
-        (b.firstPrimaryId < 1 || int64_t{b.firstPrimaryId} + b.primaryIds > primaryCount_)) {
+    if (f.primaryIds > 0 &&
+        (firstPrimaryId < 1 || int64_t{firstPrimaryId} + f.primaryIds > primaryCount_)) {
         return kMalformed;
     }
-    if (b.secondaryIds > 0) {
-        b.firstSecondaryIndex = firstSecondary - firstSecondaryId_;
-        if (firstSecondary == -1 || b.firstSecondaryIndex < 0 ||
-            int64_t{b.firstSecondaryIndex} + b.secondaryIds > secondaryCount_) {
+    int32_t firstSecondaryIndex = 0;
+    if (f.secondaryIds > 0) {
+        firstSecondaryIndex = f.firstSecondaryId - firstSecondaryId_;
+        if (f.firstSecondaryId == -1 || firstSecondaryIndex < 0 ||
+            int64_t{firstSecondaryIndex} + f.secondaryIds > secondaryCount_) {
             return kMalformed;
         }
     }
-    b.tablesAt = static_cast<size_t>(pos);
-    if (!inside(pos, 3 * (int64_t{b.primaryIds} + b.secondaryIds), size)) {
+    const int32_t ids = f.primaryIds + f.secondaryIds;
+    const std::optional<std::span<const uint8_t>> table = in.read(3 * static_cast<size_t>(ids));
+    if (!table) {
         return kMalformed;
     }
-    for (int32_t k = 0; k < b.primaryIds + b.secondaryIds; ++k) {
-        const int64_t offset = u24At(bytes, static_cast<size_t>(pos));
-        const int32_t limit = sizes_[k < b.primaryIds ? kPrimary : kSecondary];
-        if (offset != kAbsentOffset && offset >= limit) {
+    SpanReader offsets(*table);
+    for (int32_t k = 0; k < ids; ++k) {
+        uint32_t offset = 0;
+        if (!offsets.readU24Be(offset)) {
             return kMalformed;
         }
-        pos += 3;
+        const bool primary = k < f.primaryIds;
+        const int32_t limit = sizes_[primary ? kPrimary : kSecondary];
+        if (offset != kAbsentOffset && int64_t{offset} >= limit) {
+            return kMalformed;
+        }
+        if (apply) {
+            const auto at = static_cast<size_t>(primary ? firstPrimaryId + k
+                                                        : firstSecondaryIndex + k - f.primaryIds);
+            (primary ? primaryOffsets_ : secondaryOffsets_)[at] = static_cast<int32_t>(offset);
+        }
     }
 
     // The copied bytes, in their travel order: name-list bytes before name bytes.
-    b.copiesAt = static_cast<size_t>(pos);
+    const int64_t copyOffsets[kBufferCount] = {f.primaryOffset, f.secondaryOffset, f.nameListOffset,
+                                               f.nameOffset, f.extraOffset};
+    const int32_t copyLengths[kBufferCount] = {f.primaryLength, f.secondaryLength, f.nameListLength,
+                                               f.nameLength, f.extraLength};
     for (Buffer which : {kPrimary, kSecondary, kNameList, kNames, kExtra}) {
-        const int32_t length = b.copyLengths[which];
+        const int32_t length = copyLengths[which];
         if (length > 0) {
-            if (!inside(b.copyOffsets[which], length, sizes_[which]) ||
-                !inside(pos, length, size)) {
+            const std::optional<std::span<const uint8_t>> copy =
+                in.read(static_cast<size_t>(length));
+            if (!inside(copyOffsets[which], length, sizes_[which]) || !copy) {
                 return kMalformed;
             }
-            pos += length;
+            if (apply) {
+                std::memcpy(buffers_[which].data() + copyOffsets[which], copy->data(),
+                            copy->size());
+            }
         }
     }
 
-    b.eventsAt = static_cast<size_t>(pos);
-    if (b.eventLength > 0) {
-        pos = scanEventEntries(bytes, static_cast<int32_t>(pos), b.eventLength, false);
-        if (pos < 0) {
+    if (f.eventLength > 0) {
+        const std::optional<std::span<const uint8_t>> events = in.read(f.eventLength);
+        if (!events || !scanEventEntries(*events, apply)) {
             return kMalformed;
         }
     }
-    b.marksAt = static_cast<size_t>(pos);
-    if (b.markLength > 0) {
-        pos = scanMarks(bytes, static_cast<int32_t>(pos), b.markLength, false);
-        if (pos < 0) {
+    if (f.markLength > 0) {
+        const std::optional<std::span<const uint8_t>> marks = in.read(f.markLength);
+        if (!marks || !scanMarks(*marks, apply)) {
             return kMalformed;
         }
     }
-    b.clipsAt = static_cast<size_t>(pos);
-    if (b.clipCount > 0) {
-        pos = scanNameClips(bytes, static_cast<int32_t>(pos), b.clipCount, false);
-        if (pos < 0) {
-            return kMalformed;
-        }
+    if (f.clipCount > 0 && !scanNameClips(in, f.clipCount, apply)) {
+        return kMalformed;
     }
     // The sections lie end to end: bytes past the last one mean a length field disagrees.
-    return pos == size ? kTaken : kMalformed;
+    return in.remaining() == 0 ? kTaken : kMalformed;
 }
 
 int32_t RouteData::readDataBlock(std::span<const uint8_t> bytes) {
     if (!loaded_ || !tablesAllocated_) {
         return kNotLoaded;
     }
-    BlockLayout b;
-    if (const int32_t status = parseDataBlock(bytes, b); status != kTaken) {
+    // Every field is checked before anything is taken, so a refused block changes nothing.
+    if (const int32_t status = walkDataBlock(bytes, false); status != kTaken) {
         return status;
     }
-    size_t pos = b.patchesAt;
-    for (int32_t k = 0; k < b.patchCount; ++k) {
-        const size_t at = kBlockFixedLength + 4 * static_cast<size_t>(k);
-        const size_t target = static_cast<size_t>(u16At(bytes, at)) * 256 + u8At(bytes, at + 2);
-        const size_t length = u8At(bytes, at + 3);
-        if (length > 0) {
-            std::memcpy(treeBytes_.data() + target, bytes.data() + pos, length);
-        }
-        pos += length;
-    }
-    pos = b.tablesAt;
-    for (int32_t k = 0; k < b.primaryIds; ++k, pos += 3) {
-        primaryOffsets_[static_cast<size_t>(b.firstPrimaryId + k)] =
-            static_cast<int32_t>(u24At(bytes, pos));
-    }
-    for (int32_t k = 0; k < b.secondaryIds; ++k, pos += 3) {
-        secondaryOffsets_[static_cast<size_t>(b.firstSecondaryIndex + k)] =
-            static_cast<int32_t>(u24At(bytes, pos));
-    }
-    pos = b.copiesAt;
-    for (Buffer which : {kPrimary, kSecondary, kNameList, kNames, kExtra}) {
-        const auto length = static_cast<size_t>(b.copyLengths[which]);
-        if (length > 0) {
-            std::memcpy(buffers_[which].data() + b.copyOffsets[which], bytes.data() + pos, length);
-            pos += length;
-        }
-    }
-    if (b.eventLength > 0) {
-        scanEventEntries(bytes, static_cast<int32_t>(b.eventsAt), b.eventLength, true);
-    }
-    if (b.markLength > 0) {
-        scanMarks(bytes, static_cast<int32_t>(b.marksAt), b.markLength, true);
-    }
-    if (b.clipCount > 0) {
-        scanNameClips(bytes, static_cast<int32_t>(b.clipsAt), b.clipCount, true);
-    }
-    return kTaken;
+    return walkDataBlock(bytes, true);
 }
 
-int64_t RouteData::scanEventEntries(std::span<const uint8_t> bytes, int32_t offset, int32_t length,
-                                    bool apply) {
-    if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
-        return -1;
-    }
-    const int64_t end = int64_t{offset} + length;
-    int64_t pos = offset;
+bool RouteData::scanEventEntries(std::span<const uint8_t> section, bool apply) {
+    SpanReader in(section);
     int32_t filled = eventCount_;
     // Entries follow each other until the section is used up or the records are full.
-    while (pos < end && filled < eventCapacity_) {
-        if (end - pos < kEventFixedLength) {
-            return -1;
-        }
-        const auto at = static_cast<size_t>(pos);
-        const int64_t textLength = u16At(bytes, at + 13);
-        if (end - pos < kEventFixedLength + textLength) {
-            return -1;
+    while (in.remaining() > 0 && filled < eventCapacity_) {
+        const std::span<const uint8_t> entry = in.rest();
+        uint16_t index3 = 0;
+        int16_t word1 = 0;
+        int16_t word2 = 0;
+        uint16_t index1 = 0;
+        uint16_t index2 = 0;
+        uint8_t index4 = 0;
+        uint16_t textUnits = 0;
+        uint16_t textLength = 0;
+        int16_t values[3] = {0, 0, 0};
+        if (!in.readU16Be(index3) || !in.readS16Be(word1) || !in.readS16Be(word2) ||
+            !in.readU16Be(index1) || !in.readU16Be(index2) || !in.readU8(index4) ||
+            !in.readU16Be(textUnits) || !in.readU16Be(textLength) || !in.skip(textLength) ||
+            !in.readS16Be(values[0]) || !in.readS16Be(values[1]) || !in.readS16Be(values[2])) {
+            return false;
         }
         if (apply) {
             RouteEventRecord& record = events_[static_cast<size_t>(filled)];
             record.reset();
-            record.index3 = static_cast<int32_t>(u16At(bytes, at));
-            record.word1 = s16At(bytes, at + 2);
-            record.word2 = s16At(bytes, at + 4);
-            record.index1 = static_cast<int32_t>(u16At(bytes, at + 6) << shift1_);
-            record.index2 = static_cast<int32_t>(u16At(bytes, at + 8) << shift1_);
-            record.index4 = static_cast<int32_t>(u8At(bytes, at + 10));
-            // The decoder is held to the entry's own bytes.
-            record.text =
-                String(decodeUtf8String(bytes.data(), static_cast<int32_t>(pos + 15 + textLength),
-                                        static_cast<int32_t>(pos + 11), 0, true));
-            const size_t tail = at + 15 + static_cast<size_t>(textLength);
-            record.value1 = s16At(bytes, tail);
-            record.value2 = s16At(bytes, tail + 2);
-            record.value3 = s16At(bytes, tail + 4);
+            record.index3 = index3;
+            record.word1 = word1;
+            record.word2 = word2;
+            record.index1 = static_cast<int32_t>(uint32_t{index1} << shift1_);
+            record.index2 = static_cast<int32_t>(uint32_t{index2} << shift1_);
+            record.index4 = index4;
+            // The decoder is held to the entry's own text.
+            record.text = String(decodeUtf8String(entry.data(), kEventTextAt + 4 + textLength,
+                                                  kEventTextAt, 0, true));
+            record.value1 = values[0];
+            record.value2 = values[1];
+            record.value3 = values[2];
         }
         ++filled;
-        pos += kEventFixedLength + textLength;
     }
     if (apply) {
         eventCount_ = filled;
     }
-    return end;
+    return true;
 }
 
-int64_t RouteData::scanMarks(std::span<const uint8_t> bytes, int32_t offset, int32_t length,
-                             bool apply) {
-    if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
-        return -1;
-    }
-    const int64_t end = int64_t{offset} + length;
-    int64_t pos = offset;
+bool RouteData::scanMarks(std::span<const uint8_t> section, bool apply) {
+    SpanReader in(section);
     int32_t filled = markCount_;
     const auto capacity = static_cast<int32_t>(marks_.size());
-    while (pos < end && filled < capacity) {
-        if (end - pos < kMarkLength) {
-            return -1;
+    while (in.remaining() > 0 && filled < capacity) {
+        uint16_t code = 0;
+        int16_t value = 0;
+        uint16_t distance = 0;
+        uint16_t extra = 0;
+        uint8_t kind = 0;
+        if (!in.readU16Be(code) || !in.readS16Be(value) || !in.readU16Be(distance) ||
+            !in.readU16Be(extra) || !in.readU8(kind)) {
+            return false;
         }
         if (apply) {
-            const auto at = static_cast<size_t>(pos);
             RouteMark& mark = marks_[static_cast<size_t>(filled)];
-            mark.code = static_cast<int32_t>(u16At(bytes, at));
-            mark.value = s16At(bytes, at + 2);
-            mark.distance = static_cast<int32_t>(u16At(bytes, at + 4) << shift1_);
-            mark.extra = static_cast<int32_t>(u16At(bytes, at + 6));
-            mark.kind = static_cast<int32_t>(u8At(bytes, at + 8));
+            mark.code = code;
+            mark.value = value;
+            mark.distance = static_cast<int32_t>(uint32_t{distance} << shift1_);
+            mark.extra = extra;
+            mark.kind = kind;
         }
         ++filled;
-        pos += kMarkLength;
     }
     if (apply) {
         markCount_ = filled;
     }
-    return end;
+    return true;
 }
 
-int64_t RouteData::scanNameClips(std::span<const uint8_t> bytes, int32_t offset, int32_t count,
-                                 bool apply) {
-    const auto size = static_cast<int64_t>(bytes.size());
-    if (offset < 0 || offset > size || count < 0) {
-        return -1;
-    }
-    int64_t pos = offset;
+bool RouteData::scanNameClips(SpanReader& in, int32_t count, bool apply) {
     for (int32_t k = 0; k < count; ++k) {
-        if (size - pos < 6) {
-            return -1;
+        uint16_t number = 0;
+        int32_t length = 0;
+        if (!in.readU16Be(number) || !in.readS32Be(length) || number >= clips_.size() ||
+            length < 0) {
+            return false;
         }
-        const auto at = static_cast<size_t>(pos);
-        const uint32_t number = u16At(bytes, at);
-        const int64_t length = s32At(bytes, at + 2);
-        if (number >= clips_.size() || length < 0 || length > size - pos - 6) {
-            return -1;
+        const std::optional<std::span<const uint8_t>> clip = in.read(static_cast<size_t>(length));
+        if (!clip) {
+            return false;
         }
         if (apply) {
             // A clip sent again under its number replaces (and frees) the one held.
-            clips_[number] = std::make_unique<std::vector<uint8_t>>(
-                bytes.begin() + static_cast<std::ptrdiff_t>(pos + 6),
-                bytes.begin() + static_cast<std::ptrdiff_t>(pos + 6 + length));
+            clips_[number] = std::make_unique<std::vector<uint8_t>>(clip->begin(), clip->end());
         }
-        pos += 6 + length;
     }
-    return pos;
+    return true;
 }
 
 int32_t RouteData::readEventEntries(std::span<const uint8_t> bytes, int32_t offset,
                                     int32_t length) {
-    if (scanEventEntries(bytes, offset, length, false) < 0) {
+    if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
         return kMalformed;
     }
-    scanEventEntries(bytes, offset, length, true);
+    const std::span<const uint8_t> section =
+        bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(length));
+    if (!scanEventEntries(section, false)) {
+        return kMalformed;
+    }
+    (void)scanEventEntries(section, true);  // checked whole just above
     return kTaken;
 }
 
 int32_t RouteData::readMarks(std::span<const uint8_t> bytes, int32_t offset, int32_t length) {
-    if (scanMarks(bytes, offset, length, false) < 0) {
+    if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
         return kMalformed;
     }
-    scanMarks(bytes, offset, length, true);
+    const std::span<const uint8_t> section =
+        bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(length));
+    if (!scanMarks(section, false)) {
+        return kMalformed;
+    }
+    (void)scanMarks(section, true);  // checked whole just above
     return kTaken;
 }
 
 int32_t RouteData::readNameClips(std::span<const uint8_t> bytes, int32_t offset, int32_t count) {
-    if (scanNameClips(bytes, offset, count, false) < 0) {
+    SpanReader in(bytes);
+    if (offset < 0 || count < 0 || !in.skip(static_cast<size_t>(offset))) {
         return kMalformed;
     }
-    scanNameClips(bytes, offset, count, true);
+    SpanReader check = in;
+    if (!scanNameClips(check, count, false)) {
+        return kMalformed;
+    }
+    (void)scanNameClips(in, count, true);  // checked whole just above
     return kTaken;
 }
 
 int32_t RouteData::readClipIndex(std::span<const uint8_t> bytes, int32_t offset) {
-    const auto size = static_cast<int64_t>(bytes.size());
-    if (!inside(offset, 4, size)) {
+    SpanReader in(bytes);
+    uint16_t length = 0;
+    if (offset < 0 || !in.skip(static_cast<size_t>(offset)) || !in.skip(2) ||
+        !in.readU16Be(length)) {
         return kMalformed;
     }
-    const auto at = static_cast<size_t>(offset);
-    const int32_t length = static_cast<int32_t>(u16At(bytes, at + 2));
-    if (!inside(int64_t{offset} + 4, length, size)) {
+    const std::optional<std::span<const uint8_t>> index = in.read(length);
+    if (!index) {
         return kMalformed;
     }
-    clipIndex_.resize(static_cast<size_t>(length / 2));
+    clipIndex_.resize(size_t{length} / 2);
     int32_t largest = -1;
     std::vector<bool> referenced(clips_.size(), false);
-    for (size_t i = 0; i < clipIndex_.size(); ++i) {
-        clipIndex_[i] = static_cast<int16_t>(s16At(bytes, at + 4 + 2 * i));
-        if (i % 2 == 1 && clipIndex_[i] >= 0) {
-            const int32_t number = clipIndex_[i];
+    SpanReader entries(*index);
+    int16_t value = 0;
+    for (size_t i = 0; i < clipIndex_.size() && entries.readS16Be(value); ++i) {
+        clipIndex_[i] = value;
+        if (i % 2 == 1 && value >= 0) {
+            const int32_t number = value;
             largest = std::max(largest, number);
             if (static_cast<size_t>(number) < referenced.size()) {
                 referenced[static_cast<size_t>(number)] = true;
@@ -572,29 +591,37 @@ int32_t RouteData::lookupSegment(int32_t id, SegmentLayout& layout) const {
     // The record is read as the kind of table it came from, and must fit its buffer.
     layout = SegmentLayout{};
     layout.primary = buffer == kPrimary;
-    layout.bytes = std::span<const uint8_t>(buffers_[static_cast<size_t>(buffer)])
-                       .subspan(static_cast<size_t>(offset),
-                                static_cast<size_t>(sizes_[static_cast<size_t>(buffer)] - offset));
-    const std::span<const uint8_t> b = layout.bytes;
-    const size_t fixed = layout.primary ? 11 : 9;
-    if (b.size() < fixed) {
+    SpanReader in(std::span<const uint8_t>(buffers_[static_cast<size_t>(buffer)])
+                      .subspan(static_cast<size_t>(offset),
+                               static_cast<size_t>(sizes_[static_cast<size_t>(buffer)] - offset)));
+    uint8_t byte6 = 0;
+    if (!in.readU24Be(layout.startX) || !in.readU24Be(layout.startY) || !in.readU8(byte6)) {
         return kNotAvailable;
     }
-    layout.byte6 = u8At(b, 6);
+    layout.byte6 = byte6;
+    uint16_t rawCount = 0;
     if (layout.primary) {
-        layout.nameListIndex = s16At(b, 7);
-        layout.rawCount = u16At(b, 9);
-        layout.count = static_cast<int32_t>(layout.rawCount);
+        int16_t nameListIndex = 0;
+        if (!in.readS16Be(nameListIndex) || !in.readU16Be(rawCount)) {
+            return kNotAvailable;
+        }
+        layout.nameListIndex = nameListIndex;
+        layout.count = rawCount;
     } else {
-        layout.rawCount = u16At(b, 7);
-        layout.count = static_cast<int32_t>(layout.rawCount & 0x3fff);
+        if (!in.readU16Be(rawCount)) {
+            return kNotAvailable;
+        }
+        layout.count = rawCount & 0x3fff;
     }
-    layout.deltas = fixed;
+    layout.rawCount = rawCount;
     const size_t heights = (layout.byte6 & 1) ? (static_cast<size_t>(layout.count) + 2) / 2 : 0;
-    layout.after = fixed + 2 * static_cast<size_t>(layout.count) + heights;
-    if (layout.after > b.size()) {
+    const std::optional<std::span<const uint8_t>> deltas =
+        in.read(2 * static_cast<size_t>(layout.count));
+    if (!deltas || !in.skip(heights)) {
         return kNotAvailable;
     }
+    layout.deltas = *deltas;
+    layout.tail = in.rest();
     return kFound;
 }
 
@@ -615,15 +642,15 @@ int32_t RouteData::fillShape(int32_t id, SegmentShape& shape) const {
     const int32_t points = layout.count + 1;
     shape.ensurePointCapacity(points);
     shape.pointCount = points;
-    const std::span<const uint8_t> b = layout.bytes;
-    int32_t x = static_cast<int32_t>(u24At(b, 0));
-    int32_t y = static_cast<int32_t>(u24At(b, 3));
+    const std::span<const uint8_t> steps = layout.deltas;
+    auto x = static_cast<int32_t>(layout.startX);
+    auto y = static_cast<int32_t>(layout.startY);
     shape.xs[0] = x;
     shape.ys[0] = y;
     for (int32_t i = 1; i < points; ++i) {
-        const size_t at = layout.deltas + 2 * static_cast<size_t>(i - 1);
-        x += static_cast<int8_t>(b[at]);
-        y += static_cast<int8_t>(b[at + 1]);
+        const size_t at = 2 * static_cast<size_t>(i - 1);
+        x += static_cast<int8_t>(steps[at]);
+        y += static_cast<int8_t>(steps[at + 1]);
         shape.xs[static_cast<size_t>(i)] = x;
         shape.ys[static_cast<size_t>(i)] = y;
     }
@@ -645,13 +672,14 @@ void RouteData::fillNameElements(SegmentShape& shape) const {
     const std::span<const uint8_t> names(buffers_[kNames].data(),
                                          static_cast<size_t>(sizes_[kNames]));
     const int32_t index = shape.nameListIndex;
-    if (index >= 0 && static_cast<size_t>(index) < list.size()) {
-        int32_t count = static_cast<int8_t>(list[static_cast<size_t>(index)]);
+    SpanReader entries(list);
+    int8_t listed = 0;
+    if (index >= 0 && entries.skip(static_cast<size_t>(index)) && entries.readS8(listed)) {
         // A list that runs past the name-list bytes gives no names at all.
-        if (count < 0 ||
-            static_cast<size_t>(index) + 1 + 2 * static_cast<size_t>(count) > list.size()) {
-            count = 0;
-        }
+        const std::optional<std::span<const uint8_t>> positions =
+            listed >= 0 ? entries.read(2 * static_cast<size_t>(listed)) : std::nullopt;
+        const int32_t count = positions ? listed : 0;
+        SpanReader positionReader(positions.value_or(std::span<const uint8_t>()));
         shape.ensureElementCapacity(count);
         shape.elementCount = static_cast<int16_t>(count);
         for (int32_t k = 0; k < count; ++k) {
@@ -661,44 +689,34 @@ void RouteData::fillNameElements(SegmentShape& shape) const {
             }
             NameElement& element = *slot;
             element.reset();
-            const int32_t position =
-                s16At(list, static_cast<size_t>(index) + 1 + 2 * static_cast<size_t>(k));
+            int16_t position = 0;
+            if (!positionReader.readS16Be(position)) {
+                continue;  // the list was measured whole above
+            }
             if (position < 0) {
                 element.namePosition = position;
                 continue;
             }
             // An element whose attribute or options run past the name bytes stays without a name.
-            auto p = static_cast<size_t>(position);
-            if (p >= names.size()) {
+            SpanReader name(names);
+            uint8_t attribute = 0;
+            if (!name.skip(static_cast<size_t>(position)) || !name.readU8(attribute)) {
                 continue;
             }
-            const uint32_t attribute = names[p++];
-            int32_t value = -1;
-            int32_t small = -1;
+            int16_t value = -1;
+            int8_t small = -1;
             if (attribute & 1) {
-                if (p >= names.size()) {
+                uint8_t options = 0;
+                if (!name.readU8(options) || ((options & 1) && !name.readS16Be(value)) ||
+                    ((options & 2) && !name.readS8(small))) {
                     continue;
                 }
-                const uint32_t options = names[p++];
-                if (options & 1) {
-                    if (p + 2 > names.size()) {
-                        continue;
-                    }
-                    value = s16At(names, p);
-                    p += 2;
-                }
-                if (options & 2) {
-                    if (p >= names.size()) {
-                        continue;
-                    }
-                    small = static_cast<int8_t>(names[p++]);
-                }
             }
-            element.kind = static_cast<int32_t>(attribute >> 4);
-            element.direction = static_cast<int32_t>((attribute >> 1) & 7);
+            element.kind = attribute >> 4;
+            element.direction = (attribute >> 1) & 7;
             element.value = value;
             element.small = small;
-            element.namePosition = static_cast<int32_t>(p);
+            element.namePosition = static_cast<int32_t>(name.position());
         }
     }
     shape.nameBytes = names;
@@ -723,8 +741,7 @@ int32_t RouteData::fillSegment(int32_t id, SegmentRecord& record) const {
     if (status != kFound) {
         return status;
     }
-    const std::span<const uint8_t> b = layout.bytes;
-    size_t pos = layout.after;
+    SpanReader in(layout.tail);
     auto fail = [&]() {
         // A successor part that runs past its buffer: the record is not usable.
         record.reset();
@@ -738,44 +755,37 @@ int32_t RouteData::fillSegment(int32_t id, SegmentRecord& record) const {
     if (!layout.primary) {
         const bool forward = (layout.rawCount & 0x8000) != 0;
         const bool reverse = (layout.rawCount & 0x4000) != 0;
-        if (id < 0 && forward) {
-            pos += 2;
+        if (!(id >= 1 && forward) && !(id < 0 && reverse)) {
+            return kFound;
         }
-        if ((id >= 1 && forward) || (id < 0 && reverse)) {
-            if (pos + 2 > b.size()) {
-                return fail();
-            }
-            const int32_t successor = s16At(b, pos);
-            record.successorCount = 1;
-            record.successors[0] = successor;
-            record.successorFlag1[0] = 1;
-            record.successorFlag2[0] = 0;
-            record.nextSegment = successor;
+        // Driven in reverse, the forward successor (when there is one) comes first.
+        int16_t successor = 0;
+        if ((id < 0 && forward && !in.skip(2)) || !in.readS16Be(successor)) {
+            return fail();
         }
+        record.successorCount = 1;
+        record.successors[0] = successor;
+        record.successorFlag1[0] = 1;
+        record.successorFlag2[0] = 0;
+        record.nextSegment = successor;
         return kFound;
     }
 
-    auto blockLength = [&](size_t at, size_t& length) {
-        if (at + 2 > b.size()) {
-            return false;
-        }
-        const size_t k = b[at] >> 3;
-        length = 2 + 2 * k + (k + 3) / 4 + ((b[at + 1] & 4) ? 4 : 0);
-        return at + length <= b.size();
-    };
-    size_t length = 0;
-    if (id < 0) {
-        if (!blockLength(pos, length)) {
-            return fail();
-        }
-        pos += length;
-    }
-    if (!blockLength(pos, length)) {
+    // A primary record holds a successor block per direction, the forward one first.
+    if (id < 0 && !readSuccessorBlock(in)) {
         return fail();
     }
-    const uint32_t byte0 = b[pos];
-    const uint32_t byte1 = b[pos + 1];
-    const int32_t listed = static_cast<int32_t>(byte0 >> 3);
+    const std::optional<std::span<const uint8_t>> block = readSuccessorBlock(in);
+    if (!block) {
+        return fail();
+    }
+    SpanReader fields(*block);
+    uint8_t byte0 = 0;
+    uint8_t byte1 = 0;
+    if (!fields.readU8(byte0) || !fields.readU8(byte1)) {
+        return fail();
+    }
+    const int32_t listed = byte0 >> 3;
     record.flagA = static_cast<uint8_t>(byte0 & 1);
     record.flagB = static_cast<uint8_t>((byte0 >> 2) & 1);
     record.flagC = static_cast<uint8_t>(byte1 & 1);
@@ -784,18 +794,24 @@ int32_t RouteData::fillSegment(int32_t id, SegmentRecord& record) const {
     record.ensureSuccessorCapacity(listed + 1);
     const int32_t reversed = -id;  // |id| is a table index here, so no overflow
     bool listsItself = false;
-    size_t at = pos + 2;
-    for (int32_t k = 0; k < listed; ++k, at += 2) {
-        const int32_t successor = s16At(b, at);
+    for (int32_t k = 0; k < listed; ++k) {
+        int16_t successor = 0;
+        if (!fields.readS16Be(successor)) {
+            return fail();
+        }
         record.successors[static_cast<size_t>(k)] = successor;
         listsItself = listsItself || successor == id || successor == reversed;
     }
+    const std::optional<std::span<const uint8_t>> pairs =
+        fields.read((static_cast<size_t>(listed) + 3) / 4);
+    if (!pairs) {
+        return fail();
+    }
     for (int32_t k = 0; k < listed; ++k) {
-        const uint32_t pair = b[at + static_cast<size_t>(k) / 4] >> ((k % 4) * 2);
+        const uint32_t pair = (*pairs)[static_cast<size_t>(k) / 4] >> ((k % 4) * 2);
         record.successorFlag1[static_cast<size_t>(k)] = static_cast<uint8_t>(pair & 1);
         record.successorFlag2[static_cast<size_t>(k)] = static_cast<uint8_t>((pair >> 1) & 1);
     }
-    at += (static_cast<size_t>(listed) + 3) / 4;
     record.successorCount = listed;
     if (!listsItself) {
         // Turning back onto the same segment is always possible unless the block says how.
@@ -805,16 +821,20 @@ int32_t RouteData::fillSegment(int32_t id, SegmentRecord& record) const {
         record.successorCount = listed + 1;
     }
     // The next segment is one of the listed successors; an index past them names none.
-    const int32_t nextIndex = static_cast<int32_t>(byte1 >> 3);
+    const int32_t nextIndex = byte1 >> 3;
     record.nextSegment = (nextIndex < kNoNextIndex && nextIndex < listed)
                              ? record.successors[static_cast<size_t>(nextIndex)]
                              : 0;
+    record.continues = 0;
     if (record.hasRemaining) {
-        record.remainingDistance = static_cast<int32_t>(u16At(b, at) << shift1_);
-        record.remainingTime = static_cast<int32_t>(u16At(b, at + 2) << shift2_);
+        uint16_t distance = 0;
+        uint16_t time = 0;
+        if (!fields.readU16Be(distance) || !fields.readU16Be(time)) {
+            return fail();
+        }
+        record.remainingDistance = static_cast<int32_t>(uint32_t{distance} << shift1_);
+        record.remainingTime = static_cast<int32_t>(uint32_t{time} << shift2_);
         record.continues = record.nextSegment != 0 ? 1 : 0;
-    } else {
-        record.continues = 0;
     }
     return kFound;
 }
@@ -834,16 +854,14 @@ int32_t RouteData::roadClass(int32_t id) const {
 
 int32_t RouteData::startX(int32_t id) const {
     SegmentLayout layout;
-    return lookupSegment(absoluteId(id), layout) == kFound
-               ? static_cast<int32_t>(u24At(layout.bytes, 0))
-               : 0;
+    return lookupSegment(absoluteId(id), layout) == kFound ? static_cast<int32_t>(layout.startX)
+                                                           : 0;
 }
 
 int32_t RouteData::startY(int32_t id) const {
     SegmentLayout layout;
-    return lookupSegment(absoluteId(id), layout) == kFound
-               ? static_cast<int32_t>(u24At(layout.bytes, 3))
-               : 0;
+    return lookupSegment(absoluteId(id), layout) == kFound ? static_cast<int32_t>(layout.startY)
+                                                           : 0;
 }
 
 int32_t RouteData::endX(int32_t id) const {
@@ -851,9 +869,9 @@ int32_t RouteData::endX(int32_t id) const {
     if (lookupSegment(absoluteId(id), layout) != kFound) {
         return 0;
     }
-    int32_t x = static_cast<int32_t>(u24At(layout.bytes, 0));
-    for (int32_t i = 0; i < layout.count; ++i) {
-        x += static_cast<int8_t>(layout.bytes[layout.deltas + 2 * static_cast<size_t>(i)]);
+    auto x = static_cast<int32_t>(layout.startX);
+    for (size_t i = 0; i < layout.deltas.size(); i += 2) {
+        x += static_cast<int8_t>(layout.deltas[i]);
     }
     return x;
 }
@@ -863,9 +881,9 @@ int32_t RouteData::endY(int32_t id) const {
     if (lookupSegment(absoluteId(id), layout) != kFound) {
         return 0;
     }
-    int32_t y = static_cast<int32_t>(u24At(layout.bytes, 3));
-    for (int32_t i = 0; i < layout.count; ++i) {
-        y += static_cast<int8_t>(layout.bytes[layout.deltas + 2 * static_cast<size_t>(i) + 1]);
+    auto y = static_cast<int32_t>(layout.startY);
+    for (size_t i = 1; i < layout.deltas.size(); i += 2) {
+        y += static_cast<int8_t>(layout.deltas[i]);
     }
     return y;
 }

@@ -42,6 +42,7 @@ namespace kelvor {
 class MapAreaQuery;
 class SegmentRecord;
 class SegmentShape;
+class SpanReader;
 class TimeServices;
 
 class RouteData {
@@ -168,20 +169,19 @@ public:
 
 private:
     struct SegmentLayout;
-    struct BlockLayout;
 
     [[nodiscard]] int32_t readHeader(std::span<const uint8_t> bytes);
     [[nodiscard]] int32_t readDataBlock(std::span<const uint8_t> bytes);
-    // Checks every field of a data block and finds its sections; changes nothing.
-    [[nodiscard]] int32_t parseDataBlock(std::span<const uint8_t> bytes, BlockLayout& block);
+    // Reads a data block field by field: without apply it only checks them and changes
+    // nothing; with apply (on a block that passed the check) it takes them.
+    [[nodiscard]] int32_t walkDataBlock(std::span<const uint8_t> bytes, bool apply);
     void allocateTables(int32_t primaryIds, int32_t secondaryIds, int32_t treeSize,
                         const int32_t sizes[5]);
-    // End of the section when it is well formed (and, with apply, taken); -1 when not.
-    int64_t scanEventEntries(std::span<const uint8_t> bytes, int32_t offset, int32_t length,
-                             bool apply);
-    int64_t scanMarks(std::span<const uint8_t> bytes, int32_t offset, int32_t length, bool apply);
-    int64_t scanNameClips(std::span<const uint8_t> bytes, int32_t offset, int32_t count,
-                          bool apply);
+    // True when the section is well formed (and, with apply, taken).
+    bool scanEventEntries(std::span<const uint8_t> section, bool apply);
+    bool scanMarks(std::span<const uint8_t> section, bool apply);
+    // Reads count clips from where the reader stands, and moves it past them.
+    bool scanNameClips(SpanReader& in, int32_t count, bool apply);
     int32_t lookupSegment(int32_t absoluteId, SegmentLayout& layout) const;
     int32_t findMark(int32_t distance, bool atLeast) const;
 
