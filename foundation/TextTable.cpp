@@ -1,18 +1,16 @@
 #include "foundation/TextTable.h"
 
+#include "foundation/SpanReader.h"
 #include "foundation/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace kelvor {
 
 namespace {
-
-uint32_t readU32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 // Index of the first occurrence of the narrow tag in the units; -1 when absent. An empty tag
 // is never found.
@@ -58,18 +56,20 @@ int32_t TextTable::load(const uint8_t* bytes, int32_t length) {
     textCount_ = 0;
     indexOffset_ = 8;
     dataOffset_ = 8;
-    if (bytes == nullptr || length < 8) {
+    if (bytes == nullptr || length < 0) {
         return kErrMalformed;
     }
-    const uint32_t count = readU32(bytes + 4);
+    SpanReader in(std::span<const uint8_t>(bytes, static_cast<size_t>(length)));
+    uint32_t header = 0;
+    uint32_t count = 0;
     // The index must lie inside the pack before the count is believed.
-    if (uint64_t{count} * 4 + 8 > static_cast<uint64_t>(length)) {
+    if (!in.readU32Be(header) || !in.readU32Be(count) || !in.skip(4 * size_t{count})) {
         return kErrMalformed;
     }
     bytes_ = std::make_unique<uint8_t[]>(static_cast<size_t>(length));
     std::memcpy(bytes_.get(), bytes, static_cast<size_t>(length));
     size_ = length;
-    headerWord_ = static_cast<int32_t>(readU32(bytes));
+    headerWord_ = static_cast<int32_t>(header);
     textCount_ = static_cast<int32_t>(count);
     dataOffset_ = (textCount_ + 2) * 4;
     return kOk;
@@ -79,7 +79,12 @@ SharedString TextTable::decode(int32_t id, int32_t extra) const {
     if (id < 0 || id >= textCount_) {
         return SharedString();
     }
-    const uint32_t offset = readU32(bytes_.get() + indexOffset_ + 4 * id);
+    SpanReader index(std::span<const uint8_t>(bytes_.get(), static_cast<size_t>(size_)));
+    uint32_t offset = 0;
+    if (!index.seek(static_cast<size_t>(indexOffset_) + 4 * static_cast<size_t>(id)) ||
+        !index.readU32Be(offset)) {
+        return SharedString();
+    }
     const uint64_t start = uint64_t{offset} + static_cast<uint64_t>(dataOffset_);
     if (start >= static_cast<uint64_t>(size_)) {
         return SharedString();

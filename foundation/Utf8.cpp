@@ -1,6 +1,10 @@
 #include "foundation/Utf8.h"
 
+#include "foundation/SpanReader.h"
+
 #include <cstddef>
+#include <optional>
+#include <span>
 
 namespace kelvor {
 
@@ -123,8 +127,6 @@ int64_t encodeAll(const char16_t* units, size_t count, char* target, int64_t cap
     return out;
 }
 
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-
 }  // namespace
 
 bool utf8ToWideLength(const char* bytes, int32_t count, int32_t& length) {
@@ -182,14 +184,18 @@ bool wideToUtf8(const char16_t* units, int32_t count, char* target, int32_t capa
 
 SharedString decodeUtf8String(const uint8_t* bytes, int32_t size, int32_t offset, int32_t extra,
                               bool withCount) {
-    const int64_t header = withCount ? 4 : 2;
-    if (bytes == nullptr || size < 0 || offset < 0 || int64_t{offset} + header > size) {
+    if (bytes == nullptr || size < 0 || offset < 0) {
         return SharedString();
     }
-    const uint8_t* p = bytes + offset;
-    const int32_t charCount = withCount ? readU16(p) : 0;
-    const int32_t byteLength = readU16(p + header - 2);
-    if (int64_t{offset} + header + byteLength > size) {
+    SpanReader in(std::span<const uint8_t>(bytes, static_cast<size_t>(size)));
+    uint16_t charCount = 0;
+    uint16_t byteLength = 0;
+    if (!in.skip(static_cast<size_t>(offset)) || (withCount && !in.readU16Be(charCount)) ||
+        !in.readU16Be(byteLength)) {
+        return SharedString();
+    }
+    const std::optional<std::span<const uint8_t>> bytesOfText = in.read(byteLength);
+    if (!bytesOfText) {
         return SharedString();
     }
     if (extra < 0) {
@@ -200,7 +206,7 @@ SharedString decodeUtf8String(const uint8_t* bytes, int32_t size, int32_t offset
     }
     SharedString result((charCount > byteLength ? charCount : byteLength) + extra);
     char16_t* out = result.pointerAt(0);
-    const uint8_t* text = p + header;
+    const uint8_t* text = bytesOfText->data();
     int32_t units = 0;
     size_t i = 0;
     while (i < static_cast<size_t>(byteLength)) {

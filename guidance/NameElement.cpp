@@ -1,10 +1,13 @@
 #include "guidance/NameElement.h"
 
+#include "foundation/SpanReader.h"
 #include "foundation/Utf8.h"
 #include "guidance/RouteData.h"
 #include "guidance/SegmentShape.h"
 #include "platform/DrawingServices.h"
 #include "platform/Image.h"
+
+#include <optional>
 
 namespace kelvor {
 
@@ -46,16 +49,17 @@ SharedRef<Image> NameElement::image(DrawingServices& drawing) const {
     if (owner_ == nullptr || value < 0) {
         return SharedRef<Image>();
     }
-    const std::span<const uint8_t> extra = owner_->extraBytes;
-    const auto at = static_cast<size_t>(value);
-    if (extra.empty() || extra.size() < 2 || at > extra.size() - 2) {
+    // The image is kept in the extra bytes as a 16-bit length and its file bytes.
+    SpanReader in(owner_->extraBytes);
+    uint16_t length = 0;
+    if (!in.skip(static_cast<size_t>(value)) || !in.readU16Be(length)) {
         return SharedRef<Image>();
     }
-    const size_t length = (static_cast<size_t>(extra[at]) << 8) | extra[at + 1];
-    if (length > extra.size() - 2 - at) {
+    const std::optional<std::span<const uint8_t>> bytes = in.read(length);
+    if (!bytes) {
         return SharedRef<Image>();
     }
-    return SharedRef<Image>(drawing.CreateImageFromBytes(extra.subspan(at + 2, length)));
+    return SharedRef<Image>(drawing.CreateImageFromBytes(*bytes));
 }
 
 }  // namespace kelvor

@@ -1,45 +1,51 @@
 #include "guidance/PointTileTable.h"
 
+#include "foundation/SpanReader.h"
+
 #include <algorithm>
+#include <optional>
 
 namespace kelvor {
 
-namespace {
-
-uint32_t u16At(std::span<const uint8_t> b, size_t at) {
-    return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1];
-}
-uint32_t u32At(std::span<const uint8_t> b, size_t at) {
-    return (u16At(b, at) << 16) | u16At(b, at + 2);
-}
-
-}  // namespace
-
 int32_t PointTileTable::read(std::span<const uint8_t> record) {
-    if (record.size() < 4) {
+    SpanReader in(record);
+    uint16_t tiles = 0;
+    uint16_t points = 0;
+    if (!in.readU16Be(tiles) || !in.readU16Be(points)) {
         return kMalformed;
     }
-    const size_t tiles = u16At(record, 0);
-    const size_t points = u16At(record, 2);
-    const size_t pointsAt = 4 + 4 * tiles;
-    if (record.size() != pointsAt + kPointBytes * points) {
+    const std::optional<std::span<const uint8_t>> tileBytes = in.read(4 * size_t{tiles});
+    const std::optional<std::span<const uint8_t>> pointBytes =
+        in.read(size_t{kPointBytes} * points);
+    // The record is the two tables and nothing more.
+    if (!tileBytes || !pointBytes || in.remaining() != 0) {
         return kMalformed;
     }
-    std::vector<uint32_t> ranges(tiles + 1);
+    std::vector<uint32_t> ranges(size_t{tiles} + 1);
+    SpanReader tileReader(*tileBytes);
     for (size_t i = 0; i < tiles; ++i) {
-        const uint32_t key = u16At(record, 4 + 4 * i);
-        const uint32_t start = std::min<uint32_t>(static_cast<uint32_t>(points),
-                                                  u16At(record, 6 + 4 * i) / kPointBytes);
+        uint16_t key = 0;
+        uint16_t startByte = 0;
+        if (!tileReader.readU16Be(key) || !tileReader.readU16Be(startByte)) {
+            return kMalformed;
+        }
+        const uint32_t start = std::min<uint32_t>(points, startByte / uint32_t{kPointBytes});
         ranges[i] = key | (start << 16);
     }
-    ranges[tiles] = static_cast<uint32_t>(points) << 16;
+    ranges[tiles] = uint32_t{points} << 16;
     std::vector<uint64_t> words(points);
+    SpanReader pointReader(*pointBytes);
     for (size_t i = 0; i < points; ++i) {
         // Bytes b0..b7 make the words b2 b3 b4 b5 and b6 b7 b0 b1.
-        const size_t at = pointsAt + kPointBytes * i;
-        const uint64_t first = u32At(record, at + 2);
-        const uint64_t second = (u16At(record, at + 6) << 16) | u16At(record, at);
-        words[i] = (first << 32) | second;
+        uint16_t low = 0;
+        uint32_t first = 0;
+        uint16_t high = 0;
+        if (!pointReader.readU16Be(low) || !pointReader.readU32Be(first) ||
+            !pointReader.readU16Be(high)) {
+            return kMalformed;
+        }
+        const uint32_t second = (uint32_t{high} << 16) | low;
+        words[i] = (uint64_t{first} << 32) | second;
     }
     tileRanges_ = std::move(ranges);
     points_ = std::move(words);

@@ -1,44 +1,27 @@
 #include "guidance/SoundTable.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/SpanReader.h"
 #include "platform/FileServices.h"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace kelvor {
 
 namespace {
 
-// Reads big-endian values at a position that moves on; callers ask has() before each read.
-class PackReader {
-public:
-    PackReader(const uint8_t* bytes, int32_t length) : bytes_(bytes), length_(length) {}
-
-    bool has(int64_t n) const { return n >= 0 && n <= static_cast<int64_t>(length_) - at_; }
-    const uint8_t* here() const { return bytes_ + at_; }
-    void skip(int32_t n) { at_ += n; }
-
-    uint16_t u16() {
-        const uint16_t v = static_cast<uint16_t>((bytes_[at_] << 8) | bytes_[at_ + 1]);
-        at_ += 2;
-        return v;
+// Fills out with count signed 16-bit values from table (which holds exactly that many).
+void readShorts(std::span<const uint8_t> table, ShortArray& out) {
+    SpanReader in(table);
+    out.resize(static_cast<int32_t>(table.size() / 2));
+    int16_t value = 0;
+    for (int32_t i = 0; i < out.count() && in.readS16Be(value); ++i) {
+        out[i] = value;
     }
-    int16_t s16() { return static_cast<int16_t>(u16()); }
-    uint32_t u32() {
-        const uint32_t high = u16();
-        return (high << 16) | u16();
-    }
-    uint64_t u64() {
-        const uint64_t high = u32();
-        return (high << 32) | u32();
-    }
-
-private:
-    const uint8_t* bytes_;
-    int32_t length_;
-    int32_t at_ = 0;
-};
+}
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
@@ -81,47 +64,49 @@ int32_t SoundTable::loadPack(const uint8_t* bytes, int32_t length) {
     if (bytes == nullptr || length < 0) {
         return kErrMalformed;
     }
-    PackReader in(bytes, length);
-    if (!in.has(8)) {
+    SpanReader in(std::span<const uint8_t>(bytes, static_cast<size_t>(length)));
+    uint32_t version = 0;
+    uint16_t a = 0;
+    uint16_t b = 0;
+    uint16_t c = 0;
+    uint16_t d = 0;
+    uint16_t e = 0;
+    uint16_t f = 0;
+    if (!in.readU32Be(version) || !in.readU16Be(a) || !in.readU16Be(b)) {
         return kErrMalformed;
     }
-    const int32_t version = static_cast<int32_t>(in.u32());
-    const int32_t a = in.u16();
-    const int32_t b = in.u16();
-    const bool hasSpecials = version >= 2;
-    if (!in.has(hasSpecials ? 8 : 6)) {
+    const bool hasSpecials = static_cast<int32_t>(version) >= 2;
+    if ((hasSpecials && !in.readU16Be(c)) || !in.readU16Be(d) || !in.readU16Be(e) ||
+        !in.readU16Be(f)) {
         return kErrMalformed;
     }
-    const int32_t c = hasSpecials ? in.u16() : 0;
-    const int32_t d = in.u16();
-    const int32_t e = in.u16();
-    const int32_t f = in.u16();
-    // Every table must lie within the bytes before anything is sized from the counts.
-    if (!in.has(2 * int64_t{a} + 2 * int64_t{b} + 4 * int64_t{c} + 12 * int64_t{d} +
-                2 * int64_t{e})) {
+    const std::optional<std::span<const uint8_t>> fixed = in.read(2 * size_t{a});
+    const std::optional<std::span<const uint8_t>> numbers = in.read(2 * size_t{b});
+    const std::optional<std::span<const uint8_t>> specialKeys = in.read(2 * size_t{c});
+    const std::optional<std::span<const uint8_t>> specialClips = in.read(2 * size_t{c});
+    const std::optional<std::span<const uint8_t>> phrases = in.read(12 * size_t{d});
+    // Every table, and the length of every name, must lie within the bytes before anything is
+    // sized from the counts.
+    if (!fixed || !numbers || !specialKeys || !specialClips || !phrases ||
+        in.remaining() < 2 * size_t{e}) {
         return kErrMalformed;
     }
-    fixedClips_.resize(a);
-    numberClips_.resize(b);
-    specialKeys_.resize(c);
-    specialClips_.resize(c);
+    readShorts(*fixed, fixedClips_);
+    readShorts(*numbers, numberClips_);
+    readShorts(*specialKeys, specialKeys_);
+    readShorts(*specialClips, specialClips_);
     phraseKeys_.resize(d);
     phraseValues_.resize(d);
-    for (int32_t i = 0; i < a; ++i) {
-        fixedClips_[i] = in.s16();
-    }
-    for (int32_t i = 0; i < b; ++i) {
-        numberClips_[i] = in.s16();
-    }
-    for (int32_t i = 0; i < c; ++i) {
-        specialKeys_[i] = in.s16();
-    }
-    for (int32_t i = 0; i < c; ++i) {
-        specialClips_[i] = in.s16();
-    }
+    SpanReader phraseReader(*phrases);
     for (int32_t i = 0; i < d; ++i) {
-        phraseKeys_[i] = static_cast<int32_t>(in.u32());
-        phraseValues_[i] = static_cast<int64_t>(in.u64());
+        uint32_t key = 0;
+        uint64_t value = 0;
+        if (!phraseReader.readU32Be(key) || !phraseReader.readU64Be(value)) {
+            clearTables();
+            return kErrMalformed;
+        }
+        phraseKeys_[i] = static_cast<int32_t>(key);
+        phraseValues_[i] = static_cast<int64_t>(value);
     }
 
     nameOffsets_.resize(e);
@@ -129,16 +114,13 @@ int32_t SoundTable::loadPack(const uint8_t* bytes, int32_t length) {
     nameChars_.resize(f);
     int32_t total = 0;
     for (int32_t i = 0; i < e; ++i) {
-        if (!in.has(2)) {
+        uint16_t byteLength = 0;
+        if (!in.readU16Be(byteLength)) {
             clearTables();
             return kErrMalformed;
         }
-        const int32_t byteLength = in.u16();
-        if (!in.has(byteLength)) {
-            clearTables();
-            return kErrMalformed;
-        }
-        const int32_t units = decodeName(in.here(), byteLength, total);
+        const std::optional<std::span<const uint8_t>> name = in.read(byteLength);
+        const int32_t units = name ? decodeName(*name, total) : -1;
         if (units < 0) {
             clearTables();
             return kErrMalformed;
@@ -146,13 +128,13 @@ int32_t SoundTable::loadPack(const uint8_t* bytes, int32_t length) {
         nameOffsets_[i] = static_cast<uint16_t>(total);
         nameLengths_[i] = static_cast<uint16_t>(units);
         total += units;
-        in.skip(byteLength);
     }
-    version_ = version;
+    version_ = static_cast<int32_t>(version);
     return kOk;
 }
 
-int32_t SoundTable::decodeName(const uint8_t* bytes, int32_t byteLength, int32_t at) {
+int32_t SoundTable::decodeName(std::span<const uint8_t> bytes, int32_t at) {
+    const auto byteLength = static_cast<int32_t>(bytes.size());
     const int32_t capacity = nameChars_.count();
     int32_t units = 0;
     int32_t i = 0;

@@ -4,6 +4,7 @@
 // spoken forms of numbers and letters.
 
 #include <cstdint>
+#include <span>
 
 #include "foundation/CountedArray.h"
 #include "foundation/String.h"
@@ -105,9 +106,9 @@ private:
     void clearTables();
     // Units of name i (count in length); nullptr outside the names.
     const char16_t* nameAt(int32_t i, int32_t& length) const;
-    // Decodes one name of byteLength bytes at bytes into the name characters from unit offset
-    // at; the units decoded, or -1 when they do not fit the F units.
-    int32_t decodeName(const uint8_t* bytes, int32_t byteLength, int32_t at);
+    // Decodes one name's bytes into the name characters from unit offset at; the units
+    // decoded, or -1 when they do not fit the F units.
+    int32_t decodeName(std::span<const uint8_t> bytes, int32_t at);
     bool languageIs(const char* code) const { return language_.equals(code); }
 
     String sizesPath_;

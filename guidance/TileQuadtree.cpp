@@ -2,25 +2,17 @@
 
 #include "foundation/MapAreaQuery.h"
 #include "foundation/PlaneGeometry.h"
+#include "foundation/SpanReader.h"
 #include "guidance/PointTileTable.h"
 #include "guidance/RouteData.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace kelvor {
 
 namespace {
-
-uint32_t u16At(std::span<const uint8_t> b, size_t at) {
-    return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1];
-}
-int32_t s16At(std::span<const uint8_t> b, size_t at) { return static_cast<int16_t>(u16At(b, at)); }
-uint32_t u24At(std::span<const uint8_t> b, size_t at) {
-    return (static_cast<uint32_t>(b[at]) << 16) | u16At(b, at + 1);
-}
-
-constexpr size_t kLeafCounts = 12;  // u16 A, u16 B, s16 a0..a3
 
 struct Box {
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -64,8 +56,9 @@ TileQuadtree::TileIds idsOf(int32_t start, int32_t extra, std::span<const uint8_
 }  // namespace
 
 int32_t TileQuadtree::TileIds::listAt(int32_t i) const {
-    return i >= 0 && i < listCount() ? static_cast<int32_t>(u16At(list, 2 * static_cast<size_t>(i)))
-                                     : -1;
+    SpanReader in(list);
+    uint16_t id = 0;
+    return i >= 0 && in.seek(2 * static_cast<size_t>(i)) && in.readU16Be(id) ? id : -1;
 }
 
 int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
@@ -120,7 +113,8 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
         }
         // Every node lies inside the subtree that encloses it.
         const size_t limit = level > 0 ? static_cast<size_t>(subtreeEnd[l - 1]) : size;
-        if (pos + 1 > limit) {
+        SpanReader node(tree.first(limit));
+        if (!node.seek(pos + 1)) {
             return refuse();
         }
         for (size_t deeper = l; deeper < static_cast<size_t>(kMaxLevels); ++deeper) {
@@ -130,44 +124,51 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
                               : quadrant(boxes[l - 1], (b >> 2) & 3);
         resume[l] = -1;
         const bool met = meets(boxes[l], query);
-        size_t at = pos + 1;
 
         if ((b & 2) == 0) {
-            if (at + 3 > limit) {
+            // An inner node: the length of its subtree, then the subtree.
+            uint32_t length = 0;
+            if (!node.readU24Be(length)) {
                 return refuse();
             }
-            const size_t end = at + 3 + u24At(tree, at);
-            if (end > limit) {
+            const size_t inner = node.position();
+            if (!node.skip(length)) {
                 return refuse();
             }
+            const size_t end = node.position();
             resume[l] = static_cast<int64_t>(end);
             if (met) {
                 subtreeEnd[l] = static_cast<int64_t>(end);
-                pos = at + 3;
+                pos = inner;
             } else {
                 pos = end;
             }
             continue;
         }
         if ((b & 1) == 0) {
-            pos = at;
+            pos = node.position();
             continue;
         }
-        if (at + 3 > limit) {
+        // A leaf: its key, a flag byte and, when flagged, its two id sets (two list lengths,
+        // two ranges as start and extra count, then the two lists).
+        uint16_t key = 0;
+        uint8_t flags = 0;
+        if (!node.readU16Be(key) || !node.readU8(flags)) {
             return refuse();
         }
-        const auto key = static_cast<int32_t>(u16At(tree, at));
-        const bool hasIds = (tree[at + 2] & 1) != 0;
-        at += 3;
-        size_t end = at;
+        const bool hasIds = (flags & 1) != 0;
         if (hasIds) {
-            if (at + kLeafCounts > limit) {
+            uint16_t a = 0;
+            uint16_t bCount = 0;
+            int16_t range[4] = {0, 0, 0, 0};
+            if (!node.readU16Be(a) || !node.readU16Be(bCount) || !node.readS16Be(range[0]) ||
+                !node.readS16Be(range[1]) || !node.readS16Be(range[2]) ||
+                !node.readS16Be(range[3])) {
                 return refuse();
             }
-            const size_t a = u16At(tree, at);
-            const size_t bCount = u16At(tree, at + 2);
-            end = at + kLeafCounts + 2 * a + 2 * bCount;
-            if (end > limit) {
+            const std::optional<std::span<const uint8_t>> listA = node.read(2 * size_t{a});
+            const std::optional<std::span<const uint8_t>> listB = node.read(2 * size_t{bCount});
+            if (!listA || !listB) {
                 return refuse();
             }
             if (met) {
@@ -175,12 +176,8 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
                     break;
                 }
                 keys_[static_cast<size_t>(keyCount_++)] = key;
-                const size_t listA = at + kLeafCounts;
-                const size_t listB = listA + 2 * a;
-                const TileIds ids[2] = {
-                    idsOf(s16At(tree, at + 4), s16At(tree, at + 6), tree.subspan(listA, 2 * a)),
-                    idsOf(s16At(tree, at + 8), s16At(tree, at + 10),
-                          tree.subspan(listB, 2 * bCount))};
+                const TileIds ids[2] = {idsOf(range[0], range[1], *listA),
+                                        idsOf(range[2], range[3], *listB)};
                 for (int32_t k = 0; k < 2; ++k) {
                     const bool wanted = k == 0 ? wantsIds : wantsSecondIds;
                     const TileIds& set = ids[k];
@@ -196,7 +193,7 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
             }
             keys_[static_cast<size_t>(keyCount_++)] = key;
         }
-        pos = end;
+        pos = node.position();
     }
     return keyCount_;
 }

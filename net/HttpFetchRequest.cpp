@@ -1,10 +1,14 @@
 #include "net/HttpFetchRequest.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/SpanReader.h"
 #include "net/NetConfigReader.h"
 #include "net/RequestHost.h"
 #include "net/RequestListener.h"
 #include "net/ResponseStream.h"
+
+#include <algorithm>
+#include <span>
 
 namespace kelvor {
 
@@ -51,12 +55,14 @@ void HttpFetchRequest::onResponseBytes() {
     ResponseStream& stream = responseStream();
     switch (readState_) {
         case ReadState::Length: {
-            if (stream.available() < kLengthFieldBytes) {
-                return;
-            }
             // Looked at, not taken: the listener reads the answer from its length field.
-            const uint8_t* field = stream.readPointer();
-            textLength_ = (static_cast<int32_t>(field[0]) << 8) | field[1];
+            SpanReader field(std::span<const uint8_t>(
+                stream.readPointer(), static_cast<size_t>(std::max(stream.available(), 0))));
+            uint16_t textLength = 0;
+            if (!field.readU16Be(textLength)) {
+                return;  // the length field is not all there yet
+            }
+            textLength_ = textLength;
             readState_ = ReadState::Text;
             (void)stream.waitFor(kLengthFieldBytes + textLength_);
             return;

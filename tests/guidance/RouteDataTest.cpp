@@ -220,6 +220,22 @@ TEST_F(RouteDataTest, SignImagesAndSpokenClipsComeFromTheRouteBuffers) {
     EXPECT_EQ(shape.findElement(1), nullptr);
 }
 
+TEST_F(RouteDataTest, ASignImageWhoseLengthRunsPastTheExtraBytesGivesNoImage) {
+    W writer(test::roundabout());
+    W::BlockFields fields = writer.wholeBlock();
+    ASSERT_EQ(fields.extraBytes.size(), 6u);  // the one image: its length and 4 bytes
+    fields.extraBytes[1] = 5;
+    Bytes bytes;
+    ASSERT_EQ(W::writeDataBlock(fields, bytes), W::kOk);
+    ASSERT_EQ(route.receiveRecord(RouteData::kHeaderRecord, writer.header()), RouteData::kTaken);
+    ASSERT_EQ(route.receiveRecord(RouteData::kDataBlock, bytes), RouteData::kTaken);
+    ASSERT_EQ(route.fillShapeAndNames(2, shape), RouteData::kFound);
+    const NameElement* ring = shape.findElement(1);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(text(ring->text()), u"Ring");
+    EXPECT_FALSE(ring->image(services));
+}
+
 TEST_F(RouteDataTest, TimeOffsetIsTheDeviceTimeOfDayAheadOfTheStamp) {
     struct Case {
         int32_t local;
