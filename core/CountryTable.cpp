@@ -1,8 +1,12 @@
 #include "core/CountryTable.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/SpanReader.h"
+#include "foundation/Utf8.h"
 #include "platform/FileServices.h"
 
+#include <optional>
+#include <span>
 #include <utility>
 
 namespace kelvor {
@@ -16,8 +20,9 @@ constexpr int32_t kMinImageBytes = 2;
 constexpr int32_t kMinGroupBytes = 4;
 constexpr int32_t kMinEntryBytes = 8;
 
-bool fits(const ByteStream& stream, int32_t count, int32_t bytesEach) {
-    return count >= 0 && static_cast<int64_t>(count) * bytesEach <= stream.available();
+bool fits(const SpanReader& in, int32_t count, int32_t bytesEach) {
+    return count >= 0 &&
+           static_cast<uint64_t>(count) * static_cast<uint64_t>(bytesEach) <= in.remaining();
 }
 
 }  // namespace
@@ -53,7 +58,7 @@ bool CountryTable::parse(ByteStream& stream, int32_t length) {
     }
     int32_t taken = length;
     const uint8_t* bytes = stream.takeBytes(taken);
-    ByteStream table(bytes, taken);
+    SpanReader table(std::span<const uint8_t>(bytes, static_cast<size_t>(taken)));
     if (!parseTable(table)) {
         clear();
         return false;
@@ -62,37 +67,38 @@ bool CountryTable::parse(ByteStream& stream, int32_t length) {
     return true;
 }
 
-bool CountryTable::parseTable(ByteStream& stream) {
+bool CountryTable::parseTable(SpanReader& in) {
     int16_t imageCount = 0;
-    if (stream.readShort(imageCount) != ByteStream::kOk ||
-        !fits(stream, imageCount, kMinImageBytes)) {
+    if (!in.readS16Be(imageCount) || !fits(in, imageCount, kMinImageBytes)) {
         return false;
     }
     images_.reserve(static_cast<size_t>(imageCount));
     for (int32_t i = 0; i < imageCount; ++i) {
         int16_t imageLength = 0;
-        if (stream.readShort(imageLength) != ByteStream::kOk || !fits(stream, imageLength, 1)) {
+        if (!in.readS16Be(imageLength) || imageLength < 0) {
             return false;
         }
-        int32_t taken = imageLength;
-        const uint8_t* image = stream.takeBytes(taken);
+        const std::optional<std::span<const uint8_t>> image =
+            in.read(static_cast<size_t>(imageLength));
+        if (!image) {
+            return false;
+        }
         // Each entry that shows the flag shares these bytes, so none dangles once the table
         // is cleared or gone.
-        images_.push_back(CountryEntry::ImageBytes::make(image, image + taken));
+        images_.push_back(
+            CountryEntry::ImageBytes::make(image->data(), image->data() + image->size()));
     }
 
     uint8_t groupCount = 0;
-    if (stream.readByte(groupCount) != ByteStream::kOk ||
-        !fits(stream, groupCount, kMinGroupBytes)) {
+    if (!in.readU8(groupCount) || !fits(in, groupCount, kMinGroupBytes)) {
         return false;
     }
     groups_.resize(groupCount);
     for (Group& group : groups_) {
         String groupName;
         uint16_t entryCount = 0;
-        if (stream.readString(groupName) != ByteStream::kOk ||
-            stream.readShort(entryCount) != ByteStream::kOk ||
-            !fits(stream, entryCount, kMinEntryBytes)) {
+        if (!readLengthPrefixedText(in, groupName) || !in.readU16Be(entryCount) ||
+            !fits(in, entryCount, kMinEntryBytes)) {
             return false;
         }
         group.reserve(entryCount);
@@ -101,10 +107,8 @@ bool CountryTable::parseTable(ByteStream& stream) {
             String secondText;
             String regionCode;
             int16_t imageIndex = 0;
-            if (stream.readString(name) != ByteStream::kOk ||
-                stream.readString(secondText) != ByteStream::kOk ||
-                stream.readString(regionCode) != ByteStream::kOk ||
-                stream.readShort(imageIndex) != ByteStream::kOk) {
+            if (!readLengthPrefixedText(in, name) || !readLengthPrefixedText(in, secondText) ||
+                !readLengthPrefixedText(in, regionCode) || !in.readS16Be(imageIndex)) {
                 return false;
             }
             CountryEntry::ImageBytes image;

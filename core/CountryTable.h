@@ -16,6 +16,7 @@ namespace kelvor {
 class ByteStream;
 class DrawingServices;
 class FileServices;
+class SpanReader;
 
 // The pack, big-endian, texts as 16-bit byte length and UTF-8:
 //   16-bit signed image count I; I times a 16-bit signed length L and L bytes of an image file;
@@ -59,7 +60,7 @@ private:
     using Group = std::vector<std::unique_ptr<CountryEntry>>;
 
     void clear();
-    [[nodiscard]] bool parseTable(ByteStream& stream);
+    [[nodiscard]] bool parseTable(SpanReader& in);
 
     FileServices& files_;
     DrawingServices& drawing_;

@@ -1,8 +1,11 @@
 #include "foundation/Utf8.h"
 
 #include "foundation/SpanReader.h"
+#include "foundation/String.h"
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 
@@ -223,6 +226,34 @@ SharedString decodeUtf8String(const uint8_t* bytes, int32_t size, int32_t offset
     // Units past the new length are already zero, so the text stays NUL-terminated.
     result.truncate(units + extra);
     return result;
+}
+
+bool readLengthPrefixedText(SpanReader& in, String& target) {
+    SpanReader look = in;
+    uint16_t length = 0;
+    if (!look.readU16Be(length)) {
+        return false;
+    }
+    const std::optional<std::span<const uint8_t>> bytes = look.read(length);
+    if (!bytes) {
+        return false;
+    }
+    String text;
+    if (length > 0) {
+        const auto* utf8 = reinterpret_cast<const char*>(bytes->data());
+        int32_t units = 0;
+        if (!utf8ToWideLength(utf8, length, units) || units < 1) {
+            return false;
+        }
+        const std::unique_ptr<char16_t[]> wide(new (std::nothrow) char16_t[units]);
+        if (!wide || !utf8ToWide(utf8, length, wide.get(), units)) {
+            return false;
+        }
+        text = String(wide.get(), 0, units);
+    }
+    target = text;
+    in = look;
+    return true;
 }
 
 }  // namespace kelvor

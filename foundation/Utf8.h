@@ -1,6 +1,6 @@
 #pragma once
 // Conversion between UTF-8 (files, packs, server messages) and the system's UTF-16 text, and
-// the decoder of the length-prefixed UTF-8 texts of the resource packs.
+// the decoders of the length-prefixed UTF-8 texts of the resource packs and files.
 //
 // utf8ToWide decodes well-formed UTF-8 of every plane: a 4-byte sequence (U+10000..U+10FFFF)
 // becomes a surrogate pair. Malformed input never fails the conversion: each maximal subpart
@@ -14,6 +14,9 @@
 #include "foundation/SharedString.h"
 
 namespace kelvor {
+
+class SpanReader;
+class String;
 
 // Decodes count bytes into target (capacity in units). True when count is below 1 or at least
 // one unit was produced; false for a null source or target, or when the units do not fit (then
@@ -37,5 +40,11 @@ namespace kelvor {
 // surrogates (ED A0..BF), stray continuation bytes and cut sequences are all rejected.
 SharedString decodeUtf8String(const uint8_t* bytes, int32_t size, int32_t offset, int32_t extra,
                               bool withCount);
+
+// Reads a text as ByteStream::writeString writes it: a 16-bit big-endian byte length, then that
+// many bytes of UTF-8, converted by utf8ToWide (length 0 gives a null string). False, with the
+// target untouched and the reader where it was, when the bytes run past the reader's or no
+// unit comes of them.
+[[nodiscard]] bool readLengthPrefixedText(SpanReader& in, String& target);
 
 }  // namespace kelvor

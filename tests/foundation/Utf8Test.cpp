@@ -1,5 +1,9 @@
 #include "foundation/Utf8.h"
 
+#include "foundation/ByteStream.h"
+#include "foundation/SpanReader.h"
+#include "foundation/String.h"
+
 #include <gtest/gtest.h>
 
 #include <iconv.h>
@@ -233,6 +237,46 @@ TEST(Utf8Test, DecodeUtf8StringStaysInsideTheBytes) {
     const std::vector<uint8_t> big = record("ab", 50, true);
     EXPECT_EQ(text(decodeUtf8String(big.data(), static_cast<int32_t>(big.size()), 0, 1, true)),
               u"ab ");
+}
+
+// The span reader's texts are ByteStream's: both take and refuse the same bytes alike.
+TEST(Utf8Test, LengthPrefixedTextsReadAsByteStreamReadsThem) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool taken;
+        const char16_t* text;  // nullptr: a null string
+    };
+    const Case cases[] = {
+        {"a text and a byte after it", {0, 3, 'a', 'b', 'c', 0x7F}, true, u"abc"},
+        {"two-byte letters", {0, 4, 0xC3, 0xA9, 0xC3, 0xBC}, true, u"\u00E9\u00FC"},
+        {"an empty text is null", {0, 0}, true, nullptr},
+        {"the length cut", {0}, false, nullptr},
+        {"the bytes cut", {0, 3, 'a', 'b'}, false, nullptr},
+        {"nothing at all", {}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpanReader reader(c.bytes);
+        String text(u"before");
+        ASSERT_EQ(readLengthPrefixedText(reader, text), c.taken);
+        ByteStream stream(c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
+        String streamText;
+        EXPECT_EQ(stream.readString(streamText) == ByteStream::kOk, c.taken);
+        if (!c.taken) {
+            EXPECT_TRUE(text.equals(u"before"));
+            EXPECT_EQ(reader.position(), 0u);
+            continue;
+        }
+        EXPECT_EQ(reader.position(), static_cast<size_t>(stream.readPosition()));
+        if (c.text == nullptr) {
+            EXPECT_TRUE(text.isNull());
+            EXPECT_TRUE(streamText.isNull());
+        } else {
+            EXPECT_TRUE(text.equals(c.text));
+            EXPECT_TRUE(streamText.equals(c.text));
+        }
+    }
 }
 
 TEST(Utf8Test, StressFileConvertsWithinBounds) {
