@@ -1,6 +1,8 @@
 #include "core/ResourceSync.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/SpanReader.h"
+#include "foundation/Utf8.h"
 #include "platform/FileServices.h"
 
 #include <memory>
@@ -31,9 +33,9 @@ String ResourceSync::readVersion(const String& pack) {
         bytes.empty()) {
         return none;
     }
-    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+    SpanReader in(bytes);
     String version;
-    if (stream.readString(version) != ByteStream::kOk || version.isNull()) {
+    if (!readLengthPrefixedText(in, version) || version.isNull()) {
         return none;
     }
     return version;

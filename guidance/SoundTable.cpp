@@ -1,7 +1,7 @@
 #include "guidance/SoundTable.h"
 
-#include "foundation/ByteStream.h"
 #include "foundation/SpanReader.h"
+#include "foundation/Utf8.h"
 #include "platform/FileServices.h"
 
 #include <cstdint>
@@ -188,9 +188,9 @@ bool SoundTable::loadClipSizes(FileServices* files) {
                   FileServices::ReadStatus::kOk;
     bool negativeSize = false;
     if (result) {
-        ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
-        int32_t count = 0;
-        result = in.readInt(count) == ByteStream::kOk;
+        SpanReader in(bytes);
+        uint32_t count = 0;
+        result = in.readU32Be(count);
         const int32_t names = nameOffsets_.count();
         if (result) {
             durations_.resize(names);
@@ -198,9 +198,8 @@ bool SoundTable::loadClipSizes(FileServices* files) {
         for (int32_t round = 0; result && round < names; ++round) {
             String name;
             int32_t clipBytes = 0;
-            if (in.readString(name) != ByteStream::kOk ||
-                in.readInt(clipBytes) != ByteStream::kOk) {
-                // A broken entry leaves the reader where it was, so the rest cannot be read.
+            if (!readLengthPrefixedText(in, name) || !in.readS32Be(clipBytes)) {
+                // A broken entry stops the reading: the entries after it cannot be found.
                 result = false;
                 break;
             }
