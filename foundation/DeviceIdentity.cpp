@@ -22,8 +22,8 @@ DeviceIdentity::DeviceIdentity(const String& t1, const String& t2, const String&
 int32_t DeviceIdentity::writeTo(ByteStream& stream) const {
     int32_t result = stream.writeCount(kTextCount);
     for (int32_t tag = 1; tag <= kTextCount; ++tag) {
-        result |= stream.writeCount(tag);
-        result |= stream.writeString(texts_[kTextOfTag[tag - 1]]);
+        if (result == ByteStream::kOk) result = stream.writeCount(tag);
+        if (result == ByteStream::kOk) result = stream.writeString(texts_[kTextOfTag[tag - 1]]);
     }
     return result;
 }

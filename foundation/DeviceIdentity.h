@@ -23,7 +23,8 @@ public:
     int32_t typeId() const { return kTypeId; }
 
     // The count 7, then per tag 1..7 the tag (both in the stream's count width) and its text.
-    // The server's tags order the texts 5, 6, 3, 4, 1, 2, 7. Answers the OR of the writes.
+    // The server's tags order the texts 5, 6, 3, 4, 1, 2, 7. Stops at the first failed write and
+    // answers its status.
     [[nodiscard]] int32_t writeTo(ByteStream& stream) const;
 
 private:

@@ -12,8 +12,8 @@ class AddressBookEntry {
 public:
     virtual ~AddressBookEntry() = default;
 
-    // Writes the entry in its stream form without the leading version; answers the OR of
-    // the writes.
+    // Writes the entry in its stream form without the leading version; stops at the first
+    // failed write and answers its status.
     [[nodiscard]] virtual int32_t writeEntry(ByteStream& stream) const = 0;
 };
 

@@ -16,7 +16,8 @@ constexpr int32_t kFirstSessionTextId = 105;
 bool inRange(int32_t n, int32_t first, int32_t last) { return n >= first && n <= last; }
 
 int32_t writeEntry(ByteStream& stream, int32_t id, const String& text) {
-    return stream.writeInt(id) | stream.writeString(text);
+    const int32_t status = stream.writeInt(id);
+    return status != ByteStream::kOk ? status : stream.writeString(text);
 }
 
 // Reads one entry's text; the id before it is read and not used.
@@ -99,21 +100,24 @@ String AuditRecord::sessionText(int32_t n) const {
 int32_t AuditRecord::write(ByteStream& stream) const {
     int32_t result = stream.writeInt(kind_);
     if (kind_ == kSessionKind) {
-        result |= stream.writeInt(kSessionEntries);
+        if (result == ByteStream::kOk) result = stream.writeInt(kSessionEntries);
         for (int32_t i = 0; i < kSessionCount; ++i) {
-            result |= writeEntry(stream, kFirstSessionCounter + i,
-                                 String::valueOf(sessionCounters_[static_cast<size_t>(i)]));
+            if (result == ByteStream::kOk)
+                result = writeEntry(stream, kFirstSessionCounter + i,
+                                    String::valueOf(sessionCounters_[static_cast<size_t>(i)]));
         }
         for (int32_t i = 0; i < kSessionTextCount; ++i) {
-            result |=
-                writeEntry(stream, kFirstSessionTextId + i, sessionTexts_[static_cast<size_t>(i)]);
+            if (result == ByteStream::kOk)
+                result = writeEntry(stream, kFirstSessionTextId + i,
+                                    sessionTexts_[static_cast<size_t>(i)]);
         }
         return result;
     }
-    result |= stream.writeInt(kRouteEntries);
+    if (result == ByteStream::kOk) result = stream.writeInt(kRouteEntries);
     for (int32_t i = 0; i < kRouteCount; ++i) {
-        result |= writeEntry(stream, kFirstCounter + i,
-                             String::valueOf(counters_[static_cast<size_t>(i)]));
+        if (result == ByteStream::kOk)
+            result = writeEntry(stream, kFirstCounter + i,
+                                String::valueOf(counters_[static_cast<size_t>(i)]));
     }
     return result;
 }

@@ -159,7 +159,8 @@ void NetRequest::send() {
         return;
     }
     (void)body_.rewind();  // a writable stream always rewinds
-    const int32_t written = writeHeader(body_) | message_->write(body_);
+    int32_t written = writeHeader(body_);
+    if (written == ByteStream::kOk) written = message_->write(body_);
     if (written != ByteStream::kOk) {
         // A body that did not serialise whole would reach the server as a different request.
         setError(kErrConnection,
@@ -177,12 +178,12 @@ void NetRequest::send() {
 
 int32_t NetRequest::writeHeader(ByteStream& stream) const {
     int32_t result = stream.writeByte(kProtocol);
-    result |= stream.writeInt(host_.clientId());
-    result |= stream.writeByte(message_->typeId());
-    result |= stream.writeInt(chunkCount_);
-    result |= stream.writeBool(responseSeen_);
-    result |= stream.writeByte(message_->replyType());
-    result |= stream.writeByte(kClosingHeaderByte);
+    if (result == ByteStream::kOk) result = stream.writeInt(host_.clientId());
+    if (result == ByteStream::kOk) result = stream.writeByte(message_->typeId());
+    if (result == ByteStream::kOk) result = stream.writeInt(chunkCount_);
+    if (result == ByteStream::kOk) result = stream.writeBool(responseSeen_);
+    if (result == ByteStream::kOk) result = stream.writeByte(message_->replyType());
+    if (result == ByteStream::kOk) result = stream.writeByte(kClosingHeaderByte);
     return result;
 }
 

@@ -61,7 +61,7 @@ public:
     void scheduleSend();
     // One attempt: the URL, the HTTP request, the header and body, the headers, the post.
     void send();
-    // The 13-byte header; answers the OR of the writes.
+    // The 13-byte header; stops at the first failed write and answers its status.
     [[nodiscard]] virtual int32_t writeHeader(ByteStream& stream) const;
 
     void onHttpStatus(int32_t status) override;

@@ -5,7 +5,8 @@
 namespace kelvor {
 
 int32_t PointMessage::write(ByteStream& stream) const {
-    return stream.writeInt(first_) | stream.writeInt(second_);
+    const int32_t status = stream.writeInt(first_);
+    return status != ByteStream::kOk ? status : stream.writeInt(second_);
 }
 
 }  // namespace kelvor

@@ -19,7 +19,7 @@ int32_t writeEntries(ByteStream& stream,
                      const std::vector<std::unique_ptr<AddressBookEntry>>& entries) {
     int32_t result = ByteStream::kOk;
     for (const auto& entry : entries) {
-        result |= entry->writeEntry(stream);
+        if (result == ByteStream::kOk) result = entry->writeEntry(stream);
     }
     return result;
 }
@@ -44,16 +44,19 @@ void RecordListMessage::reset() {
 
 int32_t RecordListMessage::write(ByteStream& stream) const {
     int32_t result = stream.writeByte(mode_);
-    result |= stream.writeByte(static_cast<int32_t>(ids_.size()));
-    result |= stream.writeByte(static_cast<int32_t>(entries_.size()));
-    result |= stream.writeByte(static_cast<int32_t>(secondEntries_.size()));
+    if (result == ByteStream::kOk) result = stream.writeByte(static_cast<int32_t>(ids_.size()));
+    if (result == ByteStream::kOk) result = stream.writeByte(static_cast<int32_t>(entries_.size()));
+    if (result == ByteStream::kOk)
+        result = stream.writeByte(static_cast<int32_t>(secondEntries_.size()));
     for (const int64_t id : ids_) {
         const auto bits = static_cast<uint64_t>(id);
-        result |= stream.writeInt(static_cast<int32_t>(static_cast<uint32_t>(bits >> 32)));
-        result |= stream.writeInt(static_cast<int32_t>(static_cast<uint32_t>(bits)));
+        if (result == ByteStream::kOk)
+            result = stream.writeInt(static_cast<int32_t>(static_cast<uint32_t>(bits >> 32)));
+        if (result == ByteStream::kOk)
+            result = stream.writeInt(static_cast<int32_t>(static_cast<uint32_t>(bits)));
     }
-    result |= writeEntries(stream, entries_);
-    result |= writeEntries(stream, secondEntries_);
+    if (result == ByteStream::kOk) result = writeEntries(stream, entries_);
+    if (result == ByteStream::kOk) result = writeEntries(stream, secondEntries_);
     return result;
 }
 

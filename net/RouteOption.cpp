@@ -5,7 +5,9 @@
 namespace kelvor {
 
 int32_t RouteOption::write(ByteStream& stream) const {
-    return stream.writeByte(id_) | stream.writeShort(value_) | stream.writeBool(flag_);
+    int32_t status = stream.writeByte(id_);
+    if (status == ByteStream::kOk) status = stream.writeShort(value_);
+    return status != ByteStream::kOk ? status : stream.writeBool(flag_);
 }
 
 }  // namespace kelvor

@@ -12,7 +12,8 @@ class RouteOption {
 public:
     RouteOption(int32_t id, int32_t value, bool flag) : id_(id), value_(value), flag_(flag) {}
 
-    // Four bytes: the id, the value as 16 bits, the flag. Answers the OR of the writes.
+    // Four bytes: the id, the value as 16 bits, the flag. Stops at the first failed write and
+    // answers its status.
     [[nodiscard]] int32_t write(ByteStream& stream) const;
 
     int32_t id() const { return id_; }

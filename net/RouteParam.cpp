@@ -5,7 +5,8 @@
 namespace kelvor {
 
 int32_t RouteParam::write(ByteStream& stream) const {
-    return stream.writeShort(id_) | stream.writeString(text_);
+    const int32_t status = stream.writeShort(id_);
+    return status != ByteStream::kOk ? status : stream.writeString(text_);
 }
 
 }  // namespace kelvor

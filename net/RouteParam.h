@@ -14,7 +14,7 @@ class RouteParam {
 public:
     RouteParam(int32_t id, const String& text) : id_(id), text_(text) {}
 
-    // The id as 16 bits, then the text. Answers the OR of the writes.
+    // The id as 16 bits, then the text. Stops at the first failed write and answers its status.
     [[nodiscard]] int32_t write(ByteStream& stream) const;
 
     int32_t id() const { return id_; }

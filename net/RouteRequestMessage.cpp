@@ -30,22 +30,26 @@ void RouteRequestMessage::set(int32_t mode, const SharedRef<Location>& origin,
 
 int32_t RouteRequestMessage::write(ByteStream& stream) const {
     int32_t result = stream.writeByte(mode_);
-    result |= writePlace(stream, origin_);
-    result |= writePlace(stream, destination_);
-    result |= stream.writeByte(settings_.settingValue(NetConfigReader::kDistanceUnitsTag));
+    if (result == ByteStream::kOk) result = writePlace(stream, origin_);
+    if (result == ByteStream::kOk) result = writePlace(stream, destination_);
+    if (result == ByteStream::kOk)
+        result = stream.writeByte(settings_.settingValue(NetConfigReader::kDistanceUnitsTag));
     if (mode_ == kParamsMode) {
-        result |= stream.writeShort(static_cast<int32_t>(params_.size()));
+        if (result == ByteStream::kOk)
+            result = stream.writeShort(static_cast<int32_t>(params_.size()));
         for (const RouteParam& param : params_) {
-            result |= param.write(stream);
+            if (result == ByteStream::kOk) result = param.write(stream);
         }
     } else {
-        result |= stream.writeByte(settings_.settingValue(NetConfigReader::kRouteTypeTag));
-        result |= stream.writeShort(static_cast<int32_t>(options_.size()));
+        if (result == ByteStream::kOk)
+            result = stream.writeByte(settings_.settingValue(NetConfigReader::kRouteTypeTag));
+        if (result == ByteStream::kOk)
+            result = stream.writeShort(static_cast<int32_t>(options_.size()));
         for (const RouteOption& option : options_) {
-            result |= option.write(stream);
+            if (result == ByteStream::kOk) result = option.write(stream);
         }
     }
-    result |= stream.writeCount(-1);
+    if (result == ByteStream::kOk) result = stream.writeCount(-1);
     return result;
 }
 

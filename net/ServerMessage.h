@@ -18,7 +18,8 @@ public:
 
     virtual ~ServerMessage() = default;
 
-    // Writes the body that follows the request header; answers the OR of the writes.
+    // Writes the body that follows the request header; stops at the first failed
+    // write and answers its status.
     [[nodiscard]] virtual int32_t write(ByteStream& stream) const = 0;
     // The type byte of the request header.
     virtual int32_t typeId() const = 0;

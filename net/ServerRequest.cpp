@@ -15,8 +15,8 @@ void keepFirst(std::vector<DeviceEntry>& entries) {
 int32_t writeEntries(ByteStream& stream, const std::vector<DeviceEntry>& entries) {
     int32_t result = stream.writeByte(static_cast<int32_t>(entries.size()));
     for (const DeviceEntry& entry : entries) {
-        result |= stream.writeByte(entry.kind);
-        result |= stream.writeString(entry.text);
+        if (result == ByteStream::kOk) result = stream.writeByte(entry.kind);
+        if (result == ByteStream::kOk) result = stream.writeString(entry.text);
     }
     return result;
 }
@@ -44,29 +44,31 @@ void ServerRequest::setSoundFormat(std::vector<DeviceEntry> entries) {
 
 int32_t ServerRequest::write(ByteStream& stream) const {
     int32_t result = stream.writeInt(identityHigh_);
-    result |= stream.writeInt(identityLow_);
-    result |= stream.writeString(projectName_);
-    result |= stream.writeString(interfaceLanguage_);
-    result |= stream.writeString(voiceLanguage_);
-    result |= stream.writeString(String(kClientVersion));
-    result |= stream.writeString(platformName_);
-    result |= stream.writeString(deviceText_);  // a null text goes as length 0
-    result |= stream.writeString(systemParameter_);
-    result |= stream.writeString(String(""));
-    result |= stream.writeInt(kConstant);
-    result |= writeEntries(stream, identityEntries_);
-    result |= stream.writeByte(requestKind_);
-    result |= stream.writeString(kindText_);
-    result |= stream.writeByte(startByte_);
-    result |= stream.writeInt(static_cast<int32_t>(ids_.size()));
+    if (result == ByteStream::kOk) result = stream.writeInt(identityLow_);
+    if (result == ByteStream::kOk) result = stream.writeString(projectName_);
+    if (result == ByteStream::kOk) result = stream.writeString(interfaceLanguage_);
+    if (result == ByteStream::kOk) result = stream.writeString(voiceLanguage_);
+    if (result == ByteStream::kOk) result = stream.writeString(String(kClientVersion));
+    if (result == ByteStream::kOk) result = stream.writeString(platformName_);
+    if (result == ByteStream::kOk)
+        result = stream.writeString(deviceText_);  // a null text goes as length 0
+    if (result == ByteStream::kOk) result = stream.writeString(systemParameter_);
+    if (result == ByteStream::kOk) result = stream.writeString(String(""));
+    if (result == ByteStream::kOk) result = stream.writeInt(kConstant);
+    if (result == ByteStream::kOk) result = writeEntries(stream, identityEntries_);
+    if (result == ByteStream::kOk) result = stream.writeByte(requestKind_);
+    if (result == ByteStream::kOk) result = stream.writeString(kindText_);
+    if (result == ByteStream::kOk) result = stream.writeByte(startByte_);
+    if (result == ByteStream::kOk) result = stream.writeInt(static_cast<int32_t>(ids_.size()));
     for (const int32_t id : ids_) {
-        result |= stream.writeInt(id);
+        if (result == ByteStream::kOk) result = stream.writeInt(id);
     }
-    result |= writeEntries(stream, soundFormat_);
-    result |= stream.writeShort(static_cast<int32_t>(parameters_.size()));
+    if (result == ByteStream::kOk) result = writeEntries(stream, soundFormat_);
+    if (result == ByteStream::kOk)
+        result = stream.writeShort(static_cast<int32_t>(parameters_.size()));
     for (const Parameter& parameter : parameters_) {
-        result |= stream.writeShort(parameter.first);
-        result |= stream.writeString(parameter.second);
+        if (result == ByteStream::kOk) result = stream.writeShort(parameter.first);
+        if (result == ByteStream::kOk) result = stream.writeString(parameter.second);
     }
     return result;
 }

@@ -23,10 +23,10 @@ bool StoredDataStateMessage::addEntry(int32_t storeKind, int32_t value) {
 int32_t StoredDataStateMessage::write(ByteStream& stream) const {
     int32_t result = stream.writeByte(static_cast<int32_t>(kinds_.size()));
     for (size_t i = 0; i < kinds_.size(); ++i) {
-        result |= stream.writeByte(kinds_[i]);
-        result |= stream.writeCount(values_[i]);
+        if (result == ByteStream::kOk) result = stream.writeByte(kinds_[i]);
+        if (result == ByteStream::kOk) result = stream.writeCount(values_[i]);
     }
-    result |= stream.write(kTail, static_cast<int32_t>(sizeof kTail));
+    if (result == ByteStream::kOk) result = stream.write(kTail, static_cast<int32_t>(sizeof kTail));
     return result;
 }
 

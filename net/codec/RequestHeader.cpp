@@ -6,12 +6,12 @@ namespace kelvor {
 
 int32_t RequestHeader::write(ByteStream& stream) const {
     int32_t result = stream.writeByte(protocol);
-    result |= stream.writeInt(clientId);
-    result |= stream.writeByte(typeId);
-    result |= stream.writeInt(chunkCount);
-    result |= stream.writeBool(responseSeen);
-    result |= stream.writeByte(replyType);
-    result |= stream.writeByte(closingByte);
+    if (result == ByteStream::kOk) result = stream.writeInt(clientId);
+    if (result == ByteStream::kOk) result = stream.writeByte(typeId);
+    if (result == ByteStream::kOk) result = stream.writeInt(chunkCount);
+    if (result == ByteStream::kOk) result = stream.writeBool(responseSeen);
+    if (result == ByteStream::kOk) result = stream.writeByte(replyType);
+    if (result == ByteStream::kOk) result = stream.writeByte(closingByte);
     return result;
 }
 

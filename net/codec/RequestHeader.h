@@ -23,7 +23,7 @@ struct RequestHeader {
     int32_t replyType = 0;
     int32_t closingByte = kClosingByte;
 
-    // Answers the OR of the writes.
+    // Stops at the first failed write and answers its status.
     [[nodiscard]] int32_t write(ByteStream& stream) const;
     // Reads all fields; answers the first failed read's status (fields read so far are set).
     [[nodiscard]] int32_t read(ByteStream& stream);

@@ -5,6 +5,7 @@
 #include "net/codec/GzipWriter.h"
 #include "net/codec/RequestHeader.h"
 #include "net/codec/ResponseBuilder.h"
+#include "tests/support/FailingStream.h"
 #include "tests/support/FakeHttpExchange.h"
 #include "tests/support/NetFakes.h"
 
@@ -106,6 +107,17 @@ TEST(NetRequestTest, FramesTheBodyBehindTheHeader) {
         EXPECT_EQ(testing::textOf(http->headers()[i].first), expected[i].first);
         EXPECT_EQ(testing::textOf(http->headers()[i].second), expected[i].second);
     }
+}
+
+TEST(NetRequestTest, TheHeaderStopsAtTheFirstFailure) {
+    FakeRequestHost host;
+    const NetRequest request(host, messageOf(22), nullptr, 50);
+    EXPECT_EQ(testing::firstFailureFaults(
+                  [&](ByteStream& stream) { return request.writeHeader(stream); }),
+              "");
+    const RequestHeader header;
+    EXPECT_EQ(testing::firstFailureFaults([&](ByteStream& stream) { return header.write(stream); }),
+              "");
 }
 
 TEST(NetRequestTest, TheHeaderOfALaterRequestCarriesWhatTheResponsesGave) {

@@ -13,6 +13,7 @@
 #include "net/RouteRequestMessage.h"
 #include "net/ServerRequest.h"
 #include "net/StoredDataStateMessage.h"
+#include "tests/support/FailingStream.h"
 #include "tests/support/NetFakes.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,56 @@ TEST(ServerMessageTest, SmallBodies) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bodyOf(c.message), c.expected) << c.name;
+    }
+}
+
+TEST(ServerMessageTest, EachWriterStopsAtTheFirstFailure) {
+    testing::TableConfigReader settings;
+    const SharedRef<Location> origin =
+        SharedRef<Location>(std::make_unique<Place>(52500000, 13400000));
+    FixedChoices choices;
+    RouteRequestMessage options(settings);
+    options.set(RouteRequestMessage::kOptionsMode, origin, origin, choices);
+    RouteRequestMessage params(settings);
+    params.set(RouteRequestMessage::kParamsMode, origin, origin, choices);
+
+    ServerRequest session;
+    session.setIdentityEntries({{7, String("1")}});
+    session.setIdList({5, 6});
+    session.setSoundFormat({{1, String("a")}});
+    session.addParameter(24, String("x"));
+
+    StoredDataStateMessage state;
+    EXPECT_TRUE(state.addEntry(StoredDataStateMessage::kAddressBook, 7));
+    RecordListMessage records(RecordListMessage::kSessionMode);
+    EXPECT_TRUE(records.addId(3));
+    EXPECT_TRUE(records.addEntry(std::make_unique<MarkerEntry>(0xE1)));
+
+    AuditRecord routeAudit;
+    AuditRecord sessionAudit;
+    sessionAudit.setKind(AuditRecord::kSessionKind);
+    const PointMessage point(1, 2);
+    const DeviceIdentityMessage identity(DeviceIdentity("1", "2", "3", "4", "5", "6", "7"));
+
+    const struct {
+        const char* name;
+        const ServerMessage& message;
+    } cases[] = {
+        {"route request with options", options},
+        {"route request with parameters", params},
+        {"session request", session},
+        {"point", point},
+        {"stored data state", state},
+        {"record list", records},
+        {"device identity", identity},
+        {"route audit", routeAudit},
+        {"session audit", sessionAudit},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(testing::firstFailureFaults(
+                      [&](ByteStream& stream) { return c.message.write(stream); }),
+                  "")
+            << c.name;
     }
 }
 
