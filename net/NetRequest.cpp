@@ -52,6 +52,9 @@ NetRequest::NetRequest(const NetRequest& source)
       listener_(source.listener_),
       chunkCount_(source.chunkCount_),
       attempts_(source.attempts_),
+      totalFailures_(source.totalFailures_),
+      startMs_(source.startMs_),
+      started_(source.started_),
       firstFailureMs_(source.firstFailureMs_),
       firstFailureSeen_(source.firstFailureSeen_),
       responseSeen_(source.responseSeen_),
@@ -149,6 +152,10 @@ String NetRequest::attemptUrl() const {
 void NetRequest::send() {
     if (isOver()) {
         return;
+    }
+    if (!started_) {
+        started_ = true;
+        startMs_ = host_.time().GetUptimeMillis();
     }
     url_ = attemptUrl();
     // Every wait of the reader is timed, whether or not the platform asks for the timer.
@@ -310,6 +317,11 @@ void NetRequest::onAttemptFailed(int32_t code, const String& text) {
         return;
     }
     reader_.stop();
+    if (pastTotalCap()) {
+        setError(code, text);
+        return;
+    }
+    const uint32_t now = host_.time().GetUptimeMillis();
     if (effectivePriority_ >= ServerMessage::kUserPriority) {
         // At or past the limit: a count raised past it (a background request whose
         // priority was raised) ends too.
@@ -318,7 +330,6 @@ void NetRequest::onAttemptFailed(int32_t code, const String& text) {
             return;
         }
     } else {
-        const uint32_t now = host_.time().GetUptimeMillis();
         if (!firstFailureSeen_) {
             firstFailureSeen_ = true;
             firstFailureMs_ = now;
@@ -334,6 +345,13 @@ void NetRequest::onAttemptFailed(int32_t code, const String& text) {
         return;
     }
     finish();
+}
+
+bool NetRequest::pastTotalCap() const {
+    const uint32_t limitMs =
+        std::max(kMaxRequestMs, static_cast<uint32_t>(std::max(host_.lowPriorityTimeoutMs(), 0)));
+    return totalFailures_ + 1 >= kMaxTotalFailures ||
+           host_.time().GetUptimeMillis() - startMs_ > limitMs;
 }
 
 bool NetRequest::retry(bool count) {

@@ -44,6 +44,13 @@ public:
     // The wait before a retry grows by this much with every failed attempt, up to the cap.
     static constexpr int32_t kRetryStepMs = 3000;
     static constexpr int32_t kMaxRetryWaitMs = 30000;
+    // Answers reset the per-attempt count and budget, so a server that answers a little and
+    // then drops every connection would keep a request alive for ever. These bound the
+    // request as a whole: its failed attempts, and the time from its first attempt to a
+    // failure, answers or not (the time at least the host's low-priority time-out). Both lie
+    // well past what one failure window without answers allows.
+    static constexpr int32_t kMaxTotalFailures = 100;
+    static constexpr uint32_t kMaxRequestMs = 3600000;
     // Failure codes.
     static constexpr int32_t kErrNetwork = -1;
     static constexpr int32_t kErrConnection = -2;
@@ -135,7 +142,12 @@ protected:
     void setResponseSeen() { responseSeen_ = true; }
     // No more reading of this attempt's response.
     void stopReading() { reader_.stop(); }
-    void countAttempt() { ++attempts_; }
+    // The failure at hand would pass the whole request's cap of failures or time.
+    bool pastTotalCap() const;
+    void countAttempt() {
+        ++attempts_;
+        ++totalFailures_;
+    }
     void raisePriority() { effectivePriority_ = basePriority_ + kRetryBonus; }
     RequestHost& host() const { return host_; }
     RequestListener* listener() const { return listener_; }
@@ -163,6 +175,10 @@ private:
     bool cancelled_ = false;
     // Failed attempts since the last answer.
     int32_t attempts_ = 0;
+    // Failed attempts over the request's life, and the clock at its first attempt.
+    int32_t totalFailures_ = 0;
+    uint32_t startMs_ = 0;
+    bool started_ = false;
     // The first failure since the last answer, when firstFailureSeen_; the clock may read
     // any value, 0 included, so the flag and not the time says whether there was one.
     uint32_t firstFailureMs_ = 0;

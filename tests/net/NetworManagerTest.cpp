@@ -242,6 +242,47 @@ TEST(NetworManagerTest, ARequestRaisedPastTheAttemptLimitEndsAtItsNextFailure) {
     EXPECT_EQ(listener.events, Events{"failed -1 Network error"});
 }
 
+TEST(NetworManagerTest, RetryCapEndsARequestWhoseEveryAttemptDropsAfterOneAnswer) {
+    struct Case {
+        const char* name;
+        int32_t priority;
+        uint32_t answerToDropMs;  // how long each attempt streams answers before it drops
+        size_t attempts;
+    };
+    const Case cases[] = {
+        {"user request, quick drops: the failure count ends it", 50, 0,
+         NetRequest::kMaxTotalFailures},
+        {"background request, quick drops", 10, 0, NetRequest::kMaxTotalFailures},
+        // Each cycle is 200 s of answers and a 3 s wait: the time runs out first.
+        {"background request, slow drops: the time ends it", 10, 200000,
+         NetRequest::kMaxRequestMs / 203000 + 1},
+    };
+    for (const Case& c : cases) {
+        QueueRig rig;
+        RecordingListener listener;
+        rig.manager.submit(idMessage(1), &listener, c.priority);
+        rig.runPasses();
+        for (size_t attempt = 0; attempt < 1000 && rig.last().active(); ++attempt) {
+            rig.last().askTimeout();
+            rig.last().reportStatus(200);
+            rig.last().reportBytes(ResponseBuilder(7).plainChunk(5, Bytes{1}).str());
+            rig.runPasses();
+            for (uint32_t streamed = 0; streamed < c.answerToDropMs; streamed += 10000) {
+                rig.runFor(10000, 1000);
+                rig.last().reportBytes(ResponseBuilder(7).plainChunk(5, Bytes{1}).str());
+                rig.runPasses();
+            }
+            rig.last().reportConnectionError(HttpListener::kConnectionUnavailable);
+            rig.runPasses();
+            rig.runFor(NetRequest::kRetryStepMs);
+        }
+        EXPECT_EQ(rig.sent().size(), c.attempts) << c.name;
+        ASSERT_FALSE(listener.events.empty()) << c.name;
+        EXPECT_EQ(listener.events.back(), "failed -1 Network error") << c.name;
+        EXPECT_EQ(rig.manager.activeRequest(), nullptr) << c.name;
+    }
+}
+
 TEST(NetworManagerTest, AResponseThatDoesNotComeIsNotRetried) {
     struct Case {
         int32_t priority;
