@@ -4,6 +4,7 @@
 #include "platform/HttpRequest.h"
 #include "platform/SysServices.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -61,14 +62,15 @@ void Logger::logRecord(const char* text, int32_t level) {
 }
 
 std::string Logger::formatLogRecord(const char* text, int32_t level) const {
-    const int32_t elapsed = static_cast<int32_t>(services_.GetUptimeMillis() - startTime_);
+    // Unsigned: past 2^31 ms (24.8 days) a signed time would print negative.
+    const uint32_t elapsed = services_.GetUptimeMillis() - startTime_;
     const char* name = (level >= 0 && level <= Log::kExDebug) ? kLevelNames[level] : "";
-    const int length = std::snprintf(nullptr, 0, "%8d [%8s] %s\n", elapsed, name, text);
+    const int length = std::snprintf(nullptr, 0, "%8" PRIu32 " [%8s] %s\n", elapsed, name, text);
     if (length < 0) {
         return std::string();
     }
     std::string record(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(record.data(), record.size(), "%8d [%8s] %s\n", elapsed, name, text);
+    std::snprintf(record.data(), record.size(), "%8" PRIu32 " [%8s] %s\n", elapsed, name, text);
     record.pop_back();
     return record;
 }

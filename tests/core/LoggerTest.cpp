@@ -84,6 +84,33 @@ TEST_F(LoggerTest, RecordsCarryTheTimeSinceStartAndTheLevelName) {
     }
 }
 
+TEST_F(LoggerTest, TimesPrintUnsignedPastTwoToThe31Milliseconds) {
+    const struct {
+        uint32_t startMs;
+        uint32_t elapsedMs;
+        const char* printed;
+    } cases[] = {
+        {1000, 0x80000000u, "2147483648"},
+        {1000, 0xFFFFFFFFu, "4294967295"},
+        {0xFFFFFF00u, 0x80000100u, "2147483904"},  // across the wrap of the clock
+    };
+    for (const auto& c : cases) {
+        FakeSysServices local(c.startMs);
+        local.dateText = String("2026-12-12");
+        local.timeText = String("08:00:00");
+        Logger logger(local);
+        logger.setLevelChecked(6);
+        logger.setModeFile(String("log.txt"), false);
+        local.advance(c.elapsedMs);
+        logger.info("text");
+        logger.requestFlush();
+        drain(logger);
+        EXPECT_EQ(local.files().text(String("A_log.txt")),
+                  header("log.txt") + c.printed + " [    INFO] text\n")
+            << c.printed;
+    }
+}
+
 TEST_F(LoggerTest, StringEntriesWriteUtf8) {
     Logger logger(services);
     logger.setLevelChecked(6);
