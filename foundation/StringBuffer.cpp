@@ -120,10 +120,8 @@ StringBuffer& StringBuffer::appendCString(const char* text) {
     if (text == nullptr || text[0] == '\0') {
         return appendNullMarker();
     }
-    for (const char* p = text; *p != '\0'; ++p) {
-        appendChar(static_cast<char16_t>(static_cast<unsigned char>(*p)));
-    }
-    return *this;
+    // Read as UTF-8, like every other narrow text here.
+    return append(String(text));
 }
 
 StringBuffer& StringBuffer::append(const String& text) {

@@ -35,7 +35,7 @@ public:
     // A null pointer appends the null marker; u"" appends nothing.
     StringBuffer& appendChars(const char16_t* text);
     StringBuffer& appendInt(int32_t value);
-    // Widens each byte unsigned (Latin-1: 0xE9 becomes U+00E9). A null pointer or "" appends
+    // Reads UTF-8 as String does (malformed bytes become U+FFFD). A null pointer or "" appends
     // the null marker.
     StringBuffer& appendCString(const char* text);
     // A null string appends the null marker.
