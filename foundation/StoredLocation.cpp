@@ -71,11 +71,13 @@ String StoredLocation::displayText(bool /*longForm*/) const {
 
 bool StoredLocation::equals(const Location& other) const {
     const auto* stored = dynamic_cast<const StoredLocation*>(&other);
+    // storedText1 is left out: no stream form carries it, so a place would not equal itself
+    // after a save and load.
     return stored != nullptr && kind == stored->kind && pairLow == stored->pairLow &&
-           pairHigh == stored->pairHigh && storedText1.equals(stored->storedText1) &&
-           storedText2.equals(stored->storedText2) && storedText3.equals(stored->storedText3) &&
-           storedText7.equals(stored->storedText7) && storedText4.equals(stored->storedText4) &&
-           storedText5.equals(stored->storedText5) && storedText6.equals(stored->storedText6);
+           pairHigh == stored->pairHigh && storedText2.equals(stored->storedText2) &&
+           storedText3.equals(stored->storedText3) && storedText7.equals(stored->storedText7) &&
+           storedText4.equals(stored->storedText4) && storedText5.equals(stored->storedText5) &&
+           storedText6.equals(stored->storedText6);
 }
 
 void StoredLocation::icon(SharedRef<Image>& out, bool /*alternative*/) {

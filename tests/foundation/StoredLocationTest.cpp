@@ -173,6 +173,7 @@ TEST(StoredLocationTest, RoundTrips) {
         EXPECT_EQ(read.value2, 6);
         EXPECT_TRUE(read.title.equals(c.longForm ? "Work" : "Kept"));
         EXPECT_EQ(read.flag, !c.longForm);
+        EXPECT_TRUE(read.equals(written));
     }
 }
 
@@ -310,7 +311,8 @@ TEST(StoredLocationTest, EqualsComparesKindPairAndStoredTexts) {
         {"kind", [](StoredLocation& l) { l.kind = 3; }, false},
         {"pairLow", [](StoredLocation& l) { l.pairLow = 10; }, false},
         {"pairHigh", [](StoredLocation& l) { l.pairHigh = -1; }, false},
-        {"storedText1", [](StoredLocation& l) { l.storedText1.clear(); }, false},
+        // No stream form carries it: a place equals itself after a save and load.
+        {"storedText1", [](StoredLocation& l) { l.storedText1.clear(); }, true},
         {"storedText2", [](StoredLocation& l) { l.storedText2 = "Main Street"; }, false},
         {"storedText3", [](StoredLocation& l) { l.storedText3 = "13"; }, false},
         {"storedText4", [](StoredLocation& l) { l.storedText4 = "Bob"; }, false},
