@@ -67,12 +67,8 @@ bool GeoProjection::toDegrees(int64_t x, int64_t y) {
     if (!fitsInt32(latitude) || !fitsInt32(a)) {
         return false;
     }
-    // At the poles every longitude meets: the cosine is 0 and the division has no answer.
-    const int32_t cosine = fixedCos(static_cast<int32_t>(latitude));
-    if (cosine == 0) {
-        return false;
-    }
-    const int64_t longitude = roundedDivide(a * kFixedOne, cosine) + meridian_;
+    const int64_t longitude =
+        roundedDivide(a * kFixedOne, fixedCos(static_cast<int32_t>(latitude))) + meridian_;
     if (!fitsInt32(longitude)) {
         return false;
     }
