@@ -8,6 +8,7 @@ KELVOR_PACKAGES=(
   libx11-dev libxtst-dev xvfb
   espeak-ng lame libmpg123-dev
   libcpp-httplib-dev libcurl4-openssl-dev
+  libfreetype-dev fonts-dejavu-core
 )
 
 kelvor_ensure_packages() {
