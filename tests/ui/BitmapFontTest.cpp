@@ -9,7 +9,8 @@
 #include "foundation/ByteStream.h"
 #include "foundation/String.h"
 #include "platform/File.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeFileServices.h"
 #include "tests/support/MemoryFile.h"
 #include "tests/support/RecordingGraphics.h"
 #include "ui/text/AlphaBudget.h"
@@ -83,10 +84,10 @@ protected:
     // Writes the font file and the planes of its ranges (plane bytes all `value`, `cut`
     // bytes short), and loads it.
     void install(int32_t cut = 0, uint8_t value = 200) {
-        services.files().put("res/f/test.fnt", bytesOf(font));
+        fileRole.files().put("res/f/test.fnt", bytesOf(font));
         for (const BitmapFontFile::Range& r : font.ranges) {
             const size_t size = static_cast<size_t>(r.planeWidth * r.planeHeight - cut);
-            services.files().put(String(String(r.picture.c_str()), ".alpha"),
+            fileRole.files().put(String(String(r.picture.c_str()), ".alpha"),
                                  std::string(size, static_cast<char>(value)));
         }
         ASSERT_EQ(bitmap.load(String("res/f/test.fnt")), BitmapFont::kOk);
@@ -108,10 +109,11 @@ protected:
         return out;
     }
 
-    FakeSysServices services{1000};
+    FakeFileServices fileRole;
+    FakeClock clock{1000};
     AlphaBudget budget;
     BitmapFontFile font;
-    BitmapFont bitmap{services, budget};
+    BitmapFont bitmap{fileRole, clock, budget};
     RecordingGraphics graphics{64, 32};
 };
 
@@ -149,11 +151,11 @@ TEST_F(BitmapFontTest, APlaneThatCannotBeReadWholeDisablesItsRangeForGood) {
         SCOPED_TRACE(c.name);
         install(c.cut);
         if (c.missing) {
-            ASSERT_TRUE(services.files().remove(String("res/f/upper.alpha")));
+            ASSERT_TRUE(fileRole.files().remove(String("res/f/upper.alpha")));
         }
         int32_t planeOpens = 0;
-        services.fileFactory = [this, &planeOpens, &c] {
-            return std::make_unique<CountingFile>(services.files(), planeOpens, c.shortReads);
+        fileRole.fileFactory = [this, &planeOpens, &c] {
+            return std::make_unique<CountingFile>(fileRole.files(), planeOpens, c.shortReads);
         };
         draw(u"AAA");
         draw(u"A");
@@ -163,7 +165,7 @@ TEST_F(BitmapFontTest, APlaneThatCannotBeReadWholeDisablesItsRangeForGood) {
         EXPECT_FALSE(bitmap.range(0).planeLoaded());
         EXPECT_EQ(budget.totalBytes(), 0);
         EXPECT_EQ(budget.loadCount(), 0);
-        services.fileFactory = nullptr;
+        fileRole.fileFactory = nullptr;
     }
 }
 
@@ -172,10 +174,10 @@ TEST_F(BitmapFontTest, APlaneThatWouldPassTheBudgetEvictsTheOneUsedLongestAgo) {
                    range(u'C', {0}, "res/f/small", 100, 100)};
     install();
     draw(u"A");  // 60000 bytes
-    services.advance(10);
+    clock.advance(10);
     draw(u"C");  // 10000 fit beside them
     EXPECT_EQ(budget.totalBytes(), 70000);
-    services.advance(10);
+    clock.advance(10);
     draw(u"B");  // 50000 more would reach 120000: A, used longest ago, goes
     EXPECT_FALSE(bitmap.range(0).planeLoaded());
     EXPECT_TRUE(bitmap.range(1).planeLoaded());
@@ -282,7 +284,7 @@ TEST_F(BitmapFontTest, AFontFileWithACountIndexOrOffsetPastItsBytesIsRefusedWhol
         {"bad magic", 0, "X", BitmapFontFile::kErrFormat},
         {"other version", 4, std::string("\x00\x02", 2), BitmapFontFile::kErrVersion},
     };
-    services.files().put("res/f/good.fnt", good);
+    fileRole.files().put("res/f/good.fnt", good);
     ASSERT_EQ(bitmap.load(String("res/f/good.fnt")), BitmapFont::kOk);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,7 +292,7 @@ TEST_F(BitmapFontTest, AFontFileWithACountIndexOrOffsetPastItsBytesIsRefusedWhol
         if (!c.bytes.empty() && c.at + c.bytes.size() < good.size()) {
             bad += good.substr(c.at + c.bytes.size());
         }
-        services.files().put("res/f/bad.fnt", bad);
+        fileRole.files().put("res/f/bad.fnt", bad);
         EXPECT_EQ(bitmap.load(String("res/f/bad.fnt")), c.status);
         EXPECT_EQ(bitmap.rangeCount(), 0);
         EXPECT_EQ(bitmap.findGlyph(u'A'), nullptr);

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/Clock.h"
 #include "foundation/String.h"
-#include "platform/File.h"
+#include "platform/FileServices.h"
 #include "platform/Graphics.h"
-#include "platform/SysServices.h"
 #include "ui/text/AlphaBudget.h"
 
 namespace kelvor {
@@ -16,21 +16,10 @@ namespace {
 // Font files are small; anything larger is not one.
 constexpr int32_t kMaxFontFileBytes = 1024 * 1024;
 
-// Reads length bytes whole; false on a short read.
-bool readWhole(File& file, uint8_t* target, int32_t length) {
-    int32_t done = 0;
-    while (done < length) {
-        const int32_t n = file.read(target + done, length - done);
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
 }  // namespace
 
-BitmapFont::BitmapFont(SysServices& services, AlphaBudget& budget)
-    : services_(services), budget_(budget) {}
+BitmapFont::BitmapFont(FileServices& files, const Clock& clock, AlphaBudget& budget)
+    : files_(files), clock_(clock), budget_(budget) {}
 
 BitmapFont::~BitmapFont() { clear(); }
 
@@ -43,18 +32,16 @@ void BitmapFont::clear() {
 
 int32_t BitmapFont::load(const String& path) {
     clear();
-    std::unique_ptr<File> file = services_.CreateFile();
-    if (!file || !file->open(path, File::kRead)) return kErrOpen;
-    const int32_t size = file->getSize();
     std::vector<uint8_t> bytes;
-    bool read = false;
-    if (size >= 0 && size <= kMaxFontFileBytes) {
-        bytes.resize(static_cast<size_t>(size));
-        read = readWhole(*file, bytes.data(), size);
+    switch (files_.readWholeFile(path, kMaxFontFileBytes, bytes)) {
+        case FileServices::ReadStatus::kOk:
+            break;
+        case FileServices::ReadStatus::kTooLarge:
+            return BitmapFontFile::kErrFormat;
+        case FileServices::ReadStatus::kMissing:
+        case FileServices::ReadStatus::kShortRead:
+            return kErrOpen;
     }
-    (void)file->close();
-    if (size > kMaxFontFileBytes) return BitmapFontFile::kErrFormat;
-    if (!read) return kErrOpen;
     BitmapFontFile parsed;
     const int32_t status = parsed.parse(bytes);
     if (status != BitmapFontFile::kOk) return status;
@@ -157,27 +144,18 @@ void BitmapFont::drawString(Graphics& graphics, const char16_t* text, int32_t be
 }
 
 void BitmapFont::makeRoomForAlphaPlane(const GlyphRange& range) const {
-    budget_.makeRoom(range, services_.GetUptimeMillis());
+    budget_.makeRoom(range, clock_.uptimeMs());
 }
 
 bool BitmapFont::loadAlphaPlane(GlyphRange& range) const {
-    std::unique_ptr<File> file = services_.CreateFile();
-    if (!file || !file->open(range.alphaPath, File::kRead)) {
-        range.alphaUsable = false;
-        return false;
-    }
-    if (file->getSize() != range.planeBytes) {
-        (void)file->close();
-        range.alphaUsable = false;
-        return false;
-    }
-    range.plane.assign(static_cast<size_t>(range.planeBytes), 0);
-    const bool whole = readWhole(*file, range.plane.data(), range.planeBytes);
-    (void)file->close();
-    range.loadTimeMs = services_.GetUptimeMillis();
-    if (!whole) {
-        // A plane that cannot be read whole now will not be later either; without clearing
-        // the flag every glyph of the range would open and read the file again.
+    // A larger file is not read at all; a smaller one reads whole but has the wrong size.
+    const FileServices::ReadStatus status =
+        files_.readWholeFile(range.alphaPath, range.planeBytes, range.plane);
+    range.loadTimeMs = clock_.uptimeMs();
+    if (status != FileServices::ReadStatus::kOk ||
+        range.plane.size() != static_cast<size_t>(range.planeBytes)) {
+        // Without the flag cleared a plane that was cut short would free its buffer but keep
+        // the range usable, and every later glyph of the range would read the file again.
         range.plane.clear();
         range.plane.shrink_to_fit();
         range.alphaUsable = false;
@@ -194,7 +172,7 @@ void BitmapFont::drawGlyph(Graphics& graphics, GlyphRange& range,
         makeRoomForAlphaPlane(range);
         if (!loadAlphaPlane(range)) return;
     }
-    range.lastUseMs = services_.GetUptimeMillis();
+    range.lastUseMs = clock_.uptimeMs();
     const int32_t w = glyph.width;
     const int32_t h = glyph.height;
     if (w <= 0 || h <= 0) return;

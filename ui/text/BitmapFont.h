@@ -2,7 +2,7 @@
 // BitmapFontFile.h). Graphics hands it the text of a current font of kind kBitmapKind; it
 // paints each glyph's coverage through Graphics::drawAlphaMask in the current colour, with an
 // optional one-pixel outline and a top-to-bottom fade. Planes are read on first use through
-// the platform's files and share one AlphaBudget with every other bitmap font.
+// the platform's files role and share one AlphaBudget with every other bitmap font.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,9 @@
 namespace kelvor {
 
 class AlphaBudget;
+class Clock;
+class FileServices;
 class String;
-class SysServices;
 
 class BitmapFont final : public Font {
 public:
@@ -24,7 +25,8 @@ public:
     static constexpr int32_t kErrOpen = -10;  // the font file cannot be opened or read
     // BitmapFontFile::kErrFormat and kErrVersion for a file that is refused.
 
-    BitmapFont(SysServices& services, AlphaBudget& budget);
+    // The files role opens the font file and the planes; the clock stamps plane use.
+    BitmapFont(FileServices& files, const Clock& clock, AlphaBudget& budget);
     ~BitmapFont() override;
     BitmapFont(const BitmapFont&) = delete;
     BitmapFont& operator=(const BitmapFont&) = delete;
@@ -69,7 +71,8 @@ private:
     void drawGlyph(Graphics& graphics, GlyphRange& range, const BitmapFontFile::Glyph& glyph,
                    int32_t penX, int32_t top) const;
 
-    SysServices& services_;
+    FileServices& files_;
+    const Clock& clock_;
     AlphaBudget& budget_;
     // The font's metrics and style (its ranges are moved into ranges_).
     BitmapFontFile file_;
