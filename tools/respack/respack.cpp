@@ -3,13 +3,16 @@
 //   respack countries <source.tsv> <pack.bin>   the country table; flags beside the source
 //   respack customization <source.tsv> <pack.bin>   configuration items over the defaults
 //   respack sound <source dir> <root> <cache dir>   a language's sound pack under <root>/res
+//   respack font <face.ttf> <size code> <style bits> <root>   a bitmap font under <root>/res/f
 
+#include "tools/respack/BitmapFontBuilder.h"
 #include "tools/respack/CountryPackBuilder.h"
 #include "tools/respack/CustomizationBuilder.h"
 #include "tools/respack/SoundPackCommand.h"
 #include "tools/respack/TextPackBuilder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +24,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: respack text|countries|customization <source.tsv> <pack.bin>\n"
-                 "       respack sound <source dir> <root> <cache dir>\n");
+                 "       respack sound <source dir> <root> <cache dir>\n"
+                 "       respack font <face.ttf> <size code> <style bits> <root>\n");
     return 2;
 }
 
@@ -104,6 +108,53 @@ int buildCustomization(const char* sourcePath, const char* packPath) {
                      [&](const std::string& source) { return builder.addSource(source); });
 }
 
+// Writes only what changed, so that a rerun leaves the files (and their times) alone.
+bool writeIfChanged(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> old;
+    if (std::filesystem::exists(path) && readBytes(path, old) && old == bytes) {
+        return true;
+    }
+    return writeAll(path, bytes);
+}
+
+bool parseNumber(const char* text, int32_t& value) {
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || parsed < 0 || parsed > 255) {
+        return false;
+    }
+    value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+int buildBitmapFont(const char* facePath, const char* sizeText, const char* styleText,
+                    const char* root) {
+    int32_t sizeCode = 0;
+    int32_t style = 0;
+    if (!parseNumber(sizeText, sizeCode) || !parseNumber(styleText, style)) {
+        return usage();
+    }
+    kelvor::BitmapFontBuilder builder;
+    kelvor::BitmapFontBuilder::Output out;
+    if (builder.build(facePath, sizeCode, style, out) != kelvor::BitmapFontBuilder::kOk) {
+        std::fprintf(stderr, "%s: %s\n", facePath, builder.error().c_str());
+        return 1;
+    }
+    const std::filesystem::path base(root);
+    // The planes first: a font file never names a plane that is not there yet.
+    for (const kelvor::BitmapFontBuilder::Plane& plane : out.planes) {
+        if (!writeIfChanged(base / plane.name, plane.bytes)) {
+            std::fprintf(stderr, "respack: cannot write %s\n", plane.name.c_str());
+            return 1;
+        }
+    }
+    if (!writeIfChanged(base / out.fontName, out.font)) {
+        std::fprintf(stderr, "respack: cannot write %s\n", out.fontName.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +169,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 5 && std::strcmp(argv[1], "sound") == 0) {
         return kelvor::buildSoundPack(argv[2], argv[3], argv[4]);
+    }
+    if (argc == 6 && std::strcmp(argv[1], "font") == 0) {
+        return buildBitmapFont(argv[2], argv[3], argv[4], argv[5]);
     }
     return usage();
 }
