@@ -20,6 +20,10 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -218,6 +222,35 @@ bool readsAsSessionReply(const Bytes& bytes, std::string& sessionId) {
     for (int32_t k = 0; k < count16 && s == 0; ++k)
         s |= in.readShort(count16) | in.readString(text);
     return s == 0 && in.available() == 0;
+}
+
+TEST(NavServerTest, TheProgramPrintsThePortItBoundForPortZero) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        execl(KELVOR_NAVSERVER, "navserver", "--port", "0", "--world-seed", "1",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string line;
+    pollfd ready{fds[0], POLLIN, 0};
+    char c = 0;
+    while (line.find('\n') == std::string::npos && poll(&ready, 1, 20000) == 1 &&
+           read(fds[0], &c, 1) == 1) {
+        line.push_back(c);
+    }
+    close(fds[0]);
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+
+    const std::string prefix = "navserver listening on 127.0.0.1:";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    EXPECT_GT(std::stoi(line.substr(prefix.size())), 0) << line;
 }
 
 TEST(NavServerTest, SessionKeepAliveAuditAndPointUnderTheSessionId) {

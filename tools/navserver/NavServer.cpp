@@ -242,20 +242,22 @@ Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in) {
 Outcome NavServer::Impl::session(ByteStream& /*in*/) {
     // The session request's fields describe the client; the server needs none of them.
     std::string id;
+    int32_t identity = 0;  // read under the lock: sessions are made on several threads
     {
         std::lock_guard<std::mutex> lock(mutex);
         char text[32];
         std::snprintf(text, sizeof text, "s%u-%04d", options.worldSeed, nextSession++);
         id = text;
         sessions[id] = 0;
+        identity = nextSession;
     }
     Payload reply;
     reply.byte(1);  // action: go on with the user's request
     reply.text(id);
-    reply.intValue(0).intValue(nextSession);  // registration identity
-    reply.intValue(0);                        // flags
-    reply.text("t" + id);                     // transaction id
-    reply.byte(-1);                           // status: dispatch at once
+    reply.intValue(0).intValue(identity);  // registration identity
+    reply.intValue(0);                     // flags
+    reply.text("t" + id);                  // transaction id
+    reply.byte(-1);                        // status: dispatch at once
     for (int32_t i = 0; i < 5; ++i) reply.text("");
     reply.byte(0);   // second action
     reply.text("");  // URL
@@ -543,16 +545,20 @@ int32_t NavServer::start() {
     return impl_->port;
 }
 
-int32_t NavServer::run() {
+int32_t NavServer::run() { return bind() > 0 ? serve() : -1; }
+
+int32_t NavServer::bind() {
     if (impl_->options.port == 0) {
         impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
     } else {
         impl_->port =
             impl_->server.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1;
     }
-    if (impl_->port <= 0) return -1;
-    return impl_->server.listen_after_bind() ? 0 : -1;
+    if (impl_->port <= 0) impl_->port = -1;
+    return impl_->port;
 }
+
+int32_t NavServer::serve() { return impl_->server.listen_after_bind() ? 0 : -1; }
 
 void NavServer::stop() {
     {

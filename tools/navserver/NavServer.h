@@ -39,6 +39,10 @@ public:
     [[nodiscard]] int32_t start();
     // Binds and serves on the calling thread until stop(); -1 when it cannot bind.
     [[nodiscard]] int32_t run();
+    // The two halves of run: bind answers the bound port (a free one for port 0) or -1;
+    // serve answers 0 after stop(), -1 when serving failed.
+    [[nodiscard]] int32_t bind();
+    [[nodiscard]] int32_t serve();
     // Ends serving; a stalled answer is let go at once.
     void stop();
     int32_t port() const;

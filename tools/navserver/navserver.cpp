@@ -19,11 +19,13 @@ int main(int argc, char** argv) {
     // Writes to a client that went away must not end the server.
     std::signal(SIGPIPE, SIG_IGN);
     kelvor::NavServer server(options);
-    std::fprintf(stdout, "navserver listening on 127.0.0.1:%d\n", options.port);
-    std::fflush(stdout);
-    if (server.run() != 0) {
+    // The port bound, which for --port 0 is the one the system chose.
+    const int32_t port = server.bind();
+    if (port <= 0) {
         std::fprintf(stderr, "navserver: cannot listen on 127.0.0.1:%d\n", options.port);
         return 1;
     }
-    return 0;
+    std::fprintf(stdout, "navserver listening on 127.0.0.1:%d\n", port);
+    std::fflush(stdout);
+    return server.serve() != 0 ? 1 : 0;
 }
