@@ -1,8 +1,10 @@
 #include "ui/text/BitmapFontFile.h"
 
 #include <cstring>
+#include <optional>
 
 #include "foundation/ByteStream.h"
+#include "foundation/SpanReader.h"
 
 namespace kelvor {
 namespace {
@@ -11,16 +13,16 @@ constexpr uint8_t kMagic[4] = {'K', 'B', 'F', 'N'};
 
 bool isShort(int32_t v) { return v >= -32768 && v <= 32767; }
 
-bool readU16(ByteStream& in, int32_t& value) {
+bool readU16(SpanReader& in, int32_t& value) {
     uint16_t v = 0;
-    if (in.readShort(v) != ByteStream::kOk) return false;
+    if (!in.readU16Be(v)) return false;
     value = v;
     return true;
 }
 
-bool readS16(ByteStream& in, int32_t& value) {
+bool readS16(SpanReader& in, int32_t& value) {
     int16_t v = 0;
-    if (in.readShort(v) != ByteStream::kOk) return false;
+    if (!in.readS16Be(v)) return false;
     value = v;
     return true;
 }
@@ -63,30 +65,26 @@ bool BitmapFontFile::valid() const {
 
 int32_t BitmapFontFile::parse(std::span<const uint8_t> bytes) {
     *this = BitmapFontFile();
-    if (bytes.size() > 0x7FFFFFFF) return kErrFormat;
-    ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    SpanReader in(bytes);
     const int32_t status = parseBody(in);
-    if (status != kOk || in.available() != 0 || !valid()) {
+    if (status != kOk || in.remaining() != 0 || !valid()) {
         *this = BitmapFontFile();
         return status != kOk ? status : kErrFormat;
     }
     return kOk;
 }
 
-int32_t BitmapFontFile::parseBody(ByteStream& in) {
-    uint8_t magic[4] = {};
-    if (in.readBytes(magic, 4) != ByteStream::kOk || std::memcmp(magic, kMagic, 4) != 0) {
-        return kErrFormat;
-    }
+int32_t BitmapFontFile::parseBody(SpanReader& in) {
+    const std::optional<std::span<const uint8_t>> magic = in.read(4);
+    if (!magic || std::memcmp(magic->data(), kMagic, 4) != 0) return kErrFormat;
     int32_t version = 0;
     if (!readU16(in, version)) return kErrFormat;
     if (version != kVersion) return kErrVersion;
     uint8_t outlineFlag = 0;
     int32_t rangeCount = 0;
     if (!readS16(in, sizeCode) || !readS16(in, style) || !readS16(in, lineHeight) ||
-        !readS16(in, ascent) || !readS16(in, spaceWidth) ||
-        in.readByte(outlineFlag) != ByteStream::kOk || outlineFlag > 1 ||
-        in.readInt(outlineColor) != ByteStream::kOk || !readU16(in, topFactor) ||
+        !readS16(in, ascent) || !readS16(in, spaceWidth) || !in.readU8(outlineFlag) ||
+        outlineFlag > 1 || !in.readS32Be(outlineColor) || !readU16(in, topFactor) ||
         !readU16(in, bottomFactor) || !readU16(in, rangeCount) || rangeCount < 1 ||
         rangeCount > kMaxRanges) {
         return kErrFormat;
@@ -97,27 +95,28 @@ int32_t BitmapFontFile::parseBody(ByteStream& in) {
         int32_t first = 0;
         int32_t last = 0;
         int32_t nameLength = 0;
-        if (!readU16(in, first) || !readU16(in, last) || first > last || !readU16(in, nameLength) ||
-            nameLength > in.available()) {
+        if (!readU16(in, first) || !readU16(in, last) || first > last || !readU16(in, nameLength)) {
             return kErrFormat;
         }
         r.first = static_cast<char16_t>(first);
         r.last = static_cast<char16_t>(last);
-        r.picture.resize(static_cast<size_t>(nameLength));
+        const std::optional<std::span<const uint8_t>> name =
+            in.read(static_cast<size_t>(nameLength));
         int32_t glyphCount = 0;
-        if (in.readBytes(r.picture.data(), nameLength) != ByteStream::kOk ||
-            !readU16(in, r.planeWidth) || !readU16(in, r.planeHeight) || !readU16(in, glyphCount)) {
+        if (!name || !readU16(in, r.planeWidth) || !readU16(in, r.planeHeight) ||
+            !readU16(in, glyphCount)) {
             return kErrFormat;
         }
+        r.picture.assign(name->begin(), name->end());
         // Counts are checked against the bytes left before anything is sized by them.
         const int32_t entries = last - first + 1;
-        if (static_cast<int64_t>(entries) * 2 + static_cast<int64_t>(glyphCount) * 14 >
-            in.available()) {
+        if (static_cast<size_t>(entries) * 2 + static_cast<size_t>(glyphCount) * 14 >
+            in.remaining()) {
             return kErrFormat;
         }
         r.index.resize(static_cast<size_t>(entries));
         for (uint16_t& entry : r.index) {
-            if (in.readShort(entry) != ByteStream::kOk) return kErrFormat;
+            if (!in.readU16Be(entry)) return kErrFormat;
         }
         r.glyphs.resize(static_cast<size_t>(glyphCount));
         for (Glyph& g : r.glyphs) {

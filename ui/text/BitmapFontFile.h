@@ -29,6 +29,7 @@
 namespace kelvor {
 
 class ByteStream;
+class SpanReader;
 
 class BitmapFontFile {
 public:
@@ -80,7 +81,7 @@ public:
 
 private:
     [[nodiscard]] bool valid() const;
-    [[nodiscard]] int32_t parseBody(ByteStream& in);
+    [[nodiscard]] int32_t parseBody(SpanReader& in);
 };
 
 }  // namespace kelvor
