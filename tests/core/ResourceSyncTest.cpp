@@ -49,6 +49,16 @@ TEST_F(ResourceSyncTest, UnusableVersionFilesReadAsNoVersion) {
         EXPECT_EQ(text(version), u"") << c.label;
     }
     EXPECT_EQ(text(sync.readVersion(String("images"))), u"") << "missing file";
+
+    // A good version string at the front of a file longer than the longest string and its
+    // length field is no version file either.
+    Bytes oversized{0x00, 0x01, '1'};
+    oversized.resize(2 + 65535 + 1, ' ');
+    services.files().put(String("res/poi.ver"), oversized);
+    EXPECT_EQ(text(sync.readVersion(String("poi"))), u"") << "oversized";
+    oversized.resize(2 + 65535);
+    services.files().put(String("res/poi.ver"), oversized);
+    EXPECT_EQ(text(sync.readVersion(String("poi"))), u"1") << "at the limit";
 }
 
 TEST_F(ResourceSyncTest, DeleteVersionRemovesTheFile) {
