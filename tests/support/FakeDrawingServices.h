@@ -11,6 +11,7 @@
 
 #include "foundation/String.h"
 #include "platform/DrawingServices.h"
+#include "tests/support/RecordingGraphics.h"
 
 namespace kelvor {
 
@@ -38,7 +39,13 @@ public:
     int32_t imagesMade = 0;
 
     String GetImageResourcePath() override { return String("res/i/"); }
-    Graphics* GetBackBuffer() override { return nullptr; }
+    // A surface of width x height for GetBackBuffer; none (null) until set.
+    void setBackBuffer(int32_t width, int32_t height) {
+        backBuffer = std::make_unique<RecordingGraphics>(width, height);
+    }
+    std::unique_ptr<RecordingGraphics> backBuffer;
+
+    Graphics* GetBackBuffer() override { return backBuffer.get(); }
     void RepaintAll() override {}
     void RepaintRect(int32_t, int32_t, int32_t, int32_t) override {}
     // A FixedWidthFont of the style and size code, its height by FixedWidthFont::heightOfSize.

@@ -101,6 +101,10 @@ public:
     bool OpenUrl(const String& url) override;
     String GetImageResourcePath() override { return drawing_.GetImageResourcePath(); }
 
+    // The back buffer GetBackBuffer answers (see FakeDrawingServices::setBackBuffer).
+    void setBackBuffer(int32_t width, int32_t height) { drawing_.setBackBuffer(width, height); }
+    std::unique_ptr<RecordingGraphics>& backBuffer = drawing_.backBuffer;
+
     Graphics* GetBackBuffer() override { return drawing_.GetBackBuffer(); }
     void RepaintAll() override { drawing_.RepaintAll(); }
     void RepaintRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
