@@ -1,8 +1,13 @@
 # Helpers shared by every folder of the project.
 
-# Warnings that the project's own targets are held to.
+# Warnings that the project's own targets are held to. -Werror only where KELVOR_WERROR asks for
+# it (the dev and fuzz presets): an optimised build by a packager or a user must not stop on a
+# compiler's false positive at an optimisation level or a compiler version we did not try.
 function(kelvor_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(KELVOR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # One static library per folder: every .cpp of the folder, headers included from the

@@ -18,8 +18,7 @@ public:
     // Takes ownership of object in a new box; a null object gives an empty reference.
     explicit SharedRef(std::unique_ptr<T> object) {
         if (object) {
-            box_ = new RefCountedBox<T>(std::move(object));
-            box_->addRef();
+            box_ = RefCountedBox<T>::create(std::move(object));
         }
     }
     template <typename... Args>
@@ -60,9 +59,8 @@ public:
 
     // Lets go of the box (destroying it when this was the last reference); holds none.
     void reset() {
-        RefCountedBox<T>* box = std::exchange(box_, nullptr);
-        if (box && box->release() == 0) {
-            delete box;
+        if (RefCountedBox<T>* box = std::exchange(box_, nullptr)) {
+            box->release();
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -21,9 +22,12 @@ std::u16string text(const StringRep& s) {
 
 // One entry of a pack: unit count, byte length, bytes.
 Bytes entry(int32_t units, const Bytes& utf8) {
-    Bytes e = {static_cast<uint8_t>(units >> 8), static_cast<uint8_t>(units),
-               static_cast<uint8_t>(utf8.size() >> 8), static_cast<uint8_t>(utf8.size())};
-    e.insert(e.end(), utf8.begin(), utf8.end());
+    Bytes e(4 + utf8.size());
+    e[0] = static_cast<uint8_t>(units >> 8);
+    e[1] = static_cast<uint8_t>(units);
+    e[2] = static_cast<uint8_t>(utf8.size() >> 8);
+    e[3] = static_cast<uint8_t>(utf8.size());
+    std::copy(utf8.begin(), utf8.end(), e.begin() + 4);
     return e;
 }
 

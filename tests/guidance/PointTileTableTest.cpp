@@ -63,8 +63,7 @@ TEST(PointTileTableTest, RecordsThatDisagreeWithTheirCountsAreRefused) {
     ASSERT_EQ(table.read(good), PointTileTable::kTaken);
     Bytes longer = good;
     longer.push_back(0);
-    Bytes shorter = good;
-    shorter.pop_back();
+    const Bytes shorter(good.begin(), good.end() - 1);
     Bytes moreTiles = good;
     moreTiles[1] = 3;
     for (const Bytes& bad : {Bytes{}, Bytes{0x00, 0x01}, longer, shorter, moreTiles}) {

@@ -302,7 +302,10 @@ TEST(ServerMessageTest, RouteRequestBodies) {
         choices.withParams = c.withParams;
         RouteRequestMessage request(settings);
         request.set(c.mode, origin, destination, choices);
-        EXPECT_EQ(bodyOf(request), "0" + std::to_string(c.mode) + " " + places + " " + c.tail)
+        // A literal + a temporary string makes g++ 12 at -O3 warn falsely (restrict): append
+        // instead.
+        EXPECT_EQ(bodyOf(request),
+                  std::string("0").append(std::to_string(c.mode)) + " " + places + " " + c.tail)
             << c.name;
     }
 

@@ -127,9 +127,15 @@ public:
         const int32_t wanted = toRead < 0 ? length : toRead;
         std::vector<uint8_t> bytes(static_cast<size_t>(wanted));
         const int32_t status = stream.read(bytes.data(), wanted);
-        std::string line = "answer " + std::to_string(answerType) + " " + std::to_string(length);
-        line += status == 0 ? (wanted > 0 ? " " + hexOf(bytes) : std::string())
-                            : " read " + std::to_string(status);
+        // Appended piece by piece: g++ 12 at -O3 warns falsely (restrict) on a literal + a
+        // temporary string.
+        std::string line = "answer ";
+        line.append(std::to_string(answerType)).append(" ").append(std::to_string(length));
+        if (status != 0) {
+            line.append(" read ").append(std::to_string(status));
+        } else if (wanted > 0) {
+            line.append(" ").append(hexOf(bytes));
+        }
         events.push_back(line);
     }
     void onRequestDone(const SharedRef<ServerMessage>&) override { events.push_back("done"); }

@@ -132,7 +132,10 @@ TEST(CountryPackBuilderTest, RefusesBadSourcesWithTheLine) {
 TEST(CountryPackBuilderTest, RefusesMoreGroupsThanTheTableCounts) {
     CountryPackBuilder builder;
     for (int32_t i = 0; i < CountryPackBuilder::kMaxGroups; ++i) {
-        const CountryPackBuilder::Country country{"G" + std::to_string(i), "C", "", "XX--", ""};
+        // A literal + a temporary string makes g++ 12 at -O3 warn falsely (restrict): append
+        // instead.
+        const CountryPackBuilder::Country country{std::string("G").append(std::to_string(i)), "C",
+                                                  "", "XX--", ""};
         ASSERT_EQ(builder.addCountry(country, nullptr), CountryPackBuilder::kOk);
     }
     EXPECT_EQ(builder.addCountry({"G0", "More", "", "XX--", ""}, nullptr), CountryPackBuilder::kOk);

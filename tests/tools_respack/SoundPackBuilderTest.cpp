@@ -166,7 +166,9 @@ TEST(SoundPackBuilderTest, SizesGiveTheClipsTheirPlayTimes) {
 
 TEST(SoundPackBuilderTest, RefusesSourcesItCannotMakeAPackOf) {
     std::string manyClips;
-    for (int32_t i = 0; i < 300; ++i) manyClips += "c" + std::to_string(1000 + i) + "\tx\n";
+    // A literal + a temporary string makes g++ 12 at -O3 warn falsely (restrict): append instead.
+    for (int32_t i = 0; i < 300; ++i)
+        manyClips += std::string("c").append(std::to_string(1000 + i)) + "\tx\n";
     manyClips += "zz\tlast\n";
     const struct {
         const char* what;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <string>
 
 namespace kelvor {
 
@@ -260,12 +261,15 @@ int32_t encodeDirection(const RouteRecordWriter::Direction& d, int32_t shift1, i
     return RouteRecordWriter::kOk;
 }
 
-// Keeps each distinct byte string once in a buffer and answers its position.
+// Keeps each distinct byte string once in a buffer and answers its position. The keys are
+// strings rather than byte vectors: g++ 12 at -O2/-O3 warns of an impossible memcmp bound
+// (stringop-overread) when it inlines the comparison of two vectors of bytes.
 class Pool {
 public:
     explicit Pool(std::vector<uint8_t>& buffer) : buffer_(buffer) {}
     int32_t place(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& tag = {}) {
-        auto key = std::make_pair(bytes, tag);
+        auto key = std::make_pair(std::string(bytes.begin(), bytes.end()),
+                                  std::string(tag.begin(), tag.end()));
         auto it = seen_.find(key);
         if (it != seen_.end()) {
             return it->second;
@@ -278,7 +282,7 @@ public:
 
 private:
     std::vector<uint8_t>& buffer_;
-    std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, int32_t> seen_;
+    std::map<std::pair<std::string, std::string>, int32_t> seen_;
 };
 
 }  // namespace
