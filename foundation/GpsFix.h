@@ -20,6 +20,10 @@ public:
     static constexpr int32_t kStatusInvalid = 2;  // the receiver reports none
     // 3, 4 and 5 are the route tracker's degraded kinds (4 and 5 count as 3).
     static constexpr int32_t kStatusDegraded = 3;
+    static constexpr int32_t kStatusLastDegraded = 5;
+    [[nodiscard]] static constexpr bool countsAsDegraded(int32_t status) {
+        return status >= kStatusDegraded && status <= kStatusLastDegraded;
+    }
 
     int32_t latitude = kNoCoordinate;   // millionths of a degree, north positive
     int32_t longitude = kNoCoordinate;  // millionths of a degree, east positive

@@ -97,7 +97,7 @@ bool GuidanceEngine::isPieceDone(const RoutePiece& piece, const ManeuverList& li
             continue;
         }
         return i < count - 1 || list.lastPieceLimit == ManeuverList::kWholeSegment ||
-               piece.distance < list.lastPieceLimit;
+               piece.distanceM < list.lastPieceLimit;
     }
     return false;
 }
@@ -181,7 +181,7 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
                                                     segmentLength_);
     graphCounter_ = graph_->mode31();
     const int32_t walk =
-        first->analyze(piece.segmentId, piece.distance, kNoDistanceLimit, graphCounter_);
+        first->analyze(piece.segmentId, piece.distanceM, kNoDistanceLimit, graphCounter_);
     if (walk != ManeuverAnalyzer::kFound) {
         return walk == ManeuverAnalyzer::kDataEnds ? kNoRouteData : kWalkFailed;
     }

@@ -133,7 +133,7 @@ int32_t RouteTracker::elapsedBetween(const GpsFix& newer, const GpsFix& older) {
     return static_cast<int32_t>(std::max<int64_t>(ms, kMinInterval));
 }
 
-int32_t RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& status) {
+TrackerStatus::Kind RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& status) {
     if (fix.status != GpsFix::kStatusNone && fix.timeOfDay >= 0 && current_.timeOfDay >= 0) {
         interval_ = elapsedBetween(fix, current_);
     } else if (current_.stamp == GpsFix::kNoValue && current_.timeOfDay == GpsFix::kNoValue) {
@@ -144,7 +144,7 @@ int32_t RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& status) {
                              kMinInterval);
     }
     current_.copy(fix);
-    if (current_.status == 4 || current_.status == 5) {
+    if (GpsFix::countsAsDegraded(current_.status)) {
         current_.status = GpsFix::kStatusDegraded;
     }
     if (current_.status == GpsFix::kStatusValid && previous_.status == GpsFix::kStatusValid) {

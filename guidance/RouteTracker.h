@@ -54,7 +54,7 @@ public:
                        int32_t startRadius, int32_t endRadius, bool noStartPoint);
     virtual void reset();
     // The verdict on fix, written into status; its status code is returned.
-    virtual int32_t onPosition(const GpsFix& fix, TrackerStatus& status);
+    virtual TrackerStatus::Kind onPosition(const GpsFix& fix, TrackerStatus& status);
     virtual void resetFix();
     virtual void setSmoothing(bool on);
     virtual void updateSmoothing(const TrackerStatus& status);

@@ -179,7 +179,7 @@ TEST_F(GuidanceEngineTest, PieceCoverageAndResults) {
     // No route data at all.
     GuidanceEngine unset(*context, projection, String("enus"));
     result.reset();
-    EXPECT_EQ(unset.compute({1, 1, 0}, previous, result, true, true, 63),
+    EXPECT_EQ(unset.compute({RoutePiece::kOnSegment, 1, 0}, previous, result, true, true, 63),
               GuidanceEngine::kNoRouteData);
 
     ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
@@ -189,12 +189,13 @@ TEST_F(GuidanceEngineTest, PieceCoverageAndResults) {
     EXPECT_EQ(result.exitMargin, 20);
     EXPECT_EQ(result.maneuverCount, 1);
     for (const RoutePiece piece :
-         {RoutePiece{1, 1, 0}, RoutePiece{4, 3, 399}, RoutePiece{1, 4, 5000}}) {
+         {RoutePiece{RoutePiece::kOnSegment, 1, 0}, RoutePiece{RoutePiece::kCarriedOn, 3, 399},
+          RoutePiece{RoutePiece::kOnSegment, 4, 5000}}) {
         EXPECT_TRUE(engine->isPieceDone(piece, result));
         ManeuverList again;
         EXPECT_EQ(engine->compute(piece, result, again, true, true, 63), GuidanceEngine::kCovered);
     }
-    EXPECT_FALSE(engine->isPieceDone({1, 5, 0}, result));
+    EXPECT_FALSE(engine->isPieceDone({RoutePiece::kOnSegment, 5, 0}, result));
 }
 
 // The entries at positions along the generated route, in list order: (kind, trigger).

@@ -72,10 +72,10 @@ public:
     void onFix(int32_t index, NavSession& session) override {
         seen.push_back({index, replay_.services().GetUptimeMillis(), *session.lastFix,
                         *session.previousFix, session.fixCount,
-                        session.previousTrackerStatus.status});
+                        static_cast<int32_t>(session.previousTrackerStatus.status)});
         // Stands in for a tracker: the status names the fix, so the next fix must see it as
         // the previous status.
-        session.trackerStatus.status = index + 1;
+        session.trackerStatus.status = static_cast<TrackerStatus::Kind>(index + 1);
     }
 
     std::vector<Seen> seen;

@@ -161,9 +161,9 @@ void DriveReplay::printLine(std::FILE* out) const {
                  ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32 ",%" PRId32
                  "\n",
                  taken_ - 1, services_.GetUptimeMillis(), fix.latitude, fix.longitude, fixX, fixY,
-                 fix.speed, fix.course, fix.satellites, fix.status, s.status, s.segmentId,
-                 s.distanceIn, s.x, s.y, s.heading, s.speed, s.remainingDistance, s.remainingTime,
-                 s.bearingToRoute, s.distanceToRoute);
+                 fix.speed, fix.course, fix.satellites, fix.status, static_cast<int32_t>(s.status),
+                 s.segmentId, s.distanceIn, s.x, s.y, s.heading, s.speed, s.remainingDistance,
+                 s.remainingTime, s.bearingToRoute, s.distanceToRoute);
 }
 
 }  // namespace kelvor
