@@ -170,9 +170,9 @@ TEST_F(GuidanceEngineTest, PieceCoverageAndResults) {
     load(r.graph);
     // Not a piece kind that the engine answers for.
     result.reset();
-    EXPECT_EQ(engine->compute({2, 1, 0}, previous, result, true, true, 63),
+    EXPECT_EQ(engine->compute({RoutePiece::kNone, 1, 0}, previous, result, true, true, 63),
               GuidanceEngine::kBadPieceKind);
-    EXPECT_FALSE(engine->isPieceDone({2, 1, 0}, previous));
+    EXPECT_FALSE(engine->isPieceDone({RoutePiece::kNone, 1, 0}, previous));
     // A segment that the route does not hold.
     EXPECT_EQ(compute(999, 0), GuidanceEngine::kWalkFailed);
     EXPECT_EQ(result.used, 0);
@@ -476,9 +476,9 @@ TEST_F(GuidanceEngineTest, AnnouncementDistances) {
         GuidanceEngine local(*context, projection, String(c.language));
         local.setRouteData(&route);
         result.reset();
-        ASSERT_EQ(
-            local.compute({1, 1, 0}, previous, result, c.metric, true, GuidanceEngine::kAllEntries),
-            GuidanceEngine::kDone);
+        ASSERT_EQ(local.compute({RoutePiece::kOnSegment, 1, 0}, previous, result, c.metric, true,
+                                GuidanceEngine::kAllEntries),
+                  GuidanceEngine::kDone);
         EXPECT_EQ(voices(), c.voices);
     }
 }
@@ -503,9 +503,9 @@ TEST_F(GuidanceEngineTest, RunOutPastAFork) {
     EXPECT_EQ(result.pieceIds, (std::vector<int32_t>{1, 3, 20, 21}));
     const int32_t limit = 130 - test::polylineLength(g.segments[3].points);
     EXPECT_EQ(result.lastPieceLimit, limit);
-    EXPECT_TRUE(engine->isPieceDone({1, 21, limit - 1}, result));
-    EXPECT_FALSE(engine->isPieceDone({1, 21, limit}, result));
-    EXPECT_TRUE(engine->isPieceDone({4, 20, 5000}, result));
+    EXPECT_TRUE(engine->isPieceDone({RoutePiece::kOnSegment, 21, limit - 1}, result));
+    EXPECT_FALSE(engine->isPieceDone({RoutePiece::kOnSegment, 21, limit}, result));
+    EXPECT_TRUE(engine->isPieceDone({RoutePiece::kCarriedOn, 20, 5000}, result));
     // The fork's picture reaches 130 m either side.
     const ManeuverPicture& picture = firstOfKind(MR::kPicture)->points;
     ASSERT_FALSE(picture.pieces.empty());
@@ -518,7 +518,8 @@ TEST_F(GuidanceEngineTest, RunOutPastAFork) {
     before.pieceIds = {99};
     before.exitMargin = 60;
     result.reset();
-    ASSERT_EQ(engine->compute({1, 1, 0}, before, result, true, true, GuidanceEngine::kAllEntries),
+    ASSERT_EQ(engine->compute({RoutePiece::kOnSegment, 1, 0}, before, result, true, true,
+                              GuidanceEngine::kAllEntries),
               GuidanceEngine::kDone);
     SegmentRecord approach;
     ASSERT_EQ(route.fillSegment(1, approach), RouteData::kFound);

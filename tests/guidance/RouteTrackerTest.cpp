@@ -164,8 +164,8 @@ struct Drive {
             seen.push_back(replay.session().trackerStatus);
         }
     }
-    std::vector<int32_t> statuses() const {
-        std::vector<int32_t> out;
+    std::vector<TrackerStatus::Kind> statuses() const {
+        std::vector<TrackerStatus::Kind> out;
         for (const TrackerStatus& s : seen) {
             out.push_back(s.status);
         }
@@ -337,7 +337,7 @@ TEST(RouteTrackerTest, CarriesOnWithoutFixesUntilTwentyOneAreMissing) {
     const struct {
         const char* what;
         bool lostFirst;
-        int32_t after21;
+        TrackerStatus::Kind after21;
     } cases[] = {{"tracking", false, TrackerStatus::kNoFix}, {"lost", true, TrackerStatus::kLost}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
