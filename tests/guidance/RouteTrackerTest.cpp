@@ -152,7 +152,7 @@ struct Drive {
     std::vector<TrackerStatus> seen;
 
     explicit Drive(const RouteRecordWriter::Route& route, bool start = true) {
-        EXPECT_EQ(replay.loadRoute(route), RouteData::kTaken);
+        EXPECT_TRUE(replay.loadRoute(route).loaded());
         replay.setObserver(&observer);
         if (start) {
             observer.startOn(replay.session(), TrackerObserver::Radii());
@@ -568,7 +568,7 @@ TEST(RouteTrackerTest, SearchingTheRouteByAreaGivesTheVerdictsOfTheWalkAlongIt) 
     for (const Case& c : cases) {
         for (const std::vector<GpsFix>& fixes : drives(c.path)) {
             DriveReplay replay;
-            ASSERT_EQ(replay.loadRoute(c.route), RouteData::kTaken) << c.name;
+            ASSERT_TRUE(replay.loadRoute(c.route).loaded()) << c.name;
             TwinObserver twins;
             replay.setObserver(&twins);
             TrackerObserver::Radii radii;
@@ -617,7 +617,7 @@ TEST(RouteTrackerTest, ASearchSquareOverMoreTilesThanTheTreeWalkTakesWalksTheRou
     RouteRecordWriter::Route route = buildRoute({{path, true}});
     route.idsPerTile = 1;
     DriveReplay replay;
-    ASSERT_EQ(replay.loadRoute(route), RouteData::kTaken);
+    ASSERT_TRUE(replay.loadRoute(route).loaded());
     ProjectionHelper projection;
     ProbeTracker tracker(projection);
     tracker.setGraph(replay.session().route.get());

@@ -146,7 +146,7 @@ TEST(TrackRouteTest, ChainsSegmentsAlongTheTrack) {
     ASSERT_EQ(TrackRoute::alongPoints(track, kOriginLatitude, kOriginLongitude, route),
               TrackRoute::kOk);
     DriveReplay replay;
-    ASSERT_EQ(replay.loadRoute(route), RouteData::kTaken);
+    ASSERT_TRUE(replay.loadRoute(route).loaded());
     const RouteData& data = *replay.session().route;
     EXPECT_EQ(data.total2(), kOriginLatitude);
     EXPECT_EQ(data.total1(), kOriginLongitude);
@@ -198,6 +198,20 @@ TEST(TrackRouteTest, ChainsSegmentsAlongTheTrack) {
     EXPECT_EQ(TrackRoute::alongFixes({}, route, points), TrackRoute::kNoOrigin);
 }
 
+TEST(DriveReplayTest, ARouteTheWriterRefusesSaysSoAndLeavesNoRoute) {
+    const std::vector<Point> track = {{10, 10}, {1010, 10}};
+    RouteRecordWriter::Route route;
+    ASSERT_EQ(TrackRoute::alongPoints(track, kOriginLatitude, kOriginLongitude, route),
+              TrackRoute::kOk);
+    DriveReplay replay;
+    ASSERT_TRUE(replay.loadRoute(route).loaded());
+    route.segments.front().id = 0;  // outside the ids the wire carries
+    const DriveReplay::RouteLoad load = replay.loadRoute(route);
+    EXPECT_FALSE(load.loaded());
+    EXPECT_EQ(load.writerStatus, RouteRecordWriter::kBadId);
+    EXPECT_FALSE(replay.session().route->isLoaded());
+}
+
 TEST(DriveReplayTest, StepsTheClockAndTheSessionFixByFix) {
     const std::vector<Point> path = {{200, 200}, {800, 200}, {800, 500}};
     RouteRecordWriter::Route route;
@@ -217,7 +231,7 @@ TEST(DriveReplayTest, StepsTheClockAndTheSessionFixByFix) {
 
     // Start a second before the clock wraps.
     DriveReplay replay(0xfffffc18);
-    ASSERT_EQ(replay.loadRoute(route), RouteData::kTaken);
+    ASSERT_TRUE(replay.loadRoute(route).loaded());
     RecordingObserver observer(replay);
     replay.setObserver(&observer);
     replay.run(fixes, nullptr);
@@ -255,7 +269,7 @@ TEST(DriveReplayTest, PrintsOneLinePerFix) {
     const std::vector<GpsFix> fixes =
         DriveFixes::alongPath(path, routeProjection(), DriveFixes::Motion());
     DriveReplay replay;
-    ASSERT_EQ(replay.loadRoute(route), RouteData::kTaken);
+    ASSERT_TRUE(replay.loadRoute(route).loaded());
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     replay.run(fixes, out);
@@ -286,7 +300,7 @@ TEST(DriveReplayTest, ACaptureReplaysOnTheRouteOfItsTrack) {
     std::vector<Point> points;
     ASSERT_EQ(TrackRoute::alongFixes(fixes, route, points), TrackRoute::kOk);
     DriveReplay replay;
-    ASSERT_EQ(replay.loadRoute(route), RouteData::kTaken);
+    ASSERT_TRUE(replay.loadRoute(route).loaded());
     RecordingObserver observer(replay);
     replay.setObserver(&observer);
     replay.run(fixes, nullptr);
@@ -343,7 +357,7 @@ TEST(DriveReplayTest, ACaptureStreamedReplaysAsTheCaptureReadWhole) {
     // The printed replay of each, line for line.
     auto replayed = [&](auto&& runOn) {
         DriveReplay replay;
-        EXPECT_EQ(replay.loadRoute(whole), RouteData::kTaken);
+        EXPECT_TRUE(replay.loadRoute(whole).loaded());
         std::FILE* out = std::tmpfile();
         EXPECT_NE(out, nullptr);
         runOn(replay, out);

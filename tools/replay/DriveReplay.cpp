@@ -43,36 +43,31 @@ DriveReplay::DriveReplay(uint32_t startMs)
 
 DriveReplay::~DriveReplay() = default;
 
-int32_t DriveReplay::loadRoute(const RouteRecordWriter::Route& route, int32_t segmentsPerBlock) {
+DriveReplay::RouteLoad DriveReplay::loadRoute(const RouteRecordWriter::Route& route,
+                                              int32_t segmentsPerBlock) {
     RouteData& data = *session_->route;
     data.clear();
+    RouteLoad result;
     RouteRecordWriter writer(route);
-    if (writer.status() != RouteRecordWriter::kOk) {
-        return kWriterFailed + writer.status();
-    }
     std::vector<std::vector<uint8_t>> blocks;
-    if (const int32_t status = writer.dataBlocks(segmentsPerBlock, blocks);
-        status != RouteRecordWriter::kOk) {
-        return kWriterFailed + status;
+    result.writerStatus = writer.status();
+    if (result.writerStatus == RouteRecordWriter::kOk) {
+        result.writerStatus = writer.dataBlocks(segmentsPerBlock, blocks);
     }
-    if (const int32_t status = data.receiveRecord(RouteData::kHeaderRecord, writer.header());
-        status != RouteData::kTaken) {
-        return status;
+    if (result.writerStatus != RouteRecordWriter::kOk) {
+        return result;
     }
-    for (const std::vector<uint8_t>& block : blocks) {
-        if (const int32_t status = data.receiveRecord(RouteData::kDataBlock, block);
-            status != RouteData::kTaken) {
-            return status;
-        }
+    result.record = data.receiveRecord(RouteData::kHeaderRecord, writer.header());
+    for (size_t i = 0; i < blocks.size() && result.record == RouteData::kTaken; ++i) {
+        result.record = data.receiveRecord(RouteData::kDataBlock, blocks[i]);
     }
-    if (!writer.pointTable().empty()) {
-        if (const int32_t status = data.receiveRecord(RouteData::kPointTable, writer.pointTable());
-            status != RouteData::kTaken) {
-            return status;
-        }
+    if (result.record == RouteData::kTaken && !writer.pointTable().empty()) {
+        result.record = data.receiveRecord(RouteData::kPointTable, writer.pointTable());
     }
-    projection_.setOrigin(data.total2(), data.total1(), data.total3());
-    return RouteData::kTaken;
+    if (result.loaded()) {
+        projection_.setOrigin(data.total2(), data.total1(), data.total3());
+    }
+    return result;
 }
 
 void DriveReplay::step(const GpsFix& fix) {

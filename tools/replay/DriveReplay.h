@@ -13,6 +13,7 @@
 #include "foundation/GeoProjection.h"
 #include "foundation/GpsFix.h"
 #include "guidance/NavSession.h"
+#include "guidance/RouteData.h"
 #include "tools/replay/ReplayServices.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
@@ -27,8 +28,16 @@ class DriveReplay {
 public:
     // The clock's step for a fix that carries no usable time of day.
     static constexpr uint32_t kDefaultStepMs = 1000;
-    // loadRoute's answer when the writer cannot encode the route: this minus its status.
-    static constexpr int32_t kWriterFailed = -100;
+
+    // loadRoute's answer: each side's own code. The route data's answer counts only when the
+    // writer encoded the route.
+    struct RouteLoad {
+        int32_t writerStatus = RouteRecordWriter::kOk;
+        int32_t record = RouteData::kTaken;  // the first record refused, else kTaken
+        [[nodiscard]] bool loaded() const {
+            return writerStatus == RouteRecordWriter::kOk && record == RouteData::kTaken;
+        }
+    };
 
     explicit DriveReplay(uint32_t startMs = 0);
     ~DriveReplay();
@@ -37,10 +46,9 @@ public:
 
     // Clears the session's route and hands it the route's header, data blocks and point table
     // (when the route builds its tile quadtree); also sets
-    // the projection to the route's origin. RouteData::kTaken, a RouteData failure, or
-    // kWriterFailed + the writer's status.
-    [[nodiscard]] int32_t loadRoute(const RouteRecordWriter::Route& route,
-                                    int32_t segmentsPerBlock = 16);
+    // the projection to the route's origin.
+    [[nodiscard]] RouteLoad loadRoute(const RouteRecordWriter::Route& route,
+                                      int32_t segmentsPerBlock = 16);
 
     // Takes one fix: the clock moves on by the time since the previous fix (across midnight
     // too; kDefaultStepMs when either has no time of day or the time went back, as where a

@@ -35,9 +35,9 @@ using kelvor::TrackRoute;
 // Loads the route into a fresh replay; null (after saying why) when it does not load.
 std::unique_ptr<DriveReplay> replayOn(const RouteRecordWriter::Route& route) {
     auto drive = std::make_unique<DriveReplay>();
-    if (const int32_t status = drive->loadRoute(route); status != RouteData::kTaken) {
-        std::fprintf(stderr, "replaydrive: the route does not load (%d)\n",
-                     static_cast<int>(status));
+    if (const DriveReplay::RouteLoad load = drive->loadRoute(route); !load.loaded()) {
+        std::fprintf(stderr, "replaydrive: the route does not load (writer %d, route data %d)\n",
+                     static_cast<int>(load.writerStatus), static_cast<int>(load.record));
         return nullptr;
     }
     return drive;
