@@ -263,45 +263,33 @@ void UiComponent::keyPressed(int32_t code) {
         case SysCanvas::kKeyLeftSoft:
         case SysCanvas::kKeyRightSoft:
             return;
-        case SysCanvas::kKeyUp:
-            onUp(0, code);
-            return;
-        case SysCanvas::kKeyDown:
-            onDown(0, code);
-            return;
-        case SysCanvas::kKeyLeft:
-            onLeft(0, code);
-            return;
-        case SysCanvas::kKeyRight:
-            onRight(0, code);
-            return;
-        case SysCanvas::kKeySelect:
-            onSelect(0, code);
-            return;
         default:
-            onKey(0, code);
+            routeKey(0, code);
     }
 }
 
-void UiComponent::keyReleased(int32_t code) {
+void UiComponent::keyReleased(int32_t code) { routeKey(1, code); }
+
+// Phase 0 is a press, 1 a release; the arrows and select have handlers of their own.
+void UiComponent::routeKey(int32_t phase, int32_t code) {
     switch (code) {
         case SysCanvas::kKeyUp:
-            onUp(1, code);
+            onUp(phase, code);
             return;
         case SysCanvas::kKeyDown:
-            onDown(1, code);
+            onDown(phase, code);
             return;
         case SysCanvas::kKeyLeft:
-            onLeft(1, code);
+            onLeft(phase, code);
             return;
         case SysCanvas::kKeyRight:
-            onRight(1, code);
+            onRight(phase, code);
             return;
         case SysCanvas::kKeySelect:
-            onSelect(1, code);
+            onSelect(phase, code);
             return;
         default:
-            onKey(1, code);
+            onKey(phase, code);
     }
 }
 

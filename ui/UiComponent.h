@@ -232,6 +232,9 @@ protected:
     int32_t screenId_;
     int32_t keyInputMode_ = 1;
     int32_t menuValue_ = 0;
+
+private:
+    void routeKey(int32_t phase, int32_t code);
 };
 
 }  // namespace kelvor
