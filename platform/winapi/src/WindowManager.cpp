@@ -78,6 +78,18 @@ std::shared_ptr<MessageQueue> WindowManager::queueLocked() {
     return threadQueue.queue;
 }
 
+std::shared_ptr<MessageQueue> WindowManager::queueOfLocked(HWND window) {
+    if (window == nullptr) {
+        return queueLocked();
+    }
+    const auto found = findLocked(window);
+    if (found == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return found->queue;
+}
+
 bool WindowManager::isDescendantLocked(HWND ancestor, HWND window) const {
     // Parents are made before their children and never change, so the walk ends.
     std::shared_ptr<Window> current = findLocked(window);
@@ -592,16 +604,9 @@ HWND WindowManager::findLocal(const std::u16string* className, const std::u16str
 
 bool WindowManager::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::shared_ptr<MessageQueue> queue;
-    if (window == nullptr) {
-        queue = queueLocked();
-    } else {
-        const auto found = findLocked(window);
-        if (found == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return false;
-        }
-        queue = found->queue;
+    const std::shared_ptr<MessageQueue> queue = queueOfLocked(window);
+    if (queue == nullptr) {
+        return false;
     }
     if (queue->ended) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -759,22 +764,17 @@ void WindowManager::postQuit(int code) {
 
 UINT_PTR WindowManager::setTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC procedure) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::shared_ptr<MessageQueue> queue;
+    const std::shared_ptr<MessageQueue> queue = queueOfLocked(window);
+    if (queue == nullptr) {
+        return 0;
+    }
     if (window == nullptr) {
-        queue = queueLocked();
         const bool known =
             std::any_of(queue->timers.begin(), queue->timers.end(),
                         [id](const Timer& t) { return t.window == nullptr && t.id == id; });
         if (!known) {
             id = nextThreadTimer_++;
         }
-    } else {
-        const auto found = findLocked(window);
-        if (found == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        queue = found->queue;
     }
     const UINT elapse = std::clamp<UINT>(elapseMs, USER_TIMER_MINIMUM, 0x7fffffff);
     const Timer timer{window, id, elapse, procedure,
@@ -793,16 +793,9 @@ UINT_PTR WindowManager::setTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERP
 
 BOOL WindowManager::killTimer(HWND window, UINT_PTR id) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::shared_ptr<MessageQueue> queue;
-    if (window == nullptr) {
-        queue = queueLocked();
-    } else {
-        const auto found = findLocked(window);
-        if (found == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
-        queue = found->queue;
+    const std::shared_ptr<MessageQueue> queue = queueOfLocked(window);
+    if (queue == nullptr) {
+        return FALSE;
     }
     const auto same =
         std::find_if(queue->timers.begin(), queue->timers.end(),

@@ -106,6 +106,9 @@ private:
 
     std::shared_ptr<Window> findLocked(HWND window) const;
     std::shared_ptr<MessageQueue> queueLocked();
+    // The queue of the window's thread, or the calling thread's for no window; null (and
+    // ERROR_INVALID_WINDOW_HANDLE) for a window that does not exist.
+    std::shared_ptr<MessageQueue> queueOfLocked(HWND window);
     bool isDescendantLocked(HWND ancestor, HWND window) const;
     bool visibleLocked(const Window& window) const;
     POINT screenOriginLocked(const Window& window) const;
