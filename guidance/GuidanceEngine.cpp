@@ -23,14 +23,14 @@ namespace {
 
 constexpr int32_t kNoDistanceLimit = 0x7fffffff;
 constexpr int32_t kInitialEntries = 6;
-constexpr int32_t kMinTrigger = 20;
+constexpr int32_t kMinTriggerM = 20;
 constexpr int32_t kRoadTypeRoundabout = 4;
 // A ring is a handful of segments; a longer chain of ring segments is corrupt data.
 constexpr int32_t kRingStepCap = 64;
 // The run-out and the picture look a few hundred metres ahead.
 constexpr int32_t kForwardStepCap = 1024;
-constexpr int32_t kRunOutLength = 130;
-constexpr int32_t kPictureBackLength = 400;
+constexpr int32_t kRunOutLengthM = 130;
+constexpr int32_t kPictureBackLengthM = 400;
 constexpr int32_t kMaxRingPoints = 100;
 // Walks of one chain: up to three maneuvers and the U-turn halves folded into them. Route data
 // that keeps offering U-turn pairs must not keep the chain walking.
@@ -267,7 +267,7 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
         ManeuverRecord& entry = result.entry(index++);
         entry.reset();
         entry.entryKind = ManeuverRecord::kArrival;
-        entry.triggerAt = std::max(destination->junctionRemaining(), kMinTrigger);
+        entry.triggerAt = std::max(destination->junctionRemaining(), kMinTriggerM);
         result.used = index;
     }
 
@@ -287,7 +287,7 @@ int32_t GuidanceEngine::entryDistance(const ManeuverAnalyzer& m, const ManeuverL
     if (int64_t{m.startRemaining()} - m.junctionRemaining() >= 40 && previous.pieceCount() > 0) {
         distance -= withExitMargin ? std::max(previous.exitMargin, 0) : 20;
     }
-    return std::max(distance, kMinTrigger);
+    return std::max(distance, kMinTriggerM);
 }
 
 int32_t GuidanceEngine::junctionSizeAddition(const ManeuverAnalyzer& m) const {
@@ -368,10 +368,10 @@ void GuidanceEngine::runOut(const ManeuverAnalyzer& first, ManeuverList& result)
                               lastLength = length;
                               reached = true;
                               result.pieceIds.push_back(segment.travelId);
-                              return covered < kRunOutLength;
+                              return covered < kRunOutLengthM;
                           });
     if (reached) {
-        result.lastPieceLimit = lastLength - covered + kRunOutLength;
+        result.lastPieceLimit = lastLength - covered + kRunOutLengthM;
     }
 }
 
@@ -392,7 +392,7 @@ int32_t GuidanceEngine::addManeuverEntries(const ManeuverAnalyzer& m, int32_t co
         if (m.kind() == ManeuverAnalyzer::kDestination) {
             String arrived = texts.getText(RoadLabels::kDestinationText);
             addTextEntry(list, arrived.isNull() ? String("") : arrived,
-                         std::max(m.junctionRemaining(), kMinTrigger), index++);
+                         std::max(m.junctionRemaining(), kMinTriggerM), index++);
         }
     }
     if ((mode & kVoiceEntries) != 0) {
@@ -523,7 +523,7 @@ int32_t GuidanceEngine::addManeuverPrompt(ManeuverList& list, int32_t index, boo
         leadTime = -1;
     }
     list.ensureEntries(index + 1);
-    addVoiceEntry(list, m, PromptClips::kAtManeuver, false, std::max(point, kMinTrigger), leadTime,
+    addVoiceEntry(list, m, PromptClips::kAtManeuver, false, std::max(point, kMinTriggerM), leadTime,
                   m.junctionRemaining(), 9, index);
     ManeuverRecord& entry = list.entry(index);
     entry.validFrom = validFrom;
@@ -758,7 +758,7 @@ void GuidanceEngine::describePicture(const ManeuverAnalyzer& m, ManeuverPicture&
     for (int32_t k = approachAt; k >= 0; --k) {
         picture.backSegmentId = line.ids[static_cast<size_t>(k)];
         sum += line.lengths[static_cast<size_t>(k)];
-        if (sum >= kPictureBackLength) {
+        if (sum >= kPictureBackLengthM) {
             break;
         }
     }

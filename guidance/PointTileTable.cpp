@@ -7,7 +7,7 @@
 
 namespace kelvor {
 
-int32_t PointTileTable::read(std::span<const uint8_t> record) {
+RouteRecordResult PointTileTable::read(std::span<const uint8_t> record) {
     SpanReader in(record);
     uint16_t tiles = 0;
     uint16_t points = 0;

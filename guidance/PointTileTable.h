@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "guidance/RouteResults.h"
+
 namespace kelvor {
 
 // One point of the table as pointAt hands it out.
@@ -20,14 +22,14 @@ struct TilePoint {
 
 class PointTileTable {
 public:
-    static constexpr int32_t kTaken = 1;
-    static constexpr int32_t kMalformed = -6;
+    static constexpr RouteRecordResult kTaken = RouteRecordResult::kTaken;
+    static constexpr RouteRecordResult kMalformed = RouteRecordResult::kMalformed;
     static constexpr int32_t kNoPoint = -1;
     static constexpr int32_t kPointBytes = 8;
 
     // Replaces the table with the one in a record: kTaken, or kMalformed (nothing changed) when
     // the record is shorter or longer than its tile and point counts say.
-    [[nodiscard]] int32_t read(std::span<const uint8_t> record);
+    [[nodiscard]] RouteRecordResult read(std::span<const uint8_t> record);
     void clear();
 
     bool empty() const { return tileRanges_.empty(); }

@@ -137,7 +137,7 @@ RouteData::RouteData(TimeServices& time) : time_(time) { clear(); }
 
 RouteData::~RouteData() { clear(); }
 
-int32_t RouteData::receiveRecord(int32_t type, std::span<const uint8_t> bytes) {
+RouteData::RecordResult RouteData::receiveRecord(int32_t type, std::span<const uint8_t> bytes) {
     switch (type) {
         case kHeaderRecord:
             return readHeader(bytes);
@@ -146,8 +146,6 @@ int32_t RouteData::receiveRecord(int32_t type, std::span<const uint8_t> bytes) {
         case 3:
             return kNotLoaded;
         case kPointTable:
-            static_assert(PointTileTable::kMalformed == kMalformed &&
-                          PointTileTable::kTaken == kTaken);
             return loaded_ ? pointTable_.read(bytes) : kNotLoaded;
         default:
             return kUnknownType;
@@ -178,7 +176,7 @@ int32_t RouteData::queryPoints(MapAreaQuery* query) const {
     return tree.queryPoints(*this, *query);
 }
 
-int32_t RouteData::readHeader(std::span<const uint8_t> bytes) {
+RouteData::RecordResult RouteData::readHeader(std::span<const uint8_t> bytes) {
     if (loaded_) {
         return kAlreadyLoaded;
     }
@@ -220,8 +218,9 @@ int32_t RouteData::readHeader(std::span<const uint8_t> bytes) {
     clips_.resize(h.clipSlots);
     // The header's clip index has the layout that later replacements have: its length two
     // bytes after the start.
-    const int32_t consumed = readClipIndex(bytes, kClipIndexAt);
-    (void)consumed;  // the length check above already placed the index inside the record
+    int32_t consumed = 0;
+    (void)readClipIndex(bytes, kClipIndexAt, consumed);  // the length check above already
+                                                         // placed the index inside the record
     if (makesTables) {
         allocateTables(h.primaryIds, h.secondaryIds, static_cast<int32_t>(h.treeSize), sizes);
         resetEventEntries(h.eventCapacity);
@@ -258,7 +257,7 @@ void RouteData::allocateTables(int32_t primaryIds, int32_t secondaryIds, int32_t
     tablesAllocated_ = true;
 }
 
-int32_t RouteData::walkDataBlock(std::span<const uint8_t> bytes, bool apply) {
+RouteData::RecordResult RouteData::walkDataBlock(std::span<const uint8_t> bytes, bool apply) {
     SpanReader in(bytes);
     BlockFields f;
     if (!f.readFrom(in)) {
@@ -367,12 +366,12 @@ int32_t RouteData::walkDataBlock(std::span<const uint8_t> bytes, bool apply) {
     return in.remaining() == 0 ? kTaken : kMalformed;
 }
 
-int32_t RouteData::readDataBlock(std::span<const uint8_t> bytes) {
+RouteData::RecordResult RouteData::readDataBlock(std::span<const uint8_t> bytes) {
     if (!loaded_ || !tablesAllocated_) {
         return kNotLoaded;
     }
     // Every field is checked before anything is taken, so a refused block changes nothing.
-    if (const int32_t status = walkDataBlock(bytes, false); status != kTaken) {
+    if (const RecordResult status = walkDataBlock(bytes, false); status != kTaken) {
         return status;
     }
     return walkDataBlock(bytes, true);
@@ -473,8 +472,8 @@ bool RouteData::scanNameClips(SpanReader& in, int32_t count, bool apply) {
     return true;
 }
 
-int32_t RouteData::readEventEntries(std::span<const uint8_t> bytes, int32_t offset,
-                                    int32_t length) {
+RouteData::RecordResult RouteData::readEventEntries(std::span<const uint8_t> bytes, int32_t offset,
+                                                    int32_t length) {
     if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
         return kMalformed;
     }
@@ -487,7 +486,8 @@ int32_t RouteData::readEventEntries(std::span<const uint8_t> bytes, int32_t offs
     return kTaken;
 }
 
-int32_t RouteData::readMarks(std::span<const uint8_t> bytes, int32_t offset, int32_t length) {
+RouteData::RecordResult RouteData::readMarks(std::span<const uint8_t> bytes, int32_t offset,
+                                             int32_t length) {
     if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
         return kMalformed;
     }
@@ -500,7 +500,8 @@ int32_t RouteData::readMarks(std::span<const uint8_t> bytes, int32_t offset, int
     return kTaken;
 }
 
-int32_t RouteData::readNameClips(std::span<const uint8_t> bytes, int32_t offset, int32_t count) {
+RouteData::RecordResult RouteData::readNameClips(std::span<const uint8_t> bytes, int32_t offset,
+                                                 int32_t count) {
     SpanReader in(bytes);
     if (offset < 0 || count < 0 || !in.skip(static_cast<size_t>(offset))) {
         return kMalformed;
@@ -513,7 +514,8 @@ int32_t RouteData::readNameClips(std::span<const uint8_t> bytes, int32_t offset,
     return kTaken;
 }
 
-int32_t RouteData::readClipIndex(std::span<const uint8_t> bytes, int32_t offset) {
+RouteData::RecordResult RouteData::readClipIndex(std::span<const uint8_t> bytes, int32_t offset,
+                                                 int32_t& consumed) {
     SpanReader in(bytes);
     uint16_t length = 0;
     if (offset < 0 || !in.skip(static_cast<size_t>(offset)) || !in.skip(2) ||
@@ -547,7 +549,8 @@ int32_t RouteData::readClipIndex(std::span<const uint8_t> bytes, int32_t offset)
     if (static_cast<size_t>(largest + 1) > clips_.size()) {
         clips_.resize(static_cast<size_t>(largest + 1));
     }
-    return 4 + length;
+    consumed = 4 + length;
+    return kTaken;
 }
 
 void RouteData::resetEventEntries(int32_t capacity) {
@@ -570,7 +573,7 @@ void RouteData::setTimeStamp(int32_t secondsOfDay) {
         static_cast<int32_t>(((difference % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay);
 }
 
-int32_t RouteData::lookupSegment(int32_t id, SegmentLayout& layout) const {
+RouteData::LookupResult RouteData::lookupSegment(int32_t id, SegmentLayout& layout) const {
     if (!loaded_) {
         return kNoRoute;
     }
@@ -625,10 +628,10 @@ int32_t RouteData::lookupSegment(int32_t id, SegmentLayout& layout) const {
     return kFound;
 }
 
-int32_t RouteData::fillShape(int32_t id, SegmentShape& shape) const {
+RouteData::LookupResult RouteData::fillShape(int32_t id, SegmentShape& shape) const {
     const int32_t absolute = absoluteId(id);
     SegmentLayout layout;
-    const int32_t status = lookupSegment(absolute, layout);
+    const LookupResult status = lookupSegment(absolute, layout);
     shape.reset();
     shape.id = absolute;
     if (status != kFound) {
@@ -658,8 +661,8 @@ int32_t RouteData::fillShape(int32_t id, SegmentShape& shape) const {
     return kFound;
 }
 
-int32_t RouteData::fillShapeAndNames(int32_t id, SegmentShape& shape) const {
-    const int32_t status = fillShape(id, shape);
+RouteData::LookupResult RouteData::fillShapeAndNames(int32_t id, SegmentShape& shape) const {
+    const LookupResult status = fillShape(id, shape);
     if (status == kFound) {
         fillNameElements(shape);
     }
@@ -731,10 +734,10 @@ String RouteData::nameText(int32_t position) const {
     return String(decodeUtf8String(buffers_[kNames].data(), sizes_[kNames], position, 0, false));
 }
 
-int32_t RouteData::fillSegment(int32_t id, SegmentRecord& record) const {
+RouteData::LookupResult RouteData::fillSegment(int32_t id, SegmentRecord& record) const {
     const int32_t absolute = absoluteId(id);
     SegmentLayout layout;
-    const int32_t status = lookupSegment(absolute, layout);
+    const LookupResult status = lookupSegment(absolute, layout);
     record.reset();
     record.resolvedId = absolute;
     record.travelId = id;

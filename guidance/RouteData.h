@@ -15,9 +15,9 @@
 //
 // Route-session code that names these operations otherwise maps onto them as follows:
 //   add a route part n (1, 2 or 4) with its bytes   -> receiveRecord(n, bytes)
-//   "part cannot be taken" (-6 there)               -> any negative result here; kMalformed (-6)
-//                                                      is the malformed record, kNotLoaded (-4)
-//                                                      a part before its header
+//   "part cannot be taken" (-6 there)               -> any result but kTaken here; kMalformed
+//                                                      (-6) is the malformed record, kNotLoaded
+//                                                      (-4) a part before its header
 //   route-ready test                                -> isLoaded
 //   take over another route                         -> copyFrom
 //   setTimeReference                                -> setTimeStamp
@@ -36,6 +36,7 @@
 #include "guidance/PointTileTable.h"
 #include "guidance/RouteEventRecord.h"
 #include "guidance/RouteMark.h"
+#include "guidance/RouteResults.h"
 
 namespace kelvor {
 
@@ -47,18 +48,19 @@ class TimeServices;
 
 class RouteData {
 public:
-    // receiveRecord results.
-    static constexpr int32_t kTaken = 1;
-    static constexpr int32_t kUnknownType = -2;
-    static constexpr int32_t kNotLoaded = -4;      // a data block before a header (or a header
-                                                   // that set up no tables), or a type 3 record
-    static constexpr int32_t kAlreadyLoaded = -5;  // a header while a route is loaded: clear first
-    static constexpr int32_t kMalformed = -6;
+    // receiveRecord and section results.
+    using RecordResult = RouteRecordResult;
+    static constexpr RecordResult kTaken = RecordResult::kTaken;
+    static constexpr RecordResult kUnknownType = RecordResult::kUnknownType;
+    static constexpr RecordResult kNotLoaded = RecordResult::kNotLoaded;
+    static constexpr RecordResult kAlreadyLoaded = RecordResult::kAlreadyLoaded;
+    static constexpr RecordResult kMalformed = RecordResult::kMalformed;
 
     // Lookup results.
-    static constexpr int32_t kFound = 1;
-    static constexpr int32_t kNoRoute = -2;
-    static constexpr int32_t kNotAvailable = -3;
+    using LookupResult = RouteLookupResult;
+    static constexpr LookupResult kFound = LookupResult::kFound;
+    static constexpr LookupResult kNoRoute = LookupResult::kNoRoute;
+    static constexpr LookupResult kNotAvailable = LookupResult::kNotAvailable;
 
     static constexpr int32_t kHeaderRecord = 1;
     static constexpr int32_t kDataBlock = 2;
@@ -76,19 +78,19 @@ public:
     RouteData(const RouteData&) = delete;
     RouteData& operator=(const RouteData&) = delete;
 
-    [[nodiscard]] virtual int32_t receiveRecord(int32_t type, std::span<const uint8_t> bytes);
+    [[nodiscard]] virtual RecordResult receiveRecord(int32_t type, std::span<const uint8_t> bytes);
     // 1 and the two words of point `index` of the point tile table; -1 (out reset) without a
     // table or for an index outside its points.
     virtual int32_t pointAt(int32_t index, TilePoint& out) const;
 
     // Map-graph operations.
-    virtual int32_t fillShape(int32_t id, SegmentShape& shape) const;
-    virtual int32_t fillShapeAndNames(int32_t id, SegmentShape& shape) const;
+    virtual LookupResult fillShape(int32_t id, SegmentShape& shape) const;
+    virtual LookupResult fillShapeAndNames(int32_t id, SegmentShape& shape) const;
     virtual void fillNameElements(SegmentShape& shape) const;
     // The name at a position of the name bytes; empty (null) for a negative position or one
     // whose bytes do not lie inside the name bytes.
     virtual String nameText(int32_t position) const;
-    virtual int32_t fillSegment(int32_t id, SegmentRecord& record) const;
+    virtual LookupResult fillSegment(int32_t id, SegmentRecord& record) const;
     // Frees all route content; bounds, firstSecondaryId, treeDepth and timeOffset stay.
     virtual void clear();
     virtual int32_t lastPrimaryId() const;
@@ -114,14 +116,16 @@ public:
     virtual void resetMarks(int32_t capacity);
     // Sections of a data block, also usable on their own: kTaken, or kMalformed (nothing
     // changed) when the section does not lie inside bytes or an entry is cut short.
-    [[nodiscard]] virtual int32_t readEventEntries(std::span<const uint8_t> bytes, int32_t offset,
-                                                   int32_t length);
-    [[nodiscard]] virtual int32_t readMarks(std::span<const uint8_t> bytes, int32_t offset,
-                                            int32_t length);
-    [[nodiscard]] virtual int32_t readNameClips(std::span<const uint8_t> bytes, int32_t offset,
-                                                int32_t count);
-    // Replaces the clip index: the bytes consumed (4 + length), or kMalformed.
-    [[nodiscard]] virtual int32_t readClipIndex(std::span<const uint8_t> bytes, int32_t offset);
+    [[nodiscard]] virtual RecordResult readEventEntries(std::span<const uint8_t> bytes,
+                                                        int32_t offset, int32_t length);
+    [[nodiscard]] virtual RecordResult readMarks(std::span<const uint8_t> bytes, int32_t offset,
+                                                 int32_t length);
+    [[nodiscard]] virtual RecordResult readNameClips(std::span<const uint8_t> bytes, int32_t offset,
+                                                     int32_t count);
+    // Replaces the clip index: kTaken and the bytes consumed (4 + length) in consumed, or
+    // kMalformed (consumed untouched).
+    [[nodiscard]] virtual RecordResult readClipIndex(std::span<const uint8_t> bytes, int32_t offset,
+                                                     int32_t& consumed);
     // 1 and a copy of the first filled record whose index2 is below value; else 0. The out
     // record is reset first.
     virtual int32_t eventEntryBelow(int32_t value, RouteEventRecord* out) const;
@@ -170,11 +174,11 @@ public:
 private:
     struct SegmentLayout;
 
-    [[nodiscard]] int32_t readHeader(std::span<const uint8_t> bytes);
-    [[nodiscard]] int32_t readDataBlock(std::span<const uint8_t> bytes);
+    [[nodiscard]] RecordResult readHeader(std::span<const uint8_t> bytes);
+    [[nodiscard]] RecordResult readDataBlock(std::span<const uint8_t> bytes);
     // Reads a data block field by field: without apply it only checks them and changes
     // nothing; with apply (on a block that passed the check) it takes them.
-    [[nodiscard]] int32_t walkDataBlock(std::span<const uint8_t> bytes, bool apply);
+    [[nodiscard]] RecordResult walkDataBlock(std::span<const uint8_t> bytes, bool apply);
     void allocateTables(int32_t primaryIds, int32_t secondaryIds, int32_t treeSize,
                         const int32_t sizes[5]);
     // True when the section is well formed (and, with apply, taken).
@@ -182,7 +186,7 @@ private:
     bool scanMarks(std::span<const uint8_t> section, bool apply);
     // Reads count clips from where the reader stands, and moves it past them.
     bool scanNameClips(SpanReader& in, int32_t count, bool apply);
-    int32_t lookupSegment(int32_t absoluteId, SegmentLayout& layout) const;
+    LookupResult lookupSegment(int32_t absoluteId, SegmentLayout& layout) const;
     int32_t findMark(int32_t distance, bool atLeast) const;
 
     // The five buffers that data blocks fill, by their announced sizes.

@@ -121,7 +121,7 @@ void RouteLegEntry::scorePosition() {
         const int64_t b = a + (reversed ? -int64_t{m} : int64_t{m});
         const int64_t d2 =
             squaredDistanceToSegment(store->positionX, store->positionY, x0, y0, x1, y1);
-        if (d2 <= RouteLegStore::kScoreRadiusSquared) {
+        if (d2 <= RouteLegStore::kScoreRadiusSqM) {
             const int32_t s = distanceScore(d2);
             const int32_t heading =
                 reversed ? headingBetween(x1, y1, x0, y0) : headingBetween(x0, y0, x1, y1);
@@ -161,7 +161,7 @@ int32_t RouteLegEntry::scoreJunction(const RouteLegEntry& child) {
         endHeading = headingBetween(shape.xs[1], shape.ys[1], endX, endY);
     }
     const int64_t d2 = squaredDistance(store->positionX, store->positionY, endX, endY);
-    if (d2 > RouteLegStore::kScoreRadiusSquared) {
+    if (d2 > RouteLegStore::kScoreRadiusSqM) {
         return 0;
     }
     const SegmentShape& cs = child.shape;

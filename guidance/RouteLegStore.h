@@ -35,7 +35,7 @@ public:
     static constexpr int32_t kDefaultFreeCapacity = 150;
     static constexpr int32_t kDefaultActiveCapacity = 20;
     // The nearest a position must lie to a piece or a leg end to score at all (70 m, squared).
-    static constexpr int64_t kScoreRadiusSquared = 4900;
+    static constexpr int64_t kScoreRadiusSqM = 4900;
 
     // Capacities below 1 are taken as 1.
     explicit RouteLegStore(int32_t freeCapacity = kDefaultFreeCapacity,
@@ -50,7 +50,7 @@ public:
     int32_t positionX = 0;
     int32_t positionY = 0;
     int32_t bonusValue = 0;
-    int32_t distanceLimit = static_cast<int32_t>(kScoreRadiusSquared);  // squared metres
+    int32_t distanceLimit = static_cast<int32_t>(kScoreRadiusSqM);  // squared metres
     int32_t course = -1;  // degrees; negative when unknown
     int32_t lengthLimit = 0;
 

@@ -15,12 +15,12 @@ namespace kelvor {
 
 namespace {
 
-constexpr int32_t kMinInterval = 1000;
-constexpr int32_t kStandBelow = 9;  // dm/s: a moving vehicle stands below this
-constexpr int32_t kMoveFrom = 24;   // dm/s: a standing vehicle moves again from this
-constexpr int32_t kTrustedCourseFrom = 23;
-constexpr int32_t kMaxTurnRate = 31;     // degrees per second
-constexpr int32_t kMaxSpeedChange = 56;  // dm/s per second
+constexpr int32_t kMinIntervalMs = 1000;
+constexpr int32_t kStandBelowDmPerS = 9;  // a moving vehicle stands below this
+constexpr int32_t kMoveFromDmPerS = 24;   // a standing vehicle moves again from this
+constexpr int32_t kTrustedCourseFromDmPerS = 23;
+constexpr int32_t kMaxTurnRateDegPerS = 31;
+constexpr int32_t kMaxSpeedChangeDmPerS2 = 56;  // dm/s gained or lost per second
 constexpr int32_t kScoreFloor = 1000;
 constexpr int32_t kNoTag = -1;
 
@@ -112,8 +112,8 @@ void RouteTracker::updateSmoothing(const TrackerStatus& status) {
     rawY_ = metres[1] - status.y;
     smoothX_ = clampToInt((7 * int64_t{smoothX_} + rawX_) / 8);
     smoothY_ = clampToInt((7 * int64_t{smoothY_} + rawY_) / 8);
-    if (smoothX_ < -kSmoothingLimit || smoothX_ > kSmoothingLimit || smoothY_ < -kSmoothingLimit ||
-        smoothY_ > kSmoothingLimit) {
+    if (smoothX_ < -kSmoothingLimitM || smoothX_ > kSmoothingLimitM ||
+        smoothY_ < -kSmoothingLimitM || smoothY_ > kSmoothingLimitM) {
         resetSmoothing();
     }
 }
@@ -130,18 +130,18 @@ int32_t RouteTracker::elapsedBetween(const GpsFix& newer, const GpsFix& older) {
         ms = static_cast<int32_t>(static_cast<uint32_t>(newer.stamp) -
                                   static_cast<uint32_t>(older.stamp));
     }
-    return static_cast<int32_t>(std::max<int64_t>(ms, kMinInterval));
+    return static_cast<int32_t>(std::max<int64_t>(ms, kMinIntervalMs));
 }
 
 TrackerStatus::Kind RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& status) {
     if (fix.status != GpsFix::kStatusNone && fix.timeOfDay >= 0 && current_.timeOfDay >= 0) {
         interval_ = elapsedBetween(fix, current_);
     } else if (current_.stamp == GpsFix::kNoValue && current_.timeOfDay == GpsFix::kNoValue) {
-        interval_ = kMinInterval;  // the first fix: nothing to measure from
+        interval_ = kMinIntervalMs;  // the first fix: nothing to measure from
     } else {
         interval_ = std::max(static_cast<int32_t>(static_cast<uint32_t>(fix.stamp) -
                                                   static_cast<uint32_t>(current_.stamp)),
-                             kMinInterval);
+                             kMinIntervalMs);
     }
     current_.copy(fix);
     if (GpsFix::countsAsDegraded(current_.status)) {
@@ -157,8 +157,8 @@ TrackerStatus::Kind RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& s
             const int32_t since = elapsedBetween(current_, previous_);
             const int64_t turn = angleDelta(current_.course % 360, previous_.course % 360);
             const int64_t speedChange = std::abs(int64_t{current_.speed} - previous_.speed);
-            implausible = turn * 1000 / since >= kMaxTurnRate ||
-                          speedChange * 1000 / since >= kMaxSpeedChange;
+            implausible = turn * 1000 / since >= kMaxTurnRateDegPerS ||
+                          speedChange * 1000 / since >= kMaxSpeedChangeDmPerS2;
         }
         if (implausible) {
             current_.status = GpsFix::kStatusDegraded;
@@ -171,7 +171,7 @@ TrackerStatus::Kind RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& s
     }
     if (current_.status == GpsFix::kStatusValid) {
         const int32_t speed = std::max(current_.speed, 0);
-        standing_ = standing_ ? speed < kMoveFrom : speed < kStandBelow;
+        standing_ = standing_ ? speed < kMoveFromDmPerS : speed < kStandBelowDmPerS;
         if (standing_) {
             current_.speed = 0;
             lastSpeed_ = 0;
@@ -184,7 +184,7 @@ TrackerStatus::Kind RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& s
             }
         }
         previous_.copy(current_);
-        courseTrusted_ = current_.speed >= kTrustedCourseFrom;
+        courseTrusted_ = current_.speed >= kTrustedCourseFromDmPerS;
         if (courseTrusted_ && current_.course >= 0) {
             course = current_.course % 360;
         }
@@ -509,8 +509,8 @@ bool RouteTracker::seedCandidates() {
         return false;
     }
     emptyStore();
-    query_->setRect(fixX_ - kSeedHalfBox, fixY_ - kSeedHalfBox, fixX_ + kSeedHalfBox,
-                    fixY_ + kSeedHalfBox);
+    query_->setRect(fixX_ - kSeedHalfBoxM, fixY_ - kSeedHalfBoxM, fixX_ + kSeedHalfBoxM,
+                    fixY_ + kSeedHalfBoxM);
     query_->setKind(1, 0);
     const int32_t found = graph_->querySegments(query_.get());
     // Nearest first: the query's flag word is the squared distance from the box's centre.
@@ -518,7 +518,7 @@ bool RouteTracker::seedCandidates() {
     int32_t taken = 0;
     for (int32_t i = 0; i < found; ++i) {
         const std::pair<int32_t, int32_t> entry{query_->flagsAt(i), query_->idAt(i)};
-        if (entry.first > kSeedHalfBox * kSeedHalfBox * 2 ||
+        if (entry.first > kSeedHalfBoxM * kSeedHalfBoxM * 2 ||
             (taken == kSeedSegments && !(entry < nearest[kSeedSegments - 1]))) {
             continue;
         }
@@ -777,12 +777,12 @@ bool RouteTracker::nearSegmentPoint(const RouteLegEntry& leg) const {
     const int32_t n =
         std::min<int32_t>(s.pointCount, static_cast<int32_t>(std::min(s.xs.size(), s.ys.size())));
     if (n == 1) {
-        return squaredDistance(positionX, positionY, s.xs[0], s.ys[0]) < kAcceptSquared;
+        return squaredDistance(positionX, positionY, s.xs[0], s.ys[0]) < kAcceptSqM;
     }
     for (int32_t i = 0; i + 1 < n; ++i) {
         const auto a = static_cast<size_t>(i);
         if (squaredDistanceToSegment(positionX, positionY, s.xs[a], s.ys[a], s.xs[a + 1],
-                                     s.ys[a + 1]) < kAcceptSquared) {
+                                     s.ys[a + 1]) < kAcceptSqM) {
             return true;
         }
     }
@@ -818,7 +818,7 @@ void RouteTracker::legEnd(const RouteLegEntry& leg, int32_t& x, int32_t& y,
 bool RouteTracker::nearLegEnd(const RouteLegEntry& leg) const {
     int32_t x = 0, y = 0, heading = 0;
     legEnd(leg, x, y, heading);
-    return leg.shape.pointCount > 0 && squaredDistance(positionX, positionY, x, y) < kAcceptSquared;
+    return leg.shape.pointCount > 0 && squaredDistance(positionX, positionY, x, y) < kAcceptSqM;
 }
 
 void RouteTracker::scoreCandidates() {
@@ -1117,7 +1117,7 @@ bool RouteTracker::locateNearestRouteSegment(int32_t cx, int32_t cy, int32_t rad
 bool RouteTracker::checkNearRoute() {
     bool found = false;
     if (nearRoute_ && nearest_.found) {
-        found = locateNearestRouteSegment(nearest_.x, nearest_.y, kNearRouteHoldRadius);
+        found = locateNearestRouteSegment(nearest_.x, nearest_.y, kNearRouteHoldRadiusM);
     } else {
         const int32_t radius = std::max({nearRouteRadius_, startRadius_, endRadius_});
         found = locateNearestRouteSegment(fixX_, fixY_, radius);

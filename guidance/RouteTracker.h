@@ -33,14 +33,14 @@ public:
     static constexpr int32_t kNoCourse = static_cast<int32_t>(0x80000000);
     static constexpr int32_t kNoElapsed = 0x7fffffff;
     // A position within this of a leg's polyline (squared metres) is held by the leg.
-    static constexpr int64_t kAcceptSquared = 4900;
-    static constexpr int32_t kSeedHalfBox = 70;
+    static constexpr int64_t kAcceptSqM = 4900;
+    static constexpr int32_t kSeedHalfBoxM = 70;
     static constexpr int32_t kSeedSegments = 5;
     static constexpr int32_t kMaxNoFixRun = 20;
     static constexpr int32_t kMaxCarrySteps = 10;
     static constexpr int32_t kMaxJunctionWaits = 3;
-    static constexpr int32_t kSmoothingLimit = 105;
-    static constexpr int32_t kNearRouteHoldRadius = 100;
+    static constexpr int32_t kSmoothingLimitM = 105;
+    static constexpr int32_t kNearRouteHoldRadiusM = 100;
     static constexpr int32_t kRouteSearchSegmentsPastNearest = 50;
 
     // The projection is the main loop's; it must outlive the tracker.

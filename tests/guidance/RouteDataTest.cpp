@@ -146,7 +146,7 @@ TEST_F(RouteDataTest, TJunctionCarriesSuccessorFlagsAndSecondarySegments) {
 TEST_F(RouteDataTest, LookupResults) {
     struct Case {
         int32_t id;
-        int32_t status;
+        RouteData::LookupResult status;
     };
     EXPECT_EQ(route.fillSegment(1, record), RouteData::kNoRoute);
     ASSERT_EQ(test::load(route, test::tJunction()), RouteData::kTaken);
@@ -344,7 +344,11 @@ TEST_F(RouteDataTest, ClipSentTwiceReplacesTheFirst) {
 
     // A new clip index frees the clips no pair refers to.
     const Bytes index = {0, 0, 0, 4, 0, 7, 0, 3};  // (7, 3): grows the table to four clips
-    EXPECT_EQ(route.readClipIndex(index, 0), 8);
+    int32_t consumed = 0;
+    EXPECT_EQ(route.readClipIndex(index, 0, consumed), RouteData::kTaken);
+    EXPECT_EQ(consumed, 8);
+    EXPECT_EQ(route.readClipIndex(Bytes{0, 0, 0, 4, 0, 7}, 0, consumed), RouteData::kMalformed);
+    EXPECT_EQ(consumed, 8);  // a refused index leaves the count alone
     EXPECT_TRUE(route.nameInfo(position).empty());
     EXPECT_EQ(route.clipSlotCount(), 4);
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "guidance/RouteData.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
@@ -119,22 +121,26 @@ inline Graph roundabout() {
 }
 
 // Hands the graph's header and data blocks to the route; the first status that is not kTaken,
-// or kTaken.
-inline int32_t load(RouteData& route, const Graph& graph, int32_t segmentsPerBlock = 2) {
+// or kTaken. A graph the writer cannot encode fails the test and answers kMalformed.
+inline RouteData::RecordResult load(RouteData& route, const Graph& graph,
+                                    int32_t segmentsPerBlock = 2) {
     RouteRecordWriter writer(graph);
     if (writer.status() != RouteRecordWriter::kOk) {
-        return -100 + writer.status();
+        ADD_FAILURE() << "the writer refuses the graph: " << writer.status();
+        return RouteData::kMalformed;
     }
-    if (int32_t status = route.receiveRecord(RouteData::kHeaderRecord, writer.header());
+    if (RouteData::RecordResult status =
+            route.receiveRecord(RouteData::kHeaderRecord, writer.header());
         status != RouteData::kTaken) {
         return status;
     }
     std::vector<Bytes> blocks;
     if (writer.dataBlocks(segmentsPerBlock, blocks) != RouteRecordWriter::kOk) {
-        return -200;
+        ADD_FAILURE() << "the writer cannot split the graph into blocks";
+        return RouteData::kMalformed;
     }
     for (const Bytes& block : blocks) {
-        if (int32_t status = route.receiveRecord(RouteData::kDataBlock, block);
+        if (RouteData::RecordResult status = route.receiveRecord(RouteData::kDataBlock, block);
             status != RouteData::kTaken) {
             return status;
         }

@@ -467,7 +467,7 @@ TEST_F(TileQuadtreeTest, EveryPointAlongALongRouteFindsItsSegment) {
             for (const RouteRecordWriter::Segment& s : g.segments) {
                 const int32_t x = (s.points[0].x + s.points[1].x) / 2;
                 const int32_t y = (s.points[0].y + s.points[1].y) / 2;
-                const int32_t half = RouteTracker::kSeedHalfBox;
+                const int32_t half = RouteTracker::kSeedHalfBoxM;
                 MapAreaQuery& q = ask(1, 0, {x - half, y - half, x + half, y + half});
                 route.querySegments(&q);
                 ASSERT_GE(q.findId(s.id), 0) << shape.name << " " << km << " km, segment " << s.id;

@@ -33,7 +33,8 @@ public:
     // writer encoded the route.
     struct RouteLoad {
         int32_t writerStatus = RouteRecordWriter::kOk;
-        int32_t record = RouteData::kTaken;  // the first record refused, else kTaken
+        RouteData::RecordResult record =
+            RouteData::kTaken;  // the first record refused, else kTaken
         [[nodiscard]] bool loaded() const {
             return writerStatus == RouteRecordWriter::kOk && record == RouteData::kTaken;
         }

@@ -37,7 +37,7 @@ std::unique_ptr<DriveReplay> replayOn(const RouteRecordWriter::Route& route) {
     auto drive = std::make_unique<DriveReplay>();
     if (const DriveReplay::RouteLoad load = drive->loadRoute(route); !load.loaded()) {
         std::fprintf(stderr, "replaydrive: the route does not load (writer %d, route data %d)\n",
-                     static_cast<int>(load.writerStatus), static_cast<int>(load.record));
+                     static_cast<int>(load.writerStatus), kelvor::toCode(load.record));
         return nullptr;
     }
     return drive;
