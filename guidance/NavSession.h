@@ -16,6 +16,7 @@
 #include "foundation/SharedRef.h"
 #include "foundation/String.h"
 #include "guidance/IdHistory.h"
+#include "guidance/NavStateRecord.h"
 #include "guidance/RouteData.h"
 #include "guidance/TrackerStatus.h"
 
@@ -76,6 +77,9 @@ public:
     // Navigation state; 1 and 2 mean navigating.
     int32_t state = 0;
     String routeTitle;
+    // The copy of the main loop's display record that the guidance screens read (the main loop
+    // copies its own into it at the end of each guidance tick).
+    NavStateRecord displayState;
     // Fixes taken in this session.
     int32_t fixCount = 0;
     // The source of the fixes; the main loop replaces it.

@@ -17,6 +17,8 @@ public:
     // Settings the route request carries: the distance units and the route type.
     static constexpr int32_t kDistanceUnitsTag = 6;
     static constexpr int32_t kRouteTypeTag = 3;
+    // The traffic-information setting, which guidance route requests carry as a route flag.
+    static constexpr int32_t kTrafficTag = 25;
 
     virtual ~NetConfigReader() = default;
 
@@ -26,6 +28,12 @@ public:
     virtual bool configFlag(int32_t item) const = 0;
     // The value of a byte, flag or count setting.
     virtual int32_t settingValue(int32_t tag) const = 0;
+    // The client byte that map requests open with, from the configuration.
+    virtual int32_t clientByte() const = 0;
+    // The core's base size unit (the display scale), which plain map requests carry.
+    virtual int32_t baseSize() const = 0;
+    // Whether map requests ask for the detailed map.
+    virtual bool mapDetail() const = 0;
 };
 
 }  // namespace kelvor

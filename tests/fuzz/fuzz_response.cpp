@@ -26,6 +26,9 @@ public:
     String configText(int32_t) const override { return String(); }
     bool configFlag(int32_t) const override { return false; }
     int32_t settingValue(int32_t) const override { return 0; }
+    int32_t clientByte() const override { return 0; }
+    int32_t baseSize() const override { return 100; }
+    bool mapDetail() const override { return false; }
 };
 
 class Host final : public RequestHost {

@@ -58,9 +58,16 @@ public:
         return found != settings.end() ? found->second : 0;
     }
 
+    int32_t clientByte() const override { return client; }
+    int32_t baseSize() const override { return size; }
+    bool mapDetail() const override { return detail; }
+
     std::map<int32_t, String> texts;
     std::map<int32_t, bool> flags;
     std::map<int32_t, int32_t> settings;
+    int32_t client = 0;
+    int32_t size = 100;
+    bool detail = false;
 };
 
 class FakeRequestHost final : public RequestHost {

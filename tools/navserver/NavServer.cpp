@@ -4,6 +4,7 @@
 #include "foundation/String.h"
 #include "net/codec/RequestHeader.h"
 #include "net/codec/ResponseBuilder.h"
+#include "net/codec/RouteRequestBody.h"
 #include "tools/navserver/CityRoute.h"
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/PackStore.h"
@@ -25,6 +26,7 @@ namespace {
 // Message types the server reads, and the answer types it sends.
 enum MessageType : int32_t {
     kRouteRequest = 4,
+    kRouteRequestAlternate = 9,
     kSessionRequest = 8,
     kPointRequest = 10,
     kSyncRequest = 11,
@@ -123,31 +125,6 @@ private:
     int32_t status_ = ByteStream::kOk;
 };
 
-// A place as the client writes it: the kind byte, seven texts, the position, four values and
-// a byte. Of the texts the server reads text3 (the street) and text4 (the house number).
-struct RequestPlace {
-    int32_t kind = 0;
-    String texts[7];
-    int32_t latitude = kUnset;
-    int32_t longitude = kUnset;
-};
-
-int32_t readPlace(ByteStream& in, RequestPlace& out) {
-    int8_t kind = 0;
-    int32_t status = in.readByte(kind);
-    out.kind = kind;
-    for (String& text : out.texts) {
-        if (status == ByteStream::kOk) status = in.readString(text);
-    }
-    if (status == ByteStream::kOk) status = in.readInt(out.latitude);
-    if (status == ByteStream::kOk) status = in.readInt(out.longitude);
-    int32_t value = 0;
-    for (int32_t i = 0; i < 4 && status == ByteStream::kOk; ++i) status = in.readInt(value);
-    int8_t byteValue = 0;
-    if (status == ByteStream::kOk) status = in.readByte(byteValue);
-    return status;
-}
-
 // The leading digits of a house number ("12b" is 12); 0 without any.
 int32_t houseNumberOf(const std::string& text) {
     int32_t number = 0;
@@ -231,6 +208,7 @@ Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in) {
         case kPointRequest:
             return point(in);
         case kRouteRequest:
+        case kRouteRequestAlternate:
             return route(in);
         case kPlannedRoute:
             return Outcome::error(kErrNotServed, "Planned routes are not served");
@@ -362,17 +340,15 @@ int32_t NavServer::Impl::resolve(const RequestPlace& request, CityWorld::Place& 
 }
 
 Outcome NavServer::Impl::route(ByteStream& in) {
-    int8_t routeId = 0;
-    if (in.readByte(routeId) != ByteStream::kOk) {
+    RouteRequestBody request;
+    if (request.read(in) != ByteStream::kOk) {
         return Outcome::error(kErrBadRequest, "Unreadable route request");
     }
-    if (routeId != -1) {
+    if (request.byRouteId()) {
         return Outcome::error(kErrNotServed, "Route choices are not served");
     }
-    RequestPlace from, to;
-    if (readPlace(in, from) != ByteStream::kOk || readPlace(in, to) != ByteStream::kOk) {
-        return Outcome::error(kErrBadRequest, "Unreadable route request");
-    }
+    const RequestPlace& from = request.origin;
+    const RequestPlace& to = request.destination;
     CityWorld::Place origin, destination;
     if (resolve(from, origin) != CityWorld::kOk) {
         return Outcome::error(kErrNoAddress, "Start not found");

@@ -1,0 +1,56 @@
+#include "net/codec/RouteRequestBody.h"
+
+#include "foundation/ByteStream.h"
+
+namespace kelvor {
+namespace {
+
+int32_t readS8(ByteStream& in, int32_t& out) {
+    int8_t value = 0;
+    const int32_t s = in.readByte(value);
+    out = value;
+    return s;
+}
+
+int32_t readS16(ByteStream& in, int32_t& out) {
+    int16_t value = 0;
+    const int32_t s = in.readShort(value);
+    out = value;
+    return s;
+}
+
+}  // namespace
+
+int32_t RouteRequestBody::read(ByteStream& in) {
+    int32_t s = readS8(in, routeId);
+    if (s != ByteStream::kOk) return s;
+    if (byRouteId()) return in.available() == 0 ? ByteStream::kOk : kErrBadBody;
+    s = origin.read(in);
+    if (s == ByteStream::kOk) s = destination.read(in);
+    if (s == ByteStream::kOk) s = in.readInt(currentPosition);
+    if (s == ByteStream::kOk) s = readS8(in, preferenceByte);
+    for (int32_t& distance : distances) {
+        if (s == ByteStream::kOk) s = in.readInt(distance);
+    }
+    uint16_t count = 0;
+    if (s == ByteStream::kOk) s = in.readShort(count);
+    if (s != ByteStream::kOk) return s;
+    if (count > in.available() / kOptionBytes) return kErrBadBody;
+    options.assign(count, Option());
+    for (Option& option : options) {
+        s = readS8(in, option.id);
+        if (s == ByteStream::kOk) s = readS16(in, option.value);
+        if (s == ByteStream::kOk) s = readS8(in, option.flag);
+        if (s != ByteStream::kOk) return s;
+    }
+    s = readS16(in, shortA);
+    if (s == ByteStream::kOk) s = readS16(in, shortB);
+    for (int32_t* field : {&defaultsByte, &fixedA, &fixedB, &settingsPreference, &routeFlags,
+                           &trafficMode, &kind, &displayLimitA, &displayLimitB, &extraPreference}) {
+        if (s == ByteStream::kOk) s = readS8(in, *field);
+    }
+    if (s != ByteStream::kOk) return s;
+    return in.available() == 0 ? ByteStream::kOk : kErrBadBody;
+}
+
+}  // namespace kelvor
