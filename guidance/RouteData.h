@@ -9,6 +9,12 @@
 // announced; a record that breaks them, is cut short or runs on past its last section is refused
 // with kMalformed and changes nothing.
 //
+// The route's ends: endIds[0] is the segment the route ends on (header offset 25) and
+// endOffsets[0] how far into it, in the units of the remaining distances, the end point lies;
+// the tracker takes the end point and the analyzer the destination from it. endIds[1] (offset
+// 19) is a second end segment with its own offset, 0 when the route has none; the route's start
+// is not an end: it is value13 at total4. Every writer of route records follows this reading.
+//
 // Segment ids are signed: +id is a segment in its stored point order, -id the same segment
 // driven in reverse. Lookups answer kFound, kNoRoute (no header taken) or kNotAvailable (id
 // outside the tables, record not yet received, or a record that does not fit its buffer).

@@ -537,7 +537,7 @@ TEST_F(GuidanceEngineTest, RunOutEndsOnARouteThatLoops) {
         g.segments[k].forward.nextIndex = 0;
         g.segments[k].forward.remainingDistance = 100;
     }
-    g.endIds[1] = 0;
+    g.endIds[0] = 0;
     load(g);
     ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
     EXPECT_EQ(result.exitMargin, 60);

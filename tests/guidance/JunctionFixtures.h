@@ -170,8 +170,8 @@ inline Graph junction(const JunctionLayout& layout) {
     approach.forward.flagD = layout.directionFlag;
 
     if (!layout.dataStops) {
-        g.endIds[1] = static_cast<int16_t>(ids.back());
-        g.endOffsets[1] = layout.endOffset;
+        g.endIds[0] = static_cast<int16_t>(ids.back());
+        g.endOffsets[0] = layout.endOffset;
     }
     g.segments.push_back(approach);
     for (RouteRecordWriter::Segment& s : exits) {
@@ -276,7 +276,7 @@ inline Graph roundaboutJunction(const RoundaboutLayout& layout) {
         route[k]->remainingTime = remaining / 10;
         remaining -= lengths[k];
     }
-    g.endIds[1] = static_cast<int16_t>(back ? -1 : 10 + layout.exitIndex);
+    g.endIds[0] = static_cast<int16_t>(back ? -1 : 10 + layout.exitIndex);
     g.segments.push_back(entry);
     for (RouteRecordWriter::Segment& s : ring) {
         g.segments.push_back(s);

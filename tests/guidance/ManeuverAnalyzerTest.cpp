@@ -360,7 +360,7 @@ Graph straightLine(const std::vector<int32_t>& remaining, int32_t shift1 = 0) {
                       i + 1 < n ? 0 : -1, remaining[static_cast<size_t>(i)], 0);
         g.segments.push_back(s);
     }
-    g.endIds[1] = static_cast<int16_t>(n);
+    g.endIds[0] = static_cast<int16_t>(n);
     return g;
 }
 
@@ -543,7 +543,7 @@ Graph sideStreetsThenTurn(bool westSideStreet, bool turnRight, int32_t rightHead
     test::leadsTo(second.forward, {}, turnRight ? 0 : 1, 400, 40);
     test::leadsTo((turnRight ? right : left).forward, {}, -1, 200, 20);
     g.segments = {first, second, right, left, east, west};
-    g.endIds[1] = static_cast<int16_t>(turnRight ? 3 : 4);
+    g.endIds[0] = static_cast<int16_t>(turnRight ? 3 : 4);
     return g;
 }
 
@@ -617,7 +617,7 @@ Graph shortExit(int32_t followHeading, bool sameName) {
     following.names = {test::name(sameName ? "Short Street" : "Other Street")};
     test::leadsTo(following.forward, {}, -1, 390, 39);
     g.segments = {approach, b, following};
-    g.endIds[1] = 3;
+    g.endIds[0] = 3;
     return g;
 }
 

@@ -199,7 +199,7 @@ TEST_F(PromptClipsTest, DestinationPromptEndsAfterItsPhrase) {
     s.exits[1].name = "";
     s.routeExit = 0;
     test::Graph g = test::junction(s);
-    g.endOffsets[1] = 50;
+    g.endOffsets[0] = 50;
     route.clear();
     ASSERT_EQ(test::load(route, g, 8), RouteData::kTaken);
     ManeuverAnalyzer m(pool, route, 0, lengths);

@@ -39,7 +39,8 @@ protected:
 TEST_F(RouteDataTest, StraightRoadAnswersShapesNamesAndSuccessors) {
     ASSERT_EQ(test::load(route, test::straightRoad()), RouteData::kTaken);
     EXPECT_TRUE(route.isLoaded());
-    EXPECT_EQ(route.endIds(), (std::array<int32_t, 2>{1, 3}));
+    EXPECT_EQ(route.endIds(), (std::array<int32_t, 2>{3, 0}));
+    EXPECT_EQ(route.endOffsets(), (std::array<int32_t, 2>{100, 0}));
     EXPECT_EQ(route.lastPrimaryId(), 3);
     EXPECT_EQ(route.idSpan(), 4);  // entries 0..3 of the primary table
     EXPECT_EQ(route.bounds(), (std::array<int32_t, 4>{1000, 500, 1400, 503}));
@@ -282,7 +283,8 @@ TEST_F(RouteDataTest, RecordTypesAndOrder) {
     W otherWriter(other);
     EXPECT_EQ(route.receiveRecord(RouteData::kHeaderRecord, otherWriter.header()),
               RouteData::kAlreadyLoaded);
-    EXPECT_EQ(route.endIds(), (std::array<int32_t, 2>{1, 3}));
+    EXPECT_EQ(route.endIds(), (std::array<int32_t, 2>{3, 0}));
+    EXPECT_EQ(route.endOffsets(), (std::array<int32_t, 2>{100, 0}));
     EXPECT_EQ(route.fillShape(2, shape), RouteData::kFound);
 
     route.clear();

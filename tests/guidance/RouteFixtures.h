@@ -54,8 +54,8 @@ inline Graph straightRoad() {
     g.shift1 = 2;
     g.shift2 = 1;
     g.timeStamp = 36000;
-    g.endIds[0] = 1;
-    g.endIds[1] = 3;
+    g.endIds[0] = 3;  // the route ends on segment 3, 100 m into it; no second end
+    g.endOffsets[0] = 100;
     g.segments = {segment(1, {{1000, 500}, {1050, 500}, {1100, 501}}),
                   segment(2, {{1100, 501}, {1200, 501}}),
                   segment(3, {{1200, 501}, {1300, 502}, {1400, 503}})};

@@ -14,8 +14,8 @@ namespace {
 // where a case wants to tell the two measures apart.
 test::Graph line(int32_t remaining1, int32_t remaining2, bool thirdHasRemaining) {
     test::Graph g;
-    g.endIds[0] = 1;
-    g.endIds[1] = 3;
+    g.endIds[0] = 3;  // the route ends on 3; 1 is a second end, so that a segment
+    g.endIds[1] = 1;  // that continues is an end segment too
     g.segments = {test::segment(1, {{1000, 500}, {1100, 500}}),
                   test::segment(2, {{1100, 500}, {1200, 500}}),
                   test::segment(3, {{1200, 500}, {1250, 500}, {1300, 500}})};

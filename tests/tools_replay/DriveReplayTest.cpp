@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +13,10 @@
 
 #include "foundation/MapAreaQuery.h"
 #include "foundation/PlaneGeometry.h"
+#include "guidance/ManeuverAnalyzer.h"
+#include "guidance/ObjectSlotPool.h"
 #include "guidance/RouteData.h"
+#include "guidance/SegmentLength.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
 #include "tools/replay/CaptureReader.h"
@@ -196,6 +200,35 @@ TEST(TrackRouteTest, ChainsSegmentsAlongTheTrack) {
     }
     std::vector<Point> points;
     EXPECT_EQ(TrackRoute::alongFixes({}, route, points), TrackRoute::kNoOrigin);
+}
+
+// The route ends at the end of its last segment and has no second end: the walk from the first
+// fix finds the destination there, not on the segment the drive starts on.
+TEST(TrackRouteTest, EndIdsPutTheDestinationAtTheEndOfTheTrack) {
+    const std::vector<Point> track = {{10, 10}, {1510, 10}, {1510, 1510}};
+    RouteRecordWriter::Route route;
+    ASSERT_EQ(TrackRoute::alongPoints(track, kOriginLatitude, kOriginLongitude, route),
+              TrackRoute::kOk);
+    DriveReplay replay;
+    ASSERT_TRUE(replay.loadRoute(route).loaded());
+    const RouteData& data = *replay.session().route;
+    const auto last = static_cast<int32_t>(route.segments.size());
+    ASSERT_GT(last, 2);
+    EXPECT_EQ(data.endIds(), (std::array<int32_t, 2>{last, 0}));
+
+    ObjectSlotPool pool(0x40000000);
+    SegmentLength lengths;
+    for (const int32_t from : {1, last / 2, last}) {
+        SCOPED_TRACE(from);
+        ManeuverAnalyzer analyzer(pool, data, 0, lengths);
+        int32_t endValue = 0;
+        ASSERT_EQ(analyzer.analyze(from, 0, 0x7fffffff, endValue), ManeuverAnalyzer::kFound);
+        EXPECT_EQ(analyzer.kind(), ManeuverAnalyzer::kDestination);
+        ASSERT_FALSE(analyzer.maneuverSegments().empty());
+        EXPECT_EQ(analyzer.maneuverSegments().back()->travelId, last);
+        EXPECT_NEAR(analyzer.junctionRemaining(), 0, 1 << data.shift1());
+        analyzer.reset();
+    }
 }
 
 TEST(DriveReplayTest, ARouteTheWriterRefusesSaysSoAndLeavesNoRoute) {

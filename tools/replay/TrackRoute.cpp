@@ -104,11 +104,12 @@ int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLat
         }
         remaining -= lengths[s];
     }
-    // The route ends on the last segment at its end, and starts on the first at its start.
+    // The route starts on the first segment at its start and ends on the last at its end; it
+    // has no second end.
     out.value13 = 1;
     out.total4 = 0;
     out.endIds[0] = static_cast<int16_t>(segmentCount);
-    out.endIds[1] = 1;
+    out.endIds[1] = 0;
     out.endOffsets[0] = static_cast<int32_t>(lengths.back());
     return kOk;
 }
