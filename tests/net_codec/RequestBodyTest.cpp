@@ -1,0 +1,77 @@
+// The server's decoders of request bodies refuse what the client never writes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/ByteStream.h"
+#include "net/codec/MapRequestBody.h"
+#include "net/codec/RouteRequestBody.h"
+
+namespace kelvor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Client byte, version, spans, size, base size and zoom pair: the 18 bytes every map request
+// opens with.
+Bytes mapHead() {
+    Bytes head{7, 100, 0, 0, 1, 0, 0, 0, 2, 0, 0, 240, 1, 64, 0, 200, 0, 0};
+    return head;
+}
+
+template <typename Body>
+int32_t readBody(const Bytes& bytes) {
+    ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    Body body;
+    return body.read(in);
+}
+
+TEST(RequestBodyTest, MapRequestFormsTheClientNeverWritesAreRefused) {
+    struct Case {
+        const char* name;
+        Bytes tail;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"plain", {0, 0, 0, 1}, ByteStream::kOk},
+        {"plain with filler", {0, 3, 0, 1}, MapRequestBody::kErrBadBody},
+        {"current view", {0, 0, 3, 0, 3, 5}, ByteStream::kOk},
+        {"unknown kind", {0, 0, 3, 0, 5, 5}, MapRequestBody::kErrBadBody},
+        {"bytes left over", {0, 0, 3, 0, 3, 5, 9}, MapRequestBody::kErrBadBody},
+        {"stored view cut short", {0, 0, 3, 0, 2, 5, 1}, ByteStream::kErrClosed},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = mapHead();
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(readBody<MapRequestBody>(bytes), c.status) << c.name;
+    }
+}
+
+TEST(RequestBodyTest, RouteRequestOptionCountMustFitTheBody) {
+    // Route id -1, two empty places, position, preference, three distances, then the count.
+    ByteStream out(256);
+    int32_t s = out.writeByte(-1);
+    for (int32_t place = 0; place < 2; ++place) {
+        s |= out.writeByte(11);
+        for (int32_t i = 0; i < 7; ++i) s |= out.writeShort(0);
+        for (int32_t i = 0; i < 6; ++i) s |= out.writeInt(0);
+        s |= out.writeByte(2);
+    }
+    s |= out.writeInt(0) | out.writeByte(0);
+    for (int32_t i = 0; i < 3; ++i) s |= out.writeInt(0);
+    ASSERT_EQ(s, 0);
+    const Bytes head(out.readPointer(), out.readPointer() + out.available());
+
+    Bytes whole = head;
+    whole.insert(whole.end(), {0, 0, 0, 0, 0, 0, 9, 100, 3, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(readBody<RouteRequestBody>(whole), ByteStream::kOk);
+    Bytes trailing = whole;
+    trailing.push_back(0);
+    EXPECT_EQ(readBody<RouteRequestBody>(trailing), RouteRequestBody::kErrBadBody);
+    Bytes manyOptions = head;
+    manyOptions.insert(manyOptions.end(), {0xff, 0xff, 0, 0, 0, 0, 9, 100, 3, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(readBody<RouteRequestBody>(manyOptions), RouteRequestBody::kErrBadBody);
+}
+
+}  // namespace
+}  // namespace kelvor
