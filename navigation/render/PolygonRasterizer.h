@@ -1,0 +1,178 @@
+#pragma once
+// Turns paths into pixels of a Surface565: filled polygons (markers, label boxes, areas) and
+// thick lines (roads, the route, arrows) with anti-aliased edges. Coordinates are in 1/16
+// pixel; the ends of every edge are rounded to whole pixels, so pixel centres lie on whole
+// coordinates. Edges go into an edge table and single-row edges into a list of straight spans;
+// the fill walks the rows from the highest row number down, pairing the active edges (in order
+// for polygons, even-odd; by side and nesting depth for strokes, non-zero).
+//
+// An edge covers the rows bottom .. top - 1 (bottom = its lower row number). Steep edges get an
+// end pixel per row, shallow ones a run of edge pixels; the anti-aliased part goes into the
+// pixel beside (outside) them:
+//  - the coverage of a steep edge's end pixel is 256 x (error - decrement) / (increment -
+//    decrement + 3), which is the part of the end pixel that lies outside the exact edge when
+//    the edge leans away from its inside, and its complement when it leans towards it;
+//  - a shallow edge's run takes the kind of the row its outside lies on (0x10 the row above,
+//    0x20 the row below), which for an edge leaning right is 0x20 on the left of a span and
+//    0x10 on the right, and its coverage is the part outside the exact edge, column by column.
+//
+// In 3D mode every edge end is projected through the view's perspective before it is rounded.
+// Nothing is allocated while drawing: the edge and span tables grow in blocks and are reused.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "navigation/render/LineStroker.h"
+
+namespace kelvor {
+
+class Surface565;
+
+class PolygonRasterizer {
+public:
+    // Add-edge flags.
+    static constexpr int32_t kPolygonEdge = 0x100;
+    static constexpr int32_t kLeftOutline = 0x200;
+    static constexpr int32_t kRightOutline = 0x300;
+    static constexpr int32_t kCapOrJoin = 0x1000;  // drawn in the second pass
+    static constexpr int32_t kHidden = 0x10;
+    // Flag bits of an edge record besides the add-edge flags.
+    static constexpr int32_t kSide1 = 1;
+    static constexpr int32_t kSide2 = 2;
+    static constexpr int32_t kSecondPassBit = 4;
+    static constexpr int32_t kHiddenBit = 16;
+    // The id of hidden edges; real edges never take it.
+    static constexpr int16_t kHiddenId = 1000;
+    // The coverage of an exactly vertical edge's end and of a straight span.
+    static constexpr int32_t kVerticalCoverage = 121;
+    static constexpr int32_t kStraightCoverage = 177;
+
+    struct Edge {
+        int32_t next = -1;
+        int32_t bottom = 0;
+        int32_t top = 0;
+        int32_t firstX = 0;  // the column at the top row
+        int32_t lastX = 0;   // the column at the bottom row
+        int32_t flags = 0;
+        int32_t inverseSlope = 0;
+        int16_t id = 0;
+        // Bresenham terms of the longer axis (32 bits: edges may be many thousand pixels long).
+        int32_t error = 0;
+        int32_t increment = 0;
+        int32_t decrement = 0;
+        int32_t sortX = 0;
+        int32_t x = 0;
+        int32_t previousX = 0;
+        int32_t previousError = 0;
+        int16_t direction = 0;  // +1 right, -1 left, 0 vertical (as the row number falls)
+        int16_t three = 3;
+        int16_t edgeClass = 0;  // 1 shallow, 2 steep or vertical, 0 horizontal
+        int32_t step = 0;       // shallow edges: columns walked from firstX
+    };
+
+    struct Span {
+        int32_t row = 0;
+        int32_t x0 = 0;
+        int32_t x1 = 0;
+        int32_t flags = 0;
+    };
+
+    PolygonRasterizer();
+    virtual ~PolygonRasterizer();
+    PolygonRasterizer(const PolygonRasterizer&) = delete;
+    PolygonRasterizer& operator=(const PolygonRasterizer&) = delete;
+
+    // Draws into surface, within its clip rectangle.
+    void bindSurface(Surface565& surface);
+    // The view's perspective (q = h / 4, focal distance f, eye distance e, offset y0, in
+    // pixels) and its 3D mode byte.
+    void setPerspective(int32_t q, int32_t f, int32_t e, int32_t y0, uint8_t mode);
+    // A thick line of width pixels in opaque colours (second: the outline, or kNoColour).
+    void beginStroke(int32_t width, uint32_t colour, uint32_t second);
+    // Polygon mode with the colours and alpha of the polygons that follow.
+    void beginLine(uint32_t colour, uint32_t second, int32_t alpha);
+    // Starts a polygon: the edge table holds at least max(capacity, 30) edges; the mask test is
+    // off; unless keepMode the 3D mode is off until endPolygon.
+    void beginPolygon(int32_t capacity, bool keepMode);
+    // A polygon corner in 1/16 pixel: an edge from the previous corner.
+    void addPolygonPoint(int32_t x, int32_t y);
+    // Adds the closing edge (three corners or more, last != first) and fills.
+    void closePolygon();
+    // Fills the polygon when it has more than one edge; restores the 3D mode.
+    void endPolygon();
+
+    // Stroke points in half pixels.
+    [[nodiscard]] bool isNewPoint(int32_t x, int32_t y) const;
+    // 1 when the point is taken (a repeat of the last point is ignored and counts as taken),
+    // 0 when the stroker rejects it. close marks the last point of a closed line.
+    int32_t addPoint(int32_t x, int32_t y, bool close);
+    // Finishes a stroke with its end cap and fills it; in polygon mode only resets the path.
+    void endPath();
+    // As endPath with an arrow head of width x length pixels in place of the end cap.
+    void endPathWithCaps(int32_t width, int32_t length);
+
+    // The common entry of all edges (1/16 pixel).
+    void addEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t flags);
+
+    // Inspection for tests and the views.
+    int32_t edgeCount() const { return edgeCount_; }
+    const Edge& edge(int32_t i) const { return edges_[static_cast<size_t>(i)]; }
+    int32_t spanCount() const { return spanCount_; }
+    const Span& span(int32_t i) const { return spans_[static_cast<size_t>(i)]; }
+    int32_t edgeCapacity() const { return static_cast<int32_t>(edges_.size()); }
+    int32_t spanCapacity() const { return static_cast<int32_t>(spans_.size()); }
+    int32_t lowestRow() const { return lowestRow_; }
+    int32_t highestRow() const { return highestRow_; }
+    uint8_t mode3d() const { return mode3d_; }
+    const LineStroker& stroker() const { return stroker_; }
+
+private:
+    void finishStroke(bool arrow, int32_t width, int32_t length);
+    void resetPath();
+    void ensureTables(int32_t edgeCapacity);
+    void addPixelEdge(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t flags);
+    int16_t nextId();
+    void fillEdges();
+    void activate(Edge& e, int32_t row) const;
+    void advance(Edge& e) const;
+    void fillBetween(int32_t row, const Edge& left, const Edge& right);
+    int32_t steepEndFlags(const Edge& e, bool left) const;
+    void drawRun(int32_t row, const Edge& e, bool left) const;
+
+    Surface565* surface_ = nullptr;
+    LineStroker stroker_;
+    std::vector<Edge> edges_;
+    int32_t edgeCount_ = 0;
+    std::vector<Span> spans_;
+    int32_t spanCount_ = 0;
+    std::vector<int32_t> active_;
+    int32_t minX_ = 0;
+    int32_t maxX_ = -1;
+    int32_t minY_ = 0;
+    int32_t maxY_ = -1;
+    int32_t bandWidth_ = 0;
+    int32_t bandHeight_ = 0;
+    int32_t q_ = 0;
+    int32_t f_ = 0;
+    int32_t e_ = 0;
+    int32_t y0_ = 0;
+    uint8_t mode3d_ = 0;
+    uint8_t savedMode_ = 0;
+    bool modeSaved_ = false;
+    int32_t mode_ = 0;  // 0 polygon, 1 stroke
+    bool closing_ = false;
+    int32_t pointState_ = 0;  // 0 none, 1 one point, 2 drawing
+    bool accepted_ = false;
+    bool pending_ = false;
+    LineStroker::Point last_;
+    LineStroker::Point first_;
+    LineStroker::Point pendingPoint_;
+    int32_t pointCount_ = 0;
+    int32_t idCounter_ = 0;
+    int32_t lowestRow_ = 0x7fffffff;
+    int32_t highestRow_ = static_cast<int32_t>(0x80000001u);
+    int32_t row_ = 0;
+};
+
+}  // namespace kelvor

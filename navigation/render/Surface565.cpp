@@ -1,0 +1,308 @@
+#include "navigation/render/Surface565.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace kelvor {
+
+namespace {
+
+// The 8-bit channels of an RGB565 colour, with zero low bits.
+inline int32_t red8(uint16_t c) { return (c >> 8) & 0xF8; }
+inline int32_t green8(uint16_t c) { return (c >> 3) & 0xFC; }
+inline int32_t blue8(uint16_t c) { return (c << 3) & 0xF8; }
+
+inline uint16_t pack(int32_t r, int32_t g, int32_t b) {
+    return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | ((b & 0xFF) >> 3));
+}
+
+// One shade of the background: (a x colour + b x second) >> 8 per channel.
+uint16_t shade(uint32_t colour, uint32_t second, int32_t a, int32_t b) {
+    auto mix = [&](int shift) {
+        const int32_t c = static_cast<int32_t>((colour >> shift) & 0xFF);
+        const int32_t s = static_cast<int32_t>((second >> shift) & 0xFF);
+        return (a * c + b * s) >> 8;
+    };
+    return pack(mix(16), mix(8), mix(0));
+}
+
+}  // namespace
+
+Surface565::Surface565() {
+    for (int32_t i = 0; i <= 126; ++i) {
+        table_[i] = static_cast<uint16_t>((192 * i + 63) / 126);
+    }
+    for (int32_t i = 127; i <= 255; ++i) {
+        table_[i] = static_cast<uint16_t>(192 + (63 * i - 7874) / 129);
+    }
+}
+
+Surface565::~Surface565() = default;
+
+uint16_t Surface565::toRgb565(uint32_t rgb) {
+    const int32_t r = static_cast<int32_t>((rgb >> 16) & 0xFF);
+    const int32_t g = static_cast<int32_t>((rgb >> 8) & 0xFF);
+    const int32_t b = static_cast<int32_t>(rgb & 0xFF);
+    return pack(r, g, b);
+}
+
+int32_t Surface565::resize(int32_t w, int32_t h) {
+    pixels_.reset();
+    mask_.reset();
+    width_ = 0;
+    height_ = 0;
+    clipMinX_ = 0;
+    clipMaxX_ = -1;
+    clipMinY_ = 0;
+    clipMaxY_ = -1;
+    if (w < 1 || h < 1 || int64_t{w} * int64_t{h} > kMaxPixels) {
+        return kErrSize;
+    }
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    std::unique_ptr<uint16_t[]> pixels(new (std::nothrow) uint16_t[count]);
+    std::unique_ptr<uint8_t[]> mask(new (std::nothrow) uint8_t[count]);
+    if (!pixels || !mask) {
+        return kErrNoMemory;
+    }
+    pixels_ = std::move(pixels);
+    mask_ = std::move(mask);
+    width_ = w;
+    height_ = h;
+    clipMaxX_ = w - 1;
+    clipMaxY_ = h - 1;
+    return kOk;
+}
+
+void Surface565::clear(uint32_t colour, uint32_t second, uint8_t curveFlag) {
+    curveFlag_ = curveFlag;
+    if (!pixels_) {
+        return;
+    }
+    const uint16_t shades[4] = {shade(colour, second, 256, 0), shade(colour, second, 239, 16),
+                                shade(colour, second, 247, 8), shade(colour, second, 237, 18)};
+    const int32_t patternRows = std::min(height_, 4);
+    for (int32_t k = 0; k < patternRows; ++k) {
+        uint16_t* row = pixels_.get() + static_cast<size_t>(k) * static_cast<size_t>(width_);
+        for (int32_t x = 0; x < width_; ++x) {
+            row[x] = shades[(k + x) & 3];
+        }
+    }
+    const size_t patternSize = static_cast<size_t>(patternRows) * static_cast<size_t>(width_);
+    const size_t total = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+    for (size_t done = patternSize; done < total; done += patternSize) {
+        std::memcpy(pixels_.get() + done, pixels_.get(),
+                    std::min(patternSize, total - done) * sizeof(uint16_t));
+    }
+    std::memset(mask_.get(), 0, total);
+}
+
+void Surface565::setColour(uint32_t colour, uint32_t second, int32_t alpha) {
+    colourWord_ = kNoColour;
+    fill_ = toRgb565(colour);
+    hasSecond_ = second != kNoColour;
+    second_ = hasSecond_ ? toRgb565(second) : 0;
+    alpha_ = alpha;
+    edgeSelector_ = 0;
+    neighbourSelector_ = 0;
+    secondPassSelector_ = 0;
+}
+
+void Surface565::setColourOpaque(uint32_t colour, uint32_t second) {
+    setColour(colour, second, 0);
+    setMaskTest(true, true);
+}
+
+void Surface565::setMaskTest(bool on, bool second) {
+    const bool both = on && second;
+    edgeSelector_ = both ? 4 : 0;
+    neighbourSelector_ = both ? 4 : 0;
+    secondPassSelector_ = both ? 7 : 0;
+}
+
+uint16_t Surface565::blend(int32_t alpha, uint16_t newColour, uint16_t oldColour) {
+    if (newColour == oldColour) {
+        return newColour;
+    }
+    const int32_t keep = 255 - alpha;
+    return pack((red8(newColour) * alpha + red8(oldColour) * keep) >> 8,
+                (green8(newColour) * alpha + green8(oldColour) * keep) >> 8,
+                (blue8(newColour) * alpha + blue8(oldColour) * keep) >> 8);
+}
+
+void Surface565::blendPixel(uint32_t argb, int32_t index) {
+    if (!pixels_ || index < 0 || int64_t{index} >= int64_t{width_} * int64_t{height_}) {
+        return;
+    }
+    const int32_t alpha = static_cast<int32_t>(argb >> 24);
+    if (alpha == 0) {
+        return;
+    }
+    if (alpha == 255) {
+        pixels_[index] = toRgb565(argb);
+        return;
+    }
+    const uint16_t old = pixels_[index];
+    const int32_t keep = 255 - alpha;
+    const int32_t r = static_cast<int32_t>((argb >> 16) & 0xFF);
+    const int32_t g = static_cast<int32_t>((argb >> 8) & 0xFF);
+    const int32_t b = static_cast<int32_t>(argb & 0xFF);
+    pixels_[index] =
+        pack((alpha * r + red8(old) * keep) >> 8, (alpha * g + green8(old) * keep) >> 8,
+             (alpha * b + blue8(old) * keep) >> 8);
+}
+
+void Surface565::fillSpan(int32_t row, int32_t x0, int32_t x1) {
+    if (!pixels_ || row <= clipMinY_ || row >= clipMaxY_) {
+        return;
+    }
+    const int32_t from = std::max(x0, clipMinX_ + 1);
+    const int32_t to = std::min(x1, clipMaxX_ - 1);
+    if (from > to) {
+        return;
+    }
+    const size_t start = static_cast<size_t>(from) + static_cast<size_t>(width_) * row;
+    const size_t count = static_cast<size_t>(to - from + 1);
+    uint16_t* px = pixels_.get() + start;
+    if (alpha_ >= 1 && alpha_ <= 254) {
+        for (size_t i = 0; i < count; ++i) {
+            px[i] = blend(alpha_, fill_, px[i]);
+        }
+    } else {
+        std::fill(px, px + count, fill_);
+    }
+    std::memset(mask_.get() + start, 4, count);
+}
+
+int32_t Surface565::mainValue(int32_t c) const {
+    return curveFlag_ == 1 ? 255 - table_[255 - c] : table_[c];
+}
+
+int32_t Surface565::complementValue(int32_t c) const {
+    return curveFlag_ == 1 ? table_[c] : 255 - table_[255 - c];
+}
+
+void Surface565::edgeRun(int32_t row, int32_t x0, int32_t x1, int32_t coverage, int32_t step,
+                         int32_t flags) {
+    if (!pixels_ || row < clipMinY_ || row > clipMaxY_) {
+        return;
+    }
+    const bool second = (flags & kSecondPass) != 0;
+    const int32_t neighbourRow = (flags & kKindMask) == kKindAbove ? row - 1 : row + 1;
+    const bool hasNeighbour = neighbourRow >= clipMinY_ && neighbourRow <= clipMaxY_;
+    const int32_t dir = x1 >= x0 ? 1 : -1;
+    const uint16_t baseColour = base();
+    int32_t c = coverage;
+    for (int32_t x = x0;; x += dir) {
+        if (x >= clipMinX_ && x <= clipMaxX_) {
+            const int32_t cc = std::clamp(c, 8, 247);
+            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width_) * row;
+            const bool matched = (mask_[i] & edgeSelector_) != 0;
+            if (!(matched && second)) {
+                const uint16_t p = matched ? pixels_[i] : baseColour;
+                pixels_[i] = blend(mainValue(cc), p, fill_);
+                mask_[i] = second ? 2 : 6;
+                if (hasNeighbour) {
+                    const size_t n =
+                        static_cast<size_t>(x) + static_cast<size_t>(width_) * neighbourRow;
+                    if ((mask_[n] & neighbourSelector_) == 0) {
+                        pixels_[n] = blend(complementValue(cc), pixels_[n], baseColour);
+                        mask_[n] = second ? 0 : 1;
+                    }
+                }
+            }
+        }
+        if (x == x1) {
+            break;
+        }
+        c += step;
+    }
+}
+
+void Surface565::drawEndPixel(int32_t row, int32_t x, int32_t flags, bool left) {
+    if (x < clipMinX_ || x > clipMaxX_) {
+        return;
+    }
+    const int32_t c = (flags >> 16) & 0xFF;
+    const bool second = (flags & kSecondPass) != 0;
+    const int32_t selector = second ? secondPassSelector_ : edgeSelector_;
+    const uint16_t baseColour = base();
+    const int32_t falling = 255 - table_[255 - c];
+    const int32_t mixed = (table_[c] + c) / 2;
+    const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width_) * row;
+    const bool matched = (mask_[i] & selector) != 0;
+    const uint16_t p = matched ? pixels_[i] : baseColour;
+    pixels_[i] = blend(curveFlag_ == 1 ? falling : mixed, p, baseColour);
+    mask_[i] = second ? 2 : 6;
+    const bool onClipEdge = left ? x <= clipMinX_ + 1 : x >= clipMaxX_ - 1;
+    if (onClipEdge) {
+        return;
+    }
+    const int32_t nx = (flags & kKindMask) == kKindRightEnd ? x + 1 : x - 1;
+    const size_t n = static_cast<size_t>(nx) + static_cast<size_t>(width_) * row;
+    if ((mask_[n] & selector) != 0) {
+        return;
+    }
+    pixels_[n] = blend(curveFlag_ == 1 ? mixed : falling, pixels_[n], baseColour);
+    mask_[n] = second ? 0 : 1;
+}
+
+void Surface565::edgeEnds(int32_t row, int32_t left, int32_t leftFlags, int32_t right,
+                          int32_t rightFlags) {
+    if (!pixels_ || row < clipMinY_ || row > clipMaxY_) {
+        return;
+    }
+    if ((leftFlags & kKindMask) != 0) {
+        drawEndPixel(row, left, leftFlags, true);
+    }
+    if ((rightFlags & kKindMask) != 0) {
+        drawEndPixel(row, right, rightFlags, false);
+    }
+}
+
+void Surface565::coverSpan(int32_t row, int32_t x0, int32_t x1, int32_t coverage, int32_t flags) {
+    if (!pixels_ || !(clipMinY_ + 1 < row && row < clipMaxY_ - 1)) {
+        return;
+    }
+    const int32_t from = std::max(std::min(x0, x1), clipMinX_ + 1);
+    const int32_t to = std::min(std::max(x0, x1), clipMaxX_ - 1);
+    if (to - from + 1 < 2) {
+        return;
+    }
+    const int32_t kind = flags & kKindMask;
+    const bool second = (flags & kSecondPass) != 0;
+    const size_t after = static_cast<size_t>(from + 1) + static_cast<size_t>(width_) * row;
+    const bool above = kind == kKindAbove || (kind == 0 && (mask_[after] & 2) != 0);
+    const int32_t r = above ? row - 1 : row;
+    const int32_t selector = second ? secondPassSelector_ : (edgeSelector_ | neighbourSelector_);
+    const int32_t main = mainValue(std::clamp(coverage, 0, 255));
+    const uint16_t baseColour = base();
+    const size_t start = static_cast<size_t>(width_) * r;
+    for (int32_t x = from; x <= to; ++x) {
+        const size_t i = start + static_cast<size_t>(x);
+        if ((mask_[i] & selector) == 0) {
+            pixels_[i] = blend(main, baseColour, pixels_[i]);
+            mask_[i] = second ? 0 : 1;
+        }
+    }
+}
+
+void Surface565::drawImage(const Image& image) {
+    if (!pixels_ || image.pixels == nullptr || image.width < 1 || image.height < 1) {
+        return;
+    }
+    const int64_t left = int64_t{image.centreX} - image.width / 2 + 1;
+    const int64_t top = int64_t{image.centreY} - image.height / 2 + 1;
+    const int64_t x0 = std::max<int64_t>(left, clipMinX_);
+    const int64_t x1 = std::min<int64_t>(left + image.width - 1, clipMaxX_);
+    const int64_t y0 = std::max<int64_t>(top, clipMinY_);
+    const int64_t y1 = std::min<int64_t>(top + image.height - 1, clipMaxY_);
+    for (int64_t y = y0; y <= y1; ++y) {
+        const uint32_t* src = image.pixels + (y - top) * image.width;
+        for (int64_t x = x0; x <= x1; ++x) {
+            blendPixel(src[x - left], static_cast<int32_t>(x + width_ * y));
+        }
+    }
+}
+
+}  // namespace kelvor

@@ -1,0 +1,194 @@
+// The polygon rasterizer's coverage against cairo's, shape by shape, white on black.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "RasterFixtures.h"
+
+namespace kelvor {
+namespace {
+
+using rastertest::Canvas;
+using rastertest::PointD;
+
+constexpr int32_t kWidth = 240;
+constexpr int32_t kHeight = 320;
+
+struct Shape {
+    std::string name;
+    std::vector<PointD> points;
+};
+
+std::vector<PointD> regular(double cx, double cy, double r, int n, double phase) {
+    std::vector<PointD> points;
+    for (int i = 0; i < n; ++i) {
+        const double a = phase + 2 * M_PI * i / n;
+        points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return points;
+}
+
+std::vector<PointD> star(double cx, double cy, double r) {
+    std::vector<PointD> points;
+    for (int i = 0; i < 5; ++i) {
+        const double a = -M_PI / 2 + 2 * M_PI * ((2 * i) % 5) / 5;
+        points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return points;
+}
+
+std::vector<Shape> shapes() {
+    return {
+        {"rectangle at fractions", {{10.3, 12.7}, {150.6, 12.7}, {150.6, 90.2}, {10.3, 90.2}}},
+        {"square rotated 30 degrees", regular(120, 160, 71, 4, M_PI / 6)},
+        {"sliver triangle", {{20, 100}, {210, 140}, {20, 101}}},
+        {"64-gon disc", regular(120, 160, 90.5, 64, 0.1)},
+        {"self-crossing star", star(118.3, 150.6, 100)},
+        {"concave L",
+         {{20.4, 20.2}, {180.7, 20.2}, {180.7, 60.5}, {60.3, 60.5}, {60.3, 280.8}, {20.4, 280.8}}},
+        {"label box with pointer",
+         {{33, 40},
+          {187, 40},
+          {190, 43},
+          {190, 77},
+          {187, 80},
+          {118, 80},
+          {110, 96},
+          {102, 80},
+          {33, 80},
+          {30, 77},
+          {30, 43}}},
+        {"marker triangle", {{102.0, 170.0}, {120.0, 125.0}, {138.0, 170.0}}},
+        {"cut by the top left", {{-60, -40}, {150, 70}, {-20, 200}}},
+        {"cut by the bottom right", {{100, 200}, {300, 250}, {180, 400}}},
+        {"horizontal edge of 3 columns", {{100, 100}, {103, 100}, {140, 180}, {63, 180}}},
+        {"horizontal edge of 4 columns", {{100, 100}, {104, 100}, {140, 180}, {63, 180}}},
+    };
+}
+
+// cairo's coverage (0..255) of the shape, even-odd, its pixel centres on half coordinates.
+std::vector<uint8_t> cairoCoverage(const std::vector<PointD>& points) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    for (size_t i = 0; i < points.size(); ++i) {
+        // Our points are rounded to 1/16 pixel before they reach the rasterizer.
+        const double x = std::lround(points[i].x * 16) / 16.0 + 0.5;
+        const double y = std::lround(points[i].y * 16) / 16.0 + 0.5;
+        if (i == 0) {
+            cairo_move_to(cr, x, y);
+        } else {
+            cairo_line_to(cr, x, y);
+        }
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_surface_flush(surface);
+    std::vector<uint8_t> out(static_cast<size_t>(kWidth) * kHeight);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            out[static_cast<size_t>(y) * kWidth + x] = data[y * stride + x];
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return out;
+}
+
+double distanceToOutline(const std::vector<PointD>& points, double px, double py) {
+    double best = 1e9;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const PointD a{std::lround(points[i].x * 16) / 16.0, std::lround(points[i].y * 16) / 16.0};
+        const PointD& n = points[(i + 1) % points.size()];
+        const PointD b{std::lround(n.x * 16) / 16.0, std::lround(n.y * 16) / 16.0};
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double len2 = dx * dx + dy * dy;
+        const double t =
+            len2 == 0 ? 0 : std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0);
+        best = std::min(best, std::hypot(px - a.x - t * dx, py - a.y - t * dy));
+    }
+    return best;
+}
+
+class CairoCoverage : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(CairoCoverage, AgreesAwayFromTheEdgesAndWithinAPixelPerPixelOfPerimeter) {
+    const Shape& shape = GetParam();
+    Canvas canvas(kWidth, kHeight);
+    canvas.fillPolygon(shape.points);
+    const std::vector<uint8_t> reference = cairoCoverage(shape.points);
+    auto ref = [&](int x, int y) { return reference[static_cast<size_t>(y) * kWidth + x]; };
+
+    // Pixels within 2 px of a pixel that cairo covers partly, or of the exact outline: our
+    // rasterizer rounds corners to whole pixels, which moves an edge that lies on cairo's pixel
+    // boundaries (no partial pixels there) or the thin end of a sliver by up to half a pixel.
+    std::vector<bool> nearEdge(reference.size(), false);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            nearEdge[static_cast<size_t>(y) * kWidth + x] =
+                distanceToOutline(shape.points, x, y) <= 2.0;
+        }
+    }
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (ref(x, y) == 0 || ref(x, y) == 255) {
+                continue;
+            }
+            for (int v = -2; v <= 2; ++v) {
+                for (int u = -2; u <= 2; ++u) {
+                    const int nx = x + u;
+                    const int ny = y + v;
+                    if (nx >= 0 && ny >= 0 && nx < kWidth && ny < kHeight && u * u + v * v <= 4) {
+                        nearEdge[static_cast<size_t>(ny) * kWidth + nx] = true;
+                    }
+                }
+            }
+        }
+    }
+    double ours = 0;
+    double theirs = 0;
+    int mismatches = 0;
+    for (int y = 1; y < kHeight - 1; ++y) {
+        for (int x = 1; x < kWidth - 1; ++x) {
+            const double c = canvas.coverage(x, y);
+            ours += c;
+            theirs += ref(x, y) / 255.0;
+            if (!nearEdge[static_cast<size_t>(y) * kWidth + x]) {
+                const double expected = ref(x, y) == 255 ? 1.0 : 0.0;
+                if (c != expected && ++mismatches <= 5) {
+                    ADD_FAILURE() << shape.name << ": pixel " << x << "," << y << " is " << c
+                                  << ", cairo " << int{ref(x, y)};
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << shape.name;
+    const double perimeter = rastertest::perimeter(shape.points);
+    const double perPixel = std::abs(ours - theirs) / perimeter;
+    std::printf("[ coverage ] %-28s ours %9.1f cairo %9.1f perimeter %7.1f -> %.3f\n",
+                shape.name.c_str(), ours, theirs, perimeter, perPixel);
+    EXPECT_LE(perPixel, 1.0) << shape.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CairoCoverage, ::testing::ValuesIn(shapes()),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             std::string name;
+                             for (const char c : info.param.name) {
+                                 if (std::isalnum(static_cast<unsigned char>(c))) {
+                                     name += c;
+                                 }
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace kelvor

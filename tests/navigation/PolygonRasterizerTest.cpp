@@ -1,0 +1,267 @@
+#include "navigation/render/PolygonRasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "RasterFixtures.h"
+#include "navigation/render/Surface565.h"
+
+namespace kelvor {
+namespace {
+
+using rastertest::Canvas;
+using rastertest::PointD;
+
+constexpr uint16_t kWhite565 = 0xFFFF;
+
+TEST(PolygonRasterizerTest, PolygonOfTwoPointsDrawsNothing) {
+    Canvas canvas(60, 60);
+    canvas.fillPolygon({{10, 10}, {50, 40}});
+    EXPECT_EQ(canvas.changedPixels(), 0);
+}
+
+TEST(PolygonRasterizerTest, TriangleEndingOnItsFirstPointIsClosedOnce) {
+    Canvas open(60, 60);
+    open.fillPolygon({{10, 10}, {50, 20}, {20, 50}});
+    Canvas closed(60, 60);
+    PolygonRasterizer& r = closed.rasterizer;
+    r.beginLine(rastertest::kWhite, Surface565::kNoColour, 0);
+    r.beginPolygon(0, false);
+    for (const PointD& p : std::vector<PointD>{{10, 10}, {50, 20}, {20, 50}, {10, 10}}) {
+        r.addPolygonPoint(static_cast<int32_t>(p.x * 16), static_cast<int32_t>(p.y * 16));
+    }
+    EXPECT_EQ(r.edgeCount(), 3);
+    r.closePolygon();
+    EXPECT_GT(open.changedPixels(), 300);
+    EXPECT_EQ(std::vector<uint16_t>(closed.surface.pixels(), closed.surface.pixels() + 3600),
+              std::vector<uint16_t>(open.surface.pixels(), open.surface.pixels() + 3600));
+}
+
+TEST(PolygonRasterizerTest, ShortHorizontalEdgeIsAStraightSpanALongerOneTwoEdges) {
+    const struct {
+        int columns;
+        int spans;
+        int edges;
+    } cases[] = {{1, 1, 0}, {3, 1, 0}, {-3, 1, 0}, {4, 0, 2}, {-9, 0, 2}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        Canvas canvas(60, 60);
+        PolygonRasterizer& r = canvas.rasterizer;
+        r.beginPolygon(0, false);
+        r.addEdge(20 * 16, 30 * 16, (20 + c.columns) * 16, 30 * 16,
+                  PolygonRasterizer::kPolygonEdge);
+        EXPECT_EQ(r.spanCount(), c.spans) << c.columns;
+        EXPECT_EQ(r.edgeCount(), c.edges) << c.columns;
+        for (int i = 0; i < r.edgeCount(); ++i) {
+            // Each half runs from an end to the middle column, one row up.
+            EXPECT_EQ(r.edge(i).top, 30);
+            EXPECT_EQ(r.edge(i).bottom, 29);
+        }
+        if (c.edges == 2) {
+            EXPECT_EQ(r.edge(0).lastX, 20 + c.columns / 2);
+            EXPECT_EQ(r.edge(1).firstX, 20 + c.columns);
+        }
+    }
+}
+
+TEST(PolygonRasterizerTest, ExactlyVerticalEdgeEndHasCoverage121) {
+    Canvas canvas(60, 60);
+    canvas.fillPolygon({{20, 10}, {40, 10}, {40, 50}, {20, 50}});
+    // The end pixels are solid; the pixels beside them keep (t[121] + 121) / 2 = 152 of their
+    // own black and take the rest in white.
+    const uint16_t beside = Surface565::blend(152, 0x0000, kWhite565);
+    EXPECT_EQ(canvas.surface.pixel(20, 30), kWhite565);
+    EXPECT_EQ(canvas.surface.pixel(19, 30), beside);
+    EXPECT_EQ(canvas.surface.pixel(40, 30), kWhite565);
+    EXPECT_EQ(canvas.surface.pixel(41, 30), beside);
+    EXPECT_EQ(canvas.surface.pixel(18, 30), 0);
+    EXPECT_EQ(canvas.surface.pixel(42, 30), 0);
+    EXPECT_EQ(canvas.surface.pixel(30, 30), kWhite565);
+}
+
+TEST(PolygonRasterizerTest, PathsWhollyAboveOrBelowTheBandFillNothing) {
+    const std::vector<std::vector<PointD>> shapes = {
+        {{10, -50}, {50, -40}, {30, -2}},
+        {{10, 62}, {50, 70}, {30, 120}},
+        {{-50, 10}, {-10, 10}, {-20, 50}},
+    };
+    for (const auto& shape : shapes) {
+        Canvas canvas(60, 60);
+        canvas.fillPolygon(shape);
+        EXPECT_EQ(canvas.changedPixels(), 0);
+    }
+    for (const int y : {-40, 100}) {
+        Canvas canvas(60, 60);
+        PolygonRasterizer& r = canvas.rasterizer;
+        r.beginStroke(6, rastertest::kWhite, Surface565::kNoColour);
+        r.addPoint(20, 2 * y, false);
+        r.addPoint(100, 2 * y + 10, false);
+        r.endPath();
+        EXPECT_EQ(canvas.changedPixels(), 0) << y;
+    }
+}
+
+TEST(PolygonRasterizerTest, StrokeStartingAboveTheBandIsStillFilled) {
+    Canvas canvas(60, 60);
+    PolygonRasterizer& r = canvas.rasterizer;
+    r.beginStroke(6, rastertest::kWhite, Surface565::kNoColour);
+    r.addPoint(60, -100, false);  // half pixels: (30, -50) to (30, 40)
+    r.addPoint(60, 80, false);
+    r.endPath();
+    EXPECT_EQ(canvas.surface.pixel(30, 20), kWhite565);
+    EXPECT_EQ(canvas.surface.pixel(30, 50), 0);
+}
+
+TEST(PolygonRasterizerTest, RectangleIn3DModeBecomesItsPerspectiveTrapezoid) {
+    const int w = 240;
+    const int h = 320;
+    const int q = h / 4;
+    const int f = 100;
+    const int e = h + h / 8;
+    const int y0 = -40;
+    Canvas canvas(w, h);
+    PolygonRasterizer& r = canvas.rasterizer;
+    r.setPerspective(q, f, e, y0, 1);
+    r.beginLine(rastertest::kWhite, Surface565::kNoColour, 0);
+    r.beginPolygon(0, true);
+    const double xs[2] = {90, 150};
+    const double ys[2] = {60, 200};
+    for (const PointD& p :
+         std::vector<PointD>{{xs[0], ys[0]}, {xs[1], ys[0]}, {xs[1], ys[1]}, {xs[0], ys[1]}}) {
+        r.addPolygonPoint(static_cast<int32_t>(p.x * 16), static_cast<int32_t>(p.y * 16));
+    }
+    r.closePolygon();
+    EXPECT_EQ(r.mode3d(), 1);
+    // Corners in doubles: D = E - (y - Q), x' = (x - w/2) E / D + w/2, y' = Y0 + E F / D.
+    auto project = [&](double x, double y) {
+        const double d = e - (y - q);
+        return PointD{(x - w / 2.0) * e / d + w / 2.0, y0 + static_cast<double>(e) * f / d};
+    };
+    const PointD farLeft = project(xs[0], ys[0]);
+    const PointD farRight = project(xs[1], ys[0]);
+    const PointD nearLeft = project(xs[0], ys[1]);
+    const PointD nearRight = project(xs[1], ys[1]);
+    const int topRow = static_cast<int>(std::lround(farLeft.y));
+    const int bottomRow = static_cast<int>(std::lround(nearLeft.y));
+    ASSERT_LT(topRow + 6, bottomRow);
+    ASSERT_LT(bottomRow, h - 2);
+    auto litColumns = [&](int row, int& first, int& last) {
+        first = -1;
+        last = -1;
+        for (int x = 0; x < w; ++x) {
+            if (canvas.surface.pixel(x, row) == kWhite565) {
+                last = x;
+                if (first < 0) {
+                    first = x;
+                }
+            }
+        }
+    };
+    int first = 0;
+    int last = 0;
+    litColumns(topRow + 1, first, last);
+    EXPECT_NEAR(first, farLeft.x, 1.5);
+    EXPECT_NEAR(last, farRight.x, 1.5);
+    litColumns(bottomRow - 1, first, last);
+    EXPECT_NEAR(first, nearLeft.x, 1.5);
+    EXPECT_NEAR(last, nearRight.x, 1.5);
+    for (int x = 0; x < w; ++x) {
+        EXPECT_NE(canvas.surface.pixel(x, topRow - 3), kWhite565);
+        EXPECT_NE(canvas.surface.pixel(x, bottomRow + 2), kWhite565);
+    }
+}
+
+TEST(PolygonRasterizerTest, PointAtOrBehindTheEyeIsClampedInFrontOfIt) {
+    Canvas canvas(120, 160);
+    PolygonRasterizer& r = canvas.rasterizer;
+    // E - (y - Q) is 0 at y = 230 and negative beyond.
+    r.setPerspective(40, 50, 190, 0, 1);
+    r.beginLine(rastertest::kWhite, Surface565::kNoColour, 0);
+    r.beginPolygon(0, true);
+    r.addPolygonPoint(20 * 16, 100 * 16);
+    r.addPolygonPoint(100 * 16, 230 * 16);
+    r.addPolygonPoint(40 * 16, 400 * 16);
+    r.closePolygon();
+    EXPECT_GT(canvas.changedPixels(), 0);
+}
+
+TEST(PolygonRasterizerTest, SavesAndRestoresThe3DModeAroundAFlatPolygon) {
+    Canvas canvas(60, 60);
+    PolygonRasterizer& r = canvas.rasterizer;
+    r.setPerspective(15, 30, 70, 0, 1);
+    r.beginPolygon(0, false);
+    EXPECT_EQ(r.mode3d(), 0);
+    r.endPolygon();
+    EXPECT_EQ(r.mode3d(), 1);
+}
+
+TEST(PolygonRasterizerTest, EdgeIdsRestartWithEachPathAndNeverTakeTheHiddenId) {
+    Canvas canvas(60, 60);
+    PolygonRasterizer& r = canvas.rasterizer;
+    r.beginPolygon(0, false);
+    for (int i = 0; i < 1002; ++i) {
+        r.addPolygonPoint((i % 2) * 160, i * 16);
+    }
+    ASSERT_EQ(r.edgeCount(), 1001);
+    EXPECT_GE(r.edgeCapacity(), 1001);
+    for (int i = 0; i < r.edgeCount(); ++i) {
+        EXPECT_NE(r.edge(i).id, PolygonRasterizer::kHiddenId) << i;
+    }
+    EXPECT_EQ(r.edge(1000).id, 1002);
+    const int capacity = r.edgeCapacity();
+    r.endPolygon();
+    r.beginPolygon(0, false);
+    r.addPolygonPoint(0, 0);
+    r.addPolygonPoint(160, 160);
+    EXPECT_EQ(r.edge(0).id, 1);
+    EXPECT_EQ(r.edgeCapacity(), capacity);  // the table is kept for the next path
+}
+
+TEST(PolygonRasterizerTest, EdgeTablesStartAt30And7AndGrowBy18And4) {
+    Canvas canvas(60, 60);
+    PolygonRasterizer& r = canvas.rasterizer;
+    r.beginPolygon(0, false);
+    EXPECT_EQ(r.edgeCapacity(), 30);
+    EXPECT_EQ(r.spanCapacity(), 7);
+    for (int i = 0; i < 31; ++i) {
+        r.addEdge(0, i * 32, 32, i * 32 + 16, PolygonRasterizer::kPolygonEdge);
+    }
+    for (int i = 0; i < 8; ++i) {
+        r.addEdge(0, 16 + i * 48, 32, 16 + i * 48, PolygonRasterizer::kPolygonEdge);
+    }
+    EXPECT_EQ(r.edgeCapacity(), 48);
+    EXPECT_EQ(r.spanCapacity(), 11);
+}
+
+TEST(PolygonRasterizerTest, EdgesThousandsOfPixelsLongFillTheirInside) {
+    // Bresenham terms of edges some 32000 px across do not fit 16 bits. The diagonal y = x
+    // crosses the surface; the inside lies below it.
+    Canvas canvas(100, 100);
+    canvas.fillPolygon({{-16000, -16000}, {16000, 16000}, {-16000, 16000}});
+    EXPECT_EQ(canvas.surface.pixel(20, 80), kWhite565);
+    EXPECT_EQ(canvas.surface.pixel(48, 52), kWhite565);
+    EXPECT_EQ(canvas.surface.pixel(52, 48), 0);
+    EXPECT_EQ(canvas.surface.pixel(80, 20), 0);
+}
+
+TEST(PolygonRasterizerTest, DrawsNothingIntoASurfaceWithoutBuffers) {
+    Surface565 surface;
+    EXPECT_EQ(surface.resize(0, 10), Surface565::kErrSize);
+    PolygonRasterizer r;
+    r.bindSurface(surface);
+    r.beginLine(rastertest::kWhite, Surface565::kNoColour, 0);
+    r.beginPolygon(0, false);
+    r.addPolygonPoint(0, 0);
+    r.addPolygonPoint(160, 0);
+    r.addPolygonPoint(160, 160);
+    r.closePolygon();
+    r.beginStroke(4, rastertest::kWhite, Surface565::kNoColour);
+    r.addPoint(0, 0, false);
+    r.addPoint(40, 40, false);
+    r.endPath();
+    EXPECT_FALSE(surface.hasBuffers());
+}
+
+}  // namespace
+}  // namespace kelvor

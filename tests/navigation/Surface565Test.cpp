@@ -1,0 +1,241 @@
+#include "navigation/render/Surface565.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kelvor {
+namespace {
+
+constexpr uint16_t kWhite565 = 0xFFFF;
+
+// A w x h surface cleared to black.
+struct Black {
+    Surface565 s;
+    Black(int32_t w, int32_t h) {
+        EXPECT_EQ(s.resize(w, h), Surface565::kOk);
+        s.clear(0x000000, 0x000000, 1);
+    }
+};
+
+TEST(Surface565Test, CoverageTableRisesSteeplyToItsMiddleThenSlowly) {
+    Surface565 s;
+    EXPECT_EQ(s.coverageTable(0), 0);
+    EXPECT_EQ(s.coverageTable(126), 192);
+    EXPECT_EQ(s.coverageTable(127), 192);
+    EXPECT_EQ(s.coverageTable(255), 255);
+    for (int i = 1; i < 256; ++i) {
+        EXPECT_GE(s.coverageTable(i), s.coverageTable(i - 1)) << i;
+    }
+}
+
+TEST(Surface565Test, ConvertsRgbToRgb565ByTheTopBitsOfEachChannel) {
+    const struct {
+        uint32_t rgb;
+        uint16_t expected;
+    } cases[] = {
+        {0xFFFFFF, 0xFFFF}, {0x000000, 0x0000}, {0xFF0000, 0xF800}, {0x00FF00, 0x07E0},
+        {0x0000FF, 0x001F}, {0x123456, 0x11AA}, {0x070307, 0x0000},  // below the kept bits of every
+                                                                     // channel
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Surface565::toRgb565(c.rgb), c.expected) << std::hex << c.rgb;
+    }
+}
+
+TEST(Surface565Test, BlendKeepsEqualColoursAndMixesChannels) {
+    for (const int alpha : {0, 1, 128, 254, 255}) {
+        EXPECT_EQ(Surface565::blend(alpha, 0x1234, 0x1234), 0x1234) << alpha;
+    }
+    // Red 248 over blue 248 at 128: red (248 x 128) >> 8 = 124 -> 120, blue (248 x 127) >> 8
+    // = 123 -> 15 in five bits.
+    EXPECT_EQ(Surface565::blend(128, 0xF800, 0x001F), 0x780F);
+}
+
+TEST(Surface565Test, BlendPixelByTheColoursAlpha) {
+    const struct {
+        uint32_t argb;
+        uint16_t expected;
+    } cases[] = {
+        {0x00FFFFFF, 0x0000},  // alpha 0 leaves the pixel
+        {0xFF00FF00, 0x07E0},  // alpha 255 stores the colour
+        {0x80FFFFFF, 0x7BEF},  // (128 x 255) >> 8 = 127 per channel over black
+    };
+    for (const auto& c : cases) {
+        Black b(3, 3);
+        b.s.blendPixel(c.argb, 4);
+        EXPECT_EQ(b.s.pixel(1, 1), c.expected) << std::hex << c.argb;
+        EXPECT_EQ(b.s.pixel(0, 0), 0);
+    }
+    Black b(3, 3);
+    b.s.blendPixel(0xFFFFFFFF, 9);  // past the end
+    b.s.blendPixel(0xFFFFFFFF, -1);
+    EXPECT_EQ(b.s.pixel(2, 2), 0);
+}
+
+TEST(Surface565Test, ClearDrawsDiagonalStripesOfFourShadesAndZeroesTheMask) {
+    Surface565 s;
+    ASSERT_EQ(s.resize(7, 9), Surface565::kOk);
+    s.setColour(0xFFFFFF, Surface565::kNoColour, 0);
+    s.fillSpan(3, 0, 6);
+    s.clear(0xFFFFFF, 0x000000, 0);
+    // White against black: (239 x 255) >> 8 = 238, (247 x 255) >> 8 = 246, 237 -> 236.
+    const uint16_t shades[4] = {0xFFFF, Surface565::toRgb565(0xEEEEEE),
+                                Surface565::toRgb565(0xF6F6F6), Surface565::toRgb565(0xECECEC)};
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            EXPECT_EQ(s.pixel(x, y), shades[(y % 4 + x) % 4]) << x << "," << y;
+            EXPECT_EQ(s.mask(x, y), 0);
+        }
+    }
+    EXPECT_EQ(s.curveFlag(), 0);
+    ASSERT_EQ(s.resize(5, 2), Surface565::kOk);  // fewer rows than the pattern
+    s.clear(0xFFFFFF, 0x000000, 1);
+    EXPECT_EQ(s.pixel(0, 1), shades[1]);
+}
+
+TEST(Surface565Test, FillSpanStaysInsideTheClipAndBlendsByAlpha) {
+    const struct {
+        int alpha;
+        uint16_t expected;
+    } cases[] = {
+        {0, kWhite565},
+        {255, kWhite565},
+        {1, Surface565::blend(1, kWhite565, 0)},
+        {128, 0x7BEF},
+        {254, Surface565::blend(254, kWhite565, 0)},
+    };
+    for (const auto& c : cases) {
+        Black b(8, 5);
+        b.s.setColour(0xFFFFFF, Surface565::kNoColour, c.alpha);
+        b.s.fillSpan(0, 0, 7);  // the first and last rows are never filled
+        b.s.fillSpan(4, 0, 7);
+        b.s.fillSpan(2, -10, 20);
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(b.s.pixel(x, 0), 0);
+            EXPECT_EQ(b.s.pixel(x, 4), 0);
+            const bool inside = x >= 1 && x <= 6;
+            EXPECT_EQ(b.s.pixel(x, 2), inside ? c.expected : 0)
+                << "alpha " << c.alpha << " x " << x;
+            EXPECT_EQ(b.s.mask(x, 2), inside ? 4 : 0);
+        }
+    }
+    EXPECT_EQ(Surface565::blend(1, kWhite565, 0), 0x0000);
+    EXPECT_NE(Surface565::blend(254, kWhite565, 0), kWhite565);
+}
+
+TEST(Surface565Test, EdgeOperationsLeaveTheirMaskBytes) {
+    Black b(10, 10);
+    b.s.setColour(0xFFFFFF, Surface565::kNoColour, 0);
+    b.s.edgeRun(3, 2, 4, 128, 0, Surface565::kKindAbove);
+    EXPECT_EQ(b.s.mask(3, 3), 6);
+    EXPECT_EQ(b.s.mask(3, 2), 1);  // the neighbour on the row above
+    EXPECT_EQ(b.s.mask(3, 4), 0);
+    b.s.edgeRun(6, 4, 2, 128, 0, Surface565::kKindBelow | Surface565::kSecondPass);
+    EXPECT_EQ(b.s.mask(3, 6), 2);
+    EXPECT_EQ(b.s.mask(3, 7), 0);
+    EXPECT_NE(b.s.pixel(3, 7), 0);  // drawn, but marked as a second-pass neighbour
+    b.s.edgeEnds(8, 2, Surface565::kKindLeftEnd | (121 << 16), 7,
+                 Surface565::kKindRightEnd | (121 << 16));
+    EXPECT_EQ(b.s.mask(2, 8), 6);
+    EXPECT_EQ(b.s.mask(1, 8), 1);
+    EXPECT_EQ(b.s.mask(7, 8), 6);
+    EXPECT_EQ(b.s.mask(8, 8), 1);
+    b.s.coverSpan(5, 2, 6, 177, Surface565::kKindBelow);
+    EXPECT_EQ(b.s.mask(4, 5), 1);
+    b.s.coverSpan(5, 2, 6, 177, Surface565::kKindAbove | Surface565::kSecondPass);
+    EXPECT_EQ(b.s.mask(4, 4), 0);
+    EXPECT_NE(b.s.pixel(4, 4), 0);
+}
+
+TEST(Surface565Test, EndPixelsBesideTheClipEdgeHaveNoNeighbour) {
+    Black b(10, 4);
+    b.s.setColour(0xFFFFFF, Surface565::kNoColour, 0);
+    b.s.edgeEnds(2, 1, Surface565::kKindLeftEnd | (10 << 16), 8,
+                 Surface565::kKindRightEnd | (10 << 16));
+    EXPECT_EQ(b.s.pixel(1, 2), kWhite565);
+    EXPECT_EQ(b.s.pixel(8, 2), kWhite565);
+    EXPECT_EQ(b.s.pixel(0, 2), 0);
+    EXPECT_EQ(b.s.pixel(9, 2), 0);
+}
+
+TEST(Surface565Test, OpaqueSecondPassLeavesFirstPassPixelsAlone) {
+    Black b(10, 10);
+    b.s.setColourOpaque(0xFF0000, 0x0000FF);
+    b.s.fillSpan(4, 1, 8);
+    b.s.setColourOpaque(0x00FF00, Surface565::kNoColour);
+    const std::vector<uint16_t> before(b.s.pixels(), b.s.pixels() + 100);
+    b.s.coverSpan(5, 1, 8, 177, Surface565::kKindAbove | Surface565::kSecondPass);
+    b.s.edgeRun(4, 1, 8, 100, 0, Surface565::kKindBelow | Surface565::kSecondPass);
+    EXPECT_EQ(std::vector<uint16_t>(b.s.pixels(), b.s.pixels() + 100), before);
+    // The same operations in the first pass draw over the row's neighbours.
+    b.s.coverSpan(5, 1, 8, 177, Surface565::kKindBelow);
+    EXPECT_NE(b.s.pixel(3, 5), 0);
+    EXPECT_EQ(b.s.pixel(3, 4), Surface565::toRgb565(0xFF0000));
+}
+
+TEST(Surface565Test, WithoutSecondColourEdgesAreSolidAndNeighboursBlendTheirOwnColours) {
+    Surface565 s;
+    ASSERT_EQ(s.resize(6, 6), Surface565::kOk);
+    s.clear(0x0000FF, 0x0000FF, 1);
+    s.setColour(0xFF0000, Surface565::kNoColour, 0);
+    EXPECT_EQ(s.edgeSelector(), 0);
+    const int c = 64;
+    s.edgeRun(3, 1, 1, c, 0, Surface565::kKindBelow);
+    EXPECT_EQ(s.pixel(1, 3), Surface565::toRgb565(0xFF0000));
+    // The neighbour keeps complement x its own blue and takes the rest in red.
+    EXPECT_EQ(s.pixel(1, 4), Surface565::blend(s.coverageTable(c), 0x001F, 0xF800));
+    EXPECT_NE(s.pixel(1, 4), 0x001F);
+    EXPECT_NE(s.pixel(1, 4), 0xF800);
+}
+
+TEST(Surface565Test, DrawImageClipsAnImageWiderThanTheSurface) {
+    Black b(8, 6);
+    std::vector<uint32_t> pixels(12 * 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            pixels[static_cast<size_t>(y * 12 + x)] = 0xFF000000u | static_cast<uint32_t>(x + 1);
+        }
+    }
+    // Top-left corner at (3 - 6 + 1, 0 - 1 + 1) = (-2, 0): image columns 2..9 are visible.
+    b.s.drawImage({3, 0, 12, 3, pixels.data()});
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(b.s.pixel(x, 0), Surface565::toRgb565(static_cast<uint32_t>(x + 3))) << x;
+        EXPECT_EQ(b.s.pixel(x, 3), 0);
+    }
+    // Partly off the bottom right: only the top-left corner of the image shows.
+    Black c(8, 6);
+    c.s.drawImage({12, 6, 12, 3, pixels.data()});  // top-left (7, 6)
+    EXPECT_EQ(c.s.pixel(7, 5), 0);
+    c.s.drawImage({12, 5, 12, 3, pixels.data()});  // top-left (7, 5)
+    EXPECT_EQ(c.s.pixel(7, 5), Surface565::toRgb565(1));
+    EXPECT_EQ(c.s.pixel(6, 5), 0);
+}
+
+TEST(Surface565Test, RefusesSizesOutsideTheCapAndThenDrawsNothing) {
+    const struct {
+        int32_t w;
+        int32_t h;
+    } cases[] = {{0, 5}, {5, 0}, {-1, 5}, {1 << 13, 1 << 12}, {0x7fffffff, 0x7fffffff}};
+    for (const auto& c : cases) {
+        Surface565 s;
+        ASSERT_EQ(s.resize(4, 4), Surface565::kOk);
+        EXPECT_EQ(s.resize(c.w, c.h), Surface565::kErrSize) << c.w << "x" << c.h;
+        EXPECT_FALSE(s.hasBuffers());
+        EXPECT_EQ(s.width(), 0);
+        s.clear(0xFFFFFF, 0, 1);
+        s.setColour(0xFFFFFF, Surface565::kNoColour, 0);
+        s.fillSpan(1, 0, 3);
+        s.edgeRun(1, 0, 3, 100, 1, 0x10);
+        s.edgeEnds(1, 0, 0x40, 3, 0x80);
+        s.coverSpan(2, 0, 3, 177, 0);
+        s.blendPixel(0xFFFFFFFF, 0);
+        const uint32_t px[1] = {0xFFFFFFFF};
+        s.drawImage({0, 0, 1, 1, px});
+    }
+    Surface565 s;
+    EXPECT_EQ(s.resize(1, 1), Surface565::kOk);
+}
+
+}  // namespace
+}  // namespace kelvor
