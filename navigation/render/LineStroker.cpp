@@ -145,13 +145,24 @@ void LineStroker::emitStartCap() {
     const int32_t len = std::max(prevLength_, 1);
     const Point back{static_cast<int32_t>(-dx * (width_ / 2) / len),
                      static_cast<int32_t>(-dy * (width_ / 2) / len)};
-    const Point quarter{offset_.x / 2, offset_.y / 2};
-    const Point a = add(sub(start_, quarter), back);
-    const Point b = add(add(start_, quarter), back);
     const int32_t flags = kLeft | kSecondPass;
-    edge(rightStart_, a, flags);
+    capEdges(start_, back, rightStart_, leftStart_, flags);
+}
+
+// Half an octagon round a line's end: from one corner through the points at 45, 90 and 135
+// degrees on the circle of half the pen around the end to the other corner. along points from
+// the end away from the line, over half the pen; the corners lie at the end -+ the offset.
+void LineStroker::capEdges(Point end, Point along, Point from, Point to, int32_t flags) {
+    // 181 / 256 = cos 45 degrees.
+    const Point diagonalAlong{along.x * 181 / 256, along.y * 181 / 256};
+    const Point diagonalAcross{offset_.x * 181 / 256, offset_.y * 181 / 256};
+    const Point a = add(sub(end, diagonalAcross), diagonalAlong);
+    const Point b = add(end, along);
+    const Point c = add(add(end, diagonalAcross), diagonalAlong);
+    edge(from, a, flags);
     edge(a, b, flags);
-    edge(b, leftStart_, flags);
+    edge(b, c, flags);
+    edge(c, to, flags);
 }
 
 int32_t LineStroker::addPoint(Point p, bool last) {
@@ -342,13 +353,7 @@ void LineStroker::finish(bool arrow, int32_t arrowWidth, int32_t arrowLength, bo
     } else if (len * len > 25 * 256) {
         const Point ahead{static_cast<int32_t>(dx * (width_ / 2) / len),
                           static_cast<int32_t>(dy * (width_ / 2) / len)};
-        const Point quarter{offset_.x / 2, offset_.y / 2};
-        const Point a = add(sub(joint_, quarter), ahead);
-        const Point b = add(add(joint_, quarter), ahead);
-        const int32_t flags = kRight | kSecondPass;
-        edge(rightEnd_, a, flags);
-        edge(a, b, flags);
-        edge(b, leftEnd_, flags);
+        capEdges(joint_, ahead, rightEnd_, leftEnd_, kRight | kSecondPass);
     } else {
         edge(rightEnd_, leftEnd_, kRight);
     }

@@ -8,12 +8,11 @@
 // with the line, right edges carry 0x300 and run with the line too, which the rasterizer reads
 // as running backwards, so that the outline is one closed contour.
 //
-// Caps (the Part of the rasterizer leaves their corners to us): the start cap runs from the
-// right start corner back half the pen beyond the first point to the left start corner, its
-// far corners at a quarter of the pen either side of the line (a cut square, which keeps it
-// within 0.56 W of the point); the end cap is its mirror image after the last point, drawn only
-// when the last segment is longer than 5 pixels; a shorter last segment is closed by one flat
-// edge between its end corners.
+// Caps: half an octagon round each end, through the points at 45, 90 and 135 degrees on the
+// circle of half the pen, so that a cap reaches half the pen beyond the end and no further
+// from it. The start cap runs from the right start corner round to the left one; the end cap
+// is drawn only when the last segment is longer than 5 pixels, and a shorter last segment is
+// closed by one flat edge between its end corners.
 
 #include <cstdint>
 
@@ -64,6 +63,7 @@ public:
 private:
     void edge(Point a, Point b, int32_t flags);
     void emitStartCap();
+    void capEdges(Point end, Point along, Point from, Point to, int32_t flags);
     void replaceJoint(Point p);
     void setSegment(Point from, Point to, int32_t len, bool keepChainStarts);
 
