@@ -24,6 +24,8 @@ public:
     virtual int32_t top() const = 0;
     virtual bool isPlacedAtTop() const = 0;
     virtual bool isHidden() const = 0;
+    // Whether the command menu opens at the right edge of the screen (else at the left).
+    virtual bool opensMenuAtRight() const { return false; }
     // Width of the left (0) or right (1) label.
     virtual int32_t labelWidth(int32_t index) const = 0;
     virtual void setSoftKeyValues(int32_t first, int32_t second) = 0;

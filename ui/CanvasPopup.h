@@ -7,6 +7,7 @@ namespace kelvor {
 
 class Graphics;
 class NavigatorCore;
+class PopupListener;
 class String;
 
 class CanvasPopup {
@@ -14,6 +15,9 @@ public:
     virtual ~CanvasPopup() = default;
 
     virtual void init(NavigatorCore& core) = 0;
+    // The listener that the next layout keeps (null: none); it is told when the user
+    // dismisses the popup. A box without listeners ignores it.
+    virtual void setNextListener(PopupListener* listener) { (void)listener; }
     // Lays the box out for a text (and an optional second text, null for none) on a screen of
     // width x height, or in the given area.
     virtual void layoutText(const String& text, const String& second, int32_t width,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "foundation/PtrArray.h"
 #include "foundation/SharedRef.h"
@@ -53,7 +54,8 @@ public:
         (void)b;
     }
     virtual void onUpdate() {}
-    virtual const int32_t* siblingGroup() const { return nullptr; }
+    // The ids of the screen's group of sibling screens; empty for none.
+    virtual std::span<const int32_t> siblingGroup() const { return {}; }
     virtual int32_t keyInputMode() const { return keyInputMode_; }
     virtual bool enterFromSibling(bool forward, int32_t previousId) {
         (void)forward;
