@@ -120,10 +120,7 @@ void Surface565::setMaskTest(bool on, bool second) {
     secondPassSelector_ = both ? 7 : 0;
 }
 
-uint16_t Surface565::blend(int32_t alpha, uint16_t newColour, uint16_t oldColour) {
-    if (newColour == oldColour) {
-        return newColour;
-    }
+uint16_t Surface565::blendColours(int32_t alpha, uint16_t newColour, uint16_t oldColour) {
     const int32_t keep = 255 - alpha;
     return pack((red8(newColour) * alpha + red8(oldColour) * keep) >> 8,
                 (green8(newColour) * alpha + green8(oldColour) * keep) >> 8,
@@ -169,7 +166,21 @@ void Surface565::fillSpan(int32_t row, int32_t x0, int32_t x1) {
             px[i] = blend(alpha_, fill_, px[i]);
         }
     } else {
-        std::fill(px, px + count, fill_);
+        // Four pixels per store: spans are most of the picture.
+        const uint64_t four = uint64_t{fill_} * 0x0001000100010001ULL;
+        size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            std::memcpy(px + i, &four, 8);
+            std::memcpy(px + i + 4, &four, 8);
+            std::memcpy(px + i + 8, &four, 8);
+            std::memcpy(px + i + 12, &four, 8);
+        }
+        for (; i + 4 <= count; i += 4) {
+            std::memcpy(px + i, &four, 8);
+        }
+        for (; i < count; ++i) {
+            px[i] = fill_;
+        }
     }
     std::memset(mask_.get() + start, 4, count);
 }

@@ -75,7 +75,9 @@ public:
     void setMaskTest(bool on, bool second);
 
     // Blends new over old (RGB565) by alpha; equal colours come back unchanged.
-    [[nodiscard]] static uint16_t blend(int32_t alpha, uint16_t newColour, uint16_t oldColour);
+    [[nodiscard]] static uint16_t blend(int32_t alpha, uint16_t newColour, uint16_t oldColour) {
+        return newColour == oldColour ? newColour : blendColours(alpha, newColour, oldColour);
+    }
     // Blends an ARGB colour into the pixel at index (x + w * y) by its alpha.
     void blendPixel(uint32_t argb, int32_t index);
     // Fills columns x0..x1 of a row inside the clip rectangle, never its outermost rows and
@@ -117,6 +119,8 @@ public:
     int32_t secondPassSelector() const { return secondPassSelector_; }
 
 private:
+    [[nodiscard]] static uint16_t blendColours(int32_t alpha, uint16_t newColour,
+                                               uint16_t oldColour);
     // The curves of a coverage: the main value and its complement.
     int32_t mainValue(int32_t coverage) const;
     int32_t complementValue(int32_t coverage) const;
