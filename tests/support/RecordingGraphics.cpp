@@ -3,7 +3,7 @@
 #include "foundation/StringRep.h"
 #include "platform/Font.h"
 #include "platform/Image.h"
-#include "tests/support/PngFile.h"
+#include "platform/winapi/png/PngFile.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 #include "foundation/String.h"
 #include "platform/Font.h"
+#include "platform/winapi/png/PngFile.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/FixedWidthFont.h"
-#include "tests/support/PngFile.h"
 
 #include <gtest/gtest.h>
 

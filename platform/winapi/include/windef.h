@@ -44,6 +44,7 @@ typedef DWORD* LPDWORD;
 typedef DWORD* PDWORD;
 typedef LONG* PLONG;
 typedef LONG* LPLONG;
+typedef INT* LPINT;
 typedef BOOL* LPBOOL;
 typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
@@ -79,6 +80,9 @@ typedef struct HDC__* HDC;
 typedef struct HBRUSH__* HBRUSH;
 typedef struct HFONT__* HFONT;
 typedef struct HRGN__* HRGN;
+typedef struct HBITMAP__* HBITMAP;
+typedef struct HPEN__* HPEN;
+typedef struct HPALETTE__* HPALETTE;
 typedef void* HGDIOBJ;
 
 typedef UINT_PTR WPARAM;
@@ -99,6 +103,11 @@ typedef struct tagRECT {
     LONG bottom;
 } RECT, *PRECT, *LPRECT;
 typedef const RECT* LPCRECT;
+
+typedef struct tagSIZE {
+    LONG cx;
+    LONG cy;
+} SIZE, *PSIZE, *LPSIZE;
 
 inline constexpr WORD MAKEWORD(BYTE low, BYTE high) { return static_cast<WORD>(low | (high << 8)); }
 inline constexpr BYTE LOBYTE(WORD value) { return static_cast<BYTE>(value & 0xff); }

@@ -3,6 +3,7 @@
 #include "platform/winapi/src/DeviceContext.h"
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/DeviceWindows.h"
+#include "platform/winapi/src/Screenshots.h"
 #include "platform/winapi/src/X11Display.h"
 
 #include <unistd.h>
@@ -553,10 +554,10 @@ std::shared_ptr<EditControl> WindowManager::editOf(HWND window) {
     return found == nullptr ? nullptr : found->edit;
 }
 
-bool WindowManager::classHasBackground(HWND window) {
+HBRUSH WindowManager::classBackground(HWND window) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = findLocked(window);
-    return found != nullptr && found->windowClass->background != nullptr;
+    return found != nullptr ? found->windowClass->background : nullptr;
 }
 
 std::vector<WindowManager::TopLevel> WindowManager::topLevels() {
@@ -1029,21 +1030,22 @@ HDC WindowManager::makeDcLocked(const Window& window, const RECT* paint) {
     const POINT screen = screenOriginLocked(window);
     const POINT topScreen = screenOriginLocked(*top);
     const POINT origin{screen.x - topScreen.x, screen.y - topScreen.y};
-    RECT client{origin.x, origin.y, origin.x + window.width(), origin.y + window.height()};
+    const RECT frame{0, 0, top->frame->width(), top->frame->height()};
+    const RECT client{origin.x, origin.y, origin.x + window.width(), origin.y + window.height()};
+    RECT bounds{};
+    if (!intersect(client, frame, bounds)) {
+        bounds = RECT{};
+    }
+    RECT clip = bounds;
     if (paint != nullptr) {
         const RECT area{origin.x + paint->left, origin.y + paint->top, origin.x + paint->right,
                         origin.y + paint->bottom};
-        if (!intersect(client, area, client)) {
-            client = RECT{};
+        if (!intersect(bounds, area, clip)) {
+            clip = RECT{};
         }
     }
-    const RECT frame{0, 0, top->frame->width(), top->frame->height()};
-    RECT clip{};
-    if (!intersect(client, frame, clip)) {
-        clip = RECT{};
-    }
     return DeviceContext::add(
-        std::make_shared<DeviceContext>(window.handle, top->frame, origin, clip));
+        std::make_shared<DeviceContext>(window.handle, top->frame, origin, bounds, clip));
 }
 
 HDC WindowManager::beginPaint(HWND window, PAINTSTRUCT& paint) {
@@ -1076,7 +1078,7 @@ HDC WindowManager::getDC(HWND window) {
     if (window == nullptr) {
         // The screen has no frame of its own: drawing on it is dropped.
         return DeviceContext::add(
-            std::make_shared<DeviceContext>(nullptr, nullptr, POINT{}, RECT{}));
+            std::make_shared<DeviceContext>(nullptr, nullptr, POINT{}, RECT{}, RECT{}));
     }
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = findLocked(window);
@@ -1098,6 +1100,7 @@ void WindowManager::frameChanged(HWND window) {
         top = topLevelLocked(*found)->handle;
     }
     X11Display::windowChanged(top);
+    Screenshots::frameChanged(top);
 }
 
 void WindowManager::topLevelChanged(HWND window) {

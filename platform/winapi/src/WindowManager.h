@@ -51,7 +51,8 @@ public:
     LONG_PTR getLong(HWND window, int index);
     WNDPROC procedureOf(HWND window);
     std::shared_ptr<EditControl> editOf(HWND window);
-    bool classHasBackground(HWND window);
+    // The class's background brush, null when it has none.
+    HBRUSH classBackground(HWND window);
     std::vector<TopLevel> topLevels();
     bool topLevel(HWND window, TopLevel& view);
     HWND findLocal(const std::u16string* className, const std::u16string* title);

@@ -196,10 +196,19 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
-        case WM_ERASEBKGND:
-            // The class's brush paints the background once the drawing layer is there; the
-            // window counts as erased when its class has one.
-            return manager.classHasBackground(hWnd) ? 1 : 0;
+        case WM_ERASEBKGND: {
+            // The class's brush paints the background; the window counts as erased when its
+            // class has one.
+            const HBRUSH brush = manager.classBackground(hWnd);
+            if (brush == nullptr) {
+                return 0;
+            }
+            RECT client{};
+            if (GetClientRect(hWnd, &client)) {
+                (void)FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+            }
+            return 1;
+        }
         default:
             return 0;
     }

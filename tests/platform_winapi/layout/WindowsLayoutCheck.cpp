@@ -23,6 +23,7 @@ namespace ours {
 #undef HKEY_CURRENT_USER
 #undef HKEY_LOCAL_MACHINE
 #undef HKEY_USERS
+#undef HGDI_ERROR
 
 #define KELVOR_CONSTANTS(X)                                                                    \
     X(TRUE) X(FALSE) X(MAXDWORD)                                                               \
@@ -83,7 +84,14 @@ namespace ours {
     X(RDW_INVALIDATE) X(RDW_INTERNALPAINT) X(RDW_ERASE) X(RDW_VALIDATE) X(RDW_NOERASE)         \
     X(RDW_NOCHILDREN) X(RDW_ALLCHILDREN) X(RDW_UPDATENOW) X(RDW_ERASENOW)                      \
     X(SM_CXSCREEN) X(SM_CYSCREEN) X(SM_CYCAPTION)                                              \
-    X(MB_OK) X(MB_ICONERROR) X(MB_ICONEXCLAMATION) X(MB_ICONINFORMATION) X(IDOK) X(IDCANCEL)
+    X(MB_OK) X(MB_ICONERROR) X(MB_ICONEXCLAMATION) X(MB_ICONINFORMATION) X(IDOK) X(IDCANCEL) \
+    X(CLR_INVALID) X(GDI_ERROR) X(WHITE_BRUSH) X(NULL_BRUSH) X(HOLLOW_BRUSH) X(WHITE_PEN)      \
+    X(BLACK_PEN) X(SYSTEM_FONT) X(HORZRES) X(VERTRES) X(BITSPIXEL) X(LOGPIXELSX) X(LOGPIXELSY) \
+    X(BI_RGB) X(BI_BITFIELDS) X(DIB_RGB_COLORS) X(DIB_PAL_COLORS) X(SRCCOPY) X(BLACKNESS)      \
+    X(WHITENESS) X(PS_SOLID) X(RGN_ERROR) X(NULLREGION) X(SIMPLEREGION) X(COMPLEXREGION)       \
+    X(LF_FACESIZE) X(FW_NORMAL) X(FW_BOLD) X(TA_NOUPDATECP) X(TA_UPDATECP) X(TA_LEFT)          \
+    X(TA_RIGHT) X(TA_CENTER) X(TA_TOP) X(TA_BOTTOM) X(TA_BASELINE) X(TA_RTLREADING)            \
+    X(ETO_OPAQUE) X(ETO_CLIPPED) X(ETO_RTLREADING) X(TRANSPARENT) X(OPAQUE)
 
 #define KELVOR_TYPES(X)                                                                        \
     X(BYTE) X(WORD) X(DWORD) X(BOOL) X(SHORT) X(USHORT) X(INT) X(UINT) X(LONG) X(ULONG)        \
@@ -94,7 +102,9 @@ namespace ours {
     X(SOCKADDR_BTH)                                                                            \
     X(WPARAM) X(LPARAM) X(LRESULT) X(ATOM) X(COLORREF) X(HWND) X(HINSTANCE) X(HICON)           \
     X(HCURSOR) X(HMENU) X(HDC) X(HBRUSH) X(HFONT) X(HRGN) X(WNDPROC) X(TIMERPROC)              \
-    X(POINT) X(RECT) X(MSG) X(WNDCLASSW) X(CREATESTRUCTW) X(PAINTSTRUCT)
+    X(POINT) X(RECT) X(MSG) X(WNDCLASSW) X(CREATESTRUCTW) X(PAINTSTRUCT)                      \
+    X(HBITMAP) X(HPEN) X(HPALETTE) X(HGDIOBJ) X(SIZE) X(LPINT) X(BITMAPINFOHEADER) X(RGBQUAD)  \
+    X(BITMAPINFO) X(LOGFONTW) X(TEXTMETRICW) X(PALETTEENTRY) X(LOGPALETTE)
 
 #define KELVOR_FIELDS(X)                                                                       \
     X(FILETIME, dwLowDateTime) X(FILETIME, dwHighDateTime)                                     \
@@ -123,7 +133,31 @@ namespace ours {
     X(CREATESTRUCTW, x) X(CREATESTRUCTW, style) X(CREATESTRUCTW, lpszName)                     \
     X(CREATESTRUCTW, lpszClass) X(CREATESTRUCTW, dwExStyle)                                    \
     X(PAINTSTRUCT, hdc) X(PAINTSTRUCT, fErase) X(PAINTSTRUCT, rcPaint) X(PAINTSTRUCT, fRestore)\
-    X(PAINTSTRUCT, fIncUpdate) X(PAINTSTRUCT, rgbReserved)
+    X(PAINTSTRUCT, fIncUpdate) X(PAINTSTRUCT, rgbReserved)                                     \
+    X(SIZE, cx) X(SIZE, cy)                                                                    \
+    X(BITMAPINFOHEADER, biSize) X(BITMAPINFOHEADER, biWidth) X(BITMAPINFOHEADER, biHeight)     \
+    X(BITMAPINFOHEADER, biPlanes) X(BITMAPINFOHEADER, biBitCount)                              \
+    X(BITMAPINFOHEADER, biCompression) X(BITMAPINFOHEADER, biSizeImage)                        \
+    X(BITMAPINFOHEADER, biXPelsPerMeter) X(BITMAPINFOHEADER, biYPelsPerMeter)                  \
+    X(BITMAPINFOHEADER, biClrUsed) X(BITMAPINFOHEADER, biClrImportant)                         \
+    X(RGBQUAD, rgbBlue) X(RGBQUAD, rgbGreen) X(RGBQUAD, rgbRed) X(RGBQUAD, rgbReserved)        \
+    X(BITMAPINFO, bmiHeader) X(BITMAPINFO, bmiColors)                                          \
+    X(LOGFONTW, lfHeight) X(LOGFONTW, lfWidth) X(LOGFONTW, lfEscapement)                       \
+    X(LOGFONTW, lfOrientation) X(LOGFONTW, lfWeight) X(LOGFONTW, lfItalic)                     \
+    X(LOGFONTW, lfUnderline) X(LOGFONTW, lfStrikeOut) X(LOGFONTW, lfCharSet)                   \
+    X(LOGFONTW, lfOutPrecision) X(LOGFONTW, lfClipPrecision) X(LOGFONTW, lfQuality)            \
+    X(LOGFONTW, lfPitchAndFamily) X(LOGFONTW, lfFaceName)                                      \
+    X(TEXTMETRICW, tmHeight) X(TEXTMETRICW, tmAscent) X(TEXTMETRICW, tmDescent)                \
+    X(TEXTMETRICW, tmInternalLeading) X(TEXTMETRICW, tmExternalLeading)                        \
+    X(TEXTMETRICW, tmAveCharWidth) X(TEXTMETRICW, tmMaxCharWidth) X(TEXTMETRICW, tmWeight)     \
+    X(TEXTMETRICW, tmOverhang) X(TEXTMETRICW, tmDigitizedAspectX)                              \
+    X(TEXTMETRICW, tmDigitizedAspectY) X(TEXTMETRICW, tmFirstChar) X(TEXTMETRICW, tmLastChar)  \
+    X(TEXTMETRICW, tmDefaultChar) X(TEXTMETRICW, tmBreakChar) X(TEXTMETRICW, tmItalic)         \
+    X(TEXTMETRICW, tmUnderlined) X(TEXTMETRICW, tmStruckOut) X(TEXTMETRICW, tmPitchAndFamily)  \
+    X(TEXTMETRICW, tmCharSet)                                                                  \
+    X(PALETTEENTRY, peRed) X(PALETTEENTRY, peGreen) X(PALETTEENTRY, peBlue)                    \
+    X(PALETTEENTRY, peFlags) X(LOGPALETTE, palVersion) X(LOGPALETTE, palNumEntries)            \
+    X(LOGPALETTE, palPalEntry)
 
 // The bit fields of the line settings in their order: widths are compared, and the field that a
 // positional initialiser sets is found by name, so that the order agrees as well.

@@ -1,4 +1,4 @@
-#include "tests/support/PngFile.h"
+#include "platform/winapi/png/PngFile.h"
 
 #include <png.h>
 

@@ -1,5 +1,5 @@
-// The tests' one PNG writer and reader, over RGB565 pixels: pictures that tests paint are
-// written for people to look at, and renderer tests check their pictures on the PNG read back.
+// The project's one PNG writer and reader, over RGB565 pixels: the stand-in's screenshots, and
+// the pictures that tests paint for people to look at and check on the PNG read back.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,42 @@
+#pragma once
+// What was drawn as text: every ExtTextOutW adds its text, the surface it drew on, its position
+// and the rectangle its glyphs inked (surface coordinates; empty when all was clipped away), so
+// that tests and scripted runs can check what a person would read. Kept in memory (the newest
+// kMaxEntries) and, when KELVOR_TEXT_LOG is set, written line by line to "log/texts" in the
+// device folder:
+//
+//   <sequence> <surface> <x>,<y> <left>,<top>,<right>,<bottom> <text>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvor {
+
+struct DrawnText {
+    uint64_t sequence = 0;
+    std::string text;
+    std::string surface;
+    POINT position{};
+    RECT ink{};
+};
+
+class DrawnTextLog {
+public:
+    // Gives the entry the next sequence number (the first is 1).
+    static void append(DrawnText entry);
+    // The sequence number of the newest entry, 0 before the first.
+    static uint64_t newest();
+    // The entries after the sequence number that are still kept, oldest first.
+    static std::vector<DrawnText> since(uint64_t after);
+    // Waits until an entry after the sequence number has a text that contains the needle
+    // (UTF-8); false when none came within the time.
+    [[nodiscard]] static bool waitFor(const std::string& needle, uint64_t after,
+                                      uint32_t timeoutMs);
+
+    static constexpr size_t kMaxEntries = 10000;
+};
+
+}  // namespace kelvor
