@@ -267,6 +267,18 @@ TEST_F(GdiTextTest, HebrewAndCharactersBeyondTheBasicPlaneDrawAndAreLogged) {
     EXPECT_EQ(drawn[1].surface.rfind("bitmap:", 0), 0u);
 }
 
+TEST_F(GdiTextTest, ImpossibleLengthsAreRefused) {
+    use(makeFont(22));
+    const uint64_t mark = DrawnTextLog::newest();
+    EXPECT_FALSE(ExtTextOutW(surface_.dc(), 0, 0, 0, nullptr, u"x", 0x80000000u, nullptr));
+    SIZE size{};
+    EXPECT_FALSE(
+        GetTextExtentExPointW(surface_.dc(), u"x", 0x7fffffff, 0, nullptr, nullptr, &size));
+    EXPECT_FALSE(GetTextExtentExPointW(surface_.dc(), u"x", -1, 0, nullptr, nullptr, &size));
+    EXPECT_EQ(DrawnTextLog::newest(), mark);
+    EXPECT_EQ(inkOf(surface_, kBlue).right, 0);
+}
+
 TEST_F(GdiTextTest, TheTextLogFileHasOneLineADrawing) {
     ::setenv("KELVOR_TEXT_LOG", "1", 1);
     use(makeFont(22));

@@ -30,7 +30,7 @@ struct Library {
     // The font files' bytes, which the faces read from: regular and bold.
     std::vector<FT_Byte> files[2];
     bool loaded[2] = {false, false};
-    std::map<std::tuple<bool, bool, long>, std::shared_ptr<FontFace>> faces;
+    std::map<std::tuple<bool, bool, long, int, int>, std::shared_ptr<FontFace>> faces;
 };
 
 Library& library() {
@@ -130,7 +130,7 @@ std::shared_ptr<FontFace> FontFace::forLogFont(const LOGFONTW& logFont, int dpi)
         std::max(1, static_cast<int>(std::lround(face->underline_thickness * scale)));
 
     const long em64 = std::lround(em * 64);
-    const auto key = std::make_tuple(bold, italic, em64);
+    const auto key = std::make_tuple(bold, italic, em64, metrics.height, metrics.ascent);
     if (const auto found = lib.faces.find(key); found != lib.faces.end()) {
         return found->second;
     }

@@ -30,6 +30,8 @@ namespace {
 
 // Sides of a DIB section; larger ones are refused.
 constexpr LONG kMaxBitmapSide = 8192;
+// Texts longer than this many units are refused rather than measured.
+constexpr size_t kMaxTextUnits = 1 << 20;
 
 std::shared_ptr<DeviceContext> contextOf(HDC hdc) {
     auto context = DeviceContext::find(hdc);
@@ -454,7 +456,8 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, int nMaxE
     if (context == nullptr) {
         return FALSE;
     }
-    if (cchString < 0 || (cchString > 0 && lpszString == nullptr) || lpSize == nullptr) {
+    if (cchString < 0 || static_cast<size_t>(cchString) > kMaxTextUnits ||
+        (cchString > 0 && lpszString == nullptr) || lpSize == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -532,7 +535,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR 
     if (context == nullptr) {
         return FALSE;
     }
-    if (c > 0 && lpString == nullptr) {
+    if ((c > 0 && lpString == nullptr) || c > kMaxTextUnits) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
