@@ -8,6 +8,7 @@ namespace kelvor {
 namespace {
 
 std::atomic<bool> held[256];
+thread_local bool heldAsTaken[256];
 
 }  // namespace
 
@@ -54,5 +55,15 @@ void WindowInput::stylus(HWND topLevel, Stylus action, int x, int y) {
 void WindowInput::close(HWND topLevel) { (void)PostMessageW(topLevel, WM_CLOSE, 0, 0); }
 
 bool WindowInput::isDown(UINT virtualKey) { return virtualKey < 256 && held[virtualKey].load(); }
+
+void WindowInput::taken(const MSG& message) {
+    if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && message.wParam < 256) {
+        heldAsTaken[message.wParam] = message.message == WM_KEYDOWN;
+    }
+}
+
+bool WindowInput::isDownAsTaken(UINT virtualKey) {
+    return virtualKey < 256 && heldAsTaken[virtualKey];
+}
 
 }  // namespace kelvor

@@ -22,8 +22,13 @@ public:
     static void stylus(HWND topLevel, Stylus action, int x, int y);
     // The window's close button: WM_CLOSE.
     static void close(HWND topLevel);
-    // Whether a key is held now, as the input has told (the shift state for TranslateMessage).
+    // Whether a key is held now, as the input has told.
     static bool isDown(UINT virtualKey);
+    // A key message was taken from the calling thread's queue: the thread's own key state,
+    // which TranslateMessage reads, so that a character gets the shift state of its moment
+    // even when later key messages already wait in the queue.
+    static void taken(const MSG& message);
+    static bool isDownAsTaken(UINT virtualKey);
 };
 
 }  // namespace kelvor

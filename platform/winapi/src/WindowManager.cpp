@@ -3,7 +3,9 @@
 #include "platform/winapi/src/DeviceContext.h"
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/DeviceWindows.h"
+#include "platform/winapi/src/InputScript.h"
 #include "platform/winapi/src/Screenshots.h"
+#include "platform/winapi/src/WindowInput.h"
 #include "platform/winapi/src/X11Display.h"
 
 #include <unistd.h>
@@ -364,6 +366,9 @@ BOOL WindowManager::show(HWND window, int command) {
     }
     if (topLevel) {
         topLevelChanged(window);
+        if (!was) {
+            InputScript::windowShown(window);
+        }
     }
     return was ? TRUE : FALSE;
 }
@@ -705,6 +710,7 @@ int WindowManager::take(MSG& message, HWND filter, UINT first, UINT last, bool r
                 message = *it;
                 if (remove) {
                     queue->posted.erase(it);
+                    WindowInput::taken(message);
                 }
                 return 1;
             }

@@ -263,7 +263,7 @@ BOOL TranslateMessage(const MSG* lpMsg) {
         return FALSE;
     }
     const WCHAR character =
-        characterOf(static_cast<UINT>(lpMsg->wParam), kelvor::WindowInput::isDown(VK_SHIFT));
+        characterOf(static_cast<UINT>(lpMsg->wParam), kelvor::WindowInput::isDownAsTaken(VK_SHIFT));
     if (character == 0) {
         return FALSE;
     }
