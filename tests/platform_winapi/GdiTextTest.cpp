@@ -279,6 +279,20 @@ TEST_F(GdiTextTest, ImpossibleLengthsAreRefused) {
     EXPECT_EQ(inkOf(surface_, kBlue).right, 0);
 }
 
+TEST(DrawnTextLogTest, KeepsTheNewestEntriesOnly) {
+    const uint64_t mark = DrawnTextLog::newest();
+    for (size_t i = 0; i <= DrawnTextLog::kMaxEntries; ++i) {
+        DrawnText entry;
+        entry.text = "entry " + std::to_string(i);
+        DrawnTextLog::append(entry);
+    }
+    EXPECT_EQ(DrawnTextLog::newest(), mark + DrawnTextLog::kMaxEntries + 1);
+    const auto kept = DrawnTextLog::since(0);
+    ASSERT_EQ(kept.size(), DrawnTextLog::kMaxEntries);
+    EXPECT_EQ(kept.front().text, "entry 1");
+    EXPECT_EQ(kept.back().sequence, DrawnTextLog::newest());
+}
+
 TEST_F(GdiTextTest, TheTextLogFileHasOneLineADrawing) {
     ::setenv("KELVOR_TEXT_LOG", "1", 1);
     use(makeFont(22));
