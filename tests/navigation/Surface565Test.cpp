@@ -189,18 +189,21 @@ TEST(Surface565Test, WithoutSecondColourEdgesAreSolidAndNeighboursBlendTheirOwnC
     EXPECT_NE(s.pixel(1, 4), 0xF800);
 }
 
+// A colour whose six green bits tell n (1..63) apart.
+uint32_t green(int n) { return static_cast<uint32_t>(n) << 10; }
+
 TEST(Surface565Test, DrawImageClipsAnImageWiderThanTheSurface) {
     Black b(8, 6);
     std::vector<uint32_t> pixels(12 * 3);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 12; ++x) {
-            pixels[static_cast<size_t>(y * 12 + x)] = 0xFF000000u | static_cast<uint32_t>(x + 1);
+            pixels[static_cast<size_t>(y * 12 + x)] = 0xFF000000u | green(x + 1);
         }
     }
     // Top-left corner at (3 - 6 + 1, 0 - 1 + 1) = (-2, 0): image columns 2..9 are visible.
     b.s.drawImage({3, 0, 12, 3, pixels.data()});
     for (int x = 0; x < 8; ++x) {
-        EXPECT_EQ(b.s.pixel(x, 0), Surface565::toRgb565(static_cast<uint32_t>(x + 3))) << x;
+        EXPECT_EQ(b.s.pixel(x, 0), Surface565::toRgb565(green(x + 3))) << x;
         EXPECT_EQ(b.s.pixel(x, 3), 0);
     }
     // Partly off the bottom right: only the top-left corner of the image shows.
@@ -208,8 +211,21 @@ TEST(Surface565Test, DrawImageClipsAnImageWiderThanTheSurface) {
     c.s.drawImage({12, 6, 12, 3, pixels.data()});  // top-left (7, 6)
     EXPECT_EQ(c.s.pixel(7, 5), 0);
     c.s.drawImage({12, 5, 12, 3, pixels.data()});  // top-left (7, 5)
-    EXPECT_EQ(c.s.pixel(7, 5), Surface565::toRgb565(1));
+    EXPECT_EQ(c.s.pixel(7, 5), Surface565::toRgb565(green(1)));
     EXPECT_EQ(c.s.pixel(6, 5), 0);
+    // Partly off the top left: top-left (-3, -1), so image row 1 lands on surface row 0.
+    Black d(8, 6);
+    std::vector<uint32_t> rows(4 * 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            rows[static_cast<size_t>(y * 4 + x)] = 0xFF000000u | green(y * 8 + x + 1);
+        }
+    }
+    d.s.drawImage({-2, -1, 4, 3, rows.data()});
+    EXPECT_EQ(d.s.pixel(0, 0), Surface565::toRgb565(green(8 + 3 + 1)));
+    EXPECT_EQ(d.s.pixel(0, 1), Surface565::toRgb565(green(16 + 3 + 1)));
+    EXPECT_EQ(d.s.pixel(1, 0), 0);
+    EXPECT_EQ(d.s.pixel(0, 2), 0);
 }
 
 TEST(Surface565Test, RefusesSizesOutsideTheCapAndThenDrawsNothing) {
