@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/CountryEntry.h"
+#include "core/ResourceLoader.h"
 #include "foundation/String.h"
 #include "foundation/StringList.h"
 #include "foundation/Vector.h"
@@ -23,7 +24,7 @@ class SpanReader;
 //   8-bit group count G; G times the group name, a 16-bit entry count E and E times the
 //   display name, the second text, the region code and a 16-bit image index.
 // An image index outside 0..I-1 gives the entry no flag.
-class CountryTable {
+class CountryTable : public ResourceLoader {
 public:
     static constexpr const char* kPath = "res/countries.bin";
     // The largest pack that is read: a flag for every country takes a few hundred KB.
@@ -32,14 +33,14 @@ public:
     // Empty and not loaded; the pack is read through files and the flags decoded through
     // drawing, which must outlive the table and every entry it hands out.
     CountryTable(FileServices& files, DrawingServices& drawing);
-    virtual ~CountryTable();
+    ~CountryTable() override;
 
     CountryTable(const CountryTable&) = delete;
     CountryTable& operator=(const CountryTable&) = delete;
 
     // Reads the pack whole and parses it; true when it loaded. A missing, empty or malformed
     // pack leaves the table not loaded, and every query answers "nothing".
-    [[nodiscard]] bool load();
+    [[nodiscard]] bool load() override;
     // Parses length bytes at stream's read position (consuming them) in place of what the
     // table held; true and loaded only when the whole table was read.
     [[nodiscard]] virtual bool parse(ByteStream& stream, int32_t length);

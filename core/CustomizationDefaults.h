@@ -23,11 +23,14 @@ public:
     static constexpr int32_t kMaxCustomizationBytes = 1024 * 1024;
 
     // Items that other parts of the client read by meaning.
+    static constexpr int32_t kItemLocationMessaging = 1;
     static constexpr int32_t kItemTrafficFeatures = 2;
     static constexpr int32_t kItemRouteFlagTag = 3;
     static constexpr int32_t kItemCopiedFlag = 7;
+    static constexpr int32_t kItemScreen217 = 11;
     static constexpr int32_t kItemLanguageChoice = 12;
     static constexpr int32_t kItemServerByCountry = 17;
+    static constexpr int32_t kItemScreens218 = 19;
     static constexpr int32_t kItemProject = 20;
     static constexpr int32_t kItemUiLanguage = 22;
     static constexpr int32_t kItemVoiceLanguage = 23;
@@ -40,6 +43,7 @@ public:
     static constexpr int32_t kItemLanguageMode = 32;
     static constexpr int32_t kItemThirdServerUrl = 33;
     static constexpr int32_t kItemUkServerUrl = 34;
+    static constexpr int32_t kItemConnectionChoice = 73;
     static constexpr int32_t kItemConnectionRecord = 75;
     static constexpr int32_t kItemUiLanguageByNetwork = 78;
     static constexpr int32_t kItemFeatureTag20 = 82;

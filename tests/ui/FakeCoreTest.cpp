@@ -4,6 +4,7 @@
 #include "platform/Font.h"
 #include "platform/TextBox.h"
 #include "tests/support/FakeImage.h"
+#include "ui/UiComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,39 @@ TEST(FakeCoreTest, AnswersFromWhatTheTestSets) {
               "getComponent(900,0)\ngoBack(1)\n");
 }
 
+TEST(FakeCoreTest, TheShownScreensAgreeWithGoBackAndTheScreenIds) {
+    FakeCore core;
+    UiComponent menu(core, 100);
+    UiComponent list(core, 650);
+    UiComponent dialog(core, 3);
+    core.components[650] = &list;
+    EXPECT_EQ(core.currentScreenId(), NavigatorCore::kNoScreen);
+    EXPECT_EQ(core.previousScreenId(), NavigatorCore::kNoScreen);
+    EXPECT_FALSE(core.goBack(1));
+    core.showScreen(&menu);
+    core.openScreen(650, 0);
+    core.showScreen(&dialog);
+    EXPECT_EQ(core.currentScreenId(), 3);
+    EXPECT_EQ(core.previousScreenId(), 650);
+    EXPECT_TRUE(core.isCurrentScreen(&dialog));
+    EXPECT_FALSE(core.dismissProgress(true));
+    EXPECT_TRUE(core.goBack(1));
+    EXPECT_EQ(core.currentScreenId(), 650);
+    EXPECT_FALSE(core.goBack(3));  // more than are shown: nothing popped
+    EXPECT_EQ(core.currentScreenId(), 650);
+    core.showScreen(&dialog);
+    EXPECT_TRUE(core.returnToScreen(100));
+    EXPECT_EQ(core.currentScreenId(), 100);
+    EXPECT_EQ(core.previousScreenId(), NavigatorCore::kNoScreen);
+    EXPECT_FALSE(core.unwindToScreen(650));
+    EXPECT_TRUE(core.goBack(1));
+    EXPECT_EQ(core.currentScreenId(), NavigatorCore::kNoScreen);
+    EXPECT_EQ(core.callText(),
+              "goBack(1)\nshowScreen(100)\nopenScreen(650,0)\nshowScreen(3)\n"
+              "dismissProgress(1)\ngoBack(1)\ngoBack(3)\nshowScreen(3)\nreturnToScreen(100)\n"
+              "unwindToScreen(650)\ngoBack(1)\n");
+}
+
 TEST(FakeCoreTest, HoldsTextsFormatterLogSchedulerAndServices) {
     FakeCore core;
     EXPECT_EQ(utf8(core.textTable().getText(1)), "Back");
@@ -82,6 +116,10 @@ TEST(FakeCoreTest, HoldsTextsFormatterLogSchedulerAndServices) {
     EXPECT_EQ(core.sysServices().GetUptimeMillis(), 1234u);
     EXPECT_EQ(&core.sysServices(), &core.services);
     EXPECT_EQ(&core.uiConfig(), &core.config);
+    EXPECT_EQ(&core.configuration(), &core.customization);
+    EXPECT_EQ(&core.settings(), &core.userSettings);
+    EXPECT_EQ(&core.sessionConfig(), &core.session);
+    EXPECT_EQ(&core.getDeviceServices(), &core.device);
     EXPECT_EQ(core.scheduler().timeToNextWork(1234), Scheduler::kNothingPending);
 }
 

@@ -1,9 +1,13 @@
 #include "tests/support/ui/FakeCore.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "foundation/Location.h"
 #include "tools/respack/TextPackBuilder.h"
+#include "ui/HandlerBase.h"
+#include "ui/UiComponent.h"
 
 namespace kelvor {
 
@@ -18,6 +22,21 @@ namespace {
 std::string number(int32_t value) { return std::to_string(value); }
 
 std::string pointer(const void* p, const char* name) { return p != nullptr ? name : "null"; }
+
+std::string flag(bool value) { return value ? "1" : "0"; }
+
+std::string screen(const UiComponent* s) { return s != nullptr ? number(s->screenId()) : "null"; }
+
+std::string handler(const HandlerBase* h) {
+    return h != nullptr ? "handler" + number(h->handlerId()) : "null";
+}
+
+std::string place(const SharedRef<Location>& p) { return p.isEmpty() ? "null" : "place"; }
+
+std::string lowered(const String& text) {
+    const std::unique_ptr<char[]> key = text.toLowerCase().toMultiByte();
+    return key ? key.get() : std::string();
+}
 
 }  // namespace
 
@@ -74,24 +93,226 @@ void FakeCore::record(const char* name, std::initializer_list<std::string> argum
 
 SysCanvas* FakeCore::getCanvas() { return canvas; }
 
-void FakeCore::exitApplication(bool ask) { record("exitApplication", {number(ask ? 1 : 0)}); }
-
-void FakeCore::forwardToStack(int32_t forward) { record("forwardToStack", {number(forward)}); }
-
-bool FakeCore::goBack(int32_t n) {
-    record("goBack", {number(n)});
-    return goBackAnswer;
-}
-
-UiComponent* FakeCore::getComponent(int32_t id, int32_t value) {
-    record("getComponent", {number(id), number(value)});
+UiComponent* FakeCore::component(int32_t id) const {
     const auto found = components.find(id);
     return found != components.end() ? found->second : nullptr;
 }
 
+bool FakeCore::unwindTo(int32_t id) {
+    const auto found = std::find_if(shown.rbegin(), shown.rend(),
+                                    [id](const UiComponent* s) { return s->screenId() == id; });
+    if (found == shown.rend()) {
+        return false;
+    }
+    shown.erase(found.base(), shown.end());
+    return true;
+}
+
+void FakeCore::init(SysServices&, int32_t width, int32_t height) {
+    record("init", {number(width), number(height)});
+}
+
+void FakeCore::startListeners() { record("startListeners", {}); }
+
+void FakeCore::start(int32_t value) { record("start", {number(value)}); }
+
+void FakeCore::exitApplication(bool ask) { record("exitApplication", {flag(ask)}); }
+
+void FakeCore::quit(int32_t first, int32_t second) {
+    record("quit", {number(first), number(second)});
+}
+
+bool FakeCore::isCurrentScreen(const UiComponent* s) {
+    return s != nullptr && !shown.empty() && shown.back()->screenId() == s->screenId();
+}
+
+int32_t FakeCore::currentScreenId() { return shown.empty() ? kNoScreen : shown.back()->screenId(); }
+
+int32_t FakeCore::previousScreenId() {
+    return shown.size() < 2 ? kNoScreen : shown[shown.size() - 2]->screenId();
+}
+
+void FakeCore::forwardToStack(int32_t forward) { record("forwardToStack", {number(forward)}); }
+
+void FakeCore::popScreens(int32_t n) {
+    record("popScreens", {number(n)});
+    for (int32_t i = 0; i < n && !shown.empty(); ++i) {
+        shown.pop_back();
+    }
+}
+
+bool FakeCore::goBack(int32_t n) {
+    record("goBack", {number(n)});
+    if (!goBackAnswer || n < 0 || static_cast<size_t>(n) > shown.size()) {
+        return false;
+    }
+    shown.resize(shown.size() - static_cast<size_t>(n));
+    return true;
+}
+
+void FakeCore::showScreenById(int32_t id) {
+    record("showScreenById", {number(id)});
+    if (!unwindTo(id)) {
+        (void)unwindTo(100);
+        if (UiComponent* s = component(id)) {
+            shown.push_back(s);
+        }
+    }
+}
+
+bool FakeCore::unwindToScreen(int32_t id) {
+    record("unwindToScreen", {number(id)});
+    return unwindTo(id);
+}
+
+bool FakeCore::returnToScreen(int32_t id) {
+    record("returnToScreen", {number(id)});
+    return unwindTo(id);
+}
+
+void FakeCore::setSessionRef(SharedRef<Location> p) { record("setSessionRef", {place(p)}); }
+
+void FakeCore::onNavigationRequest(const NavigationRequestListener::Fields& fields) {
+    std::string line;
+    for (const String& field : fields) {
+        line += (line.empty() ? "" : ",") + quoted(field);
+    }
+    record("onNavigationRequest", {line});
+}
+
+void FakeCore::resetScreens(bool withRoute, bool pushOnly) {
+    record("resetScreens", {flag(withRoute), flag(pushOnly)});
+    shown.clear();
+}
+
+void FakeCore::showScreenIfNotCurrent(UiComponent* s) {
+    record("showScreenIfNotCurrent", {screen(s)});
+}
+
+HandlerBase* FakeCore::createHandler(int32_t id) {
+    record("createHandler", {number(id)});
+    const auto found = handlers.find(id);
+    return found != handlers.end() ? found->second : nullptr;
+}
+
+UiComponent* FakeCore::createComponent(int32_t id, HandlerBase* h) {
+    record("createComponent", {number(id), handler(h)});
+    return component(id);
+}
+
+UiComponent* FakeCore::getComponent(int32_t id, int32_t value) {
+    record("getComponent", {number(id), number(value)});
+    return component(id);
+}
+
+UiComponent* FakeCore::createComponentOnce(int32_t id) {
+    record("createComponentOnce", {number(id)});
+    return component(id);
+}
+
+void FakeCore::showScreen(UiComponent* s) {
+    record("showScreen", {screen(s)});
+    if (s != nullptr) {
+        shown.push_back(s);
+    }
+}
+
+void FakeCore::showComponent(int32_t id, HandlerBase* h) {
+    record("showComponent", {number(id), handler(h)});
+    if (UiComponent* s = component(id)) {
+        shown.push_back(s);
+    }
+}
+
 void FakeCore::openScreen(int32_t id, int32_t value) {
     record("openScreen", {number(id), number(value)});
+    if (UiComponent* s = component(id)) {
+        shown.push_back(s);
+    }
 }
+
+void FakeCore::pushScreen(UiComponent* s) { record("pushScreen", {screen(s)}); }
+
+void FakeCore::pushComponent(int32_t id) { record("pushComponent", {number(id)}); }
+
+void FakeCore::openSettingsActions(bool unlock, int32_t value) {
+    record("openSettingsActions", {flag(unlock), number(value)});
+}
+
+void FakeCore::showScreenConfirmed(int32_t id) { record("showScreenConfirmed", {number(id)}); }
+
+void FakeCore::beginRoutePlanningConfirmed(int32_t mode, int32_t value) {
+    record("beginRoutePlanningConfirmed", {number(mode), number(value)});
+}
+
+void FakeCore::createHandlerWithValue(uint8_t value) {
+    record("createHandlerWithValue", {number(value)});
+    handlerFlag = value;
+}
+
+namespace {
+
+std::string textList(const StringList& texts) {
+    std::string line = "[";
+    for (int32_t i = 0; i < texts.size(); ++i) {
+        line += (i > 0 ? "," : "") + FakeCore::quoted(texts[i]);
+    }
+    return line + "]";
+}
+
+}  // namespace
+
+void FakeCore::showProgressDefault(const StringList& texts, int32_t kind, int32_t durationMs) {
+    record("showProgressDefault", {textList(texts), number(kind), number(durationMs)});
+}
+
+void FakeCore::showProgress(const String& title, const StringList& texts, int32_t kind,
+                            int32_t durationMs) {
+    record("showProgress", {quoted(title), textList(texts), number(kind), number(durationMs)});
+}
+
+void FakeCore::showMessage(const String& text, int32_t kind, int32_t durationMs) {
+    record("showMessage", {quoted(text), number(kind), number(durationMs)});
+}
+
+void FakeCore::showMessageWithTitle(const String& title, const String& text, int32_t kind,
+                                    int32_t durationMs) {
+    record("showMessageWithTitle", {quoted(title), quoted(text), number(kind), number(durationMs)});
+}
+
+void FakeCore::showConfirm(ProgressCancelListener* listener, const String& text, int32_t flags) {
+    record("showConfirm", {pointer(listener, "listener"), quoted(text), number(flags)});
+    confirmListener = listener;
+}
+
+void FakeCore::showConfirmDefault(ProgressCancelListener* listener, const String& text) {
+    record("showConfirmDefault", {pointer(listener, "listener"), quoted(text)});
+    confirmListener = listener;
+}
+
+void FakeCore::setDialogText(const String& text) { record("setDialogText", {quoted(text)}); }
+
+bool FakeCore::dismissDialog(bool showNext) {
+    record("dismissDialog", {flag(showNext)});
+    if (currentScreenId() != 3) {
+        return false;
+    }
+    shown.pop_back();
+    return true;
+}
+
+bool FakeCore::dismissProgress(bool showNext) {
+    record("dismissProgress", {flag(showNext)});
+    if (currentScreenId() != 2) {
+        return false;
+    }
+    shown.pop_back();
+    return true;
+}
+
+void FakeCore::showTopScreen() { record("showTopScreen", {}); }
+
+void FakeCore::showTopIfCurrent(int32_t id) { record("showTopIfCurrent", {number(id)}); }
 
 void FakeCore::openSettingsActionsDefault(int32_t value) {
     record("openSettingsActionsDefault", {number(value)});
@@ -103,7 +324,152 @@ void FakeCore::openPositionInfo(int32_t value) { record("openPositionInfo", {num
 
 void FakeCore::goHomeConfirmed(int32_t value) { record("goHomeConfirmed", {number(value)}); }
 
+void FakeCore::navigateTo(const SharedRef<Location>& p) { record("navigateTo", {place(p)}); }
+
+void FakeCore::showPlaceResult(const SharedRef<Location>& p, const String& name, const String& icon,
+                               const String& phone, const String& description) {
+    record("showPlaceResult",
+           {place(p), quoted(name), quoted(icon), quoted(phone), quoted(description)});
+}
+
+void FakeCore::showPlaceResults(const SharedRef<Location>& p, int32_t value) {
+    record("showPlaceResults", {place(p), number(value)});
+}
+
+void FakeCore::openAddressBook(int32_t value) { record("openAddressBook", {number(value)}); }
+
+void FakeCore::openInbox(int32_t value) { record("openInbox", {number(value)}); }
+
+void FakeCore::showNavigationView(int32_t first, int32_t second) {
+    record("showNavigationView", {number(first), number(second)});
+}
+
+bool FakeCore::chooseConnection() {
+    record("chooseConnection", {});
+    return connectionChosen;
+}
+
 void FakeCore::openDeveloperSettings() { record("openDeveloperSettings", {}); }
+
+void FakeCore::addToAddressBook(const SharedRef<Location>& p, int32_t returnScreenId,
+                                const String& name, const String& description,
+                                const String& phone) {
+    record("addToAddressBook",
+           {place(p), number(returnScreenId), quoted(name), quoted(description), quoted(phone)});
+}
+
+void FakeCore::editAddressBookEntry(const SharedRef<Location>& p, int32_t callerScreenId) {
+    record("editAddressBookEntry", {place(p), number(callerScreenId)});
+}
+
+void FakeCore::describeAvoidances(String& out) {
+    record("describeAvoidances", {});
+    out = String(u"");
+}
+
+void FakeCore::addRouteOptions(std::vector<RouteOption>&) { record("addRouteOptions", {}); }
+
+void FakeCore::addRouteParams(std::vector<RouteParam>&) { record("addRouteParams", {}); }
+
+void FakeCore::addRouteOption(std::vector<RouteOption>&, int32_t id, int32_t value, bool on) {
+    record("addRouteOption", {number(id), number(value), flag(on)});
+}
+
+void FakeCore::addRouteParam(std::vector<RouteParam>&, int32_t id, const String& text) {
+    record("addRouteParam", {number(id), quoted(text)});
+}
+
+void FakeCore::showChoice(const String& text, DialogListener* listener, int32_t count,
+                          int32_t firstTextId, int32_t secondTextId, int32_t value, Font* font) {
+    record("showChoice",
+           {quoted(text), pointer(listener, "listener"), number(count), number(firstTextId),
+            number(secondTextId), number(value), pointer(font, "font")});
+    choiceListener = listener;
+}
+
+void FakeCore::setRouteTitle(const String& title) { record("setRouteTitle", {quoted(title)}); }
+
+void FakeCore::createNetworkManager() { record("createNetworkManager", {}); }
+
+void FakeCore::releaseHelper(int32_t first, int32_t second) {
+    record("releaseHelper", {number(first), number(second)});
+}
+
+int32_t FakeCore::saveSettings(int32_t budgetMs) {
+    record("saveSettings", {number(budgetMs)});
+    return saveSettingsMs;
+}
+
+void FakeCore::playPrompt(const std::vector<int32_t>& clipIds) {
+    std::string line = "[";
+    for (size_t i = 0; i < clipIds.size(); ++i) {
+        line += (i > 0 ? "," : "") + number(clipIds[i]);
+    }
+    record("playPrompt", {line + "]"});
+}
+
+int32_t FakeCore::playSound(int32_t index) {
+    record("playSound", {number(index)});
+    return soundAnswer;
+}
+
+void FakeCore::forwardToCurrentScreen(int32_t first, int32_t second) {
+    record("forwardToCurrentScreen", {number(first), number(second)});
+}
+
+bool FakeCore::getCurrentFix(int32_t maxAgeSeconds, bool showStatus, int32_t minFixCount) {
+    record("getCurrentFix", {number(maxAgeSeconds), flag(showStatus), number(minFixCount)});
+    return currentFix;
+}
+
+bool FakeCore::getCurrentFixQuiet(int32_t maxAgeSeconds, bool showStatus) {
+    record("getCurrentFixQuiet", {number(maxAgeSeconds), flag(showStatus)});
+    return currentFix;
+}
+
+void FakeCore::beginRoutePlanning(int32_t mode, int32_t value) {
+    record("beginRoutePlanning", {number(mode), number(value)});
+}
+
+void FakeCore::openAddressSearch(int32_t value) { record("openAddressSearch", {number(value)}); }
+
+void FakeCore::openCdeckMain(ItemContentListener* listener) {
+    record("openCdeckMain", {pointer(listener, "listener")});
+}
+
+void FakeCore::openMessageLocation(const InboxMessage&) { record("openMessageLocation", {}); }
+
+void FakeCore::searchFromRecord(const InboxMessage&) { record("searchFromRecord", {}); }
+
+void FakeCore::navigateToContact(int32_t value) { record("navigateToContact", {number(value)}); }
+
+void FakeCore::openAddressSearchWith(const AddressFields&, const String& description) {
+    record("openAddressSearchWith", {quoted(description)});
+}
+
+void FakeCore::navigateToAddress(const String& state, const String& country, const String& city,
+                                 const String& street, const String& houseNumber,
+                                 const String& zipCode, const String& description) {
+    record("navigateToAddress", {quoted(state), quoted(country), quoted(city), quoted(street),
+                                 quoted(houseNumber), quoted(zipCode), quoted(description)});
+}
+
+void FakeCore::startSearch(HandlerBase* search, int32_t first, int32_t second) {
+    record("startSearch", {handler(search), number(first), number(second)});
+}
+
+void FakeCore::setStatusText(const String& text) { record("setStatusText", {quoted(text)}); }
+
+void FakeCore::sendLocationSms(const SharedRef<Location>& p, const String& title,
+                               const String& text) {
+    record("sendLocationSms", {place(p), quoted(title), quoted(text)});
+}
+
+void FakeCore::changeTestDriveSpeed(bool faster) { record("changeTestDriveSpeed", {flag(faster)}); }
+
+void FakeCore::closeSplashScreen() { record("closeSplashScreen", {}); }
+
+void FakeCore::configureLogger() { record("configureLogger", {}); }
 
 void FakeCore::showTextHistory(int32_t kind, int32_t value, const String& text,
                                TextHistoryListener* listener) {
@@ -120,6 +486,16 @@ void FakeCore::saveTextHistory(int32_t first, int32_t second) {
     record("saveTextHistory", {number(first), number(second)});
 }
 
+void FakeCore::positionStateText(String& out) {
+    record("positionStateText", {});
+    out = String(u"");
+}
+
+void FakeCore::positionStateLine(String& out, const Location&, bool singleLine) {
+    record("positionStateLine", {flag(singleLine)});
+    out = String(u"");
+}
+
 void FakeCore::getImage(SharedRef<Image>& out, int32_t imageId, int32_t variant) {
     record("getImage", {number(imageId), number(variant)});
     const auto found = images.find(imageId);
@@ -132,13 +508,112 @@ void FakeCore::getImageDefault(SharedRef<Image>& out, int32_t imageId) {
     out = found != images.end() ? found->second : SharedRef<Image>();
 }
 
+void FakeCore::fillImageList1(std::vector<SharedRef<Image>>&, int32_t value) {
+    record("fillImageList1", {number(value)});
+}
+
+void FakeCore::fillImageList2(std::vector<SharedRef<Image>>&, int32_t value) {
+    record("fillImageList2", {number(value)});
+}
+
+void FakeCore::fillImageList3(std::vector<SharedRef<Image>>&, int32_t value) {
+    record("fillImageList3", {number(value)});
+}
+
+void FakeCore::fillImageList4(std::vector<SharedRef<Image>>&, int32_t value) {
+    record("fillImageList4", {number(value)});
+}
+
+void FakeCore::fillImageList5(std::vector<SharedRef<Image>>&, int32_t value) {
+    record("fillImageList5", {number(value)});
+}
+
+void FakeCore::fillImageList6(std::vector<SharedRef<Image>>&, int32_t value) {
+    record("fillImageList6", {number(value)});
+}
+
+void FakeCore::setSessionFlag(bool on, int32_t value) {
+    record("setSessionFlag", {flag(on), number(value)});
+}
+
+int32_t FakeCore::getSegmentClipDuration(int32_t soundId) {
+    record("getSegmentClipDuration", {number(soundId)});
+    return 0;
+}
+
+void FakeCore::getSegmentClip(int32_t soundId, const uint8_t*& data, int32_t& length) {
+    record("getSegmentClip", {number(soundId)});
+    data = nullptr;
+    length = 0;
+}
+
+UiComponent* FakeCore::findComponentType(const String& name, HandlerBase* controller, bool keep) {
+    record("findComponentType", {quoted(name), handler(controller), flag(keep)});
+    const auto found = namedScreens.find(lowered(name));
+    return found != namedScreens.end() ? found->second : nullptr;
+}
+
+bool FakeCore::hasNamedScreen(const String& name) {
+    record("hasNamedScreen", {quoted(name)});
+    return namedScreens.count(lowered(name)) > 0;
+}
+
+bool FakeCore::registerNamedScreen(const String& name, UiComponent* s) {
+    record("registerNamedScreen", {quoted(name), screen(s)});
+    return s != nullptr && namedScreens.emplace(lowered(name), s).second;
+}
+
+std::unique_ptr<ByteStream> FakeCore::openCdeckStream(const String& name) {
+    record("openCdeckStream", {quoted(name)});
+    return nullptr;
+}
+
 void FakeCore::getCdeckImage(SharedRef<Image>& out, const String& name) {
     record("getCdeckImage", {quoted(name)});
-    const std::unique_ptr<char[]> key = name.toLowerCase().toMultiByte();
-    const auto found = key ? cdeckImages.find(key.get()) : cdeckImages.end();
+    const auto found = cdeckImages.find(lowered(name));
     out = found != cdeckImages.end() ? found->second : SharedRef<Image>();
 }
 
+void FakeCore::openCdeckPage(ItemContentListener* listener) {
+    record("openCdeckPage", {pointer(listener, "listener")});
+}
+
+HandlerBase* FakeCore::openCdeckContent(ItemContentListener* listener, const String& name,
+                                        const String& reference) {
+    record("openCdeckContent", {pointer(listener, "listener"), quoted(name), quoted(reference)});
+    const auto found = handlers.find(1000);
+    return found != handlers.end() ? found->second : nullptr;
+}
+
+void FakeCore::showCdeckText(const String& text, int32_t first, int32_t second) {
+    record("showCdeckText", {quoted(text), number(first), number(second)});
+}
+
 void FakeCore::stampMainLoopTime() { record("stampMainLoopTime", {}); }
+
+void FakeCore::showSplashScreen() { record("showSplashScreen", {}); }
+
+void FakeCore::setLanguage(const String& code) { record("setLanguage", {quoted(code)}); }
+
+void FakeCore::syncLanguagePack(const String& code, bool force) {
+    record("syncLanguagePack", {quoted(code), flag(force)});
+}
+
+void FakeCore::setDialogState(int32_t state) {
+    record("setDialogState", {number(state)});
+    dialogState = state;
+}
+
+int32_t FakeCore::getDialogState() { return dialogState; }
+
+void FakeCore::routeLogName(SharedRef<Location> origin, SharedRef<Location> destination) {
+    record("routeLogName", {place(origin), place(destination)});
+}
+
+void FakeCore::planRoute(SharedRef<Location> origin, SharedRef<Location> destination) {
+    record("planRoute", {place(origin), place(destination)});
+}
+
+void FakeCore::resetRoutePlan(int32_t value) { record("resetRoutePlan", {number(value)}); }
 
 }  // namespace kelvor

@@ -1,8 +1,11 @@
 // A NavigatorCore for the tests of screens, widgets and handlers: it records every operation
 // called on it, with its arguments, in order (compared as text), answers from values the test
-// sets (screens and images by id), and holds what the real core holds for everyone: a text
-// table made from a small TSV, the configuration (FakeUiConfig), a scheduler on the clock of
-// its FakeSysServices, those services, the real text formatter over them and a recording log.
+// sets (screens, handlers and images by id, the fix, the dialog state, ...), keeps a list of
+// shown screens so that the back-stack operations agree with each other, and holds what the
+// real core holds for everyone: a text table made from a small TSV, the configuration
+// (CustomizationDefaults with its built-in values, and FakeUiConfig for the toolkit), the user
+// settings, the session configuration, a scheduler on the clock of its FakeSysServices, those
+// services and FakeDeviceServices, the real text formatter over them and a recording log.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CustomizationDefaults.h"
+#include "core/SessionConfig.h"
+#include "core/Settings.h"
 #include "core/api/NavigatorCore.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SharedRef.h"
 #include "foundation/TextTable.h"
 #include "platform/Image.h"
+#include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/FakeUiConfig.h"
 #include "tests/support/RecordingLog.h"
@@ -40,50 +47,197 @@ public:
     const std::string& error() const { return error_; }
 
     // The recorded calls as lines, each ended by a newline, such as
-    // "openScreen(101,0)\nshowTextHistory(2,7,\"abc\",listener)\n".
+    // "openScreen(101,0)\nshowTextHistory(2,7,\"abc\",listener)\n". Screens and handlers
+    // appear as their ids, texts quoted, other objects by their kind or null.
     std::string callText() const;
     // A text as it appears in a recorded call: quoted UTF-8, or null.
     static std::string quoted(const String& text);
 
-    // Public so that tests set them; the services come first, as the scheduler runs on them.
+    // Public so that tests set them; the services come first, as the scheduler and the
+    // settings run on them, and the configuration before the settings and session.
     FakeSysServices services;
+    FakeDeviceServices device;
     FakeUiConfig config;
+    CustomizationDefaults customization;
+    Settings userSettings{customization, services, services, &device};
+    SessionConfig session{customization};
     // Recorded calls, one line each.
     std::vector<std::string> calls;
+    // The shown screens, the current one last. The show, open, go-back, pop, unwind and
+    // reset operations keep it; currentScreenId and previousScreenId read it.
+    std::vector<UiComponent*> shown;
+
     // Answers.
     SysCanvas* canvas = nullptr;
+    // False makes goBack fail and pop nothing.
     bool goBackAnswer = true;
+    // Screens by id for every operation that builds or finds a screen by id.
     std::map<int32_t, UiComponent*> components;
+    // Handlers by id for createHandler.
+    std::map<int32_t, HandlerBase*> handlers;
     std::map<int32_t, SharedRef<Image>> images;
     // By lower-cased name.
     std::map<std::string, SharedRef<Image>> cdeckImages;
+    // Server-driven screens kept by lower-cased name (registerNamedScreen adds to it).
+    std::map<std::string, UiComponent*> namedScreens;
+    bool exiting = false;
+    bool currentFix = false;
+    bool connectionChosen = false;
+    int32_t soundAnswer = 1;
+    int32_t saveSettingsMs = 0;
+    int32_t dialogState = 0;
+    MainLoop* loop = nullptr;
+    uint8_t handlerFlag = 0;
     // What was logged through log().
     RecordingLog records;
     // The listener of the last showTextHistory; null before.
     TextHistoryListener* historyListener = nullptr;
+    // The listeners of the last showConfirm and showChoice; null before.
+    ProgressCancelListener* confirmListener = nullptr;
+    DialogListener* choiceListener = nullptr;
 
     SysCanvas* getCanvas() override;
+    DeviceServices& getDeviceServices() override { return device; }
+    void init(SysServices& services, int32_t width, int32_t height) override;
+    void startListeners() override;
+    void start(int32_t value) override;
     void exitApplication(bool ask) override;
+    void quit(int32_t first, int32_t second) override;
+    int32_t reservedZero() override { return 0; }
+    int32_t reservedOne() override { return 1; }
+    bool isCurrentScreen(const UiComponent* screen) override;
+    bool isExiting() const override { return exiting; }
+    int32_t currentScreenId() override;
+    int32_t previousScreenId() override;
     void forwardToStack(int32_t forward) override;
+    void popScreens(int32_t n) override;
     bool goBack(int32_t n) override;
+    void showScreenById(int32_t id) override;
+    bool unwindToScreen(int32_t id) override;
+    bool returnToScreen(int32_t id) override;
+    void setSessionRef(SharedRef<Location> place) override;
+    void onNavigationRequest(const NavigationRequestListener::Fields& fields) override;
+    void resetScreens(bool withRoute, bool pushOnly) override;
+    void showScreenIfNotCurrent(UiComponent* screen) override;
+    HandlerBase* createHandler(int32_t id) override;
+    UiComponent* createComponent(int32_t id, HandlerBase* handler) override;
     UiComponent* getComponent(int32_t id, int32_t value) override;
+    UiComponent* createComponentOnce(int32_t id) override;
+    void showScreen(UiComponent* screen) override;
+    void showComponent(int32_t id, HandlerBase* handler) override;
     void openScreen(int32_t id, int32_t value) override;
+    void pushScreen(UiComponent* screen) override;
+    void pushComponent(int32_t id) override;
+    void openSettingsActions(bool unlock, int32_t value) override;
+    void showScreenConfirmed(int32_t id) override;
+    void beginRoutePlanningConfirmed(int32_t mode, int32_t value) override;
+    void createHandlerWithValue(uint8_t flag) override;
+    void showProgressDefault(const StringList& texts, int32_t kind, int32_t durationMs) override;
+    void showProgress(const String& title, const StringList& texts, int32_t kind,
+                      int32_t durationMs) override;
+    void showMessage(const String& text, int32_t kind, int32_t durationMs) override;
+    void showMessageWithTitle(const String& title, const String& text, int32_t kind,
+                              int32_t durationMs) override;
+    void showConfirm(ProgressCancelListener* listener, const String& text, int32_t flags) override;
+    void showConfirmDefault(ProgressCancelListener* listener, const String& text) override;
+    void setDialogText(const String& text) override;
+    bool dismissDialog(bool showNext) override;
+    bool dismissProgress(bool showNext) override;
+    void showTopScreen() override;
+    void showTopIfCurrent(int32_t id) override;
     void openSettingsActionsDefault(int32_t value) override;
     void clearStatusText() override;
     void openPositionInfo(int32_t value) override;
     void goHomeConfirmed(int32_t value) override;
+    void navigateTo(const SharedRef<Location>& place) override;
+    void showPlaceResult(const SharedRef<Location>& place, const String& name, const String& icon,
+                         const String& phone, const String& description) override;
+    void showPlaceResults(const SharedRef<Location>& place, int32_t value) override;
+    void openAddressBook(int32_t value) override;
+    void openInbox(int32_t value) override;
+    void showNavigationView(int32_t first, int32_t second) override;
+    bool chooseConnection() override;
     void openDeveloperSettings() override;
+    void addToAddressBook(const SharedRef<Location>& place, int32_t returnScreenId,
+                          const String& name, const String& description,
+                          const String& phone) override;
+    void editAddressBookEntry(const SharedRef<Location>& place, int32_t callerScreenId) override;
+    void describeAvoidances(String& out) override;
+    void addRouteOptions(std::vector<RouteOption>& options) override;
+    void addRouteParams(std::vector<RouteParam>& params) override;
+    void addRouteOption(std::vector<RouteOption>& options, int32_t id, int32_t value,
+                        bool flag) override;
+    void addRouteParam(std::vector<RouteParam>& params, int32_t id, const String& text) override;
+    void showChoice(const String& text, DialogListener* listener, int32_t count,
+                    int32_t firstTextId, int32_t secondTextId, int32_t flag, Font* font) override;
+    void setRouteTitle(const String& title) override;
+    void createNetworkManager() override;
+    void releaseHelper(int32_t first, int32_t second) override;
+    int32_t saveSettings(int32_t budgetMs) override;
+    void playPrompt(const std::vector<int32_t>& clipIds) override;
+    int32_t playSound(int32_t index) override;
+    void forwardToCurrentScreen(int32_t first, int32_t second) override;
+    bool getCurrentFix(int32_t maxAgeSeconds, bool showStatus, int32_t minFixCount) override;
+    bool getCurrentFixQuiet(int32_t maxAgeSeconds, bool showStatus) override;
+    void beginRoutePlanning(int32_t mode, int32_t value) override;
+    void openAddressSearch(int32_t value) override;
+    void openCdeckMain(ItemContentListener* listener) override;
+    void openMessageLocation(const InboxMessage& message) override;
+    void searchFromRecord(const InboxMessage& message) override;
+    void navigateToContact(int32_t value) override;
+    void openAddressSearchWith(const AddressFields& fields, const String& description) override;
+    void navigateToAddress(const String& state, const String& country, const String& city,
+                           const String& street, const String& houseNumber, const String& zipCode,
+                           const String& description) override;
+    void startSearch(HandlerBase* search, int32_t first, int32_t second) override;
+    void setStatusText(const String& text) override;
+    void sendLocationSms(const SharedRef<Location>& place, const String& title,
+                         const String& text) override;
+    void changeTestDriveSpeed(bool faster) override;
+    void closeSplashScreen() override;
+    void configureLogger() override;
     void showTextHistory(int32_t kind, int32_t value, const String& text,
                          TextHistoryListener* listener) override;
     void storeTextHistory(int32_t kind, const String& text) override;
     void saveTextHistory(int32_t first, int32_t second) override;
+    void positionStateText(String& out) override;
+    void positionStateLine(String& out, const Location& place, bool singleLine) override;
     void getImage(SharedRef<Image>& out, int32_t imageId, int32_t variant) override;
     void getImageDefault(SharedRef<Image>& out, int32_t imageId) override;
+    void fillImageList1(std::vector<SharedRef<Image>>& list, int32_t value) override;
+    void fillImageList2(std::vector<SharedRef<Image>>& list, int32_t value) override;
+    void fillImageList3(std::vector<SharedRef<Image>>& list, int32_t value) override;
+    void fillImageList4(std::vector<SharedRef<Image>>& list, int32_t value) override;
+    void fillImageList5(std::vector<SharedRef<Image>>& list, int32_t value) override;
+    void fillImageList6(std::vector<SharedRef<Image>>& list, int32_t value) override;
+    void setSessionFlag(bool flag, int32_t value) override;
+    int32_t getSegmentClipDuration(int32_t soundId) override;
+    void getSegmentClip(int32_t soundId, const uint8_t*& data, int32_t& length) override;
+    UiComponent* findComponentType(const String& name, HandlerBase* controller, bool keep) override;
+    bool hasNamedScreen(const String& name) override;
+    bool registerNamedScreen(const String& name, UiComponent* screen) override;
+    std::unique_ptr<ByteStream> openCdeckStream(const String& name) override;
     void getCdeckImage(SharedRef<Image>& out, const String& name) override;
+    void openCdeckPage(ItemContentListener* listener) override;
+    HandlerBase* openCdeckContent(ItemContentListener* listener, const String& name,
+                                  const String& reference) override;
+    void showCdeckText(const String& text, int32_t first, int32_t second) override;
     void stampMainLoopTime() override;
+    void showSplashScreen() override;
+    void setLanguage(const String& code) override;
+    void syncLanguagePack(const String& code, bool force) override;
+    void setDialogState(int32_t state) override;
+    int32_t getDialogState() override;
+    void routeLogName(SharedRef<Location> origin, SharedRef<Location> destination) override;
+    void planRoute(SharedRef<Location> origin, SharedRef<Location> destination) override;
+    void resetRoutePlan(int32_t value) override;
 
     const TextTable& textTable() const override { return texts_; }
     const UiConfig& uiConfig() const override { return config; }
+    const CustomizationDefaults& configuration() const override { return customization; }
+    Settings& settings() override { return userSettings; }
+    SessionConfig& sessionConfig() override { return session; }
+    MainLoop* mainLoop() override { return loop; }
     Scheduler& scheduler() override { return scheduler_; }
     SysServices& sysServices() override { return services; }
     Log& log() override { return records; }
@@ -91,6 +245,10 @@ public:
 
 private:
     void record(const char* name, std::initializer_list<std::string> arguments);
+    // The screen the test set for id; null when none.
+    UiComponent* component(int32_t id) const;
+    // Pops the shown screens above the last one of id; false (nothing popped) when absent.
+    bool unwindTo(int32_t id);
 
     Scheduler scheduler_;
     TextTable texts_;
