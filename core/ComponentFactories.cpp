@@ -1,0 +1,93 @@
+#include "core/ComponentFactories.h"
+
+#include <algorithm>
+
+#include "core/CustomizationDefaults.h"
+
+namespace kelvor {
+
+namespace {
+
+template <typename Row>
+Row* findRow(std::vector<Row>& rows, int32_t id) {
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [id](const Row& row) { return row.id == id; });
+    return found != rows.end() ? &*found : nullptr;
+}
+
+}  // namespace
+
+const ComponentFactories::HandlerRow* ComponentFactories::handlerRow(int32_t id) const {
+    return const_cast<ComponentFactories*>(this)->handlerRow(id);
+}
+
+const ComponentFactories::ScreenRow* ComponentFactories::screenRow(int32_t id) const {
+    return const_cast<ComponentFactories*>(this)->screenRow(id);
+}
+
+ComponentFactories::HandlerRow* ComponentFactories::handlerRow(int32_t id) {
+    return findRow(handlers, id);
+}
+
+ComponentFactories::ScreenRow* ComponentFactories::screenRow(int32_t id) {
+    return findRow(screens, id);
+}
+
+ComponentFactories ComponentFactories::program() {
+    constexpr int32_t kMessaging = CustomizationDefaults::kItemLocationMessaging;
+    constexpr int32_t kTraffic = CustomizationDefaults::kItemTrafficFeatures;
+    constexpr int32_t kScreen217 = CustomizationDefaults::kItemScreen217;
+    constexpr int32_t kScreens218 = CustomizationDefaults::kItemScreens218;
+    constexpr int32_t kConnection = CustomizationDefaults::kItemConnectionChoice;
+
+    ComponentFactories table;
+    // Each class that lands puts its maker into its row. Ids that share a class are built
+    // with the id of the first: 219 with 218, 701 with 700, 952 with 950, and the one
+    // content controller of 901 and 1001 with 1000.
+    table.handlers = {
+        {5, 5, kNoItem, {}},          // settings actions
+        {101, 101, kNoItem, {}},      // position information
+        {102, 102, kNoItem, {}},      // place result list
+        {207, 207, kNoItem, {}},      // also serves 208 to 211
+        {212, 212, kNoItem, {}},      // server requests; also serves 206
+        {216, 216, kNoItem, {}},      // resource synchronisation
+        {218, 218, kScreens218, {}},  // screens 218 and 219
+        {219, 218, kScreens218, {}},  // the same class
+        {300, 300, kNoItem, {}},      // route planning controller
+        {405, 405, kNoItem, {}},      // itinerary
+        {499, 499, kNoItem, {}},      // navigation
+        {500, 500, kNoItem, {}},      // route planning, one per id
+        {505, 505, kNoItem, {}},      // route planning
+        {506, 506, kNoItem, {}},      // route planning
+        {601, 601, kNoItem, {}},      // address search
+        {610, 610, kNoItem, {}},      // point-of-interest search
+        {650, 650, kNoItem, {}},      // address book
+        {652, 652, kNoItem, {}},      // message sender
+        {700, 700, kMessaging, {}},   // location messages, one per id
+        {701, 700, kMessaging, {}},   // location messages
+        {702, 702, kNoItem, {}},      // inbox
+        {900, 900, kNoItem, {}},      // text input history
+        {901, 1000, kNoItem, {}},     // content controller
+        {1000, 1000, kNoItem, {}},    // content controller
+        {1001, 1000, kNoItem, {}},    // content controller
+        {950, 950, kNoItem, {}},      // contact addresses
+        {952, 950, kNoItem, {}},      // contact addresses
+        {951, 951, kConnection, {}},  // connection choice
+    };
+    // The held screens (2, 3, 100, 400, 401) have no rows. 212 and 214 build nothing.
+    const int32_t plain[] = {1,   4,   5,   7,   8,   101, 102, 110, 112, 203, 204, 205,
+                             206, 207, 208, 209, 210, 211, 213, 215, 216, 220, 300, 404,
+                             405, 408, 499, 500, 503, 504, 505, 506, 600, 601, 602, 610,
+                             611, 612, 650, 651, 701, 702, 900, 901, 950, 951, 952, 1001};
+    for (const int32_t id : plain) {
+        table.screens.push_back({id, kNoItem, {}});
+    }
+    table.screens.push_back({217, kScreen217, {}});
+    table.screens.push_back({218, kScreens218, {}});
+    table.screens.push_back({219, kScreens218, {}});
+    table.screens.push_back({800, kTraffic, {}});
+    table.screens.push_back({801, kTraffic, {}});
+    return table;
+}
+
+}  // namespace kelvor
