@@ -181,6 +181,48 @@ TEST_F(GdiTest, ABlitIntoAWindowChangesItsFrameBufferInsideTheRectangleOnly) {
     MessageRecorder::pump();
 }
 
+TEST_F(GdiTest, AChildWindowsContextDrawsWithinTheChildFromItsOrigin) {
+    const HWND top = MessageRecorder::makeTopLevel();
+    const HWND child = MessageRecorder::makeChild(top, 20, 30, 40, 40);
+    MessageRecorder::pump();
+    GdiSurface red(50, -50);
+    red.fillWords(0xf800);
+    const HDC dc = GetDC(child);
+    const auto context = DeviceContext::find(dc);
+    ASSERT_NE(context, nullptr);
+    FrameBuffer& frame = *context->surface();
+    const auto snapshot = [&frame] {
+        std::lock_guard<std::mutex> lock(frame.mutex());
+        return std::vector<uint16_t>(frame.pixels(),
+                                     frame.pixels() + frame.width() * frame.height());
+    };
+    const auto check = [&](const std::vector<uint16_t>& before, RECT painted) {
+        const std::vector<uint16_t> after = snapshot();
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const bool inside = x >= painted.left && x < painted.right && y >= painted.top &&
+                                    y < painted.bottom;
+                const size_t at = static_cast<size_t>(y) * frame.width() + x;
+                ASSERT_EQ(after[at], inside ? 0xf800 : before[at]) << x << "," << y;
+            }
+        }
+    };
+    // Past the child's right and bottom: cut at the child's edges (frame 60, 70).
+    std::vector<uint16_t> before = snapshot();
+    ASSERT_TRUE(BitBlt(dc, 30, 35, 50, 50, red.dc(), 0, 0, SRCCOPY));
+    check(before, RECT{50, 65, 60, 70});
+    // A clip region in the child's coordinates.
+    before = snapshot();
+    const HRGN region = CreateRectRgn(-5, 0, 10, 10);
+    ASSERT_EQ(SelectClipRgn(dc, region), SIMPLEREGION);
+    DeleteObject(region);
+    ASSERT_TRUE(BitBlt(dc, 0, 0, 40, 40, red.dc(), 0, 0, SRCCOPY));
+    check(before, RECT{20, 30, 30, 40});
+    ReleaseDC(child, dc);
+    DestroyWindow(top);
+    MessageRecorder::pump();
+}
+
 LRESULT CALLBACK plainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
