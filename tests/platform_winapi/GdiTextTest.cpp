@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/winapi/src/DrawnTextLog.h"
+#include "platform/winapi/src/FontFace.h"
 #include "tests/platform_winapi/GdiSurface.h"
 #include "tests/support/TempDeviceFolder.h"
 
@@ -277,6 +278,22 @@ TEST_F(GdiTextTest, ImpossibleLengthsAreRefused) {
     EXPECT_FALSE(GetTextExtentExPointW(surface_.dc(), u"x", -1, 0, nullptr, nullptr, &size));
     EXPECT_EQ(DrawnTextLog::newest(), mark);
     EXPECT_EQ(inkOf(surface_, kBlue).right, 0);
+}
+
+TEST(FontFaceTest, TheGlyphCacheStaysWithinItsBytes) {
+    LOGFONTW font{};
+    font.lfHeight = 1500;
+    const auto face = FontFace::forLogFont(font, 96);
+    ASSERT_NE(face, nullptr);
+    const auto first = face->glyph(U'W');
+    for (char32_t c = U'A'; c <= U'Z'; ++c) {
+        (void)face->glyph(c);
+        EXPECT_LE(face->cachedBytes(), FontFace::kMaxCacheBytes);
+    }
+    // Rendered again after the cache started over: the same glyph.
+    const auto again = face->glyph(U'W');
+    EXPECT_EQ(again->advance, first->advance);
+    EXPECT_EQ(again->coverage, first->coverage);
 }
 
 TEST(DrawnTextLogTest, KeepsTheNewestEntriesOnly) {

@@ -158,6 +158,11 @@ FontFace::~FontFace() {
     handle_.reset();
 }
 
+size_t FontFace::cachedBytes() const {
+    std::lock_guard<std::mutex> lock(library().mutex);
+    return cachedBytes_;
+}
+
 int FontFace::advance(char32_t character) const { return glyph(character)->advance; }
 
 std::shared_ptr<const FontFace::Glyph> FontFace::glyph(char32_t character) const {
@@ -191,9 +196,11 @@ std::shared_ptr<const FontFace::Glyph> FontFace::glyphLocked(char32_t character)
             }
         }
     }
-    if (glyphs_.size() >= kMaxGlyphs) {
+    if (glyphs_.size() >= kMaxGlyphs || cachedBytes_ + made->coverage.size() > kMaxCacheBytes) {
         glyphs_.clear();
+        cachedBytes_ = 0;
     }
+    cachedBytes_ += made->coverage.size();
     glyphs_.emplace(character, made);
     return made;
 }

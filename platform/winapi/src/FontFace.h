@@ -55,6 +55,12 @@ public:
     // The character's glyph (a missing character gives the face's missing-glyph box).
     std::shared_ptr<const Glyph> glyph(char32_t character) const;
 
+    // The bytes of coverage kept for this face's rendered glyphs.
+    size_t cachedBytes() const;
+    // Past this many bytes of coverage (a few very large glyphs, or many glyphs) the face's
+    // cache starts over, so that memory stays bounded whatever the sizes drawn.
+    static constexpr size_t kMaxCacheBytes = 8 * 1024 * 1024;
+
     // The directory of the face's files.
     static constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu";
     // Requested heights beyond this many pixels are refused.
@@ -70,6 +76,7 @@ private:
     const bool italic_;
     const Metrics metrics_;
     mutable std::map<char32_t, std::shared_ptr<const Glyph>> glyphs_;
+    mutable size_t cachedBytes_ = 0;
 };
 
 // Code points of UTF-16 text, with the index of the first unit of each; an unpaired surrogate
