@@ -36,14 +36,14 @@ void NavSession::currentFix(GpsFix& out, uint32_t maxAgeSeconds, int32_t minFixC
     out.copy(*lastFix);
     if (out.status != GpsFix::kStatusValid && previousFix) {
         out.copy(*previousFix);
-        if (maxAgeSeconds != kNoAgeLimit) {
-            // The uptime clock wraps, so the age is an unsigned difference; the limit in ms
-            // does not fit 32 bits for every age in seconds.
-            const uint32_t ageMs =
-                time_.GetUptimeMillis() - static_cast<uint32_t>(previousFix->stamp);
-            if (uint64_t{ageMs} > uint64_t{maxAgeSeconds} * 1000) {
-                out.status = GpsFix::kStatusNone;
-            }
+    }
+    // A valid fix ages too: a receiver that falls silent sends no record that says so.
+    if (maxAgeSeconds != kNoAgeLimit && (out.status == GpsFix::kStatusValid || previousFix)) {
+        // The uptime clock wraps, so the age is an unsigned difference; the limit in ms does
+        // not fit 32 bits for every age in seconds.
+        const uint32_t ageMs = time_.GetUptimeMillis() - static_cast<uint32_t>(out.stamp);
+        if (uint64_t{ageMs} > uint64_t{maxAgeSeconds} * 1000) {
+            out.status = GpsFix::kStatusNone;
         }
     }
     if (fixCount < minFixCount) {

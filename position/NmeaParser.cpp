@@ -213,20 +213,21 @@ bool NmeaParser::parseCoordinate(int32_t start, int64_t& microdegrees) const {
 }
 
 void NmeaParser::parseRmc() {
-    // A void report is no fix, even when the receiver sends a position with it: the last
-    // complete fix stays, and what this cycle gathered is dropped.
-    const int32_t validity = findField(1);
-    if (validity >= 0 && data_[validity] == 'V') {
-        current_.init();
-        return;
-    }
-
     int64_t v = 0;
     if (parseFixedPoint(findField(0), 3, v)) {
         const int64_t hours = v / 10000000;
         const int64_t rest = v - hours * 10000000;
         const int64_t minutes = rest / 100000;
         current_.timeOfDay = toWord((hours * 60 + minutes) * 60000 + (rest - minutes * 100000));
+    }
+    // A void report completes a record that says the receiver has no fix, so that a reader
+    // learns the fix was lost; the position, speed and course some receivers send with it are
+    // not taken, and the last valid fix stays the reader's last valid one.
+    const int32_t validity = findField(1);
+    if (validity >= 0 && data_[validity] == 'V') {
+        current_.status = GpsFix::kStatusInvalid;
+        completeFix();
+        return;
     }
     // A hemisphere applies only to a coordinate read here, never to a "no value" word.
     if (parseCoordinate(findField(2), v)) {

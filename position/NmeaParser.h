@@ -1,7 +1,8 @@
 #pragma once
 // Turns the byte stream of a GPS receiver into position fixes: GPGGA, GPGSA and GPRMC sentences
-// fill one GpsFix, and each valid GPRMC completes it. A reader thread feeds; the core's thread
-// reads the last complete fix.
+// fill one GpsFix, and each GPRMC completes it. A void GPRMC completes a record without a
+// position and with the status "no fix". A reader thread feeds; the core's thread reads the
+// last complete fix.
 
 #include <atomic>
 #include <cstdint>

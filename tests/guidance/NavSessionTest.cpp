@@ -109,6 +109,33 @@ TEST_F(NavSessionTest, CurrentFixPrefersTheNewestValidFixAndAgesThePrevious) {
     }
 }
 
+// After the receiver loses its fix the session keeps the last valid position as the last valid
+// one and stops reporting it as current once it is older than the caller's limit; a receiver
+// that falls silent after a valid fix ages the same way.
+TEST_F(NavSessionTest, FixLossAgesTheLastValidPosition) {
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent receiver" : "no-fix records");
+        NavSession session(clock, places, settings);
+        clock.set(10000);
+        session.lastFix = fixAt(5, GpsFix::kStatusValid, 10000);
+        session.previousFix = session.lastFix;
+        session.fixCount = 1;
+        for (uint32_t now = 11000; now <= 15000; now += 1000) {
+            clock.set(now);
+            if (!silent) {
+                session.lastFix = fixAt(GpsFix::kNoCoordinate, GpsFix::kStatusInvalid, now);
+                ++session.fixCount;
+            }
+            GpsFix out;
+            session.currentFix(out, 3, 1);
+            EXPECT_EQ(out.latitude, 5) << now;
+            EXPECT_EQ(out.status, now <= 13000 ? GpsFix::kStatusValid : GpsFix::kStatusNone) << now;
+            session.currentFix(out, NavSession::kNoAgeLimit, 1);
+            EXPECT_EQ(out.status, GpsFix::kStatusValid) << now;
+        }
+    }
+}
+
 TEST_F(NavSessionTest, CurrentFixWithoutFixes) {
     NavSession session(clock, places, settings);
     session.previousFix.reset();

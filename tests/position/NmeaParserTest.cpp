@@ -147,14 +147,10 @@ TEST(NmeaParserTest, DamagedInputLeavesTheLastFix) {
         {"a sentence cut by the next $", framed(kRmc) + "$GPGGA,030130" + framed(kRmcSouthWest), 2,
          with(first, [](GpsFix& f) { f.latitude = -48117300, f.longitude = -11516666; })},
         {"a name cut by a line end", framed(kRmc) + "$GPRMC\r\n,123519,A,4807.038,S\r\n", 1, first},
-        {"a void RMC with a position",
-         framed(kRmc) + framed(kGgaNoFix) +
-             framed("GPRMC,123520,V,4807.038,S,01131.000,W,0.0,0.0,230394,,"),
-         1, first},
         {"a void RMC ends its cycle",
          framed(kRmc) + framed(kGga) + framed(kGsa) + framed("GPRMC,123520,V,,,,,,,230394,,") +
              framed(kRmcSouthWest),
-         2, with(first, [](GpsFix& f) { f.latitude = -48117300, f.longitude = -11516666; })},
+         3, with(first, [](GpsFix& f) { f.latitude = -48117300, f.longitude = -11516666; })},
         {"letters in number fields",
          framed(kRmc) + framed("GPGGA,1,2,3,4,5,1x,0x8,9,1e3,M") +
              framed("GPRMC,12a519,A,48o7.038,N,01131.000,E,22.4k,84.4,230394,,"),
@@ -179,6 +175,43 @@ TEST(NmeaParserTest, DamagedInputLeavesTheLastFix) {
         EXPECT_EQ(parser.lastFix(fix), c.count);
         EXPECT_EQ(fix, c.fix);
     }
+}
+
+// A receiver that loses its fix says so: each void RMC completes a record with the status "no
+// fix" and without the position, speed or course some receivers still send with it.
+TEST(NmeaParserTest, FixLossCompletesNoFixRecords) {
+    FakeClock clock{777};
+    NmeaParser parser(clock);
+    feedText(parser, framed(kGga) + framed(kRmc));
+    const struct {
+        const char* what;
+        std::string cycle;
+        int32_t satellites;
+    } voids[] = {
+        {"quality 0 and a void RMC with a position",
+         framed(kGgaNoFix) + framed("GPRMC,123520,V,4807.038,S,01131.000,W,3.0,90.0,230394,,"), 0},
+        {"a void RMC alone", framed("GPRMC,123520,V,,,,,,,230394,,"), -1},
+        // The void flag wins over a GGA that still reports a fix.
+        {"quality 1 and a void RMC", framed(kGga) + framed("GPRMC,123520,V,,,,,,,230394,,"), 8},
+    };
+    uint32_t count = 1;
+    for (const auto& c : voids) {
+        SCOPED_TRACE(c.what);
+        feedText(parser, c.cycle);
+        GpsFix fix;
+        EXPECT_EQ(parser.lastFix(fix), ++count);
+        EXPECT_EQ(fix, (GpsFix{.satellites = c.satellites,
+                               .altitude = c.satellites == 8 ? 545 : GpsFix::kNoCoordinate,
+                               .timeOfDay = 45320000,
+                               .stamp = 777,
+                               .status = GpsFix::kStatusInvalid}));
+    }
+    // The fix comes back with the next valid cycle.
+    feedText(parser, framed(kGga) + framed(kRmc));
+    GpsFix fix;
+    EXPECT_EQ(parser.lastFix(fix), count + 1);
+    EXPECT_EQ(fix.status, GpsFix::kStatusValid);
+    EXPECT_EQ(fix.latitude, kRmcFix.latitude);
 }
 
 TEST(NmeaParserTest, LongNumbersSaturate) {
@@ -346,15 +379,18 @@ struct CheckedPosition {
 };
 
 // The checked report's positions by time of day in ms (reports without a time are skipped), and
-// how many valid RMC sentences it accepted.
+// how many valid and void RMC sentences it accepted.
 std::multimap<int32_t, CheckedPosition> checkedPositions(const std::string& path,
-                                                         int32_t& validRmcCount) {
+                                                         int32_t& validRmcCount,
+                                                         int32_t& voidRmcCount) {
     std::multimap<int32_t, CheckedPosition> positions;
     validRmcCount = 0;
+    voidRmcCount = 0;
     for (const std::string& line : splitLines(readFile(path))) {
         if (line.starts_with("$GPRMC,")) {
             const size_t flag = line.find(',', 7);
             validRmcCount += flag != std::string::npos && line.compare(flag, 3, ",A,") == 0;
+            voidRmcCount += flag != std::string::npos && line.compare(flag, 3, ",V,") == 0;
             continue;
         }
         if (!line.starts_with("{\"class\":\"TPV\"")) {
@@ -393,11 +429,17 @@ TEST(NmeaParserTest, CapturesMatchTheCheckedPositions) {
         SCOPED_TRACE(name);
         const std::vector<GpsFix> fixes = parseCapture(dir + name + ".log");
         int32_t validRmcCount = 0;
-        const auto checked = checkedPositions(dir + name + ".log.chk", validRmcCount);
+        int32_t voidRmcCount = 0;
+        const auto checked = checkedPositions(dir + name + ".log.chk", validRmcCount, voidRmcCount);
         ASSERT_GT(validRmcCount, 0);
-        EXPECT_EQ(static_cast<int32_t>(fixes.size()), validRmcCount);
+        EXPECT_EQ(static_cast<int32_t>(fixes.size()), validRmcCount + voidRmcCount);
         int32_t matched = 0;
+        int32_t positions = 0;
         for (const GpsFix& fix : fixes) {
+            if (fix.latitude == GpsFix::kNoCoordinate) {
+                continue;  // a void report
+            }
+            ++positions;
             // At the ends of a stretch of fixes the report may lack a timed position.
             const auto [first, last] = checked.equal_range(fix.timeOfDay);
             matched += first != last;
@@ -409,7 +451,28 @@ TEST(NmeaParserTest, CapturesMatchTheCheckedPositions) {
             }
         }
         // Only a stretch's first or last fix goes without one.
-        EXPECT_LE(static_cast<int32_t>(fixes.size()) - matched, 2);
+        EXPECT_LE(positions - matched, 2);
+    }
+}
+
+// Three captures start without a fix or lose it: each void RMC there is a record without a fix
+// and without a position.
+TEST(NmeaParserTest, FixLossOnTheSharedCaptures) {
+    const std::string dir = std::string(KELVOR_TESTDATA_DIR) + "/nmea/";
+    if (!std::ifstream(dir + "haicom-305N.log")) {
+        GTEST_SKIP() << "no captures in " << dir;
+    }
+    for (const char* name : {"blumax-gps009", "bt451", "haicom-305N"}) {
+        SCOPED_TRACE(name);
+        int32_t validRmcCount = 0;
+        int32_t voidRmcCount = 0;
+        (void)checkedPositions(dir + name + ".log.chk", validRmcCount, voidRmcCount);
+        ASSERT_GT(voidRmcCount, 0);
+        int32_t voids = 0;
+        for (const GpsFix& fix : parseCapture(dir + name + ".log")) {
+            voids += fix.status == GpsFix::kStatusInvalid && fix.latitude == GpsFix::kNoCoordinate;
+        }
+        EXPECT_EQ(voids, voidRmcCount);
     }
 }
 

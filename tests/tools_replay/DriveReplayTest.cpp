@@ -129,15 +129,18 @@ TEST(DriveFixesTest, NmeaCaptureGivesTheCompletedFixes) {
         "$GPRMC,101502.00,A,4800.0100,N,01100.0200,E,12.0,45.0,120710,,*3C\n";
     const std::vector<uint8_t> bytes(capture.begin(), capture.end());
     const std::vector<GpsFix> fixes = DriveFixes::fromNmea(bytes);
-    // The commented sentence and the one without a fix complete nothing.
-    ASSERT_EQ(fixes.size(), 2u);
+    // The commented sentence completes nothing; the one without a fix a record that says so.
+    ASSERT_EQ(fixes.size(), 3u);
     EXPECT_EQ(fixes[0].latitude, 48000000);
     EXPECT_EQ(fixes[0].longitude, 11000000);
     EXPECT_EQ(fixes[0].timeOfDay, (10 * 3600 + 15 * 60) * 1000);
-    EXPECT_EQ(fixes[1].latitude, 48000166);
-    EXPECT_EQ(fixes[1].longitude, 11000333);
-    EXPECT_EQ(fixes[1].course, 45);
-    EXPECT_EQ(fixes[1].timeOfDay, (10 * 3600 + 15 * 60 + 2) * 1000);
+    EXPECT_EQ(fixes[1].status, GpsFix::kStatusInvalid);
+    EXPECT_EQ(fixes[1].latitude, GpsFix::kNoCoordinate);
+    EXPECT_EQ(fixes[1].timeOfDay, (10 * 3600 + 15 * 60 + 1) * 1000);
+    EXPECT_EQ(fixes[2].latitude, 48000166);
+    EXPECT_EQ(fixes[2].longitude, 11000333);
+    EXPECT_EQ(fixes[2].course, 45);
+    EXPECT_EQ(fixes[2].timeOfDay, (10 * 3600 + 15 * 60 + 2) * 1000);
 
     std::vector<GpsFix> none;
     EXPECT_FALSE(DriveFixes::readCapture("/nonexistent/capture.log", none));
