@@ -144,18 +144,35 @@ TrackerStatus::Kind RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& s
                              kMinIntervalMs);
     }
     current_.copy(fix);
+    if (current_.timeOfDay >= 0 && previous_.timeOfDay >= 0) {
+        int64_t ms = int64_t{current_.timeOfDay} - previous_.timeOfDay;
+        if (ms < -12LL * 3600 * 1000) {
+            ms += 24LL * 3600 * 1000;  // across midnight
+        }
+        if (ms < 0) {
+            // The receiver's time went back: it started over (or a log joins two drives), so
+            // the last fix says nothing about how plausible this one is.
+            previous_.init();
+        }
+    }
     if (GpsFix::countsAsDegraded(current_.status)) {
         current_.status = GpsFix::kStatusDegraded;
     }
     if (current_.status == GpsFix::kStatusValid && previous_.status == GpsFix::kStatusValid) {
-        bool implausible = current_.course == kNoCourse || current_.course < 0;
-        if (!implausible && previous_.course >= 0 && previous_.speed >= 0 && current_.speed >= 0) {
+        // Below the speed at which a course is trusted, a receiver's course is noise: a missing
+        // one or one that swings is no sign of a bad fix there (walking, creeping, standing).
+        const bool slow = current_.speed >= 0 && current_.speed < kTrustedCourseFromDmPerS;
+        const bool wasSlow = previous_.speed < kTrustedCourseFromDmPerS;
+        bool implausible = !slow && (current_.course == kNoCourse || current_.course < 0);
+        if (!implausible && previous_.speed >= 0 && current_.speed >= 0) {
             // The rates are measured over the time since the fix they are compared with: after
             // degraded fixes that fix is older than the last interval, and a course reached in
             // a turn over several seconds must not read as a jump (which would degrade every
             // later fix until the course came back).
             const int32_t since = elapsedBetween(current_, previous_);
-            const int64_t turn = angleDelta(current_.course % 360, previous_.course % 360);
+            const bool courses = !slow && !wasSlow && current_.course >= 0 && previous_.course >= 0;
+            const int64_t turn =
+                courses ? angleDelta(current_.course % 360, previous_.course % 360) : 0;
             const int64_t speedChange = std::abs(int64_t{current_.speed} - previous_.speed);
             implausible = turn * 1000 / since >= kMaxTurnRateDegPerS ||
                           speedChange * 1000 / since >= kMaxSpeedChangeDmPerS2;
@@ -172,14 +189,19 @@ TrackerStatus::Kind RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& s
     if (current_.status == GpsFix::kStatusValid) {
         const int32_t speed = std::max(current_.speed, 0);
         standing_ = standing_ ? speed < kMoveFromDmPerS : speed < kStandBelowDmPerS;
+        heldInPlace_ = false;
         if (standing_) {
             current_.speed = 0;
             lastSpeed_ = 0;
-            if (previous_.status == GpsFix::kStatusValid) {
+            // A standing receiver's position wanders: it is held where the vehicle stopped. A
+            // receiver that moved farther than that while below the moving speed (walking
+            // pace, a crawl in a queue) is where it says, or it would stay frozen for good.
+            if (previous_.status == GpsFix::kStatusValid && isHeld(previous_)) {
                 current_.latitude = previous_.latitude;
                 current_.longitude = previous_.longitude;
                 current_.course = previous_.course;
-            } else {
+                heldInPlace_ = true;
+            } else if (previous_.status != GpsFix::kStatusValid) {
                 current_.course = kNoCourse;
             }
         }
@@ -206,9 +228,9 @@ TrackerStatus::Kind RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& s
     TrackerStatus result;
     result.assign(last_);
     if (current_.status == GpsFix::kStatusValid) {
-        if (standing_ && last_.segmentId != 0 && last_.status != TrackerStatus::kNoFix &&
-            last_.status != TrackerStatus::kOffRoute && last_.status != TrackerStatus::kNoRoute &&
-            last_.status != TrackerStatus::kLost) {
+        // Waiting in place keeps only a verdict that the route was matched: a position carried
+        // on without fixes, or one near the route, is matched afresh.
+        if (heldInPlace_ && last_.segmentId != 0 && last_.status == TrackerStatus::kOnRoute) {
             result.speed = 0;
             status.assign(result);
             updateSmoothing(status);
@@ -232,6 +254,18 @@ TrackerStatus::Kind RouteTracker::onPosition(const GpsFix& fix, TrackerStatus& s
     status.assign(result);
     updateSmoothing(status);
     return status.status;
+}
+
+bool RouteTracker::isHeld(const GpsFix& held) {
+    std::array<int32_t, 2> here{};
+    std::array<int32_t, 2> there{};
+    if (!isSet(current_.latitude) || !isSet(current_.longitude) ||
+        !projection_.toMetres(current_.latitude, current_.longitude, here) ||
+        !projection_.toMetres(held.latitude, held.longitude, there)) {
+        return true;
+    }
+    return squaredDistance(here[0], here[1], there[0], there[1]) <=
+           int64_t{kStandingHoldRadiusM} * kStandingHoldRadiusM;
 }
 
 void RouteTracker::projectFix() {

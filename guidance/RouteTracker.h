@@ -41,6 +41,8 @@ public:
     static constexpr int32_t kMaxJunctionWaits = 3;
     static constexpr int32_t kSmoothingLimitM = 105;
     static constexpr int32_t kNearRouteHoldRadiusM = 100;
+    // A standing receiver's fixes within this of where it stopped are taken as that place.
+    static constexpr int32_t kStandingHoldRadiusM = 15;
     static constexpr int32_t kRouteSearchSegmentsPastNearest = 50;
 
     // The projection is the main loop's; it must outlive the tracker.
@@ -122,6 +124,8 @@ private:
     // The matching of a valid fix, writing out.
     void matchFix(TrackerStatus& out);
     void projectFix();
+    // True when the current fix lies within kStandingHoldRadiusM of held (or cannot be measured).
+    bool isHeld(const GpsFix& held);
     // A leg for the signed id: a live one, else one made anew (null when none can be made).
     RouteLegEntry* legFor(int32_t segmentId);
     RouteLegEntry* findLive(int32_t segmentId) const;
@@ -172,6 +176,7 @@ private:
     int32_t confidence_ = 5;
     int32_t speedMetres_ = 0;
     bool standing_ = false;
+    bool heldInPlace_ = false;  // standing, and the fix was taken as the place it stopped
     bool courseTrusted_ = false;
     bool nearStart_ = false;
     bool offRoute_ = false;

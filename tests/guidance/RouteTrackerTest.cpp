@@ -332,6 +332,39 @@ TEST(RouteTrackerTest, StandsBelowNineAndMovesAgainFromTwentyFour) {
     EXPECT_TRUE(drive.observer.tracker().isStanding());
 }
 
+// Below the moving speed a receiver still moves: walking, or crawling in a queue. Its course
+// swings or is missing there. Fixes that lie on the route are matched to it, and the position
+// follows them instead of staying where the receiver first fell below the speed.
+TEST(RouteTrackerTest, StandingSpeedsStillFollowTheRoute) {
+    const std::vector<Point> walk = {{200, 200}, {300, 200}};
+    const struct {
+        const char* name;
+        int32_t speed;
+        size_t glitch;  // a fix without a position; 0 none
+    } cases[] = {{"walking", 12, 0}, {"a crawl after a lost fix", 15, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drive drive(buildRoute({{kStraight, true}}));
+        std::vector<GpsFix> fixes = driveAlong(walk, 8, c.speed);
+        ASSERT_GT(fixes.size(), 60u);
+        fixes[0].speed = 5;  // standing at the start
+        for (size_t i = 1; i < fixes.size(); ++i) {
+            fixes[i].course = i % 3 == 0 ? -1 : (i % 2 == 0 ? 20 : 160);
+        }
+        if (c.glitch != 0) {
+            fixes[c.glitch].status = GpsFix::kStatusInvalid;
+        }
+        drive.run(fixes);
+        for (size_t i = 3; i < fixes.size(); ++i) {
+            if (i != c.glitch) {
+                EXPECT_EQ(drive.seen[i].status, TrackerStatus::kOnRoute) << i;
+            }
+        }
+        EXPECT_TRUE(drive.observer.tracker().isStanding());
+        EXPECT_GE(drive.seen.back().x, 280);
+    }
+}
+
 TEST(RouteTrackerTest, CarriesOnWithoutFixesUntilTwentyOneAreMissing) {
     const std::vector<Point> longRoad = {{200, 200}, {3200, 200}};
     const struct {

@@ -23,6 +23,7 @@
 #include "tools/replay/DriveFixes.h"
 #include "tools/replay/DriveObserver.h"
 #include "tools/replay/TrackRoute.h"
+#include "tools/replay/TrackerObserver.h"
 
 namespace kelvor {
 namespace {
@@ -364,6 +365,43 @@ TEST(DriveReplayTest, ACaptureReplaysOnTheRouteOfItsTrack) {
             query->setKind(1, 0);
             EXPECT_GE(data.querySegments(query.get()), 1) << x << "," << y;
         }
+    }
+}
+
+// Each shared capture that moves, replayed on the route of its own track: after the first three
+// fixes at least nine in ten are on the route, walking and standing ones among them, and those
+// after a receiver's time went back (a capture that joins two drives).
+TEST(DriveReplayTest, StandingWalkingAndDrivingCapturesStayOnTheirTrack) {
+    const std::filesystem::path folder = std::filesystem::path(KELVOR_TESTDATA_DIR) / "nmea";
+    if (!std::filesystem::exists(folder)) {
+        GTEST_SKIP() << "no test data at " << folder;
+    }
+    for (const char* name :
+         {"blumax-gps009", "bt451", "bu353s4", "gpslim236", "haicom-305N", "triton400"}) {
+        SCOPED_TRACE(name);
+        std::vector<GpsFix> fixes;
+        ASSERT_TRUE(
+            DriveFixes::readCapture((folder / (std::string(name) + ".log")).string(), fixes));
+        RouteRecordWriter::Route route;
+        std::vector<Point> points;
+        ASSERT_EQ(TrackRoute::alongFixes(fixes, route, points), TrackRoute::kOk);
+        DriveReplay replay;
+        ASSERT_TRUE(replay.loadRoute(route).loaded());
+        TrackerObserver tracker;
+        tracker.startOn(replay.session(), TrackerObserver::Radii());
+        replay.setObserver(&tracker);
+        int32_t seen = 0;
+        int32_t counted = 0;
+        int32_t onRoute = 0;
+        for (const GpsFix& fix : fixes) {
+            replay.step(fix);
+            if (fix.status == GpsFix::kStatusValid && ++seen > 3) {
+                ++counted;
+                onRoute += replay.session().trackerStatus.status == TrackerStatus::kOnRoute;
+            }
+        }
+        ASSERT_GT(counted, 0);
+        EXPECT_GE(onRoute * 10, counted * 9) << onRoute << " of " << counted;
     }
 }
 
