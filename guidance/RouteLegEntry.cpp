@@ -184,6 +184,11 @@ int32_t RouteLegEntry::scoreJunction(const RouteLegEntry& child) {
         if ((t >= 180 && u > t) || (t < 180 && u < t)) {
             h = kJunctionHeadingScore;
             course = store->course;
+        } else if (headingScore(angleDelta(endHeading, store->course)) == 0 &&
+                   headingScore(angleDelta(childHeading, store->course)) == 0) {
+            // A course that matches neither road at the junction, as the pieces' own course
+            // test counts matching: a vehicle driving the route the wrong way is not on it.
+            return 0;
         }
     }
     const int64_t reach = int64_t{length} + offset;

@@ -365,6 +365,21 @@ TEST(RouteTrackerTest, StandingSpeedsStillFollowTheRoute) {
     }
 }
 
+// Driving the route against its direction is not driving the route: after the first fixes no
+// fix is on the route, on a straight road and through a turn.
+TEST(RouteTrackerTest, WrongWayIsNeverOnTheRoute) {
+    for (const std::vector<Point>& path : {kStraight, kLTurn}) {
+        Drive drive(buildRoute({{path, true}}));
+        const std::vector<Point> back(path.rbegin(), path.rend());
+        const std::vector<GpsFix> fixes = driveAlong(back);
+        ASSERT_GT(fixes.size(), 40u);
+        drive.run(fixes);
+        for (size_t i = 3; i < fixes.size(); ++i) {
+            EXPECT_NE(drive.seen[i].status, TrackerStatus::kOnRoute) << path.size() << " at " << i;
+        }
+    }
+}
+
 TEST(RouteTrackerTest, CarriesOnWithoutFixesUntilTwentyOneAreMissing) {
     const std::vector<Point> longRoad = {{200, 200}, {3200, 200}};
     const struct {
