@@ -140,13 +140,13 @@ TEST_F(GuidanceEngineTest, DriveAnnouncesEveryManeuverFarNearAndAtTheTurn) {
         "9800 dist_200_m turn_left conn_onto letter_a num_1",
         "9675 turn_left conn_onto letter_a num_1",
         // Fast roads: announced 2 km ahead, and at the turn 200 m before it.
-        "9200 dist_2_km keep_right conn_onto word_route num_90 num_5 dir_south",
-        "7700 dist_500_m keep_right conn_onto word_route num_90 num_5 dir_south",
-        "7400 keep_right conn_onto word_route num_90 num_5 dir_south",
+        "9200 dist_2_km turn_right conn_onto word_route num_90 num_5 dir_south",
+        "7700 dist_500_m turn_right conn_onto word_route num_90 num_5 dir_south",
+        "7400 turn_right conn_onto word_route num_90 num_5 dir_south",
         // A street without a recording is not named.
-        "6800 dist_2_km take_exit_left",
-        "5300 dist_500_m take_exit_left",
-        "5000 take_exit_left",
+        "6800 dist_2_km turn_left",
+        "5300 dist_500_m turn_left",
+        "5000 turn_left",
         "4100 dist_500_m turn_right conn_onto road:0:28",
         "3800 dist_200_m turn_right conn_onto road:0:28",
         "3640 turn_right conn_onto road:0:28",
@@ -434,9 +434,9 @@ TEST_F(GuidanceEngineTest, AnnouncementDistances) {
          legs({{0, 2000, 1, "A1", 1}, {90, 600, 1, "B 2", 1}}),
          true,
          "enus",
-         {{2600, "dist_2_km keep_right conn_onto letter_b num_2"},
-          {1100, "dist_500_m keep_right conn_onto letter_b num_2"},
-          {800, "keep_right conn_onto letter_b num_2"}}},
+         {{2600, "dist_2_km turn_right conn_onto letter_b num_2"},
+          {1100, "dist_500_m turn_right conn_onto letter_b num_2"},
+          {800, "turn_right conn_onto letter_b num_2"}}},
         {"minor approach of 150",
          legs({{0, 150, 4, "Oak Street"}, {90, 600, 4, "Elm Street"}}),
          true,
@@ -467,8 +467,8 @@ TEST_F(GuidanceEngineTest, AnnouncementDistances) {
          true,
          "enus",
          // At the start of the approach, not 250 before the turn.
-         {{820, "keep_right conn_onto letter_a num_2 conn_then keep_left conn_onto letter_a num_3"},
-          {700, "keep_left conn_onto letter_a num_3"}}},
+         {{820, "turn_right conn_onto letter_a num_2 conn_then turn_left conn_onto letter_a num_3"},
+          {700, "turn_left conn_onto letter_a num_3"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -82,7 +82,7 @@ struct JunctionLayout {
 };
 
 // Ids: the approach is 1, exit i is 2 + i, onward road j is 20 + j. The route's end is the
-// second end id; the first is left 0.
+// first end id; the second is left 0.
 inline Graph junction(const JunctionLayout& layout) {
     Graph g;
     const std::vector<Point> approachPoints =

@@ -193,6 +193,60 @@ TEST_F(PromptClipsTest, ManeuverPrompts) {
     }
 }
 
+// The words of a prompt follow the maneuver the analyzer finds, whatever roads meet there:
+// "turn" at crossroads and other junctions, "keep" at forks, "take the exit" only where a fork
+// leaves a major road for a ramp.
+TEST_F(PromptClipsTest, PromptWordsFollowTheManeuverKind) {
+    const auto road = [](int32_t heading, const char* name, int32_t roadClass,
+                         int32_t roadType = 0) {
+        test::Road r;
+        r.heading = heading;
+        r.name = name;
+        r.roadClass = roadClass;
+        r.roadType = roadType;
+        return r;
+    };
+    const auto layout = [](test::Road approach, std::vector<test::Road> exits, int32_t routeExit) {
+        test::JunctionLayout s;
+        s.approach = std::move(approach);
+        s.exits = std::move(exits);
+        s.routeExit = routeExit;
+        return s;
+    };
+    const test::Road avenue = road(0, "North Avenue", 2);
+    const struct {
+        const char* what;
+        test::JunctionLayout junction;
+        const char* clips;
+    } cases[] = {
+        {"crossroads of avenues",
+         layout(
+             avenue,
+             {road(0, "North Avenue", 2), road(90, "East Avenue", 2), road(270, "West Avenue", 2)},
+             1),
+         "turn_right"},
+        {"crossroads of avenues, left",
+         layout(
+             avenue,
+             {road(0, "North Avenue", 2), road(90, "East Avenue", 2), road(270, "West Avenue", 2)},
+             2),
+         "turn_left"},
+        {"major road into a minor one", turnRightOnto("Cross Road", 0, 1, 4), "turn_right"},
+        {"minor road onto a major one", turnRightOnto("Cross Road", 0, 4, 1), "turn_right"},
+        {"fork", layout(road(0, "Main Street", 4), {road(340, "Left", 4), road(20, "Right", 4)}, 1),
+         "keep_right"},
+        {"motorway exit onto a ramp",
+         layout(road(0, "A1", 0), {road(0, "A1", 0), road(15, "Exit Ramp", 3, 5)}, 1),
+         "take_exit_right"},
+        {"motorway exit onto a ramp, left",
+         layout(road(0, "A1", 0), {road(0, "A1", 0), road(345, "Exit Ramp", 3, 5)}, 1),
+         "take_exit_left"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(prompt(test::junction(c.junction), 1), c.clips) << c.what;
+    }
+}
+
 TEST_F(PromptClipsTest, DestinationPromptEndsAfterItsPhrase) {
     test::JunctionLayout s = turnRightOnto("Cross Road", 0);
     s.exits[0].name = "";
