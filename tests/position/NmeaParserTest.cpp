@@ -76,6 +76,9 @@ TEST(NmeaParserTest, SentencesFillTheFix) {
         {"ended by CR without a checksum", "$" + kRmc + "\r", 1, kRmcFix},
         {"ended by LF without a checksum", "$" + kRmc + "\n", 1, kRmcFix},
         {"lower-case checksum digits", "$" + kRmc + "*6a\r\n", 1, kRmcFix},
+        // 100 knots are 51.4 m/s: the knot factor (x185/36) gives 513, a metric one would not.
+        {"speed of 100 knots", framed("GPRMC,123519,A,4807.038,N,01131.000,E,100.0,084.4,230394,,"),
+         1, with(kRmcFix, [](GpsFix& f) { f.speed = 513; })},
         {"south and west", framed(kRmcSouthWest), 1,
          with(kRmcFix, [](GpsFix& f) { f.latitude = -48117300, f.longitude = -11516666; })},
         {"empty fields keep no value", framed("GPRMC,123519,A,,N,01131.000,E,,084.4,230394,,"), 1,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,13 +28,9 @@ struct CityDrive {
     std::vector<RouteRecordWriter::Point> path;
 };
 
-CityDrive cityDrive(const CityWorld& world, const std::string& fromStreet, int32_t fromNumber,
-                    const std::string& toStreet, int32_t toNumber) {
+CityDrive cityDrive(const CityWorld& world, const CityWorld::Place& from,
+                    const CityWorld::Place& to) {
     CityDrive drive;
-    CityWorld::Place from;
-    CityWorld::Place to;
-    EXPECT_EQ(world.findAddress(fromStreet, fromNumber, from), CityWorld::kOk);
-    EXPECT_EQ(world.findAddress(toStreet, toNumber, to), CityWorld::kOk);
     std::vector<CityWorld::Piece> pieces;
     EXPECT_EQ(world.findRoute(from, to, pieces), CityWorld::kOk);
     EXPECT_EQ(CityRoute::build(world, pieces, drive.route), CityRoute::kOk);
@@ -45,6 +42,15 @@ CityDrive cityDrive(const CityWorld& world, const std::string& fromStreet, int32
         }
     }
     return drive;
+}
+
+CityDrive cityDrive(const CityWorld& world, const std::string& fromStreet, int32_t fromNumber,
+                    const std::string& toStreet, int32_t toNumber) {
+    CityWorld::Place from;
+    CityWorld::Place to;
+    EXPECT_EQ(world.findAddress(fromStreet, fromNumber, from), CityWorld::kOk);
+    EXPECT_EQ(world.findAddress(toStreet, toNumber, to), CityWorld::kOk);
+    return cityDrive(world, from, to);
 }
 
 std::vector<GpsFix> fixesAlong(const std::vector<RouteRecordWriter::Point>& path) {
@@ -103,6 +109,47 @@ TEST(CityDriveTest, WrongWayOnAServerRouteIsNotOnTheRoute) {
             lastRemaining = s.remainingDistance;
         }
     }
+}
+
+// The server marks a route only where the world has an event: a drive through town passes
+// none; one over the motorway passes the roadworks once, where they lie along the route.
+TEST(CityDriveTest, MarksOnlyWhereTheWorldHasAnEvent) {
+    const CityWorld world(kSeed);
+    ASSERT_EQ(world.events().size(), 1u);
+    const CityDrive town =
+        cityDrive(world, world.streets()[0].name, 5, world.streets()[15].name, 130);
+    EXPECT_TRUE(town.route.marks.empty());
+
+    CityWorld::Point northEnd;
+    for (const CityWorld::Street& street : world.streets()) {
+        if (street.number == "M12") {
+            northEnd = world.edges()[static_cast<size_t>(street.edges.back())].shape.back();
+        }
+    }
+    CityWorld::Place from;
+    CityWorld::Place to;
+    ASSERT_EQ(world.findAddress(world.streets()[0].name, 5, from), CityWorld::kOk);
+    ASSERT_EQ(world.findNearest(northEnd, to), CityWorld::kOk);
+    const CityDrive motorway = cityDrive(world, from, to);
+    ASSERT_EQ(motorway.route.marks.size(), 1u);
+    // Where the roadworks are, measured along the drive, is where the mark puts them.
+    const CityWorld::Event& event = world.events().front();
+    const CityWorld::Point at = world.pointAlong(event.edge, event.along);
+    double along = 0;
+    double atEvent = -1;
+    for (size_t i = 1; i < motorway.path.size() && atEvent < 0; ++i) {
+        const auto& q = motorway.path[i - 1];
+        const auto& p = motorway.path[i];
+        const double piece = std::hypot(p.x - q.x, p.y - q.y);
+        const double toEvent = std::hypot(at.x - q.x, at.y - q.y);
+        if (toEvent + std::hypot(p.x - at.x, p.y - at.y) <= piece + 1) {
+            atEvent = along + toEvent;
+        }
+        along += piece;
+    }
+    ASSERT_GE(atEvent, 0);
+    const int32_t total = motorway.route.segments.front().forward.remainingDistance;
+    EXPECT_NEAR(total - motorway.route.marks[0].distance, atEvent, 5);
 }
 
 }  // namespace

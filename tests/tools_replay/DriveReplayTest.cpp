@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -402,6 +404,52 @@ TEST(DriveReplayTest, StandingWalkingAndDrivingCapturesStayOnTheirTrack) {
         }
         ASSERT_GT(counted, 0);
         EXPECT_GE(onRoute * 10, counted * 9) << onRoute << " of " << counted;
+    }
+}
+
+// The tool on a capture that never moves: no route can follow its track, so each fix is
+// replayed without one and says so, and the tool tells why in words.
+TEST(DriveReplayTest, TheToolReplaysAStandingCaptureWithoutARoute) {
+    const std::filesystem::path folder = std::filesystem::path(KELVOR_TESTDATA_DIR) / "nmea";
+    if (!std::filesystem::exists(folder)) {
+        GTEST_SKIP() << "no test data at " << folder;
+    }
+    for (const char* name : {"bt-q818", "com-1289", "garmin17n"}) {
+        SCOPED_TRACE(name);
+        const std::string capture = (folder / (std::string(name) + ".log")).string();
+        std::vector<GpsFix> fixes;
+        ASSERT_TRUE(DriveFixes::readCapture(capture, fixes));
+        const std::string errors =
+            (std::filesystem::temp_directory_path() / "replaydrive-errors.txt").string();
+        const std::string command =
+            std::string(KELVOR_REPLAYDRIVE) + " '" + capture + "' 2>'" + errors + "'";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::vector<std::string> lines;
+        std::string line;
+        for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += static_cast<char>(c);
+            }
+        }
+        EXPECT_EQ(pclose(pipe), 0);
+        ASSERT_EQ(lines.size(), fixes.size() + 1);  // the header and one line per fix
+        for (size_t i = 1; i < lines.size(); ++i) {
+            // The status column: the tracker has no route.
+            size_t at = 0;
+            for (int field = 0; field < 10; ++field) {
+                at = lines[i].find(',', at) + 1;
+            }
+            EXPECT_EQ(lines[i].substr(at, lines[i].find(',', at) - at), "7") << lines[i];
+        }
+        std::ifstream said(errors);
+        const std::string message((std::istreambuf_iterator<char>(said)),
+                                  std::istreambuf_iterator<char>());
+        EXPECT_NE(message.find("does not move"), std::string::npos) << message;
+        std::filesystem::remove(errors);
     }
 }
 

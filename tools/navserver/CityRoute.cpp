@@ -134,10 +134,22 @@ int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Pi
         RouteRecordWriter::Direction& forward = out.segments[static_cast<size_t>(i)].forward;
         forward.successors = std::move(successors);
         forward.nextIndex = 0;
-        RouteRecordWriter::Mark mark;
-        mark.code = static_cast<uint16_t>(i + 1);
-        mark.distance = out.segments[static_cast<size_t>(i + 1)].forward.remainingDistance;
-        out.marks.push_back(mark);
+    }
+    // A mark where the route passes an event of the world, at the remaining distance there;
+    // the stretches come in route order, so the marks fall in distance as the reader expects.
+    for (int32_t i = 0; i < count; ++i) {
+        const CityWorld::Piece& piece = pieces[static_cast<size_t>(i)];
+        for (size_t e = 0; e < world.events().size(); ++e) {
+            const CityWorld::Event& event = world.events()[e];
+            const int32_t low = std::min(piece.fromAlong, piece.toAlong);
+            const int32_t high = std::max(piece.fromAlong, piece.toAlong);
+            if (event.edge != piece.edge || event.along < low || event.along > high) continue;
+            RouteRecordWriter::Mark mark;
+            mark.code = static_cast<uint16_t>(e + 1);
+            mark.distance = out.segments[static_cast<size_t>(i)].forward.remainingDistance -
+                            std::abs(event.along - piece.fromAlong);
+            out.marks.push_back(mark);
+        }
     }
     for (const RouteRecordWriter::Segment& segment : out.segments) {
         if (segment.forward.successors.size() > 31) return kTooLarge;

@@ -2,8 +2,8 @@
 // A route through the city as the client takes it: the route's stretches as a chain of primary
 // segments, each leading to the next with the remaining distance and time, the other roads at
 // each junction as segments of their own (listed as successors, enterable where they may be
-// driven), road names and numbers, and a mark at each junction. Encoded with the shared route
-// record writer.
+// driven), road names and numbers, and a mark where the route passes an event of the world.
+// Encoded with the shared route record writer.
 
 #include <cstdint>
 #include <vector>

@@ -193,7 +193,9 @@ CityWorld::CityWorld(uint32_t seed) {
     const int32_t motorway =
         addStreet("Eastern Motorway", "M1", kClassMotorway, kTypePlain, 306, false);
     const int32_t fork = addNode(east + 2000, motorwayY);
-    (void)addEdge(motorway, loopNodeAt(east, motorwayY), fork, true, true);
+    const int32_t toFork = addEdge(motorway, loopNodeAt(east, motorwayY), fork, true, true);
+    // The one event of the world: roadworks halfway to the fork. Town streets have none.
+    events_.push_back({toFork, edges_[static_cast<size_t>(toFork)].length / 2});
     const int32_t northBranch =
         addStreet("North Coast", "M12", kClassMotorway, kTypePlain, 306, false);
     const int32_t southBranch =

@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in server's world: a city generated from a seed (a grid of named streets with house
 // numbers, avenues, one-way streets, a roundabout, a ring road with exits and a motorway that
-// forks), places found by street and number or by position, and fastest routes over its roads.
+// forks, roadworks halfway along the motorway), places found by street and number or by
+// position, and fastest routes over its roads.
 // Positions are metres east and north of the world's origin; the origin's latitude and
 // longitude tie them to the client's coordinates.
 
@@ -73,12 +74,19 @@ public:
         int32_t toAlong = 0;    // and where it ends (below fromAlong when reverse)
     };
 
+    // Something on a road that drivers are warned of ahead (roadworks): where it lies.
+    struct Event {
+        int32_t edge = 0;
+        int32_t along = 0;  // metres along the edge's shape
+    };
+
     explicit CityWorld(uint32_t seed);
 
     const std::vector<Point>& nodes() const { return nodes_; }
     const std::vector<Edge>& edges() const { return edges_; }
     const std::vector<Street>& streets() const { return streets_; }
     const std::string& cityName() const { return cityName_; }
+    const std::vector<Event>& events() const { return events_; }
 
     // The house `number` of a street (its name, letter case ignored).
     [[nodiscard]] int32_t findAddress(const std::string& street, int32_t number, Place& out) const;
@@ -109,6 +117,7 @@ private:
     std::vector<Point> nodes_;
     std::vector<Edge> edges_;
     std::vector<Street> streets_;
+    std::vector<Event> events_;
     std::string cityName_;
 };
 

@@ -3,7 +3,9 @@
 //
 //   replaydrive            a synthetic drive at 50 km/h along an L-shaped route (600 m east,
 //                          then 600 m north)
-//   replaydrive CAPTURE    the fixes of an NMEA capture, on a route along their own track
+//   replaydrive CAPTURE    the fixes of an NMEA capture, on a route along their own track; a
+//                          capture that does not move (or has no valid fix) has no track, and
+//                          its fixes are replayed without a route (status 7 each)
 //
 // A capture holds the receiver's sentences as it sent them; lines that start with "#" are
 // comments.
@@ -87,18 +89,27 @@ int captureDrive(const char* path) {
             std::fprintf(stderr, "replaydrive: cannot read %s\n", path);
             return 1;
         }
-        if (status != TrackRoute::kOk) {
-            std::fprintf(stderr, "replaydrive: %s has no track to make a route of (%d)\n", path,
-                         static_cast<int>(status));
+        if (status == TrackRoute::kTooFewPoints || status == TrackRoute::kNoOrigin) {
+            std::fprintf(stderr, "replaydrive: %s %s: its fixes are replayed without a route\n",
+                         path,
+                         status == TrackRoute::kNoOrigin ? "has no valid fix"
+                                                         : "does not move from one place");
+        } else if (status != TrackRoute::kOk) {
+            std::fprintf(stderr, "replaydrive: the track of %s is too long for one route\n", path);
             return 1;
-        }
-        drive = replayOn(route);
-        if (!drive) {
-            return 1;
+        } else {
+            drive = replayOn(route);
+            if (!drive) {
+                return 1;
+            }
         }
     }
     kelvor::TrackerObserver tracker;
-    tracker.startOn(drive->session(), kelvor::TrackerObserver::Radii());
+    if (drive) {
+        tracker.startOn(drive->session(), kelvor::TrackerObserver::Radii());
+    } else {
+        drive = std::make_unique<DriveReplay>();  // no route: the tracker says so for each fix
+    }
     drive->setObserver(&tracker);
     drive->run(capture, stdout);
     if (capture.failed()) {
