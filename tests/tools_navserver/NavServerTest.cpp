@@ -559,7 +559,8 @@ TEST(NavServerTest, RouteBetweenTwoPlacesLeadsFromOriginToDestination) {
             }
         }
         EXPECT_EQ(route.endIds()[0], static_cast<int32_t>(legs.size()));
-        EXPECT_EQ(route.markCount(), static_cast<int32_t>(legs.size()) - 1);
+        // Only the roadworks on the motorway are marked; town routes pass no event.
+        EXPECT_EQ(route.markCount(), c.roadClass == CityWorld::kClassMotorway ? 1 : 0);
 
         // The first stretch carries its street's name.
         ASSERT_EQ(route.fillShapeAndNames(1, shape), RouteData::kFound);
