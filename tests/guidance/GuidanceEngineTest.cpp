@@ -16,6 +16,8 @@
 #include "tests/guidance/JunctionFixtures.h"
 #include "tests/guidance/ManeuverRoute.h"
 #include "tests/support/FakeClock.h"
+#include "tools/navserver/CityRoute.h"
+#include "tools/navserver/CityWorld.h"
 
 namespace kelvor {
 namespace {
@@ -542,6 +544,34 @@ TEST_F(GuidanceEngineTest, RunOutEndsOnARouteThatLoops) {
     ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
     EXPECT_EQ(result.exitMargin, 60);
     EXPECT_EQ(result.pieceIds, (std::vector<int32_t>{1, 3, 20, 21}));
+}
+
+// A route of the stand-in server's city that turns at the crossroads of two avenues (major
+// roads both): the first prompt says "turn", never "keep" or "take the exit".
+TEST_F(GuidanceEngineTest, PromptWordsAtACityCrossroadsOfAvenues) {
+    const CityWorld world(7);
+    // North on the western avenue from its southern end, then east along the northern one.
+    const std::string northward = world.streets()[10].name;
+    const std::string eastward = world.streets()[5].name;
+    ASSERT_NE(northward.find("Avenue"), std::string::npos);
+    ASSERT_NE(eastward.find("Avenue"), std::string::npos);
+    CityWorld::Place from;
+    CityWorld::Place to;
+    ASSERT_EQ(world.findAddress(northward, 5, from), CityWorld::kOk);
+    ASSERT_EQ(world.findAddress(eastward, 130, to), CityWorld::kOk);
+    std::vector<CityWorld::Piece> pieces;
+    ASSERT_EQ(world.findRoute(from, to, pieces), CityWorld::kOk);
+    test::Graph graph;
+    ASSERT_EQ(CityRoute::build(world, pieces, graph), CityRoute::kOk);
+    load(graph);
+    ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
+    const std::vector<std::pair<int32_t, std::string>> heard = voices();
+    ASSERT_FALSE(heard.empty());
+    for (const auto& [at, words] : heard) {
+        EXPECT_EQ(words.find("keep"), std::string::npos) << words;
+        EXPECT_EQ(words.find("take_exit"), std::string::npos) << words;
+    }
+    EXPECT_NE(heard.back().second.find("turn_right"), std::string::npos) << heard.back().second;
 }
 
 TEST_F(GuidanceEngineTest, EventWarningsBeforeTheManeuver) {
