@@ -30,6 +30,7 @@ class Location;
 class Log;
 class MainLoop;
 class ProgressCancelListener;
+class RichLocationContext;
 class RouteOption;
 class RouteParam;
 class Scheduler;
@@ -361,6 +362,9 @@ public:
     virtual SysServices& sysServices() = 0;
     // Where diagnostic records go.
     virtual Log& log() = 0;
+    // What the places read from screen-language documents reach of the core (texts,
+    // formatter, pictures by id and by name).
+    virtual RichLocationContext& richLocationContext() = 0;
 };
 
 }  // namespace kelvor

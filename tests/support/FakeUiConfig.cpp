@@ -23,6 +23,8 @@ FakeUiConfig::FakeUiConfig() {
         {Colour::kItemBackground, 0xFFFFFF},
         {Colour::kFocus, 0xFFB924},
         {Colour::kFocusText, kDefaultTextColour},
+        {Colour::kHighlightedRowText, 0xC00000},
+        {Colour::kRowText, kDefaultTextColour},
     };
 }
 

@@ -27,6 +27,7 @@ public:
     int32_t reorder = 0;
     // Fonts handed out by font(i); a test may replace one (the fake keeps ownership).
     std::unique_ptr<Font> fonts[kFontCount];
+    Font* itemFont = nullptr;
     SharedString title{u""};
     bool paging = false;
     int32_t screenStyle = 0;
@@ -45,6 +46,8 @@ public:
     bool uiLeftToRight() const override { return leftToRight; }
     int32_t reorderMode() const override { return reorder; }
     Font* font(int32_t index) const override;
+    // Font 0 unless a test sets another.
+    Font* defaultItemFont() const override { return itemFont != nullptr ? itemFont : font(0); }
     SharedString defaultTitle() const override { return title; }
     bool pagingFlag() const override { return paging; }
     int32_t screenStyleFlags() const override { return screenStyle; }

@@ -42,6 +42,9 @@ public:
         kItemBackground,
         kFocus,
         kFocusText,
+        // Rows of the icon lists: the text of a highlighted row and of a plain one.
+        kHighlightedRowText,
+        kRowText,
     };
 
     virtual ~UiConfig() = default;
@@ -64,6 +67,8 @@ public:
     virtual int32_t reorderMode() const = 0;
     // Font index 0..kFontCount-1; null outside or before the fonts are made.
     virtual Font* font(int32_t index) const = 0;
+    // The font list rows are drawn in unless they pick another.
+    virtual Font* defaultItemFont() const = 0;
     // The screens' title when they have none of their own.
     virtual SharedString defaultTitle() const = 0;
     // Whether list screens page with the soft keys.

@@ -18,6 +18,7 @@
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
 #include "core/api/NavigatorCore.h"
+#include "foundation/RichLocationContext.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SharedRef.h"
 #include "foundation/TextTable.h"
@@ -242,8 +243,29 @@ public:
     SysServices& sysServices() override { return services; }
     Log& log() override { return records; }
     TextFormatter& textFormatter() override { return formatter_; }
+    RichLocationContext& richLocationContext() override { return places_; }
 
 private:
+    // Places read from documents reach the core's texts, formatter and pictures through this.
+    class PlaceContext final : public RichLocationContext {
+    public:
+        explicit PlaceContext(FakeCore& core) : core_(core) {}
+        int32_t contextValue() const override { return 0; }
+        const TextSource* textSource() const override { return &core_.texts_; }
+        const CoordinateFormatter* coordinateFormatter() const override {
+            return &core_.formatter_;
+        }
+        void getImage(SharedRef<Image>& out, int32_t imageId, int32_t variant) override {
+            core_.getImage(out, imageId, variant);
+        }
+        void getCdeckImage(SharedRef<Image>& out, const String& name) override {
+            core_.getCdeckImage(out, name);
+        }
+
+    private:
+        FakeCore& core_;
+    };
+
     void record(const char* name, std::initializer_list<std::string> arguments);
     // The screen the test set for id; null when none.
     UiComponent* component(int32_t id) const;
@@ -254,6 +276,7 @@ private:
     TextTable texts_;
     TextFormatter formatter_;
     std::string error_;
+    PlaceContext places_{*this};
 };
 
 }  // namespace kelvor
