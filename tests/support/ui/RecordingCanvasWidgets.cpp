@@ -95,6 +95,12 @@ void RecordingBar::setIconState(int32_t slot, int32_t value) {
     add("bar.setIconState" + args({slot, value}));
 }
 
+void RecordingBar::setPagingLabels(int32_t backward, int32_t forward) {
+    add("bar.setPagingLabels" + args({backward, forward}));
+}
+
+void RecordingBar::setEntryMode(int32_t mode) { add("bar.setEntryMode" + args({mode})); }
+
 int32_t RecordingMenu::layout(int32_t count, const PtrArray<Command>&) {
     add("menu.layout" + args({count}));
     return count;

@@ -65,6 +65,8 @@ public:
     bool wantsFullRepaint() const override { return fullRepaint; }
     void paint(Graphics& graphics) override;
     void setIconState(int32_t slot, int32_t value) override;
+    void setPagingLabels(int32_t backward, int32_t forward) override;
+    void setEntryMode(int32_t mode) override;
 
 private:
     void add(const std::string& line) { log_.push_back(line); }
