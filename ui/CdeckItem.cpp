@@ -24,7 +24,9 @@ const String* attribute(const StringMap& attributes, const char* name) {
     return attributes.find(String(name));
 }
 
-bool isTrue(const String* value) { return value != nullptr && value->equalsIgnoreCase(String("true")); }
+bool isTrue(const String* value) {
+    return value != nullptr && value->equalsIgnoreCase(String("true"));
+}
 
 int8_t toByte(int32_t value) {
     return static_cast<int8_t>(std::clamp<int32_t>(value, std::numeric_limits<int8_t>::min(),
@@ -94,9 +96,8 @@ int8_t CdeckItem::addSpacing(int8_t current, int32_t pixels) {
 int32_t CdeckItem::spacingPixels(int32_t hundredths, int32_t dpi) {
     const int64_t product = static_cast<int64_t>(hundredths) * dpi;
     const int64_t rounded = product >= 0 ? (product + 50) / 100 : -((-product + 50) / 100);
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min() / 2,
-                            std::numeric_limits<int32_t>::max() / 2));
+    return static_cast<int32_t>(std::clamp<int64_t>(
+        rounded, std::numeric_limits<int32_t>::min() / 2, std::numeric_limits<int32_t>::max() / 2));
 }
 
 // XmlHandler.

@@ -497,7 +497,8 @@ void ListItem::paint(Graphics& graphics, int32_t h, bool focused) {
             top += (h - ih + 1) / 2 - 1;
         }
         if ((flags & kImageAlone) != 0) {
-            graphics.drawImage(picture, w / 2, height_ / 2, Graphics::kHCenter | Graphics::kVCenter);
+            graphics.drawImage(picture, w / 2, height_ / 2,
+                               Graphics::kHCenter | Graphics::kVCenter);
         } else if ((flags & kImageRight) != 0) {
             const int32_t imageX = end - iw;
             graphics.drawImage(picture, imageX, top, 0);
@@ -520,8 +521,8 @@ void ListItem::paint(Graphics& graphics, int32_t h, bool focused) {
             graphics.setColor(lit ? focusTextColour : textColour);
         }
         const int32_t lineH = fontHeight(f);
-        int32_t y = (flags & kTextCentred) != 0 ? shift - 1 + (h - lines * lineH) / 2
-                                                 : shift - 1 + insetY;
+        int32_t y =
+            (flags & kTextCentred) != 0 ? shift - 1 + (h - lines * lineH) / 2 : shift - 1 + insetY;
         int32_t textX = start;
         int32_t anchor = Graphics::kTop | Graphics::kLeft;
         if (alignment == -2) {

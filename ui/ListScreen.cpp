@@ -285,7 +285,8 @@ void ListScreen::placeWindow() {
     const int32_t spare = listHeight_ - y;
     int32_t remaining = spare;
     if (spare > 0 && ranOut && spreadMode_ != 0 && lastVisible_ != nullptr) {
-        const int32_t spread = spreadMode_ == 1 ? spare / 4 : (spreadMode_ == 2 ? spare / 2 : spare);
+        const int32_t spread =
+            spreadMode_ == 1 ? spare / 4 : (spreadMode_ == 2 ? spare / 2 : spare);
         int32_t moved = 0;
         if (placed == 1) {
             moved = spread / 2;
@@ -354,7 +355,8 @@ void ListScreen::updateIndicators() {
     bool before = false;
     bool after = false;
     if (focused_ != nullptr) {
-        for (CdeckItem* item = focused_->previous; item != nullptr && !before; item = item->previous) {
+        for (CdeckItem* item = focused_->previous; item != nullptr && !before;
+             item = item->previous) {
             before = item->kind != CdeckItem::kSeparator;
         }
         for (CdeckItem* item = focused_->next; item != nullptr && !after; item = item->next) {
@@ -520,9 +522,8 @@ void ListScreen::removeItem(CdeckItem* item, bool destroy) {
     --count_;
     positionsValid_ = false;
     if (destroy) {
-        std::erase_if(owned_, [item](const std::unique_ptr<CdeckItem>& held) {
-            return held.get() == item;
-        });
+        std::erase_if(
+            owned_, [item](const std::unique_ptr<CdeckItem>& held) { return held.get() == item; });
     }
 }
 
@@ -930,18 +931,18 @@ void ListScreen::onSelect(int32_t phase, int32_t /*key*/) {
     }
     // Only the slots 0..5 have a history; -1 means none.
     if (auto* entry = dynamic_cast<TextBoxItem*>(item); entry != nullptr && entry->hasHistory()) {
-        owner_.showTextHistory(entry->historyField, entry->itemId, String(entry->getLabel()),
-                               this);
+        owner_.showTextHistory(entry->historyField, entry->itemId, String(entry->getLabel()), this);
     }
 }
 
 void ListScreen::onCommand(Command* command) {
-    if (canvas_ == nullptr || command == nullptr) {
+    SysCanvas* canvas = canvas_ != nullptr ? canvas_ : owner_.getCanvas();
+    if (canvas == nullptr || command == nullptr) {
         return;
     }
-    if (command == canvas_->command(SysCanvas::kNextPage)) {
+    if (command == canvas->command(SysCanvas::kNextPage)) {
         pageDown();
-    } else if (command == canvas_->command(SysCanvas::kPrevPage)) {
+    } else if (command == canvas->command(SysCanvas::kPrevPage)) {
         pageUp();
     }
 }

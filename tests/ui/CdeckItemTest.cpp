@@ -95,8 +95,8 @@ TEST_F(CdeckItemTest, Properties) {
         int32_t index;
         int32_t flag;
         bool tested;
-    } flags[] = {{4, 0x1, true},    {6, 0x4, true},     {8, 0x10, true},   {9, 0x20, true},
-                 {10, 0x40, true},  {14, 0x80, true},   {15, 0x100, false}, {16, 0x200, false}};
+    } flags[] = {{4, 0x1, true},   {6, 0x4, true},   {8, 0x10, true},    {9, 0x20, true},
+                 {10, 0x40, true}, {14, 0x80, true}, {15, 0x100, false}, {16, 0x200, false}};
     for (const auto& f : flags) {
         SCOPED_TRACE(f.index);
         item.flags = 0;
@@ -172,8 +172,9 @@ TEST_F(CdeckItemTest, ChildElements) {
     // a check box's.
     CdeckItem box(screen, 0);
     box.kind = CdeckItem::kCheckbox;
-    ASSERT_TRUE(read(box, "<item><action type=\"3\"/><text alignment=\"RIGHT\" font=\"2\" "
-                          "color=\"00ff00\">Sound</text></item>"));
+    ASSERT_TRUE(read(box,
+                     "<item><action type=\"3\"/><text alignment=\"RIGHT\" font=\"2\" "
+                     "color=\"00ff00\">Sound</text></item>"));
     EXPECT_EQ(utf8(box.onText), "Sound");
     EXPECT_EQ(utf8(box.offText), "Sound");
     EXPECT_TRUE(box.getLabel().isNull());
@@ -194,14 +195,15 @@ TEST_F(CdeckItemTest, HeightsByKind) {
         int32_t height;
         int8_t kindAfter;
     } cases[] = {
-        {0, nullptr, 0, 3, 0},   {0, "Row", 0, 16, 1},  {1, nullptr, 0, 3, 0},
-        {1, nullptr, 20, 24, 1}, {2, "Row", 0, 17, 2},  {3, nullptr, 0, 4, 3},
+        {0, nullptr, 0, 3, 0},   {0, "Row", 0, 16, 1},    {1, nullptr, 0, 3, 0},
+        {1, nullptr, 20, 24, 1}, {2, "Row", 0, 17, 2},    {3, nullptr, 0, 4, 3},
         {22, "Row", 0, 17, 22},  {21, "Row", 30, 35, 21}, {4, "Row", 0, 16, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + (c.label ? c.label : "") +
                      std::to_string(c.imageHeight));
-        SharedRef<Image> image = c.imageHeight > 0 ? picture(10, c.imageHeight) : SharedRef<Image>();
+        SharedRef<Image> image =
+            c.imageHeight > 0 ? picture(10, c.imageHeight) : SharedRef<Image>();
         CdeckItem item(screen, 0);
         item.kind = c.kind;
         item.takeImage(image);
@@ -215,9 +217,10 @@ TEST_F(CdeckItemTest, HeightsByKind) {
     }
     // A long label wraps into the width less the margins; six lines at most.
     CdeckItem item(screen, 0);
-    item.setLabel(String("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm "
-                         "nnnn oooo pppp qqqq rrrr ssss tttt uuuu vvvv wwww xxxx yyyy zzzz "
-                         "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm"));
+    item.setLabel(
+        String("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm "
+               "nnnn oooo pppp qqqq rrrr ssss tttt uuuu vvvv wwww xxxx yyyy zzzz "
+               "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm"));
     EXPECT_EQ(item.lineCount(), 6);
     EXPECT_EQ(item.height(false), 6 * 10 + 2 + 4);
     item.spaceBefore = 5;
@@ -287,8 +290,9 @@ TEST_F(CdeckItemTest, CopiesFieldsAndANewActionButNoLinks) {
     ListScreen screen(core, 50, 0);
     CdeckItem item(screen, 4);
     item.kind = CdeckItem::kListItem;
-    ASSERT_TRUE(read(item, "<item id=\"a\" spacebefore=\"2\"><action type=\"5\" parameter=\"p\"/>"
-                           "<text>Label</text></item>"));
+    ASSERT_TRUE(read(item,
+                     "<item id=\"a\" spacebefore=\"2\"><action type=\"5\" parameter=\"p\"/>"
+                     "<text>Label</text></item>"));
     CdeckItem parent(screen, 9);
     item.next = &parent;
     item.previous = &parent;

@@ -19,8 +19,7 @@ std::string summary(const ListItem& item) {
     std::snprintf(line, sizeof line,
                   "inset=%d box=%d,%d percent=%d sources=%d toggled=%d/%d images=%d/%d",
                   item.boxInset(), item.boxX, item.width(), item.boxPercent, item.locationSources,
-                  item.toggled, item.initialToggled, widthOf(item.onImage),
-                  widthOf(item.offImage));
+                  item.toggled, item.initialToggled, widthOf(item.onImage), widthOf(item.offImage));
     return line;
 }
 
@@ -98,9 +97,10 @@ TEST_F(ListItemTest, LabelAndLocationChildren) {
     item.kind = CdeckItem::kLocationItem;
     EXPECT_EQ(utf8(item.gpsFixText), "Fix");
     EXPECT_EQ(widthOf(item.noFixImage), 51);
-    ASSERT_TRUE(read(item, "<item><label alignment=\"center\" font=\"3\" color=\"ff0000\">Where"
-                           "</label><gpsfixtext>Found</gpsfixtext><gpsfiximg>GPS</gpsfiximg>"
-                           "<wheretoscreentitle>Go</wheretoscreentitle></item>"));
+    ASSERT_TRUE(read(item,
+                     "<item><label alignment=\"center\" font=\"3\" color=\"ff0000\">Where"
+                     "</label><gpsfixtext>Found</gpsfixtext><gpsfiximg>GPS</gpsfiximg>"
+                     "<wheretoscreentitle>Go</wheretoscreentitle></item>"));
     EXPECT_EQ(utf8(item.caption()), "Where");
     EXPECT_EQ(item.captionAlignment, -1);
     EXPECT_EQ(item.captionFont, core.config.font(3));
@@ -120,9 +120,10 @@ TEST_F(ListItemTest, OptionsOfSelectsRadiosAndToggles) {
     ListItem select(screen, 1);
     select.kind = CdeckItem::kSelect;
     select.textColour = 0x123456;
-    ASSERT_TRUE(read(select, "<item><selectoption id=\"1\" style=\"ListItem\"><text>A</text>"
-                             "</selectoption><selectoption id=\"2\"><text>B</text></selectoption>"
-                             "<selectoption/><radioitem><text>-</text></radioitem></item>"));
+    ASSERT_TRUE(read(select,
+                     "<item><selectoption id=\"1\" style=\"ListItem\"><text>A</text>"
+                     "</selectoption><selectoption id=\"2\"><text>B</text></selectoption>"
+                     "<selectoption/><radioitem><text>-</text></radioitem></item>"));
     ASSERT_EQ(select.childCount(), 2);
     EXPECT_EQ(dynamic_cast<ListItem*>(select.childAt(0)), nullptr);
     ASSERT_NE(dynamic_cast<ListItem*>(select.childAt(1)), nullptr);
@@ -206,8 +207,8 @@ TEST_F(ListItemTest, CaptionAlignmentIsMirroredRightToLeft) {
 TEST_F(ListItemTest, RadioGroupChoosesOneOption) {
     ListScreen screen(core, 50, 0);
     ListItem group(screen, 1);
-    ListItem* first = group.addRadioOption(std::make_unique<ListItem>(screen, 2), String("A"),
-                                           true, String("a"));
+    ListItem* first =
+        group.addRadioOption(std::make_unique<ListItem>(screen, 2), String("A"), true, String("a"));
     ListItem* second = group.addRadioOption(std::make_unique<ListItem>(screen, 3), String("B"),
                                             false, String("b"));
     EXPECT_EQ(group.chosen, first);
