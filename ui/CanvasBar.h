@@ -56,10 +56,15 @@ public:
     virtual void paint(Graphics& graphics) = 0;
     // The three icon states that the core shows on the bar (slot 0..2).
     virtual void setIconState(int32_t slot, int32_t value) = 0;
-    // The paging labels of list screens: 2 enabled, 1 disabled (backward, then forward).
-    virtual void setPagingLabels(int32_t backward, int32_t forward) = 0;
+    // What list screens tell the bar; a bar that shows neither paging labels nor an entry
+    // mode ignores them.
+    // The paging labels: 2 enabled, 1 disabled (backward, then forward).
+    virtual void setPagingLabels(int32_t backward, int32_t forward) {
+        (void)backward;
+        (void)forward;
+    }
     // 2 while an entry line is focused (and no hardware keyboard exists), else 1.
-    virtual void setEntryMode(int32_t mode) = 0;
+    virtual void setEntryMode(int32_t mode) { (void)mode; }
 };
 
 }  // namespace kelvor
