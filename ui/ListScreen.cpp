@@ -843,8 +843,6 @@ void ListScreen::onKey(int32_t phase, int32_t code) {
         onFilterKey(code);
     } else if (phase == 0 && focused_ != nullptr && editing_ == nullptr) {
         startKeyRepeat(code, kKeyFirstDelayMs, 0);
-    } else if (phase == 2 && keyRepeatTimer_ != nullptr) {
-        keyRepeatTimer_->startHeld(code, kKeyFirstDelayMs);
     }
     UiComponent::onKey(phase, code);
 }

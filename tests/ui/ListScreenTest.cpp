@@ -415,5 +415,87 @@ TEST_F(ListScreenTest, PaintsAScreenOfRows) {
     }
 }
 
+TEST_F(ListScreenTest, PointerFocusesActivatesAndSteps) {
+    struct Chooser : ListScreen {
+        using ListScreen::ListScreen;
+        void onItemActivated(CdeckItem* item, int32_t dx) override {
+            chosen.push_back(std::to_string(item->itemId) + "@" + std::to_string(dx));
+        }
+        std::vector<std::string> chosen;
+    } screen(core, 50, 0);
+    addRows(screen, 30);
+    auto* entry = static_cast<TextBoxItem*>(
+        screen.appendItem(std::make_unique<TextBoxItem>(screen, 40, 0, 0, 0, 0, -1)));
+    entry->setLabel(String("Street"));
+    screen.show();
+    const int32_t x = screen.listLeft() + 10;
+    auto rowY = [&](int32_t number) {
+        CdeckItem* item = screen.headItem();
+        while (item->number != number) {
+            item = item->next;
+        }
+        return screen.listTop() + item->top + 3;
+    };
+    // A press focuses the row under it; the release on it activates the row.
+    screen.pointerPressed(x, rowY(2));
+    EXPECT_EQ(screen.focusedItem()->number, 2);
+    screen.pointerReleased(x, rowY(2));
+    // In double-tap mode the first release only remembers the row.
+    screen.setDoubleTapMode(true);
+    screen.pointerPressed(x, rowY(3));
+    screen.pointerReleased(x, rowY(3));
+    screen.pointerPressed(x, rowY(3));
+    screen.pointerReleased(x, rowY(3));
+    EXPECT_EQ(screen.chosen, (std::vector<std::string>{"2@10", "3@10"}));
+    // A release outside the focused row does nothing.
+    screen.pointerPressed(x, rowY(4));
+    screen.pointerReleased(x, rowY(5));
+    EXPECT_EQ(screen.chosen.size(), 2u);
+    // The bottom indicator steps the focus down.
+    const UiElement& down = screen.bottomIndicator();
+    ASSERT_FALSE(down.isHidden());
+    screen.pointerPressed(down.left() + 1, down.top() + 1);
+    EXPECT_EQ(screen.focusedItem()->number, 5);
+    screen.pointerReleased(down.left() + 1, down.top() + 1);
+    // A tap on an entry line begins its edit.
+    screen.focusItem(entry, false);
+    screen.pointerPressed(x, screen.listTop() + entry->top + 3);
+    screen.pointerReleased(x, screen.listTop() + entry->top + 3);
+    EXPECT_EQ(screen.editedItem(), entry);
+}
+
+TEST_F(ListScreenTest, SizeChangeKeepsTheFocusedRowInView) {
+    ListScreen screen(core, 50, ListScreen::kCompactStyle);
+    EXPECT_EQ(screen.sideMargin(), 240 * 3 / 100);
+    addRows(screen, 30);
+    screen.focusItem(screen.findItemById(12), false);
+    screen.setSize(320, 240);
+    EXPECT_EQ(screen.sideMargin(), 320 * 2 / 100);
+    EXPECT_EQ(screen.headItem()->width(), screen.listWidth(false));
+    EXPECT_EQ(screen.focusedItem()->itemId, 12);
+    EXPECT_LE(screen.focusedItem()->bottom, screen.listHeight());
+    EXPECT_GE(screen.focusedItem()->top, 0);
+}
+
+TEST_F(ListScreenTest, HeaderEntryLineIsEditedAndRefreshEmptiesIt) {
+    ListScreen screen(core, 50, 0);
+    const int32_t topWithout = screen.listTop();
+    auto header = std::make_unique<TextBoxItem>(screen, 1, 0, 0, 0, 0, -1);
+    TextBoxItem* line = header.get();
+    line->setLabel(String("abc"));
+    screen.setHeaderItem(std::move(header));
+    EXPECT_EQ(screen.listTop(), topWithout + line->height(false));
+    addRows(screen, 2);
+    screen.show();
+    EXPECT_EQ(screen.editedItem(), line);
+    EXPECT_EQ(box().y, line->top + line->insetY);
+    screen.hide();
+    screen.refresh();
+    EXPECT_EQ(utf8(line->getText()), "");
+    (void)core.setTexts("7\tNo rows\n");
+    screen.setNoticeTextById(7);
+    EXPECT_EQ(utf8(screen.noticeText()), "No rows");
+}
+
 }  // namespace
 }  // namespace kelvor
