@@ -283,6 +283,40 @@ TEST(RouteTrackerTest, LeavingAtAForkIsOffTheRouteOnceTheBranchesPartBeyondTheSe
     }
 }
 
+// Before the route is first matched, a slow vehicle near the start position is taken onto the
+// route only when it lies close to the route: 18 m beside it, still within the search radius,
+// is not enough there, though it is on the route without a start position.
+TEST(RouteTrackerTest, NearTheStartOnlyAFixCloseToTheRouteIsOnIt) {
+    const struct {
+        const char* what;
+        bool withStart;
+        int32_t beside;
+        TrackerStatus::Kind status;
+    } cases[] = {{"on the road at the start", true, 0, TrackerStatus::kOnRoute},
+                 {"18 m beside it at the start", true, 18, TrackerStatus::kNearRoute},
+                 {"18 m beside it, no start", false, 18, TrackerStatus::kOnRoute}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drive drive(buildRoute({{kStraight, true}}), false);
+        const GpsFix start = driveAlong({{200, 200}}).front();
+        if (c.withStart) {
+            drive.observer.startAt(drive.replay.session(), start.latitude, start.longitude,
+                                   TrackerObserver::Radii());
+        } else {
+            drive.observer.startOn(drive.replay.session(), TrackerObserver::Radii());
+        }
+        std::vector<GpsFix> fixes = driveAlong({{220, 200}, {300, 200}}, 8, 50);
+        fixes.resize(8);
+        for (GpsFix& fix : fixes) {
+            moveFix(fix, 0, c.beside);
+        }
+        drive.run(fixes);
+        for (size_t i = 0; i < fixes.size(); ++i) {
+            EXPECT_EQ(drive.seen[i].status, c.status) << i;
+        }
+    }
+}
+
 TEST(RouteTrackerTest, OneFixFarOffIsOnTheRouteAgainWithinAFewGoodFixes) {
     Drive drive(buildRoute({{kStraight, true}}));
     std::vector<GpsFix> fixes = driveAlong(kStraight);
