@@ -177,41 +177,11 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
     farDone_ = false;
     nowDone_ = false;
 
-    auto first = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
-                                                    segmentLength_);
-    graphCounter_ = graph_->mode31();
-    const int32_t walk =
-        first->analyze(piece.segmentId, piece.distanceM, kNoDistanceLimit, graphCounter_);
-    if (walk != ManeuverAnalyzer::kFound) {
-        return walk == ManeuverAnalyzer::kDataEnds ? kNoRouteData : kWalkFailed;
-    }
-
-    int32_t count = 1;
-    if (chain && first->kind() != ManeuverAnalyzer::kDestination) {
-        ManeuverAnalyzer* current = first.get();
-        bool firstPass = true;
-        int32_t walks = 0;
-        while (count < kMaxChain && current->kind() != ManeuverAnalyzer::kDestination &&
-               !current->maneuverSegments().empty() && walks++ < kMaxChainWalks) {
-            const int32_t ahead = lookAhead(*current);
-            const int32_t limit = firstPass ? ahead : ahead * 2 / 3;
-            firstPass = false;
-            auto next = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
-                                                           segmentLength_);
-            graphCounter_ = graph_->mode31();
-            if (next->analyze(current->maneuverSegments().back()->travelId, 0, limit,
-                              graphCounter_) != ManeuverAnalyzer::kFound) {
-                break;
-            }
-            if (formsUTurnPair(pairPartOf(*current), pairPartOf(*next), graph_->flag31() != 0)) {
-                current->mergeFollowing(*next);
-                continue;
-            }
-            ManeuverAnalyzer* linked = next.get();
-            current->setNext(std::move(next));
-            current = linked;
-            ++count;
-        }
+    int32_t count = 0;
+    int32_t status = kDone;
+    std::unique_ptr<ManeuverAnalyzer> first = walkToManeuvers(piece, chain, count, status);
+    if (first == nullptr) {
+        return status;
     }
     result.maneuverCount = count;
 
@@ -277,8 +247,104 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
         result.maneuverPosition += junctionSizeAddition(*first);
     }
     runOut(*first, result);
-    first->releaseChain();
+    if (walkReuse_) {
+        last_.chain = std::move(first);
+    } else {
+        first->releaseChain();
+    }
     return kDone;
+}
+
+void GuidanceEngine::setRouteData(const RouteData* graph) {
+    graph_ = graph;
+    last_.chain.reset();
+}
+
+void GuidanceEngine::setWalkReuse(bool on) {
+    walkReuse_ = on;
+    last_.chain.reset();
+}
+
+std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::walkToManeuvers(const RoutePiece& piece,
+                                                                  bool chain, int32_t& count,
+                                                                  int32_t& status) {
+    std::unique_ptr<ManeuverAnalyzer> reused = reuseWalk(piece, chain, count);
+    if (reused != nullptr) {
+        return reused;
+    }
+    last_.chain.reset();
+    auto first = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
+                                                    segmentLength_);
+    graphCounter_ = graph_->mode31();
+    const int32_t walk =
+        first->analyze(piece.segmentId, piece.distanceM, kNoDistanceLimit, graphCounter_);
+    if (walk != ManeuverAnalyzer::kFound) {
+        status = walk == ManeuverAnalyzer::kDataEnds ? kNoRouteData : kWalkFailed;
+        return nullptr;
+    }
+    const int32_t firstLookAhead = lookAhead(*first);
+
+    count = 1;
+    if (chain && first->kind() != ManeuverAnalyzer::kDestination) {
+        ManeuverAnalyzer* current = first.get();
+        bool firstPass = true;
+        int32_t walks = 0;
+        while (count < kMaxChain && current->kind() != ManeuverAnalyzer::kDestination &&
+               !current->maneuverSegments().empty() && walks++ < kMaxChainWalks) {
+            const int32_t ahead = lookAhead(*current);
+            const int32_t limit = firstPass ? ahead : ahead * 2 / 3;
+            firstPass = false;
+            auto next = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
+                                                           segmentLength_);
+            graphCounter_ = graph_->mode31();
+            if (next->analyze(current->maneuverSegments().back()->travelId, 0, limit,
+                              graphCounter_) != ManeuverAnalyzer::kFound) {
+                break;
+            }
+            if (formsUTurnPair(pairPartOf(*current), pairPartOf(*next), graph_->flag31() != 0)) {
+                current->mergeFollowing(*next);
+                continue;
+            }
+            ManeuverAnalyzer* linked = next.get();
+            current->setNext(std::move(next));
+            current = linked;
+            ++count;
+        }
+    }
+    last_.graph = graph_;
+    last_.revision = graph_->revision();
+    last_.contextValue = context_.poolParameter();
+    last_.chained = chain;
+    last_.mode31 = graph_->mode31();
+    last_.lookAhead = firstLookAhead;
+    last_.count = count;
+    last_.counter = graphCounter_;
+    return first;
+}
+
+// The chain after the first maneuver starts at its exit and does not move with the vehicle; what
+// links it to the first is the look-ahead and the U-turn pair test, which read the first
+// maneuver's lowest road class: both must come out as they did.
+std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::reuseWalk(const RoutePiece& piece, bool chain,
+                                                            int32_t& count) {
+    if (!walkReuse_ || last_.chain == nullptr || last_.graph != graph_ ||
+        last_.revision != graph_->revision() || last_.contextValue != context_.poolParameter() ||
+        last_.chained != chain || last_.mode31 != graph_->mode31() ||
+        !last_.chain->advance(piece.segmentId, piece.distanceM)) {
+        return nullptr;
+    }
+    std::unique_ptr<ManeuverAnalyzer> first = std::move(last_.chain);
+    if (lookAhead(*first) != last_.lookAhead) {
+        return nullptr;
+    }
+    const ManeuverAnalyzer* second = first->next();
+    if (second != nullptr &&
+        formsUTurnPair(pairPartOf(*first), pairPartOf(*second), graph_->flag31() != 0)) {
+        return nullptr;
+    }
+    count = last_.count;
+    graphCounter_ = last_.counter;
+    return first;
 }
 
 int32_t GuidanceEngine::entryDistance(const ManeuverAnalyzer& m, const ManeuverList& previous,

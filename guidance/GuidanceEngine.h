@@ -65,7 +65,7 @@ public:
     GuidanceEngine(const GuidanceEngine&) = delete;
     GuidanceEngine& operator=(const GuidanceEngine&) = delete;
 
-    virtual void setRouteData(const RouteData* graph) { graph_ = graph; }
+    virtual void setRouteData(const RouteData* graph);
     [[nodiscard]] virtual int32_t compute(const RoutePiece& piece, const ManeuverList& previous,
                                           ManeuverList& result, bool metric, bool chain,
                                           int32_t mode);
@@ -78,6 +78,10 @@ public:
     // How far past a maneuver the chain looks for the next one.
     static int32_t lookAhead(const ManeuverAnalyzer& maneuver);
 
+    // While the vehicle moves along the stretch before the first maneuver, the last walk to it is
+    // reused and only what depends on the position is worked out again (on unless turned off).
+    void setWalkReuse(bool on);
+
     const String& languageCode() const { return language_; }
     // The main loop's projection, lent to the engine for the route's local frame.
     ProjectionHelper& projectionHelper() const { return projection_; }
@@ -85,6 +89,13 @@ public:
 
 private:
     struct Sequence;
+
+    // The chain of maneuvers ahead of the piece, built afresh or from the last walk; count is the
+    // number of maneuvers in it.
+    std::unique_ptr<ManeuverAnalyzer> walkToManeuvers(const RoutePiece& piece, bool chain,
+                                                      int32_t& count, int32_t& status);
+    std::unique_ptr<ManeuverAnalyzer> reuseWalk(const RoutePiece& piece, bool chain,
+                                                int32_t& count);
 
     // The remaining distance from which a maneuver's entries apply.
     int32_t entryDistance(const ManeuverAnalyzer& maneuver, const ManeuverList& previous,
@@ -135,6 +146,20 @@ private:
     SegmentRecord walkRecord_;
     SegmentShape shape_;
     std::vector<int32_t> ring_;
+    // The last computation's chain, kept for reuse, and what it was built from.
+    struct LastWalk {
+        std::unique_ptr<ManeuverAnalyzer> chain;
+        const RouteData* graph = nullptr;
+        uint64_t revision = 0;
+        int32_t contextValue = 0;
+        bool chained = false;
+        int32_t mode31 = 0;
+        int32_t lookAhead = 0;
+        int32_t count = 0;
+        int32_t counter = 0;
+    };
+    LastWalk last_;
+    bool walkReuse_ = true;
 };
 
 }  // namespace kelvor

@@ -144,6 +144,10 @@ void ManeuverAnalyzer::reset() {
     highestSpeed_ = 0;
     depth_ = 0;
     valid_ = 0;
+    steps_.clear();
+    startableSteps_ = 0;
+    startOffset_ = 0;
+    merged_ = false;
 }
 
 // What reset leaves alone but a new walk must not inherit from an earlier one.
@@ -225,10 +229,18 @@ int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t 
             leftSideRoad_ = segment->remainingDistance;
             rightSideRoad_ = segment->remainingDistance;
             offset = startOffset;
+            startOffset_ = startOffset;
             atStart = false;
         }
+        Step step;
+        step.id = current;
+        step.remaining = segment->remainingDistance;
         if (segment->continues == 0) {
             if (isDestination(*segment, offset)) {
+                steps_.push_back(step);
+                if (startableSteps_ == 0) {
+                    startableSteps_ = steps_.size();
+                }
                 buildDestination(held.release());
                 endValue = graph_.mode31For(segment->travelId);
                 return kFound;
@@ -236,8 +248,13 @@ int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t 
             return fail(segment->hasRemaining != 0 ? kDataEnds : kNoManeuver);
         }
         addVisited(held.release());
-        lowestRoadClass_ = std::min(lowestRoadClass_, graph_.roadClass(segment->travelId));
+        step.roadClass = graph_.roadClass(segment->travelId);
+        lowestRoadClass_ = std::min(lowestRoadClass_, step.roadClass);
+        steps_.push_back(step);
         if (isDestination(*segment, offset)) {
+            if (startableSteps_ == 0) {
+                startableSteps_ = steps_.size();
+            }
             buildDestination(segment);
             endValue = graph_.mode31For(segment->travelId);
             return kFound;
@@ -249,6 +266,11 @@ int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t 
         int32_t report = 0;
         int32_t followId = 0;
         if (isDecisionPoint(*segment, *shape)) {
+            // What a walk from a later segment finds no longer follows from this one once it
+            // has looked at a junction and passed it.
+            if (startableSteps_ == 0) {
+                startableSteps_ = steps_.size();
+            }
             if (collectManeuver(segment, *shape, length) != kFound) {
                 return fail(kNoManeuver);
             }
@@ -372,14 +394,7 @@ int32_t ManeuverAnalyzer::classify(const SegmentShape& approachShape, int32_t& f
     }
     announceLevel_ = computeAnnounceLevel(approach, approachShape, exit);
 
-    sideRoadDistance_ = startRemaining_;
-    if (kind_ == kTurn || kind_ == kFork) {
-        if (side_ == kRight) {
-            sideRoadDistance_ = rightSideRoad_;
-        } else if (side_ == kLeft) {
-            sideRoadDistance_ = leftSideRoad_;
-        }
-    }
+    applySideRoadDistance();
 
     // The report test.
     if (announceLevel_ < 2) {
@@ -394,6 +409,73 @@ int32_t ManeuverAnalyzer::classify(const SegmentShape& approachShape, int32_t& f
 
 // Every way on from the approach turns by 70..290. The approach must not carry the data-ends
 // flag (see the header on how the flags read).
+void ManeuverAnalyzer::applySideRoadDistance() {
+    sideRoadDistance_ = startRemaining_;
+    if (kind_ == kTurn || kind_ == kFork) {
+        if (side_ == kRight) {
+            sideRoadDistance_ = rightSideRoad_;
+        } else if (side_ == kLeft) {
+            sideRoadDistance_ = leftSideRoad_;
+        }
+    }
+}
+
+bool ManeuverAnalyzer::advance(int32_t startId, int32_t startOffset) {
+    if (kind_ < 0 || merged_ || startOffset < 0) {
+        return false;
+    }
+    // The walk's segments up to its first junction each left one visited record, in order.
+    const size_t limit = std::min(startableSteps_, visitedSegments_.size());
+    size_t from = 0;
+    while (from < limit && steps_[from].id != startId) {
+        ++from;
+    }
+    if (from == limit) {
+        return false;
+    }
+    // Where the new start is itself a route end, the offset into it decides whether the walk
+    // stops there; the walk passed that test with its own offset (0 past its first segment).
+    const SegmentRecord& start = *visitedSegments_[from];
+    const int32_t before = from == 0 ? startOffset_ : 0;
+    if (isDestination(start, startOffset) != isDestination(start, before)) {
+        return false;
+    }
+    // With the destination found behind a passed junction, that junction's look left a highest
+    // speed measured from the old start.
+    if (kind_ == kDestination && startableSteps_ < steps_.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < from; ++i) {
+        pool_.giveRecord(visitedSegments_[i]);
+    }
+    visitedSegments_.erase(visitedSegments_.begin(),
+                           visitedSegments_.begin() + static_cast<std::ptrdiff_t>(from));
+    steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(from));
+    startableSteps_ -= from;
+    startOffset_ = startOffset;
+
+    startRemaining_ = steps_.front().remaining;
+    leftSideRoad_ = startRemaining_;
+    rightSideRoad_ = startRemaining_;
+    lowestRoadClass_ = 6;
+    for (const Step& step : steps_) {
+        lowestRoadClass_ = std::min(lowestRoadClass_, step.roadClass);
+        if (step.leftSideRoad) {
+            leftSideRoad_ = step.atJunction;
+        }
+        if (step.rightSideRoad) {
+            rightSideRoad_ = step.atJunction;
+        }
+    }
+    if (kind_ == kDestination) {
+        sideRoadDistance_ = startRemaining_;
+    } else {
+        computeHighestSpeed();
+        applySideRoadDistance();
+    }
+    return true;
+}
+
 bool ManeuverAnalyzer::isEveryWayTurns(const SegmentRecord& approach,
                                        const SegmentShape& approachShape) {
     if (approach.hasRemaining != 0) {
@@ -454,6 +536,12 @@ void ManeuverAnalyzer::updateSideRoads(const SegmentRecord& segment, const Segme
         if (right) {
             rightSideRoad_ = atJunction;
         }
+        if (!steps_.empty() && (left || right)) {
+            Step& step = steps_.back();
+            step.atJunction = atJunction;
+            step.leftSideRoad = step.leftSideRoad || left;
+            step.rightSideRoad = step.rightSideRoad || right;
+        }
     }
 }
 
@@ -504,6 +592,7 @@ void ManeuverAnalyzer::mergeFollowing(ManeuverAnalyzer& other) {
                             other.visitedSegments_.end());
     other.maneuverSegments_.clear();
     other.visitedSegments_.clear();
+    merged_ = true;
     transition_ = mergedTransition(transition_, other.transition_);
     side_ = kUTurn;
     lowestRoadClass_ = std::min(lowestRoadClass_, other.lowestRoadClass_);

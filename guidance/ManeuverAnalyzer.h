@@ -87,6 +87,14 @@ public:
     [[nodiscard]] int32_t analyze(int32_t startId, int32_t startOffset, int32_t distanceLimit,
                                   int32_t& endValue);
 
+    // Moves the start of a found walk forward to startId, a segment the walk passed through,
+    // startOffset units into it, and updates what depends on where the walk starts (the start's
+    // remaining distance, side roads, lowest road class, highest speed, the visited segments).
+    // The result is what analyze would find from there. Answers false, and changes nothing,
+    // when that cannot be told from this walk: startId was not on it, or lay beyond a junction
+    // it looked at and passed, or a maneuver was merged in.
+    [[nodiscard]] bool advance(int32_t startId, int32_t startOffset);
+
     // Folds the following maneuver into this one, which becomes a U-turn. The other's segments
     // move here; its next analyzer becomes this one's.
     void mergeFollowing(ManeuverAnalyzer& other);
@@ -165,7 +173,18 @@ private:
     class RecordLoan;
     class ShapeLoan;
 
+    // One step of the walk's main loop: the segment it stood on and what that segment added.
+    struct Step {
+        int32_t id = 0;
+        int32_t remaining = 0;
+        int32_t roadClass = 6;
+        int32_t atJunction = 0;
+        bool leftSideRoad = false;
+        bool rightSideRoad = false;
+    };
+
     void clearResults();
+    void applySideRoadDistance();
     int32_t fail(int32_t result);
     void addVisited(SegmentRecord* record);
     void addManeuver(SegmentRecord* record);
@@ -253,6 +272,12 @@ private:
     int32_t naturalContinuation_ = 0;
     uint8_t specialJunction_ = 0;
     int32_t depth_ = 0;
+    // The walk's steps, for advance: how many of them a walk may start from (up to the first
+    // junction looked at), the offset the walk started at, and whether a maneuver was merged.
+    std::vector<Step> steps_;
+    size_t startableSteps_ = 0;
+    int32_t startOffset_ = 0;
+    bool merged_ = false;
 };
 
 }  // namespace kelvor

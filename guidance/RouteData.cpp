@@ -9,6 +9,7 @@
 #include "platform/TimeServices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 
@@ -137,7 +138,15 @@ RouteData::RouteData(TimeServices& time) : time_(time) { clear(); }
 
 RouteData::~RouteData() { clear(); }
 
+uint64_t RouteData::nextRevision() {
+    // One count for every instance, so that another route data never shows an earlier one's
+    // revision.
+    static std::atomic<uint64_t> revisions{0};
+    return ++revisions;
+}
+
 RouteData::RecordResult RouteData::receiveRecord(int32_t type, std::span<const uint8_t> bytes) {
+    revision_ = nextRevision();
     switch (type) {
         case kHeaderRecord:
             return readHeader(bytes);
@@ -474,6 +483,7 @@ bool RouteData::scanNameClips(SpanReader& in, int32_t count, bool apply) {
 
 RouteData::RecordResult RouteData::readEventEntries(std::span<const uint8_t> bytes, int32_t offset,
                                                     int32_t length) {
+    revision_ = nextRevision();
     if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
         return kMalformed;
     }
@@ -488,6 +498,7 @@ RouteData::RecordResult RouteData::readEventEntries(std::span<const uint8_t> byt
 
 RouteData::RecordResult RouteData::readMarks(std::span<const uint8_t> bytes, int32_t offset,
                                              int32_t length) {
+    revision_ = nextRevision();
     if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
         return kMalformed;
     }
@@ -502,6 +513,7 @@ RouteData::RecordResult RouteData::readMarks(std::span<const uint8_t> bytes, int
 
 RouteData::RecordResult RouteData::readNameClips(std::span<const uint8_t> bytes, int32_t offset,
                                                  int32_t count) {
+    revision_ = nextRevision();
     SpanReader in(bytes);
     if (offset < 0 || count < 0 || !in.skip(static_cast<size_t>(offset))) {
         return kMalformed;
@@ -516,6 +528,7 @@ RouteData::RecordResult RouteData::readNameClips(std::span<const uint8_t> bytes,
 
 RouteData::RecordResult RouteData::readClipIndex(std::span<const uint8_t> bytes, int32_t offset,
                                                  int32_t& consumed) {
+    revision_ = nextRevision();
     SpanReader in(bytes);
     uint16_t length = 0;
     if (offset < 0 || !in.skip(static_cast<size_t>(offset)) || !in.skip(2) ||
@@ -554,6 +567,7 @@ RouteData::RecordResult RouteData::readClipIndex(std::span<const uint8_t> bytes,
 }
 
 void RouteData::resetEventEntries(int32_t capacity) {
+    revision_ = nextRevision();
     // The wire counts event entries in 16 bits.
     eventCapacity_ = std::clamp(capacity, 0, 0xffff);
     events_ = std::make_unique<RouteEventRecord[]>(static_cast<size_t>(eventCapacity_));
@@ -561,11 +575,13 @@ void RouteData::resetEventEntries(int32_t capacity) {
 }
 
 void RouteData::resetMarks(int32_t capacity) {
+    revision_ = nextRevision();
     marks_.assign(static_cast<size_t>(std::clamp(capacity, 0, 0xffff)), RouteMark{});
     markCount_ = 0;
 }
 
 void RouteData::setTimeStamp(int32_t secondsOfDay) {
+    revision_ = nextRevision();
     // The device's time of day minus the route's, taken into 0..86399 (a day later while
     // negative; a stamp outside the day is reduced the same way instead of overflowing).
     const int64_t difference = int64_t{time_.GetLocalSecondsOfDay()} - secondsOfDay;
@@ -910,6 +926,7 @@ std::span<const uint8_t> RouteData::nameInfo(int32_t position) const {
 }
 
 void RouteData::clear() {
+    revision_ = nextRevision();
     treeBytes_.clear();
     treeBytes_.shrink_to_fit();
     treeSize_ = 0;
@@ -966,6 +983,8 @@ int32_t RouteData::mode31For(int32_t direction) const {
 }
 
 void RouteData::copyFrom(RouteData& other) {
+    revision_ = nextRevision();
+    other.revision_ = nextRevision();
     if (&other == this) {
         return;
     }

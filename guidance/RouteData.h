@@ -110,7 +110,14 @@ public:
     virtual std::array<int32_t, 2> endOffsets() const { return endOffsets_; }
     virtual bool isLoaded() const { return loaded_ != 0; }
     virtual uint8_t userFlag() const { return userFlag_; }
-    virtual void setUserFlag(uint8_t flag) { userFlag_ = flag; }
+    virtual void setUserFlag(uint8_t flag) {
+        userFlag_ = flag;
+        revision_ = nextRevision();
+    }
+    // Changes whenever the route data may have changed, so that work derived from it can tell
+    // whether it still holds.
+    uint64_t revision() const { return revision_; }
+    static uint64_t nextRevision();
     virtual int32_t flag31() const { return flag31_; }
     virtual int32_t mode31() const { return mode31_; }
     // mode31 for a forward direction (>= 0); mirrored for a reverse one: 0 <-> 2, 1 and 3 -> 1.
@@ -228,6 +235,7 @@ private:
     int32_t mode31_ = 0;
     uint8_t loaded_ = 0;
     uint8_t userFlag_ = 0;
+    uint64_t revision_ = nextRevision();
     TimeServices& time_;
 };
 
