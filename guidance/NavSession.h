@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "foundation/GeoPoint.h"
 #include "foundation/GpsFix.h"
@@ -74,8 +75,34 @@ public:
     int32_t pendingFlag = 0;
     int32_t sessionFlag = 0;
     uint8_t hasAlternativeRoute = 0;
-    // Navigation state; 1 and 2 mean navigating.
+    // Two states live here and stay apart. `state` is the route session's: 0 none, 1 starting,
+    // 2 route received; isNavigating (1 or 2) is true while a route is requested or guided, and
+    // the screens that must not open new messages during a drive read it. `mainLoopState` is
+    // the main loop's: 0 idle, 1 route requested, 2 route received, 3 waiting for the first
+    // simulated fix, 4 starting guidance, 5 guiding, 6 arrived.
     int32_t state = 0;
+    int32_t mainLoopState = 0;
+    // Set when the position source must be chosen again from the settings.
+    bool sourceChanged = false;
+    // The clip ids of the prompts spoken on this route piece, and whether one was spoken since
+    // the flag was cleared.
+    std::vector<int32_t> spokenClips;
+    int32_t spokenCount = 0;
+    bool spoken = false;
+    // Clock values (ms) of the arrival and of the guidance start.
+    uint32_t arrivalClock = 0;
+    uint32_t startClock = 0;
+    // Notices the server sent with the route, shown when guidance starts.
+    int32_t noticeCount = 0;
+    String noticeText;
+    // While set, the idle close leaves the network session open.
+    uint8_t networkHold = 0;
+    // Set when the maneuver lists must be computed again even on a covered piece.
+    bool recompute = false;
+    // Copies of the two route options that ask for periodic position reports, taken when the
+    // route was requested.
+    bool reportOptionA = false;
+    bool reportOptionB = false;
     String routeTitle;
     // The copy of the main loop's display record that the guidance screens read (the main loop
     // copies its own into it at the end of each guidance tick).

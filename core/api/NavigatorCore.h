@@ -343,6 +343,10 @@ public:
     // 123: the route planning handler cancels and clears.
     virtual void resetRoutePlan(int32_t value) = 0;
 
+    // Beyond the table.
+    // Fills and saves the audit records of kind (3: the route's and the session's).
+    virtual void saveAudit(int32_t kind) = 0;
+
     // What the core holds for everyone, outside the operation table.
     // The texts of the current language; replaced when the language changes.
     virtual const TextTable& textTable() const = 0;

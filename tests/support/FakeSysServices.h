@@ -77,6 +77,7 @@ public:
         SmsListener* listener;
     };
     int32_t exitCount = 0;
+    int32_t networkSessionsClosed = 0;
     std::vector<String> openedUrls;
     std::vector<std::shared_ptr<FakeHttpExchange>> httpRequests;
     std::vector<SentSms> sentSms;
@@ -124,6 +125,7 @@ public:
                                                    ByteStream& response) override;
     std::unique_ptr<Socket> CreateSocket(SocketListener&, int32_t) override;
     bool IsConfiguredDestinationValid() override { return destinationValid; }
+    void CloseNetworkSession() override { ++networkSessionsClosed; }
     std::unique_ptr<SoundPlayer> GetMediaPlayer() override;
     std::unique_ptr<TextBox> CreateTextBox() override;
 

@@ -406,6 +406,9 @@ void FakeCore::playPrompt(const std::vector<int32_t>& clipIds) {
         line += (i > 0 ? "," : "") + number(clipIds[i]);
     }
     record("playPrompt", {line + "]"});
+    if (promptPlayer != nullptr) {
+        (void)promptPlayer->play(clipIds);
+    }
 }
 
 int32_t FakeCore::playSound(int32_t index) {
@@ -538,7 +541,7 @@ void FakeCore::setSessionFlag(bool on, int32_t value) {
 
 int32_t FakeCore::getSegmentClipDuration(int32_t soundId) {
     record("getSegmentClipDuration", {number(soundId)});
-    return 0;
+    return segmentClipMs;
 }
 
 void FakeCore::getSegmentClip(int32_t soundId, const uint8_t*& data, int32_t& length) {
@@ -615,5 +618,7 @@ void FakeCore::planRoute(SharedRef<Location> origin, SharedRef<Location> destina
 }
 
 void FakeCore::resetRoutePlan(int32_t value) { record("resetRoutePlan", {number(value)}); }
+
+void FakeCore::saveAudit(int32_t kind) { record("saveAudit", {number(kind)}); }
 
 }  // namespace kelvor

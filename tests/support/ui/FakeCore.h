@@ -23,6 +23,7 @@
 #include "foundation/SharedRef.h"
 #include "foundation/TextTable.h"
 #include "platform/Image.h"
+#include "platform/SoundPlayer.h"
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/FakeUiConfig.h"
@@ -88,6 +89,10 @@ public:
     int32_t saveSettingsMs = 0;
     int32_t dialogState = 0;
     MainLoop* loop = nullptr;
+    // playPrompt also hands the prompt to this player when set (the core's media player).
+    SoundPlayer* promptPlayer = nullptr;
+    // What getSegmentClipDuration answers.
+    int32_t segmentClipMs = 0;
     uint8_t handlerFlag = 0;
     // What was logged through log().
     RecordingLog records;
@@ -232,6 +237,7 @@ public:
     void routeLogName(SharedRef<Location> origin, SharedRef<Location> destination) override;
     void planRoute(SharedRef<Location> origin, SharedRef<Location> destination) override;
     void resetRoutePlan(int32_t value) override;
+    void saveAudit(int32_t kind) override;
 
     const TextTable& textTable() const override { return texts_; }
     const UiConfig& uiConfig() const override { return config; }
