@@ -370,6 +370,9 @@ int32_t MainLoop::tick(uint32_t now) {
             record_.clearChanges();
             record_.setPositionLost(false);
             record_.setRouteEnd(false);
+            if (lastStatus_ == kRouteEnd) {
+                arriveAtRouteEnd();
+            }
             if (onRoute(lastStatus_)) {
                 guideOnRoute(record_, status, true, false);
                 if (routeSession_ != nullptr) {
@@ -449,6 +452,20 @@ void MainLoop::tickArrived(int32_t& result) {
         routeSession_->startRoute(session_.origin, session_.destination, true);
     } else {
         session_.mainLoopState = kRouteReceived;
+    }
+}
+
+void MainLoop::arriveAtRouteEnd() {
+    // The arrival is due from a short way before the end; a vehicle whose fixes stepped over
+    // that stretch has reached the end with the arrival still pending, and arrives now.
+    for (int32_t i = 0; i < current_->used; ++i) {
+        ManeuverRecord& entry = current_->entry(i);
+        if (entry.entryKind == ManeuverRecord::kArrival && entry.active != 0) {
+            entry.active = 0;
+            session_.mainLoopState = kArrived;
+            session_.arrivalClock = clock();
+            return;
+        }
     }
 }
 

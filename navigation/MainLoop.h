@@ -219,6 +219,7 @@ private:
     String roadNameOf(int32_t segmentId);
     void setDirectionToRoute(NavStateRecord& record, const TrackerStatus& status);
     void copyMotion(const TrackerStatus& status);
+    void arriveAtRouteEnd();
     void tickArrived(int32_t& result);
     bool isTestDrive() const;
     uint32_t clock() const;
