@@ -50,6 +50,9 @@ std::unique_ptr<HttpRequest> FakeSysServices::CreateHttpRequest(HttpListener& li
     if (httpUnavailable) {
         return nullptr;
     }
+    if (httpFactory) {
+        return httpFactory(listener, url, response);
+    }
     auto exchange = std::make_shared<FakeHttpExchange>(listener, url, response);
     httpRequests.push_back(exchange);
     return std::make_unique<FakeHttpRequest>(exchange, httpResponder);

@@ -48,6 +48,10 @@ public:
     int32_t& secondsOfDay = clock_.secondsOfDay;
     bool& createFileFails = files_.createFileFails;
     std::function<std::unique_ptr<File>()>& fileFactory = files_.fileFactory;
+    // When set, CreateHttpRequest hands out what it makes (for example a real request over
+    // libcurl) instead of a recorded fake.
+    std::function<std::unique_ptr<HttpRequest>(HttpListener&, const String&, ByteStream&)>
+        httpFactory;
     bool hasConsole = false;
     bool openUrlAnswer = true;
     bool httpUnavailable = false;

@@ -12,8 +12,10 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -190,7 +192,56 @@ struct NavServer::Impl {
     int32_t nextClientId = kFirstClientId;
     int32_t nextSession = 1;
     std::vector<std::string> lines;
+    std::vector<std::vector<NavServer::Turn>> turns;
 };
+
+namespace {
+
+// A change of street that bends by more than this (degrees) is a turn.
+constexpr double kTurnDegrees = 30.0;
+
+// The turns of a route: where it leaves one street for another at an angle.
+std::vector<NavServer::Turn> turnsOf(const CityWorld& world,
+                                     const std::vector<CityWorld::Piece>& pieces) {
+    std::vector<NavServer::Turn> turns;
+    int64_t total = 0;
+    for (const CityWorld::Piece& piece : pieces) {
+        total += std::abs(piece.toAlong - piece.fromAlong);
+    }
+    int64_t driven = 0;
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        driven += std::abs(pieces[i].toAlong - pieces[i].fromAlong);
+        const int32_t from = world.edges()[static_cast<size_t>(pieces[i].edge)].street;
+        const int32_t to = world.edges()[static_cast<size_t>(pieces[i + 1].edge)].street;
+        if (from == to) {
+            continue;
+        }
+        const std::vector<CityWorld::Point> in = world.pieceShape(pieces[i]);
+        const std::vector<CityWorld::Point> out = world.pieceShape(pieces[i + 1]);
+        if (in.size() < 2 || out.size() < 2) {
+            continue;
+        }
+        const double ax = in.back().x - in[in.size() - 2].x;
+        const double ay = in.back().y - in[in.size() - 2].y;
+        const double bx = out[1].x - out[0].x;
+        const double by = out[1].y - out[0].y;
+        const double angle =
+            std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180.0 / 3.14159265358979323846;
+        if (std::abs(angle) < kTurnDegrees) {
+            continue;
+        }
+        NavServer::Turn turn;
+        turn.street = world.streets()[static_cast<size_t>(to)].name;
+        turn.side = angle > 0 ? -1 : 1;  // counter-clockwise (north up) is a left turn
+        turn.x = in.back().x;
+        turn.y = in.back().y;
+        turn.remainingM = static_cast<int32_t>(total - driven);
+        turns.push_back(turn);
+    }
+    return turns;
+}
+
+}  // namespace
 
 Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in) {
     switch (type) {
@@ -361,6 +412,10 @@ Outcome NavServer::Impl::route(ByteStream& in) {
     if (world.findRoute(origin, destination, pieces) != CityWorld::kOk ||
         CityRoute::encode(world, pieces, records) != CityRoute::kOk) {
         return Outcome::error(kErrNoRoute, "No route found");
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        turns.push_back(turnsOf(world, pieces));
     }
     Outcome outcome;
     Payload parameters;
@@ -547,6 +602,11 @@ void NavServer::stop() {
 }
 
 int32_t NavServer::port() const { return impl_->port; }
+
+std::vector<std::vector<NavServer::Turn>> NavServer::routeTurns() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->turns;
+}
 
 std::vector<std::string> NavServer::requestLog() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);

@@ -50,6 +50,19 @@ public:
     // One line per request: "type=T sid=S bytes=N answers=A,B,...".
     std::vector<std::string> requestLog() const;
 
+    // A turn of a computed route, for tests that check guidance against it: the street turned
+    // into, the side (-1 left, 1 right), the junction (metres of the world) and the route's
+    // remaining distance there.
+    struct Turn {
+        std::string street;
+        int32_t side = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t remainingM = 0;
+    };
+    // The turns of each route computed so far, in the order the routes were asked for.
+    std::vector<std::vector<Turn>> routeTurns() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
