@@ -1,0 +1,186 @@
+// Drives through the main loop on a generated route with fixes made along a path: a tunnel, a
+// wild fix, leaving the route, and the same turn approached fast and slow.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/GeoProjection.h"
+#include "navigation/MainLoop.h"
+#include "tests/guidance/GuidanceTestSupport.h"
+#include "tests/guidance/ManeuverRoute.h"
+#include "tests/guidance/RecordingPromptPlayer.h"
+#include "tests/navigation/MainLoopFixture.h"
+#include "tools/replay/DriveFixes.h"
+
+namespace kelvor {
+namespace {
+
+using Point = RouteRecordWriter::Point;
+
+constexpr int32_t kOriginLatitude = 47000000;
+constexpr int32_t kOriginLongitude = 8000000;
+
+// North 1200 m on Oak Street from (20000, 20000), then right onto Elm Street for 1200 m.
+test::ManeuverRoute twoLegs() {
+    test::ManeuverRoute route =
+        test::maneuverRoute({{0, 1200, 4, "Oak Street"}, {90, 1200, 4, "Elm Street"}});
+    route.graph.total1 = kOriginLongitude;
+    route.graph.total2 = kOriginLatitude;
+    route.graph.total3 = kOriginLongitude;
+    route.graph.tileLevels = 10;
+    return route;
+}
+
+const std::vector<Point> kRoutePath{{20000, 20000}, {20000, 21200}, {21200, 21200}};
+
+class ScenarioDriveTest : public test::MainLoopFixture {
+protected:
+    ScenarioDriveTest() : route(twoLegs()) {
+        projection.setOrigin(kOriginLatitude, kOriginLongitude, kOriginLongitude);
+        pack = test::englishPack();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(pack) << "the build laid no English sound pack";
+        ASSERT_EQ(test::loadRouteRecords(*session.route, route.graph), RouteData::kTaken);
+        player = std::make_unique<test::RecordingPromptPlayer>(core.services,
+                                                               core.services.fileServices(), *pack);
+        core.promptPlayer = player.get();
+        guided = std::make_unique<MainLoop>(
+            MainLoop::Parts{core, session, settings, *pack, player.get(), String("enus"), {}});
+        guided->attachRouteSession(&link);
+        session.mainLoopState = MainLoop::kRouteReceived;
+    }
+
+    std::vector<GpsFix> along(const std::vector<Point>& path, int32_t speed) const {
+        DriveFixes::Motion motion;
+        motion.speed = speed;
+        return DriveFixes::alongPath(path, projection, motion);
+    }
+
+    // Each tick's tracker verdict and what the record copy showed.
+    struct Tick {
+        TrackerStatus::Kind status;
+        int32_t remaining;
+        bool lost;
+    };
+
+    // Hands over the fixes one a second; a null entry is a second without a fix.
+    void drive(const std::vector<GpsFix>& fixes, const std::vector<bool>& missing = {}) {
+        for (size_t i = 0; i < fixes.size(); ++i) {
+            now += 1000;
+            core.services.setUptime(now);
+            if (i < missing.size() && missing[i]) {
+                (void)guided->step();
+            } else {
+                source->fix = fixes[i];
+                source->fix.stamp = static_cast<int32_t>(now);
+                ++source->count;
+                (void)guided->step();
+            }
+            ticks.push_back({session.trackerStatus.status,
+                             session.displayState.peekRemainingDistance(),
+                             session.displayState.isPositionLost()});
+            while (heard < player->prompts.size()) {
+                prompted.emplace_back(player->prompts[heard++],
+                                      session.trackerStatus.remainingDistance);
+            }
+        }
+    }
+
+    test::ManeuverRoute route;
+    GeoProjection projection;
+    std::unique_ptr<SoundTable> pack;
+    std::unique_ptr<test::RecordingPromptPlayer> player;
+    std::unique_ptr<MainLoop> guided;
+    uint32_t now = 100000;
+    std::vector<Tick> ticks;
+    size_t heard = 0;
+    std::vector<std::pair<std::vector<int32_t>, int32_t>> prompted;
+};
+
+TEST_F(ScenarioDriveTest, ThroughATunnelGuidanceCarriesOnAndResumesWithoutAReroute) {
+    std::vector<GpsFix> fixes = along(kRoutePath, 139);
+    ASSERT_GT(fixes.size(), 120u);
+    // Fixes 20..79 never come: the source stays available, the receiver sees no sky.
+    std::vector<bool> missing(fixes.size(), false);
+    for (size_t i = 20; i < 80; ++i) {
+        missing[i] = true;
+    }
+    drive(fixes, missing);
+
+    int32_t noFixTicks = 0;
+    size_t lostAt = 0;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        if (ticks[i].status == TrackerStatus::kNoFix) {
+            ++noFixTicks;
+        }
+        if (ticks[i].lost && lostAt == 0) {
+            lostAt = i;
+            EXPECT_EQ(noFixTicks, 14) << "lost shown at tick " << i;
+        }
+    }
+    EXPECT_GT(lostAt, 0u);
+    // While carried the distance left still falls.
+    EXPECT_EQ(ticks[21].status, TrackerStatus::kCarriedOn);
+    EXPECT_LT(ticks[30].remaining, ticks[19].remaining);
+    // Back in the open: guided again, and no new route asked for.
+    EXPECT_EQ(ticks.back().status, TrackerStatus::kOnRoute);
+    EXPECT_FALSE(ticks.back().lost);
+    EXPECT_EQ(link.count("recalculate(1)"), 0);
+}
+
+TEST_F(ScenarioDriveTest, OneWildFixCausesNoReroute) {
+    std::vector<GpsFix> fixes = along(kRoutePath, 139);
+    GeoProjection p = projection;
+    // Fix 40 lies 200 m east of where the vehicle is.
+    ASSERT_TRUE(p.toMetres(fixes[40].latitude, fixes[40].longitude));
+    ASSERT_TRUE(p.toDegrees(p.first() + 200, p.second()));
+    fixes[40].longitude = p.first();
+    fixes[40].latitude = p.second();
+    drive(fixes);
+    EXPECT_EQ(link.count("recalculate(1)"), 0);
+    EXPECT_EQ(ticks.back().status, TrackerStatus::kOnRoute);
+}
+
+TEST_F(ScenarioDriveTest, LeavingTheRouteAsksForOneNewRoute) {
+    // Straight on at the junction instead of turning right, into the side street and beyond.
+    drive(along({{20000, 20000}, {20000, 21200}, {20000, 21500}}, 139));
+    EXPECT_EQ(link.count("recalculate(1)"), 1);
+}
+
+TEST_F(ScenarioDriveTest, AFastApproachHearsTheTurnFartherFromTheJunction) {
+    const int32_t junction = route.junctions[0];
+    std::vector<int32_t> before;
+    for (int32_t speed : {80, 250}) {
+        SCOPED_TRACE(speed);
+        ticks.clear();
+        prompted.clear();
+        heard = 0;
+        player->prompts.clear();
+        guided = std::make_unique<MainLoop>(
+            MainLoop::Parts{core, session, settings, *pack, player.get(), String("enus"), {}});
+        guided->attachRouteSession(&link);
+        session.mainLoopState = MainLoop::kRouteReceived;
+        source->count = 0;
+        now += 100000;
+        drive(along(kRoutePath, speed));
+        // The last prompt before the junction that says the turn: the one at the turn.
+        int32_t at = -1;
+        for (const auto& [clips, remaining] : prompted) {
+            const std::string names = test::clipNames(*pack, clips);
+            if (remaining > junction && names.find("turn_right") != std::string::npos) {
+                at = remaining - junction;
+            }
+        }
+        ASSERT_GT(at, 0) << "the turn was not announced";
+        before.push_back(at);
+    }
+    EXPECT_GT(before[1], before[0]);
+}
+
+}  // namespace
+}  // namespace kelvor
