@@ -55,7 +55,7 @@ void SoftKeyBar::setSize(int32_t width, int32_t height) {
     if (!initialised_) {
         createButtons();
     } else {
-        layout();
+        layoutBar();
     }
 }
 
@@ -77,10 +77,10 @@ void SoftKeyBar::createButtons() {
         icons_[static_cast<size_t>(i)] = std::move(element);
     }
     initialised_ = true;
-    layout();
+    layoutBar();
 }
 
-void SoftKeyBar::layout() {
+void SoftKeyBar::layoutBar() {
     if (leftButton_ == nullptr || rightButton_ == nullptr) {
         return;
     }

@@ -41,7 +41,8 @@ public:
     // y within the bar's rows.
     bool hitTestY(int32_t x, int32_t y) const;
     void createButtons();
-    void layout();
+    // Places the buttons and icons; named apart from the canvas' layout of the commands.
+    void layoutBar();
     void updateButtons();
 
     // The commands that the first two icons give; null for none.

@@ -54,7 +54,7 @@ public:
     // The bar's own operations.
     void init(NavigatorCore& core, SysCanvas& canvas) override;
     void setSize(int32_t width, int32_t height) override;
-    // The Part-level setCommands; named apart from the canvas' setCommands.
+    // The screen's two commands and flags; named apart from the canvas' setCommands.
     void setScreenCommands(Command* left, Command* right, bool enabled, bool hasMenu);
     // Only side 0 or 1.
     void setSide(int32_t side, bool atTop);

@@ -423,6 +423,14 @@ bool SysCanvas::openMenu() {
     return true;
 }
 
+bool SysCanvas::openMenuOf(CanvasMenu& menu) {
+    if (menu_ != &menu) {
+        closeMenu(1, false);
+        menu_ = &menu;
+    }
+    return openMenu();
+}
+
 void SysCanvas::closeMenu(int32_t screenValue, bool repaint) {
     if (menu_ == nullptr || !menu_->isOpen()) {
         return;

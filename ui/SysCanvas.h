@@ -102,6 +102,8 @@ public:
     void setCurrentScreen(UiComponent* screen);
     void setup(int32_t width, int32_t height);
     bool openMenu();
+    // Makes menu the one in use and opens it: a screen's own panel opening itself.
+    bool openMenuOf(CanvasMenu& menu);
     void closeMenu(int32_t screenValue, bool repaint);
     void setPopupMode(bool on, int32_t timeoutMs);
     void layoutSoftKeys(int32_t count, const PtrArray<Command>& commands, int32_t menuValue,

@@ -217,6 +217,41 @@ TEST(SoftKeyBarTest, IconImagesFollowTheirState) {
     }
 }
 
+TEST(SoftKeyBarTest, ButtonsShowTheImagesOfTheirCommands) {
+    WidgetCanvasFixture f;
+    for (int32_t id : {225, 246, 248}) {
+        f.core.images[id] = SharedRef<Image>(std::make_unique<FakeImage>(id - 200, 9));
+    }
+    BarCommands commands;
+    Command ok(String("OK"), Command::kOtherSoftKey, 225);
+    PtrArray<Command> listed(2);
+    (void)listed.set(0, &ok);
+    (void)listed.set(1, &commands.entry);
+    SoftKeyBar& bar = f.bar();
+    bar.layout(&commands.negative, 2, listed, 0);
+    bar.setCommands(0, &ok, &commands.negative, true, true);
+    bar.setNormalMode();
+    // A command's priority is the id of its button's image; -1 gives none.
+    ASSERT_EQ(bar.leftCommand(), &ok);
+    ASSERT_TRUE(bar.leftButton()->image());
+    EXPECT_EQ(bar.leftButton()->image()->getWidth(), 25);
+    EXPECT_FALSE(bar.rightButton()->image());
+    // The menu key shows an image in place of its label: 248 closed, 246 open.
+    bar.setCommands(2, &ok, &commands.negative, true, true);
+    bar.setNormalMode();
+    ASSERT_EQ(bar.leftCommand(), f.canvas.command(SysCanvas::kMenu));
+    EXPECT_EQ(bar.leftButton()->width(), 48);
+    bar.setSoftKeyValues(1, 0);
+    EXPECT_TRUE(bar.opensMenuAtRight());
+    bar.setMode(SoftKeyBarBase::kModeNormal, nullptr);
+    EXPECT_EQ(bar.leftButton()->width(), 48);
+    // Without the image the menu key shows its label.
+    f.core.images.erase(248);
+    bar.setNormalMode();
+    EXPECT_FALSE(bar.leftButton()->image());
+    EXPECT_EQ(bar.leftButton()->wrappedText().lineCount(), 1);
+}
+
 // A screen that hides its popup when the user dismisses it.
 class PopupScreen : public ProbeScreen, public PopupListener {
 public:
