@@ -5,7 +5,6 @@
 #include "foundation/Utf8.h"
 #include "platform/FileServices.h"
 
-#include <memory>
 #include <vector>
 
 namespace kelvor {
@@ -46,14 +45,9 @@ void ResourceSync::writeVersion(const String& pack, const String& version) {
     if (stream.writeString(version) != ByteStream::kOk) {
         return;
     }
-    const std::unique_ptr<File> file = files_.CreateFile();
-    if (!file || !file->open(versionPath(pack), File::kCreateOrEmpty)) {
-        return;
-    }
-    // A failed write leaves the pack without a usable version, which only means that the next
-    // synchronisation asks for it again.
-    (void)file->write(stream.readPointer(), stream.available());
-    file->close();
+    // A failed write leaves the version that was there, so the pack counts as the one received
+    // before, which is what is on disk.
+    (void)files_.replaceWholeFile(versionPath(pack), stream.readPointer(), stream.available());
 }
 
 void ResourceSync::deleteVersion(const String& pack) {
@@ -65,13 +59,8 @@ bool ResourceSync::writeResourceFile(const String& path, const ByteStream& strea
     if (length < 0 || length > stream.available()) {
         return false;
     }
-    const std::unique_ptr<File> file = files_.CreateFile();
-    if (!file || !file->open(path, File::kCreateOrEmpty)) {
-        return false;
-    }
-    const bool written = file->write(stream.readPointer(), length);
-    const bool closed = file->close();
-    return written && closed;
+    // The pack that worked stays in place until the new one is complete.
+    return files_.replaceWholeFile(path, stream.readPointer(), length);
 }
 
 }  // namespace kelvor

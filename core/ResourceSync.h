@@ -23,14 +23,14 @@ public:
     // The version stored for pack; an empty text when the file is missing, cannot be read
     // whole or does not hold a string.
     String readVersion(const String& pack);
-    // Writes the version file of pack (created or emptied). A failed write is not reported:
-    // the pack then simply counts as not received and is asked for again.
+    // Makes version the whole version file of pack. A failed write is not reported and leaves
+    // the file as it was.
     void writeVersion(const String& pack, const String& version);
     // Deletes the version file of pack, so that the next synchronisation fetches it again.
     void deleteVersion(const String& pack);
-    // Writes length bytes that stand at stream's read position (which does not move) to path,
-    // created or emptied. True only when the open, the write and the close succeed; false
-    // without touching the file when length is negative or fewer bytes are there.
+    // Makes the length bytes that stand at stream's read position (which does not move) the
+    // whole of path, replacing it only once they are all written. True when that succeeded;
+    // otherwise path is as it was (also when length is negative or fewer bytes are there).
     [[nodiscard]] bool writeResourceFile(const String& path, const ByteStream& stream,
                                          int32_t length);
 

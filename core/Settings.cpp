@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char* kSettingsPath = "data/settings";
 constexpr const char* kRmsIdPath = "data/rmsid";
-// A save is written here first and then renamed over the real file.
-constexpr const char* kTempSuffix = ".new";
 constexpr int32_t kStreamSize = 2048;
 
 constexpr int32_t kTextModeSecond = 401;
@@ -80,26 +78,9 @@ bool readSettingsFile(FileServices& files, const char* path, std::vector<uint8_t
            FileServices::ReadStatus::kOk;
 }
 
-// Writes the stream's unread bytes to path without ever leaving a half-written file there:
-// they go to a temporary file first, which then replaces path in one step. A failure leaves
-// path as it was.
+// Writes the stream's unread bytes as the whole of path; a failure leaves path as it was.
 bool writeFileReplacing(FileServices& files, const char* path, const ByteStream& stream) {
-    const String target(path);
-    const String temp(target, kTempSuffix);
-    std::unique_ptr<File> file = files.CreateFile();
-    if (!file) {
-        return false;
-    }
-    bool ok = file->open(temp, File::kCreateOrEmpty);
-    if (ok) {
-        ok = file->write(stream.readPointer(), stream.available());
-        ok = file->close() && ok;
-    }
-    ok = ok && files.RenameFile(temp, target);
-    if (!ok) {
-        (void)files.DeleteFile(temp);  // best effort; the real file is untouched either way
-    }
-    return ok;
+    return files.replaceWholeFile(String(path), stream.readPointer(), stream.available());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "foundation/ByteStream.h"
 #include "foundation/String.h"
 #include "net/AuditRecord.h"
-#include "platform/File.h"
 #include "platform/FileServices.h"
 
 namespace kelvor {
@@ -12,17 +11,12 @@ namespace {
 
 constexpr int32_t kInitialStreamSize = 2048;
 
-bool savePart(File& file, AuditRecord& record, int32_t kind, const char* path) {
-    if (!file.open(String(path), File::kCreateOrEmpty)) {
-        return false;
-    }
+bool savePart(FileServices& files, AuditRecord& record, int32_t kind, const char* path) {
     record.setKind(kind);
     ByteStream stream(kInitialStreamSize);
-    // A record that does not serialise whole is not stored: the file is closed empty.
-    const bool written = record.write(stream) == ByteStream::kOk &&
-                         file.write(stream.readPointer(), stream.available());
-    const bool closed = file.close();
-    return written && closed;
+    // A record that does not serialise whole is not stored; the file keeps what it held.
+    return record.write(stream) == ByteStream::kOk &&
+           files.replaceWholeFile(String(path), stream.readPointer(), stream.available());
 }
 
 }  // namespace
@@ -31,17 +25,13 @@ bool AuditData::save(FileServices& files, AuditRecord* record, int32_t flags) {
     if (record == nullptr) {
         return false;
     }
-    std::unique_ptr<File> file = files.CreateFile();
-    if (!file) {
-        return false;
-    }
     bool sessionSaved = true;
     if ((flags & kSaveSession) != 0) {
-        sessionSaved = savePart(*file, *record, AuditRecord::kSessionKind, kSessionFile);
+        sessionSaved = savePart(files, *record, AuditRecord::kSessionKind, kSessionFile);
     }
     bool routeSaved = true;
     if ((flags & kSaveRoute) != 0) {
-        routeSaved = savePart(*file, *record, AuditRecord::kRouteKind, kRouteFile);
+        routeSaved = savePart(files, *record, AuditRecord::kRouteKind, kRouteFile);
     }
     return sessionSaved && routeSaved;
 }

@@ -18,9 +18,10 @@ public:
     static constexpr const char* kRouteFile = "data/route_audit_data";
 
     // With kSaveSession the record is written as a session audit to its file, with kSaveRoute
-    // as a route audit to the other (each file created or emptied first); the record keeps
-    // the kind it was last written as. False without a record or a file object, or when a
-    // part asked for could not be written whole; a part that fails leaves the other alone.
+    // as a route audit to the other (each file replaced whole only once its new content is
+    // written); the record keeps the kind it was last written as. False without a record, or
+    // when a part asked for could not be written whole (no file object included); a part that
+    // fails leaves its file as it was and the other alone.
     [[nodiscard]] static bool save(FileServices& files, AuditRecord* record, int32_t flags);
 };
 

@@ -42,6 +42,14 @@ public:
     // read bytes hold what did arrive; after any other failure they are empty.
     [[nodiscard]] ReadStatus readWholeFile(const String& path, int32_t maxBytes,
                                            std::vector<uint8_t>& bytes);
+
+    // Makes length bytes the whole content of path without ever leaving it half written: they
+    // go to a temporary file in the same folder (path + kTempSuffix), which then takes path's
+    // place through RenameFile. False when a step fails; path is then as it was before and the
+    // temporary file is gone.
+    [[nodiscard]] bool replaceWholeFile(const String& path, const void* bytes, int32_t length);
+
+    static constexpr const char* kTempSuffix = ".new";
 };
 
 inline FileServices::ReadStatus FileServices::readWholeFile(const String& path, int32_t maxBytes,
@@ -71,6 +79,24 @@ inline FileServices::ReadStatus FileServices::readWholeFile(const String& path, 
         return ReadStatus::kShortRead;
     }
     return ReadStatus::kOk;
+}
+
+inline bool FileServices::replaceWholeFile(const String& path, const void* bytes, int32_t length) {
+    const String temp(path, kTempSuffix);
+    const std::unique_ptr<File> file = CreateFile();
+    if (!file) {
+        return false;
+    }
+    bool ok = file->open(temp, File::kCreateOrEmpty);
+    if (ok) {
+        ok = file->write(bytes, length);
+        ok = file->close() && ok;
+    }
+    ok = ok && RenameFile(temp, path);
+    if (!ok) {
+        (void)DeleteFile(temp);  // best effort: path itself is untouched either way
+    }
+    return ok;
 }
 
 }  // namespace kelvor

@@ -2,6 +2,7 @@
 
 #include "foundation/ByteStream.h"
 #include "tests/support/FakeFileServices.h"
+#include "tests/support/FaultyFile.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,26 @@ TEST_F(ResourceSyncTest, ResourceFileFailuresAreReported) {
 
     services.createFileFails = true;
     EXPECT_FALSE(sync.writeResourceFile(String("res/x.bin"), stream, 3));
+}
+
+TEST_F(ResourceSyncTest, ReplaceWholeKeepsTheOldPackAndVersionWhenAWriteFailsHalfWay) {
+    const Bytes oldPack{1, 2, 3, 4, 5, 6, 7, 8};
+    services.files().put(String("res/s/a.mp3"), oldPack);
+    sync.writeVersion(String("sounds"), String("1"));
+    const Bytes oldVersion = services.files().bytes(String("res/sounds.ver"));
+    const std::vector<std::string> names = services.files().names();
+
+    services.fileFactory = [this] {
+        return std::make_unique<FaultyFile>(services.files(), FaultyFile::Fault::kHalfWrite);
+    };
+    const Bytes answer{'a', 'b', 'c', 'd', 'e', 'f'};
+    ByteStream stream(answer.data(), static_cast<int32_t>(answer.size()));
+    EXPECT_FALSE(sync.writeResourceFile(String("res/s/a.mp3"), stream, 6));
+    sync.writeVersion(String("sounds"), String("2"));
+
+    EXPECT_EQ(services.files().bytes(String("res/s/a.mp3")), oldPack);
+    EXPECT_EQ(services.files().bytes(String("res/sounds.ver")), oldVersion);
+    EXPECT_EQ(services.files().names(), names);  // no temporary file left behind
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "foundation/ByteStream.h"
 #include "net/AuditData.h"
 #include "tests/support/FakeFileServices.h"
+#include "tests/support/FaultyFile.h"
 #include "tests/support/NetFakes.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +164,7 @@ TEST(AuditRecordTest, SaveWritesEachFileOfTheFlags) {
         {"route", AuditData::kSaveRoute, false, true, false, true},
         {"both", AuditData::kSaveSession | AuditData::kSaveRoute, false, true, true, true},
         {"neither", 0, false, true, false, false},
-        {"writes fail", AuditData::kSaveSession | AuditData::kSaveRoute, true, false, true, true},
+        {"writes fail", AuditData::kSaveSession | AuditData::kSaveRoute, true, false, false, false},
     };
     for (const Case& c : cases) {
         FakeFileServices services;
@@ -192,6 +193,22 @@ TEST(AuditRecordTest, SaveWritesEachFileOfTheFlags) {
     services.createFileFails = true;
     EXPECT_FALSE(AuditData::save(services, &record, AuditData::kSaveSession)) << "no file";
     EXPECT_TRUE(services.files().names().empty());
+}
+
+TEST(AuditRecordTest, ReplaceWholeKeepsTheStoredAuditWhenAWriteFailsHalfWay) {
+    FakeFileServices services;
+    AuditRecord record;
+    record.setCounter(1, 3);
+    ASSERT_TRUE(AuditData::save(services, &record, AuditData::kSaveSession));
+    const auto stored = services.files().bytes(String(AuditData::kSessionFile));
+
+    services.fileFactory = [&services] {
+        return std::make_unique<FaultyFile>(services.files(), FaultyFile::Fault::kHalfWrite);
+    };
+    record.setCounter(1, 4);
+    EXPECT_FALSE(AuditData::save(services, &record, AuditData::kSaveSession));
+    EXPECT_EQ(services.files().bytes(String(AuditData::kSessionFile)), stored);
+    EXPECT_EQ(services.files().names(), std::vector<std::string>{AuditData::kSessionFile});
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Reading a whole file through the files role: what arrives and how each failure is told.
+// Reading and replacing a whole file through the files role: what arrives, what is left
+// behind and how each failure is told.
 #include "platform/FileServices.h"
 
 #include "foundation/String.h"
@@ -79,6 +80,55 @@ TEST(FileServicesTest, ReadWholeFileReadsARealFile) {
     EXPECT_EQ(posix.readWholeFile(String("big.bin"), 299999, bytes), Status::kTooLarge);
     EXPECT_TRUE(bytes.empty());
     EXPECT_EQ(posix.readWholeFile(String("none.bin"), 300000, bytes), Status::kMissing);
+}
+
+TEST(FileServicesTest, ReplaceWholeKeepsTheOldFileWhenAStepFails) {
+    const Bytes bytes = bytesOf("new content");
+    struct Case {
+        const char* name;
+        std::optional<FaultyFile::Fault> fault;
+        bool noFileObject;
+        bool writesFail;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"a write that fails half-way", FaultyFile::Fault::kHalfWrite, false, false, "data/f"},
+        {"every write failing", {}, false, true, "data/f"},
+        {"no file object", {}, true, false, "data/f"},
+        {"a name that leaves the root", {}, false, false, "data/../../f"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFileServices files;
+        files.files().put(String("data/f"), "old content");
+        if (c.fault) {
+            files.fileFactory = [&files, fault = *c.fault] {
+                return std::make_unique<FaultyFile>(files.files(), fault);
+            };
+        }
+        files.createFileFails = c.noFileObject;
+        files.files().setWritesFail(c.writesFail);
+        EXPECT_FALSE(files.replaceWholeFile(String(c.path), bytes.data(),
+                                            static_cast<int32_t>(bytes.size())));
+        EXPECT_EQ(files.files().text(String("data/f")), "old content");
+        EXPECT_EQ(files.files().names(), std::vector<std::string>{"data/f"});
+    }
+}
+
+TEST(FileServicesTest, ReplaceWholeTakesThePlaceOfARealFile) {
+    TempDeviceFolder root;
+    ASSERT_TRUE(root.write("f", std::string(5000, 'x')));
+    PosixSysServices posix(root.path());
+    const Bytes bytes = bytesOf("short");
+    EXPECT_TRUE(posix.replaceWholeFile(String("f"), bytes.data(), 5));
+    Bytes read;
+    EXPECT_EQ(posix.readWholeFile(String("f"), 100, read), Status::kOk);
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(posix.readWholeFile(String("f.new"), 100, read), Status::kMissing);
+    // A file that did not exist yet, in a folder that did not either.
+    EXPECT_TRUE(posix.replaceWholeFile(String("res/p/a.bin"), bytes.data(), 0));
+    EXPECT_EQ(posix.readWholeFile(String("res/p/a.bin"), 100, read), Status::kOk);
+    EXPECT_TRUE(read.empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A file of a MemoryFileSystem that fails in one chosen way, for the error paths of readers.
+// A file of a MemoryFileSystem that fails in one chosen way, for the error paths of readers
+// and writers.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ public:
         kSizeUnknown,
         // The first read gives half of what was asked, every later one fails.
         kShortRead,
+        // The first write stores the first half of its bytes and fails, as when the disk
+        // fills or the program stops in the middle; every later write fails.
+        kHalfWrite,
     };
 
     FaultyFile(MemoryFileSystem& files, Fault fault) : file_(files), fault_(fault) {}
@@ -31,13 +35,23 @@ public:
         }
         return file_.read(target, length);
     }
-    bool write(const void* bytes, int32_t length) override { return file_.write(bytes, length); }
+    bool write(const void* bytes, int32_t length) override {
+        if (fault_ == Fault::kHalfWrite) {
+            if (!writtenOnce_ && length > 0) {
+                writtenOnce_ = true;
+                (void)file_.write(bytes, length / 2);
+            }
+            return false;
+        }
+        return file_.write(bytes, length);
+    }
     int32_t getSize() override { return fault_ == Fault::kSizeUnknown ? -1 : file_.getSize(); }
 
 private:
     MemoryFile file_;
     Fault fault_;
     bool readOnce_ = false;
+    bool writtenOnce_ = false;
 };
 
 }  // namespace kelvor
