@@ -12,6 +12,8 @@ constexpr int32_t kInitialStackSize = 8;
 constexpr int32_t kAttributeBuckets = 11;
 // After a conversion needed more than this, a small one brings the buffer back to its first size.
 constexpr int32_t kWideShrinkAbove = 1024;
+// The stream failed for another reason than having no byte yet or having ended.
+constexpr const char* kInputFailed = "Input could not be read";
 
 bool isSpace(uint8_t byte) { return byte == 9 || byte == 10 || byte == 13 || byte == 32; }
 
@@ -215,8 +217,7 @@ int32_t XmlParser::parseStep() {
         // Bytes are taken a step's worth at a time; they stay this document's even when a
         // handler starts another one part-way through them.
         if (input_->read(chunk, n) != ByteStream::kOk) {
-            stop();
-            owner_.showCdeckText(String(""));
+            fail(kInputFailed);
             break;
         }
         budget -= n;
@@ -243,8 +244,7 @@ int32_t XmlParser::readEndOfBytes(int32_t& budget) {
     }
     moreInput_ = false;
     if (status != ByteStream::kErrClosed) {
-        stop();
-        owner_.showCdeckText(String(""));
+        fail(kInputFailed);
     } else if (state_ == kComplete) {
         finishDocument();
     } else {
@@ -483,7 +483,7 @@ void XmlParser::processByte(uint8_t byte) {
             finishDocument();
             break;
         default:
-            fail("");
+            fail("Parser state lost");
             break;
     }
 }
@@ -509,6 +509,8 @@ void XmlParser::onAfterLess(uint8_t byte) {
     push(state_);
     state_ = kTagName;
     attributes_.clearKeepingNodes();
+    attributeCount_ = 0;
+    attributeBytes_ = 0;
     // Until the name shows that this is a comment, a character data section or a doctype,
     // which belong to the open element, keep that element's name aside.
     openName_ = std::move(elementName_);
@@ -590,6 +592,7 @@ void XmlParser::onAttributeName(uint8_t byte) {
     }
     if (isSpace(byte) || byte == '=') {
         attributeName_ = convertName(text_);
+        attributeNameBytes_ = text_.count;
         text_.count = 0;
         state_ = byte == '=' ? kAfterEquals : kAfterAttributeName;
         return;
@@ -599,6 +602,19 @@ void XmlParser::onAttributeName(uint8_t byte) {
 
 void XmlParser::onAttributeValue(uint8_t byte) {
     if (byte == quote_) {
+        // Names replace one another in the map, but a tag that goes on and on is refused
+        // whatever its names, before it holds more memory than any screen needs.
+        if (attributeCount_ >= kMaxAttributes) {
+            fail("Too many attributes");
+            return;
+        }
+        // Each part is at most kMaxTextBytes, so the sum stays far from overflowing.
+        attributeBytes_ += attributeNameBytes_ + text_.count;
+        if (attributeBytes_ > kMaxAttributeBytes) {
+            fail("Attributes too long");
+            return;
+        }
+        ++attributeCount_;
         attributeValue_ = convertText();
         attributes_.put(attributeName_, attributeValue_);
         text_.count = 0;

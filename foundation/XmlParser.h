@@ -48,6 +48,11 @@ public:
     static constexpr int32_t kMaxTextBytes = 64 * 1024;
     static constexpr int32_t kMaxEntityBytes = 32;
     static constexpr int32_t kMaxDepth = 256;
+    // Limits of one element's attributes, far above what any screen holds (a few dozen of a
+    // few hundred bytes at most): their count, and the bytes of their names and values
+    // together.
+    static constexpr int32_t kMaxAttributes = 512;
+    static constexpr int32_t kMaxAttributeBytes = 256 * 1024;
     // How long a step waits when an open stream has no byte yet.
     static constexpr int32_t kWaitForBytesMs = 10;
 
@@ -185,6 +190,10 @@ private:
     String attributeValue_;
     std::unique_ptr<ByteStream> input_;
     int32_t depth_ = 0;
+    // The attributes of the present tag so far, and their name and value bytes.
+    int32_t attributeCount_ = 0;
+    int32_t attributeBytes_ = 0;
+    int32_t attributeNameBytes_ = 0;
     int32_t state_ = kBeforeRoot;
     int32_t quote_ = '"';
     int32_t line_ = 1;

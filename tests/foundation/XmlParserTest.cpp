@@ -421,6 +421,75 @@ TEST(XmlParserTest, OversizedAndDeepDocumentsEndInAnError) {
     }
 }
 
+TEST(XmlParserTest, AttributeCapEndsATagWithTooManyOrTooLongAttributes) {
+    auto tag = [](int32_t count, int32_t valueBytes) {
+        std::string document = "<a";
+        for (int32_t i = 0; i < count; ++i) {
+            // Names repeat, so the map stays small: the count still holds.
+            document += " n" + std::to_string(i % 3) + "='" + std::string(valueBytes, 'v') + "'";
+        }
+        return document + "/>";
+    };
+    // Values of 60000 bytes fill the byte limit after a few attributes.
+    const int32_t filling = XmlParser::kMaxAttributeBytes / (2 + 60000);
+    struct Case {
+        const char* name;
+        std::string document;
+        std::string error;  // "" for a document that reads without error
+    };
+    const Case cases[] = {
+        {"as many as allowed", tag(XmlParser::kMaxAttributes, 1), ""},
+        {"one attribute too many", tag(XmlParser::kMaxAttributes + 1, 1),
+         "Too many attributes near m_line 1, column " +
+             std::to_string(2 + (XmlParser::kMaxAttributes + 1) * 7)},
+        {"bytes up to the limit", tag(filling, 60000), ""},
+        {"bytes past the limit", tag(filling + 1, 60000), "Attributes too long near m_line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome got = parseWhole(c.document);
+        if (c.error.empty()) {
+            EXPECT_TRUE(got.errors.empty());
+            EXPECT_EQ(got.events.back(), "enddoc");
+            continue;
+        }
+        ASSERT_EQ(got.errors.size(), 1u);
+        EXPECT_EQ(got.errors[0].rfind(c.error, 0), 0u) << got.errors[0];
+        EXPECT_EQ(got.events, (Events{"begin 1 34"})) << "no start tag";
+    }
+}
+
+// A stream that fails with another error than "not yet" or "closed" on any read that would go
+// past its first failFrom bytes.
+class BrokenStream : public ByteStream {
+public:
+    // Over bytes that stay the caller's.
+    BrokenStream(const std::string& bytes, int32_t failFrom)
+        : ByteStream(bytes.data(), static_cast<int32_t>(bytes.size())), failFrom_(failFrom) {}
+    int32_t readBytes(void* target, int32_t n) override {
+        return readPosition() + n > failFrom_ ? kErrNoMemory : ByteStream::readBytes(target, n);
+    }
+
+private:
+    int32_t failFrom_;
+};
+
+TEST(XmlParserTest, AFailingInputIsReportedWithItsMessage) {
+    const std::string document = "<a>xy";
+    // The step's read of what is there, or the read that looks for more after it.
+    for (const int32_t failFrom : {2, 5}) {
+        Rig rig;
+        std::vector<std::string> events;
+        Recorder recorder(events);
+        (void)rig.parser.setInput(recorder, std::make_unique<BrokenStream>(document, failFrom));
+        while (rig.parser.parseStep() != -1) {
+        }
+        EXPECT_EQ(rig.owner.texts,
+                  (std::vector<std::string>{"Input could not be read near m_line 1, column " +
+                                            std::to_string(failFrom == 2 ? 0 : 5)}));
+    }
+}
+
 TEST(XmlParserTest, StepsReadAtMost300Bytes) {
     Rig rig;
     XmlParser& parser = rig.parser;
