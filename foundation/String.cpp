@@ -4,6 +4,7 @@
 #include "foundation/Utf8.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace kelvor {
@@ -145,7 +146,9 @@ String::String(int32_t value) {
 String::String(const StringRep& source) { copyUnits(*this, source.chars(), source.length()); }
 
 String::String(const String& first, const String& second) {
-    if (first.isNull() && second.isNull()) {
+    // No buffer holds more than INT32_MAX units: a pair that together would is answered as an
+    // allocation that failed, with a null string. Checked before adding, which would overflow.
+    if ((first.isNull() && second.isNull()) || first.length() > INT32_MAX - second.length()) {
         return;
     }
     char16_t* out = allocate(*this, first.length() + second.length());

@@ -31,7 +31,8 @@ public:
     explicit String(int32_t value);
     // A String with its own copy of any string's characters (a null source gives null).
     explicit String(const StringRep& source);
-    // Concatenations into one new buffer. The result is null only when both parts are null.
+    // Concatenations into one new buffer. The result is null when both parts are null, and
+    // when together they hold more than INT32_MAX units (a buffer that cannot be had).
     String(const String& first, const String& second);
     String(const String& first, const char* second);
     // The string followed by the decimal text of value ("0" for 0).

@@ -3,6 +3,7 @@
 // StringList, SharedRefVector, OwningVector) are this template over their item type.
 
 #include <cassert>
+#include <climits>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -94,15 +95,26 @@ public:
         return nextVectorCapacity(growthMode_, need);
     }
 
-    // The item is taken by value so that appending one of this vector's own items stays valid
-    // across growth.
-    void append(T item) {
+    // The most items a vector holds: its size is a 32-bit count.
+    static constexpr int32_t kMaxSize = INT32_MAX;
+
+    // Adds the item at the end; false (the vector's out-of-memory answer) when it holds
+    // kMaxSize items already, and nothing changes. The item is taken by value so that
+    // appending one of this vector's own items stays valid across growth.
+    [[nodiscard]] bool tryAppend(T item) {
+        // Checked before adding: size_ + 1 would not fit the count.
+        if (size_ >= kMaxSize) {
+            return false;
+        }
         if (size_ + 1 > capacity_ || !items_) {
             setCapacity(nextCapacity(size_ + 1));
         }
         items_[size_] = std::move(item);
         ++size_;
+        return true;
     }
+    // tryAppend for callers that cannot come near the limit.
+    void append(T item) { (void)tryAppend(std::move(item)); }
     void add(T item) { append(std::move(item)); }
     void push(T item) { append(std::move(item)); }
 
@@ -203,7 +215,8 @@ public:
     [[nodiscard]] int32_t growthMode() const { return growthMode_; }
     [[nodiscard]] bool hasStorage() const { return items_ != nullptr; }
 
-private:
+protected:
+    // Reachable by the kinds built on a vector (and by tests that stand a vector at its limit).
     int32_t growthMode_ = kGrowSmall;
     int32_t size_ = 0;
     int32_t capacity_ = 0;

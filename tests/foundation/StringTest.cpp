@@ -284,6 +284,20 @@ TEST(StringTest, AssignAndAppendAnswerTheResult) {
     EXPECT_EQ(text(String(String("n="), "\xC3\xA9")), u"n=\u00E9");
 }
 
+// A one-unit string that claims INT32_MAX units: the 32-bit edge without its memory. It is
+// never read, only measured.
+class HugeString : public String {
+public:
+    HugeString() : String(u"x") { setLength(*this, INT32_MAX); }
+};
+
+TEST(StringTest, ConcatenationPastTheLengthLimitIsNull) {
+    const HugeString huge;
+    EXPECT_TRUE(String(huge, String("y")).isNull());
+    EXPECT_TRUE(String(String("y"), huge).isNull());
+    EXPECT_TRUE(String(huge, "y").isNull());
+}
+
 TEST(StringTest, GetChars) {
     struct Case {
         const char* name;

@@ -173,6 +173,30 @@ TEST(VectorTest, ReleaseThenAppendGrowsAgain) {
     EXPECT_EQ(v.capacity(), 2);
 }
 
+// A vector that counts kMaxSize items over storage for a few: the limit without its memory.
+class FullVector : public Vector<int32_t> {
+public:
+    FullVector() : Vector<int32_t>(4) {
+        size_ = kMaxSize;
+        capacity_ = kMaxSize;
+    }
+    // Back to what the storage holds, so that nothing reads past it.
+    ~FullVector() { size_ = 0; }
+};
+
+TEST(VectorTest, AFullVectorRefusesAnotherItem) {
+    FullVector v;
+    const int32_t* storage = v.begin();
+    EXPECT_FALSE(v.tryAppend(7));
+    v.append(7);
+    EXPECT_EQ(v.size(), Vector<int32_t>::kMaxSize);
+    EXPECT_EQ(v.begin(), storage);
+
+    Vector<int32_t> w;
+    EXPECT_TRUE(w.tryAppend(7));
+    EXPECT_EQ(contents(w), std::vector<int32_t>{7});
+}
+
 TEST(VectorTest, IndexOfAndRemoveValue) {
     struct Case {
         int32_t value;
