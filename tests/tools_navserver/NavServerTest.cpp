@@ -26,11 +26,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kelvor {
@@ -313,6 +316,74 @@ TEST(NavServerTest, SessionKeepAliveAuditAndPointUnderTheSessionId) {
         EXPECT_EQ(log[i].rfind(expected[i].first, 0), 0u) << log[i];
         EXPECT_TRUE(log[i].ends_with(expected[i].second)) << log[i];
     }
+}
+
+TEST(NavServerTest, SessionRequestsAtOnceEachGetTheirOwnSession) {
+    Session client;
+    ASSERT_GT(client.port, 0);
+    // The client's framed session request, sent 40 times at once.
+    HeardListener listener;
+    NetRequest request(client.host, SharedRef<ServerMessage>(std::make_unique<ServerRequest>()),
+                       &listener, 50);
+    request.send();
+    const FakeHttpExchange* http = client.host.platform.lastRequest();
+    const std::string url = textOf(http->url());
+    const Bytes body = http->body();
+    ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
+    std::vector<Posted> answers(40);
+    std::vector<std::thread> senders;
+    for (Posted& answer : answers) {
+        senders.emplace_back([&url, &body, &answer] { answer = post(url, body, 20000); });
+    }
+    for (std::thread& sender : senders) sender.join();
+    std::set<std::string> bodies;
+    for (const Posted& answer : answers) {
+        EXPECT_EQ(answer.status, 200);
+        bodies.insert(answer.body);
+    }
+    EXPECT_EQ(bodies.size(), answers.size()) << "two replies carried the same session";
+}
+
+TEST(NavServerTest, SessionsExpireAndTheLogKeepsItsLastLines) {
+    std::atomic<int64_t> now{5000};
+    ServerOptions options;
+    options.clockMs = [&now] { return now.load(); };
+    options.sessionIdleMs = 1000;
+    options.maxSessions = 2;
+    options.logLines = 3;
+    Session client(options);
+    ASSERT_GT(client.port, 0);
+    auto keepAlive = [&client](const std::string& id) {
+        client.host.session = String(id.c_str());
+        const Heard heard = client.exchange(std::make_unique<KeepAliveMessage>(1));
+        return heard.failed ? heard.code : heard.types().at(0);
+    };
+
+    // Each use keeps a session; a session unused for longer than the idle time is gone.
+    const std::string first = client.startSession();
+    now += 600;
+    EXPECT_EQ(keepAlive(first), 35);
+    now += 1000;
+    EXPECT_EQ(keepAlive(first), 35);
+    now += 1001;
+    EXPECT_EQ(keepAlive(first), NavServer::kErrUnknownSession);
+
+    // A new session beyond the limit pushes out the one unused the longest.
+    const std::string second = client.startSession();
+    now += 1;
+    const std::string third = client.startSession();
+    now += 1;
+    EXPECT_EQ(keepAlive(second), 35);
+    const std::string fourth = client.startSession();
+    EXPECT_EQ(keepAlive(third), NavServer::kErrUnknownSession);
+    EXPECT_EQ(keepAlive(second), 35);
+    EXPECT_EQ(keepAlive(fourth), 35);
+
+    const std::vector<std::string> log = client.server.requestLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_TRUE(log[0].starts_with("type=22 sid=" + third + " ")) << log[0];
+    EXPECT_TRUE(log[1].starts_with("type=22 sid=" + second + " ")) << log[1];
+    EXPECT_TRUE(log[2].starts_with("type=22 sid=" + fourth + " ")) << log[2];
 }
 
 // The resource request of the client: mode 2, its texts, then each pack with its stored version.

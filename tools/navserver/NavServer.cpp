@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -177,6 +178,13 @@ struct NavServer::Impl {
     void serve(const httplib::Request& request, httplib::Response& response);
     void sendBytes(httplib::Response& response, Bytes bytes, bool applyCuts);
     void log(const std::string& line);
+    // With the mutex held: the present time of the sessions' clock.
+    int64_t nowMs() const;
+    // With the mutex held: forgets the sessions unused for longer than options.sessionIdleMs.
+    void expireSessions(int64_t now);
+    // With the mutex held: a new session id, kept as used now; the session unused the
+    // longest goes when options.maxSessions are kept already.
+    std::string newSession(int64_t now);
 
     ServerOptions options;
     CityWorld world;
@@ -188,10 +196,10 @@ struct NavServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
-    std::map<std::string, int32_t> sessions;  // session id -> client id
+    std::map<std::string, int64_t> sessions;  // session id -> when it was last used
     int32_t nextClientId = kFirstClientId;
     int32_t nextSession = 1;
-    std::vector<std::string> lines;
+    std::deque<std::string> lines;
     std::vector<std::vector<NavServer::Turn>> turns;
 };
 
@@ -243,6 +251,34 @@ std::vector<NavServer::Turn> turnsOf(const CityWorld& world,
 
 }  // namespace
 
+int64_t NavServer::Impl::nowMs() const {
+    if (options.clockMs) return options.clockMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void NavServer::Impl::expireSessions(int64_t now) {
+    std::erase_if(sessions, [&](const auto& session) {
+        return now - session.second > options.sessionIdleMs;
+    });
+}
+
+std::string NavServer::Impl::newSession(int64_t now) {
+    expireSessions(now);
+    while (!sessions.empty() && sessions.size() >= options.maxSessions) {
+        auto oldest = sessions.begin();
+        for (auto it = sessions.begin(); it != sessions.end(); ++it) {
+            if (it->second < oldest->second) oldest = it;
+        }
+        sessions.erase(oldest);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "s%u-%04d", options.worldSeed, nextSession++);
+    sessions[text] = now;
+    return text;
+}
+
 Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in) {
     switch (type) {
         case kSessionRequest:
@@ -274,10 +310,7 @@ Outcome NavServer::Impl::session(ByteStream& /*in*/) {
     int32_t identity = 0;  // read under the lock: sessions are made on several threads
     {
         std::lock_guard<std::mutex> lock(mutex);
-        char text[32];
-        std::snprintf(text, sizeof text, "s%u-%04d", options.worldSeed, nextSession++);
-        id = text;
-        sessions[id] = 0;
+        id = newSession(nowMs());
         identity = nextSession;
     }
     Payload reply;
@@ -433,6 +466,7 @@ Outcome NavServer::Impl::route(ByteStream& in) {
 void NavServer::Impl::log(const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex);
     lines.push_back(line);
+    while (lines.size() > options.logLines) lines.pop_front();
     if (!options.logFile.empty()) {
         std::ofstream(options.logFile, std::ios::app) << line << '\n';
     }
@@ -507,7 +541,11 @@ void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& 
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (clientId < 0) clientId = nextClientId++;
-        known = sessions.count(sid) != 0;
+        const int64_t now = nowMs();
+        expireSessions(now);
+        const auto session = sessions.find(sid);
+        known = session != sessions.end();
+        if (known) session->second = now;
     }
     Outcome outcome;
     if (faulted && options.errorChunk) {
@@ -610,7 +648,7 @@ std::vector<std::vector<NavServer::Turn>> NavServer::routeTurns() const {
 
 std::vector<std::string> NavServer::requestLog() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->lines;
+    return std::vector<std::string>(impl_->lines.begin(), impl_->lines.end());
 }
 
 }  // namespace kelvor

@@ -3,7 +3,8 @@
 // requests (13-byte header, then the message) and answers in the client's chunked response
 // form: sessions, the resource sync, keep-alive, audit, point lookups, plain fetches and
 // routes over its generated city, with faults injected on request. Every request leaves one
-// line in its log.
+// line in its log. Sessions end when unused for a while (the client then hears -61 and starts
+// a new one).
 
 #include <cstdint>
 #include <memory>
@@ -47,7 +48,8 @@ public:
     void stop();
     int32_t port() const;
 
-    // One line per request: "type=T sid=S bytes=N answers=A,B,...".
+    // One line per request, oldest first, the last options.logLines of them:
+    // "type=T sid=S bytes=N answers=A,B,...".
     std::vector<std::string> requestLog() const;
 
     // A turn of a computed route, for tests that check guidance against it: the street turned

@@ -3,6 +3,7 @@
 // faults it injects so that the client's failure handling meets a real HTTP peer.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,15 @@ struct ServerOptions {
     std::string resFolder;  // the packs of the resource sync; empty: none
     std::string newerPack;  // a pack handed out with a newer version
     std::string logFile;    // request log lines are also appended here when set
+
+    // What the server keeps in memory, so that a long run holds no more than a short one: the
+    // last logLines lines of its request log, and the sessions used within sessionIdleMs, at
+    // most maxSessions of them (a new session pushes out the one unused the longest).
+    size_t logLines = 1000;
+    int64_t sessionIdleMs = 30 * 60 * 1000;
+    size_t maxSessions = 10000;
+    // Milliseconds of a steady clock for the sessions' ages; empty: the system's.
+    std::function<int64_t()> clockMs;
 
     // Faults, applied to requests of faultType (0: every type).
     int32_t faultType = 0;
