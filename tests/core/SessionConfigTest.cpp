@@ -4,6 +4,7 @@
 #include "foundation/ByteStream.h"
 #include "tests/core/ItemWriter.h"
 #include "tests/support/FakeDrawingServices.h"
+#include "tests/support/FakeSysServices.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,28 @@ TEST(SessionConfigTest, LanguagesAndTheirDirections) {
         FakeDrawingServices services;
         session.createFonts(services);
         EXPECT_EQ(session.reorderMode(), c.modeAfterFonts);
+    }
+}
+
+TEST(SessionConfigTest, FontsAreCreatedWithTheirStylesAndSizesInOrder) {
+    const CustomizationDefaults config;
+    SessionConfig session(config);
+    FakeSysServices services;
+    session.createFonts(services);
+    constexpr int32_t kBold = Font::kBold;
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {0, 8}, {0, 0}, {0, 16}, {0, 36}, {kBold, 8}, {kBold, 0}, {kBold, 16}, {0, 36}, {kBold, 0},
+    };
+    std::vector<std::pair<int32_t, int32_t>> asked;
+    for (const FakeDrawingServices::FontRequest& request : services.fontRequests) {
+        asked.emplace_back(request.style, request.sizeCode);
+    }
+    EXPECT_EQ(asked, expected);
+    // Each kept font is the one made for its place.
+    for (int32_t i = 0; i <= SessionConfig::kFontCount; ++i) {
+        const Font* font = i < SessionConfig::kFontCount ? session.font(i) : session.furtherFont();
+        ASSERT_NE(font, nullptr) << i;
+        EXPECT_EQ(std::make_pair(font->getStyle(), font->getSize()), expected[i]) << i;
     }
 }
 

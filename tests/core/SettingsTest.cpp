@@ -665,5 +665,19 @@ TEST_F(SettingsTest, FailedConnectionChoiceClearsTheDestination) {
     EXPECT_TRUE(settings->isDirty());
 }
 
+TEST_F(SettingsTest, ConnectionChoiceThatSucceedsKeepsTheDestination) {
+    const auto settings = make();
+    ConnectionId id;
+    id.bytes()[0] = 7;
+    settings->setConnection(id);
+    ASSERT_TRUE(settings->save());
+    services.provisionSucceeds = true;
+    EXPECT_TRUE(settings->applyConnectionChoice());
+    EXPECT_EQ(settings->connection(), id);
+    ASSERT_FALSE(services.provisioned.empty());
+    EXPECT_EQ(services.provisioned.back(), id);  // the platform was handed the choice
+    EXPECT_TRUE(settings->isDirty());
+}
+
 }  // namespace
 }  // namespace kelvor

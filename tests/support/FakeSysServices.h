@@ -3,8 +3,8 @@
 // them fake HTTP requests that record
 // what was sent and let the test script the answer, fake images and fonts, scripted image
 // loads, and records of the messages, URLs and listeners handed to the platform, recording text
-// boxes, and the key input and keyboard modes asked for. Everything else answers "none". A
-// test that needs one role takes that role's fake instead.
+// boxes, the key input and keyboard modes asked for, and the access points provisioned. Everything
+// else answers "none". A test that needs one role takes that role's fake instead.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "foundation/ConnectionId.h"
 #include "platform/SysServices.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDrawingServices.h"
@@ -57,6 +58,8 @@ public:
     bool httpUnavailable = false;
     // Whether the configured network destination is usable.
     bool destinationValid = true;
+    // Whether ProvisionAccessPoint succeeds; it leaves the destination it is handed as it is.
+    bool provisionSucceeds = false;
     // The drawing's answers and records (see FakeDrawingServices).
     bool& imagesDecode = drawing_.imagesDecode;
     int32_t& decodedWidth = drawing_.decodedWidth;
@@ -90,6 +93,8 @@ public:
     NavigationRequestListener* requestListener = nullptr;
     // Every mode handed to SetKeyInputMode and to ShowInputPanel, in order.
     std::vector<int32_t> keyInputModes;
+    // Every destination handed to ProvisionAccessPoint, in order.
+    std::vector<ConnectionId> provisioned;
     std::vector<int32_t> inputPanelModes;
     // What each text box that CreateTextBox made was told, in the order they were made.
     std::vector<std::shared_ptr<RecordingTextBox::State>> textBoxes;
@@ -130,6 +135,10 @@ public:
     std::unique_ptr<Socket> CreateSocket(SocketListener&, int32_t) override;
     bool IsConfiguredDestinationValid() override { return destinationValid; }
     void CloseNetworkSession() override { ++networkSessionsClosed; }
+    bool ProvisionAccessPoint(ConnectionId& destination) override {
+        provisioned.push_back(destination);
+        return provisionSucceeds;
+    }
     std::unique_ptr<SoundPlayer> GetMediaPlayer() override;
     std::unique_ptr<TextBox> CreateTextBox() override;
 
