@@ -153,12 +153,14 @@ void GpsReader::stop() {
         DWORD exitCode = 0;
         if (GetExitCodeThread(thread_, &exitCode) && exitCode == STILL_ACTIVE) {
             const DWORD limit = vendorLibraryLoaded() ? kStopWaitVendorMs : kStopWaitMs;
-            (void)WaitForSingleObject(threadEvent_, limit);
+            // The end event is the thread's last act: after it the thread touches nothing of
+            // the reader. A thread that has not come to it within the limit is stuck in a call
+            // that closing its port does not end, and is ended from here.
+            if (WaitForSingleObject(threadEvent_, limit) != WAIT_OBJECT_0) {
+                (void)TerminateThread(thread_, kForcedExitCode);
+                (void)WaitForSingleObject(thread_, limit);
+            }
         }
-        // A thread cannot be ended from outside without leaving its port and parser half
-        // used. Every wait of the thread returns once stop is requested, so the thread is at
-        // its end or about to be: wait for it rather than cut it off.
-        (void)WaitForSingleObject(thread_, INFINITE);
         (void)CloseHandle(thread_);
         thread_ = nullptr;
     }

@@ -36,7 +36,9 @@ public:
 
     // Stops, then starts the reader thread when there is a port.
     void start() override;
-    // Ends the reader thread: closes the port under a blocked read and waits for the end.
+    // Ends the reader thread: closes the port under a blocked read and waits for the end, at
+    // most kStopWaitMs (kStopWaitVendorMs with the vendor library); a thread that has not ended
+    // by then is forced to end.
     void stop() override;
     // True while a connection delivers data.
     bool isAvailable() const override;
@@ -53,6 +55,8 @@ public:
     // Longest waits of stop for the thread's end.
     static constexpr uint32_t kStopWaitMs = 3000;
     static constexpr uint32_t kStopWaitVendorMs = 10000;
+    // The exit code of a thread that stop had to force to end.
+    static constexpr uint32_t kForcedExitCode = 2;
     // Pause between connection attempts of the Bluetooth socket.
     static constexpr uint32_t kReconnectPauseMs = 2000;
     static constexpr uint32_t kReadBufferBytes = 2047;

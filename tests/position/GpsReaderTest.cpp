@@ -8,10 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,9 +46,27 @@ bool waitUntil(const std::function<bool()>& done, int32_t limitMs = 5000) {
 // loaded machine running the sanitizers.
 constexpr milliseconds kPrompt{1000};
 
+// Far beyond any wait of stop (the longest is 10000 ms, then as long again for a forced end).
+constexpr milliseconds kStopDeadline{30000};
+
+// Stops the reader on a thread of its own. A stop that does not return by the deadline ends
+// the test program with a failure: the reader cannot be left to a stop still running, and a
+// test must fail rather than hang.
 milliseconds timeToStop(GpsReader& reader) {
     const auto start = steady_clock::now();
-    reader.stop();
+    std::promise<void> stopped;
+    std::future<void> done = stopped.get_future();
+    std::thread stopper([&reader, &stopped] {
+        reader.stop();
+        stopped.set_value();
+    });
+    if (done.wait_for(kStopDeadline) != std::future_status::ready) {
+        std::fprintf(stderr, "GpsReader::stop did not return within %lld ms\n",
+                     static_cast<long long>(kStopDeadline.count()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    stopper.join();
     return std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
 }
 
@@ -182,6 +207,8 @@ protected:
         ASSERT_TRUE(line_.isOpen());
         ASSERT_TRUE(device_.write("ports.txt", "port COM3: " + line_.portPath() + "\n"));
     }
+    // A test that ended early stops its reader here, not in the reader's destructor.
+    void TearDown() override { (void)timeToStop(reader_); }
 
     FakeClock clock_{1234};
     TempDeviceFolder device_;
@@ -226,7 +253,7 @@ TEST_F(GpsSerialReaderTest, ACaptureThroughTheLineGivesTheFixesOfTheFile) {
             ++compared;
         }
         EXPECT_GT(compared, 0) << capture;
-        reader.stop();
+        (void)timeToStop(reader);
     }
 }
 
@@ -246,6 +273,21 @@ TEST_F(GpsSerialReaderTest, StopEndsABlockedReadPromptlyAndFreesThePort) {
     ASSERT_TRUE(line_.send(kFix));
     ASSERT_TRUE(waitUntil([&] { return reader_.fixCount() == 2; }));
     EXPECT_LT(timeToStop(reader_), kPrompt);
+}
+
+TEST_F(GpsSerialReaderTest, StopForcesTheEndOfAThreadThatDoesNotEnd) {
+    // The port search reads the registry; a registry file that is a pipe without a writer
+    // holds the thread in its open, where closing a port cannot reach it.
+    const std::string registry = device_.path() + "/registry.txt";
+    ASSERT_EQ(::mkfifo(registry.c_str(), 0600), 0);
+    reader_.start();
+    EXPECT_GE(timeToStop(reader_), milliseconds(GpsReader::kStopWaitMs));
+    // Nothing holds the pipe open for reading any more: the thread has ended.
+    const int writer = ::open(registry.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_EQ(writer, -1);
+    EXPECT_EQ(errno, ENXIO);
+    if (writer >= 0) ::close(writer);
+    EXPECT_FALSE(reader_.isAvailable());
 }
 
 TEST_F(GpsSerialReaderTest, AVanishedLineEndsTheReader) {
@@ -286,7 +328,7 @@ TEST_F(GpsSerialReaderTest, TheSearchedBaudRateIsSetOnThePort) {
         ASSERT_TRUE(line_.send(kFix));
         ASSERT_TRUE(waitUntil([&] { return reader_.fixCount() != before; }));
         EXPECT_EQ(line_.lineSpeed(), c.speed);
-        reader_.stop();
+        (void)timeToStop(reader_);
     }
 }
 
@@ -297,6 +339,7 @@ protected:
         ASSERT_TRUE(device_.write("ports.txt", "bluetooth 00:0A:3A:58:F3:10 127.0.0.1:" +
                                                    std::to_string(server_.port()) + "\n"));
     }
+    void TearDown() override { (void)timeToStop(reader_); }
 
     FakeClock clock_{1234};
     TempDeviceFolder device_;

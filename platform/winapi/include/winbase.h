@@ -40,6 +40,10 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize
                     DWORD dwCreationFlags, LPDWORD lpThreadId);
 // STILL_ACTIVE while the thread runs, then its exit code.
 BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
+// Ends a thread from outside, with dwExitCode as its exit code. Here the thread ends at its next
+// blocking call (or at once when it is in one), its stack unwound; wait on the handle for the
+// end. A thread that has ended is left as it is.
+BOOL TerminateThread(HANDLE hThread, DWORD dwExitCode);
 DWORD GetCurrentThreadId();
 void Sleep(DWORD dwMilliseconds);
 // Milliseconds of a monotonic clock; wraps after about 49.7 days.

@@ -34,14 +34,38 @@ public:
 
     DWORD exitCode() const { return exitCode_.load(std::memory_order_acquire); }
     void finish(DWORD code) {
+        {
+            // From here on the pthread may be gone, and its id another thread's.
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
         exitCode_.store(code, std::memory_order_release);
         set();
     }
+    void started(pthread_t native) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        native_ = native;
+    }
+    // Asks a running thread to end at its next cancellation point (a blocking call), with
+    // code as its exit code; false when it has ended already.
+    bool terminate(DWORD code) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (ended_) {
+            return false;
+        }
+        terminateCode_.store(code, std::memory_order_relaxed);
+        return pthread_cancel(native_) == 0;
+    }
+    DWORD terminateCode() const { return terminateCode_.load(std::memory_order_relaxed); }
 
     const DWORD id = nextThreadId.fetch_add(1);
 
 private:
     std::atomic<DWORD> exitCode_{STILL_ACTIVE};
+    std::atomic<DWORD> terminateCode_{0};
+    std::mutex mutex_;
+    pthread_t native_{};
+    bool ended_ = false;
 };
 
 struct ThreadStart {
@@ -51,10 +75,21 @@ struct ThreadStart {
 };
 
 void* runThread(void* argument) {
+    // Only the routine's blocking calls may end the thread early (TerminateThread).
+    (void)pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
     currentThreadId = start->thread->id;
-    const DWORD code = start->routine(start->parameter);
-    start->thread->finish(code);
+    // Runs on the routine's return and on the unwinding of a terminated thread alike.
+    struct Finish {
+        ThreadObject& thread;
+        bool returned = false;
+        DWORD code = 0;
+        ~Finish() { thread.finish(returned ? code : thread.terminateCode()); }
+    } finish{*start->thread};
+    (void)pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
+    finish.code = start->routine(start->parameter);
+    (void)pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
+    finish.returned = true;
     return nullptr;
 }
 
@@ -124,6 +159,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    thread->started(id);
     if (lpThreadId != nullptr) {
         *lpThreadId = thread->id;
     }
@@ -141,6 +177,17 @@ BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
         return FALSE;
     }
     *lpExitCode = thread->exitCode();
+    return TRUE;
+}
+
+BOOL TerminateThread(HANDLE hThread, DWORD dwExitCode) {
+    const auto thread = HandleTable::instance().findAs<kelvor::ThreadObject>(hThread);
+    if (thread == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // A thread that has ended already is left as it ended.
+    (void)thread->terminate(dwExitCode);
     return TRUE;
 }
 
