@@ -1,0 +1,364 @@
+// The program's one core object: it builds every manager in a fixed order at start-up, chooses
+// between the start screen and a language-pack synchronisation, runs the second start-up phase
+// once, serves the operations that screens and handlers call, and tears everything down in a
+// fixed order. It also answers the small interfaces that lower folders declare (the request
+// queue's owner and configuration, the navigation session's settings, road-name clips, the
+// place records' context and the XML parser's owner).
+//
+// What later work supplies (the main loop, the route session's lookups, the server session
+// handler, the address search, the resource-sync handler) is reached through the registry by
+// id or left empty; every use checks for it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/ComponentFactories.h"
+#include "core/DeviceInfo.h"
+#include "core/MessageListener.h"
+#include "core/ResourceBundle.h"
+#include "core/api/NavigatorCore.h"
+#include "foundation/GpsFix.h"
+#include "foundation/RichLocationContext.h"
+#include "foundation/TimerListener.h"
+#include "foundation/XmlParserOwner.h"
+#include "guidance/NavSessionSettings.h"
+#include "guidance/SegmentClipSource.h"
+#include "net/NetConfigReader.h"
+#include "net/NetworOwner.h"
+#include "platform/NavigationRequestListener.h"
+
+namespace kelvor {
+
+class AuditRecord;
+class BrandedPoiImages;
+class CanvasWidgets;
+class ComponentRegistry;
+class CoreUiConfig;
+class ImageCache;
+class Logger;
+class NavSession;
+class NetworManager;
+class ScreenStack;
+class SoundPlayer;
+class SoundTable;
+class TextDirection;
+class Timer;
+
+class NavigatorCoreImpl : public NavigatorCore,
+                          public NavigationRequestListener,
+                          public NetworOwner,
+                          public NetConfigReader,
+                          public NavSessionSettings,
+                          public SegmentClipSource,
+                          public RichLocationContext,
+                          public XmlParserOwner {
+public:
+    // The ids of the two start-up timers and their periods.
+    static constexpr int32_t kSplashTimerId = 100;
+    static constexpr int32_t kSplashPeriodMs = 2000;
+    static constexpr int32_t kLanguageTimerId = 200;
+    static constexpr int32_t kLanguagePeriodMs = 100;
+    // The screens and handlers the core names itself.
+    static constexpr int32_t kMenuScreenId = 100;
+    static constexpr int32_t kRouteScreenId = 300;
+    static constexpr int32_t kLanguageScreenId = 216;
+    static constexpr int32_t kResourceSyncHandlerId = 216;
+    // The route-planning mode in which the route session's screens stay shut.
+    static constexpr int32_t kPlanningModeLocked = 1;
+    // Test-drive speed factor bounds.
+    static constexpr int32_t kMaxDriveFactor = 3200;
+    static constexpr int32_t kMinDriveFactor = 25;
+    // A text or sound pack larger than this is not read.
+    static constexpr int32_t kMaxPackBytes = 16 * 1024 * 1024;
+    // Where diagnostic logs are uploaded.
+    static constexpr const char* kLogServerUrl = "http://127.0.0.1:8080/logger/log/";
+
+    // Keeps the device services; nothing is built before init.
+    explicit NavigatorCoreImpl(
+        DeviceServices& device, ComponentFactories factories = ComponentFactories::program(),
+        ResourceBundle::Makers bundleMakers = ResourceBundle::Makers::program());
+    ~NavigatorCoreImpl() override;
+
+    NavigatorCoreImpl(const NavigatorCoreImpl&) = delete;
+    NavigatorCoreImpl& operator=(const NavigatorCoreImpl&) = delete;
+
+    SysCanvas* getCanvas() override;
+    DeviceServices& getDeviceServices() override;
+    void init(SysServices& services, int32_t width, int32_t height) override;
+    void startListeners() override;
+    void start(int32_t value) override;
+    void exitApplication(bool ask) override;
+    void quit(int32_t first, int32_t second) override;
+    int32_t reservedZero() override;
+    int32_t reservedOne() override;
+    bool isCurrentScreen(const UiComponent* screen) override;
+    bool isExiting() const override;
+    int32_t currentScreenId() override;
+    int32_t previousScreenId() override;
+    void forwardToStack(int32_t forward) override;
+    void popScreens(int32_t n) override;
+    bool goBack(int32_t n) override;
+    void showScreenById(int32_t id) override;
+    bool unwindToScreen(int32_t id) override;
+    bool returnToScreen(int32_t id) override;
+    void setSessionRef(SharedRef<Location> place) override;
+    void onNavigationRequest(const NavigationRequestListener::Fields& fields) override;
+    void resetScreens(bool withRoute, bool pushOnly) override;
+    void showScreenIfNotCurrent(UiComponent* screen) override;
+    HandlerBase* createHandler(int32_t id) override;
+    UiComponent* createComponent(int32_t id, HandlerBase* handler) override;
+    UiComponent* getComponent(int32_t id, int32_t value) override;
+    UiComponent* createComponentOnce(int32_t id) override;
+    void showScreen(UiComponent* screen) override;
+    void showComponent(int32_t id, HandlerBase* handler) override;
+    void openScreen(int32_t id, int32_t value) override;
+    void pushScreen(UiComponent* screen) override;
+    void pushComponent(int32_t id) override;
+    void openSettingsActions(bool unlock, int32_t value) override;
+    void showScreenConfirmed(int32_t id) override;
+    void beginRoutePlanningConfirmed(int32_t mode, int32_t value) override;
+    void createHandlerWithValue(uint8_t flag) override;
+    void showProgressDefault(const StringList& texts, int32_t kind, int32_t durationMs) override;
+    void showProgress(const String& title, const StringList& texts, int32_t kind,
+                      int32_t durationMs) override;
+    void showMessage(const String& text, int32_t kind, int32_t durationMs) override;
+    void showMessageWithTitle(const String& title, const String& text, int32_t kind,
+                              int32_t durationMs) override;
+    void showConfirm(ProgressCancelListener* listener, const String& text, int32_t flags) override;
+    void showConfirmDefault(ProgressCancelListener* listener, const String& text) override;
+    void setDialogText(const String& text) override;
+    bool dismissDialog(bool showNext) override;
+    bool dismissProgress(bool showNext) override;
+    void showTopScreen() override;
+    void showTopIfCurrent(int32_t id) override;
+    void openSettingsActionsDefault(int32_t value) override;
+    void clearStatusText() override;
+    void openPositionInfo(int32_t value) override;
+    void goHomeConfirmed(int32_t value) override;
+    void navigateTo(const SharedRef<Location>& place) override;
+    void showPlaceResult(const SharedRef<Location>& place, const String& name, const String& icon,
+                         const String& phone, const String& description) override;
+    void showPlaceResults(const SharedRef<Location>& place, int32_t value) override;
+    void openAddressBook(int32_t value) override;
+    void openInbox(int32_t value) override;
+    void showNavigationView(int32_t first, int32_t second) override;
+    bool chooseConnection() override;
+    void openDeveloperSettings() override;
+    void addToAddressBook(const SharedRef<Location>& place, int32_t returnScreenId,
+                          const String& name, const String& description,
+                          const String& phone) override;
+    void editAddressBookEntry(const SharedRef<Location>& place, int32_t callerScreenId) override;
+    void describeAvoidances(String& out) override;
+    void addRouteOptions(std::vector<RouteOption>& options) override;
+    void addRouteParams(std::vector<RouteParam>& params) override;
+    void addRouteOption(std::vector<RouteOption>& options, int32_t id, int32_t value,
+                        bool flag) override;
+    void addRouteParam(std::vector<RouteParam>& params, int32_t id, const String& text) override;
+    void showChoice(const String& text, DialogListener* listener, int32_t count,
+                    int32_t firstTextId, int32_t secondTextId, int32_t flag, Font* font) override;
+    void setRouteTitle(const String& title) override;
+    void createNetworkManager() override;
+    void releaseHelper(int32_t first, int32_t second) override;
+    int32_t saveSettings(int32_t budgetMs) override;
+    void playPrompt(const std::vector<int32_t>& clipIds) override;
+    int32_t playSound(int32_t index) override;
+    void forwardToCurrentScreen(int32_t first, int32_t second) override;
+    bool getCurrentFix(int32_t maxAgeSeconds, bool showStatus, int32_t minFixCount) override;
+    bool getCurrentFixQuiet(int32_t maxAgeSeconds, bool showStatus) override;
+    void beginRoutePlanning(int32_t mode, int32_t value) override;
+    void openAddressSearch(int32_t value) override;
+    void openCdeckMain(ItemContentListener* listener) override;
+    void openMessageLocation(const InboxMessage& message) override;
+    void searchFromRecord(const InboxMessage& message) override;
+    void navigateToContact(int32_t value) override;
+    void openAddressSearchWith(const AddressFields& fields, const String& description) override;
+    void navigateToAddress(const String& state, const String& country, const String& city,
+                           const String& street, const String& houseNumber, const String& zipCode,
+                           const String& description) override;
+    void startSearch(HandlerBase* search, int32_t first, int32_t second) override;
+    void setStatusText(const String& text) override;
+    void sendLocationSms(const SharedRef<Location>& place, const String& title,
+                         const String& text) override;
+    void changeTestDriveSpeed(bool faster) override;
+    void closeSplashScreen() override;
+    void configureLogger() override;
+    void showTextHistory(int32_t kind, int32_t value, const String& text,
+                         TextHistoryListener* listener) override;
+    void storeTextHistory(int32_t kind, const String& text) override;
+    void saveTextHistory(int32_t first, int32_t second) override;
+    void positionStateText(String& out) override;
+    void positionStateLine(String& out, const Location& place, bool singleLine) override;
+    void getImage(SharedRef<Image>& out, int32_t imageId, int32_t variant) override;
+    void getImageDefault(SharedRef<Image>& out, int32_t imageId) override;
+    void fillImageList1(std::vector<SharedRef<Image>>& list, int32_t value) override;
+    void fillImageList2(std::vector<SharedRef<Image>>& list, int32_t value) override;
+    void fillImageList3(std::vector<SharedRef<Image>>& list, int32_t value) override;
+    void fillImageList4(std::vector<SharedRef<Image>>& list, int32_t value) override;
+    void fillImageList5(std::vector<SharedRef<Image>>& list, int32_t value) override;
+    void fillImageList6(std::vector<SharedRef<Image>>& list, int32_t value) override;
+    void setSessionFlag(bool flag, int32_t value) override;
+    int32_t getSegmentClipDuration(int32_t soundId) override;
+    void getSegmentClip(int32_t soundId, const uint8_t*& data, int32_t& length) override;
+    UiComponent* findComponentType(const String& name, HandlerBase* controller, bool keep) override;
+    bool hasNamedScreen(const String& name) override;
+    bool registerNamedScreen(const String& name, UiComponent* screen) override;
+    std::unique_ptr<ByteStream> openCdeckStream(const String& name) override;
+    void getCdeckImage(SharedRef<Image>& out, const String& name) override;
+    void openCdeckPage(ItemContentListener* listener) override;
+    HandlerBase* openCdeckContent(ItemContentListener* listener, const String& name,
+                                  const String& reference) override;
+    void showCdeckText(const String& text, int32_t first, int32_t second) override;
+    void stampMainLoopTime() override;
+    void showSplashScreen() override;
+    void setLanguage(const String& code) override;
+    void syncLanguagePack(const String& code, bool force) override;
+    void setDialogState(int32_t state) override;
+    int32_t getDialogState() override;
+    void routeLogName(SharedRef<Location> origin, SharedRef<Location> destination) override;
+    void planRoute(SharedRef<Location> origin, SharedRef<Location> destination) override;
+    void resetRoutePlan(int32_t value) override;
+    const TextTable& textTable() const override;
+    TextFormatter& textFormatter() override;
+    const UiConfig& uiConfig() const override;
+    const CustomizationDefaults& configuration() const override;
+    Settings& settings() override;
+    SessionConfig& sessionConfig() override;
+    MainLoop* mainLoop() override;
+    Scheduler& scheduler() override;
+    SysServices& sysServices() override;
+    Log& log() override;
+
+    // Declared here for the route work that fills them: ends the current route, and shows
+    // the position status text.
+    virtual void endRoute(int32_t flag);
+    virtual void showStatusText();
+
+    // Start-up steps that the operation table does not name.
+    // Loads the text pack of code (the session's UI language when empty) into a new table.
+    void loadTexts(const String& code);
+    void loadSounds();
+    // Whether the stored client version or build differs from this build's; when it does,
+    // both are rewritten and the settings saved. The answer becomes the version-changed flag.
+    bool checkVersion();
+    void chooseStartLanguage();
+
+    // NetworOwner.
+    NetworkServices& network() override;
+    TimeServices& time() override;
+    const NetConfigReader& netConfig() const override { return *this; }
+    void provisionConnection() override;
+    // NetConfigReader.
+    String configText(int32_t item) const override;
+    bool configFlag(int32_t item) const override;
+    int32_t settingValue(int32_t tag) const override;
+    int32_t clientByte() const override;
+    int32_t baseSize() const override;
+    bool mapDetail() const override { return false; }
+    // NavSessionSettings.
+    bool alternativeRoutesEnabled() const override;
+    GpsFix lastKnownPosition() const override;
+    // SegmentClipSource.
+    std::span<const uint8_t> getSegmentClip(int32_t soundId) override;
+    // LocationContext.
+    int32_t contextValue() const override { return 0; }
+    const TextSource* textSource() const override;
+    const CoordinateFormatter* coordinateFormatter() const override;
+    // XmlParserOwner.
+    void showCdeckText(const String& text) override;
+
+    // What tests and the platform layer read.
+    const DeviceInfo& deviceInfo() const { return deviceInfo_; }
+    bool versionChanged() const { return versionChanged_; }
+    int32_t routePlanningMode() const { return routePlanningMode_; }
+    void setRoutePlanningMode(int32_t mode) { routePlanningMode_ = mode; }
+    int32_t contentState() const { return contentState_; }
+    void setContentState(int32_t state) { contentState_ = state; }
+    int32_t testDriveFactor() const { return testDriveFactor_; }
+    UiComponent* startScreen() const { return startScreen_.get(); }
+    ComponentRegistry* registry() const { return registry_.get(); }
+    ScreenStack* screenStack() const { return stack_.get(); }
+    NavSession* navSession() const { return navSession_.get(); }
+    NetworManager* networManager() const { return networManager_.get(); }
+    SoundTable* soundTable() const { return soundTable_.get(); }
+    SoundPlayer* mediaPlayer() const { return mediaPlayer_.get(); }
+    ResourceBundle* resourceBundle() const { return resourceBundle_.get(); }
+    AuditRecord* auditRecord() const { return audit_.get(); }
+    Logger* logger() const { return logger_.get(); }
+    const GpsFix& currentFix() const { return fix_; }
+    TimerListener& startupListener() { return startup_; }
+    MessageListener& messageListener() { return messages_; }
+
+private:
+    // The start-up timers' listener.
+    class StartupListener final : public TimerListener {
+    public:
+        explicit StartupListener(NavigatorCoreImpl& core) : core_(core) {}
+        int32_t onTimer(int32_t timerId) override;
+
+    private:
+        NavigatorCoreImpl& core_;
+    };
+    // Hears the end of a language-pack synchronisation.
+    class SyncListener final : public MessageListener {
+    public:
+        explicit SyncListener(NavigatorCoreImpl& core) : core_(core) {}
+        void onSyncResult(int32_t status) override;
+
+    private:
+        NavigatorCoreImpl& core_;
+    };
+
+    int32_t onStartupEvent(int32_t timerId);
+    void onSyncResult(int32_t status);
+    // The screen of a route-session id (404, 405, 499, 503, 504 and, for lookups, 800).
+    static bool isRouteSessionScreen(int32_t id, bool lookup);
+    // Reads a whole pack; false (and bytes empty) unless every byte arrived.
+    bool readPack(const String& path, std::vector<uint8_t>& bytes);
+    String withAppName(int32_t textId) const;
+
+    DeviceServices& device_;
+    SysServices* services_ = nullptr;
+    ComponentFactories factories_;
+    ResourceBundle::Makers bundleMakers_;
+    DeviceInfo deviceInfo_;
+    std::unique_ptr<TextDirection> textDirection_;
+    std::unique_ptr<SessionConfig> session_;
+    std::unique_ptr<BrandedPoiImages> brandedPoi_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<Settings> settings_;
+    std::unique_ptr<CanvasWidgets> canvasWidgets_;
+    std::unique_ptr<SysCanvas> canvas_;
+    std::unique_ptr<TextTable> texts_;
+    std::unique_ptr<CoreUiConfig> uiConfig_;
+    std::unique_ptr<TextFormatter> formatter_;
+    std::unique_ptr<Logger> logger_;
+    std::unique_ptr<NavSession> navSession_;
+    std::unique_ptr<ResourceBundle> resourceBundle_;
+    std::unique_ptr<NetworManager> networManager_;
+    std::unique_ptr<SoundTable> soundTable_;
+    std::unique_ptr<SoundPlayer> mediaPlayer_;
+    std::unique_ptr<CustomizationDefaults> config_;
+    StartupListener startup_{*this};
+    SyncListener messages_{*this};
+    bool exiting_ = false;
+    std::unique_ptr<ComponentRegistry> registry_;
+    GpsFix fix_;
+    int32_t routePlanningMode_ = 2;
+    bool versionChanged_ = false;
+    int32_t contentState_ = 3;
+    int32_t dialogState_ = 0;
+    std::unique_ptr<ScreenStack> stack_;
+    std::unique_ptr<ImageCache> imageCache_;
+    int32_t clipList_[1] = {0};
+    std::unique_ptr<UiComponent> startScreen_;
+    std::unique_ptr<Timer> splashTimer_;
+    std::unique_ptr<Timer> languageTimer_;
+    std::unique_ptr<AuditRecord> audit_;
+    int32_t testDriveFactor_ = 100;
+    bool listenersStarted_ = false;
+};
+
+}  // namespace kelvor

@@ -1,0 +1,497 @@
+#include "core/NavigatorCoreImpl.h"
+
+#include "core/ComponentRegistry.h"
+#include "core/CustomizationDefaults.h"
+#include "core/Logger.h"
+#include "core/SessionConfig.h"
+#include "core/Settings.h"
+#include "core/api/CommonScreenHandler.h"
+#include "foundation/Scheduler.h"
+#include "foundation/String.h"
+#include "foundation/TextTable.h"
+#include "guidance/NavSession.h"
+#include "guidance/SoundTable.h"
+#include "net/AuditData.h"
+#include "net/AuditRecord.h"
+#include "tests/core/ItemWriter.h"
+#include "tests/support/FakeDeviceServices.h"
+#include "tests/support/FakeSysServices.h"
+#include "tests/support/FaultyFile.h"
+#include "ui/HandlerBase.h"
+#include "ui/ScreenStack.h"
+#include "ui/UiComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvor {
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::string text(const String& s) {
+    std::string out;
+    for (int32_t i = 0; i < s.length(); ++i) {
+        out.push_back(static_cast<char>(s.charAt(i)));
+    }
+    return out;
+}
+
+// The packs the build lays under the runtime root.
+std::vector<uint8_t> runtimePack(const std::string& name) {
+    std::ifstream in(std::string(KELVOR_RUNTIME_ROOT) + "/res/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class StubHandler : public HandlerBase {
+public:
+    StubHandler(NavigatorCore& core, int32_t id) : HandlerBase(core, id) {}
+};
+
+// Every screen asks the core for the top of the back stack as it goes: the stack must not
+// hold a screen the registry already deleted.
+class StubScreen : public UiComponent {
+public:
+    StubScreen(NavigatorCore& core, int32_t id, Log& log)
+        : UiComponent(core, id), core_(core), log_(log) {}
+    ~StubScreen() override {
+        log_.push_back("~s" + std::to_string(screenId()) + " top " +
+                       std::to_string(core_.previousScreenId()));
+    }
+
+private:
+    NavigatorCore& core_;
+    Log& log_;
+};
+
+// A second class of screen, for two screens that share an id.
+class OtherStubScreen : public StubScreen {
+public:
+    using StubScreen::StubScreen;
+};
+
+class StubCommonHandler : public StubHandler, public CommonScreenHandler {
+public:
+    using StubHandler::StubHandler;
+    void setMessage(ProgressCancelListener*, const String&, bool) override {}
+    void setChoice(DialogListener*, const String&, bool, int32_t, int32_t, bool, Font*) override {}
+    void setProgress(const String&, const StringList&, int32_t, int32_t) override {}
+    void setText(const String&) override {}
+    void setStatusText(const String&) override {}
+    void askExit(const String& question) override { questions.push_back(text(question)); }
+    ProgressCancelListener* messageListener() const override { return nullptr; }
+    void setFlag(uint8_t value) override { flagValue = value; }
+    uint8_t flag() const override { return flagValue; }
+
+    std::vector<std::string> questions;
+    uint8_t flagValue = 0;
+};
+
+// The real core; the operations that other work fills are watched here.
+class TestCore : public NavigatorCoreImpl {
+public:
+    TestCore(DeviceServices& device, ComponentFactories table, Log& log)
+        : NavigatorCoreImpl(device, std::move(table)), log_(log) {}
+    void syncLanguagePack(const String& code, bool force) override {
+        log_.push_back("sync " + text(code) + (force ? " forced" : ""));
+    }
+    void showSplashScreen() override {
+        log_.push_back("splash");
+        NavigatorCoreImpl::showSplashScreen();
+    }
+    void start(int32_t value) override {
+        log_.push_back("start");
+        NavigatorCoreImpl::start(value);
+    }
+    void openScreen(int32_t id, int32_t value) override {
+        log_.push_back("open " + std::to_string(id));
+        NavigatorCoreImpl::openScreen(id, value);
+    }
+
+private:
+    Log& log_;
+};
+
+class CoreFixture : public testing::Test {
+protected:
+    CoreFixture() {
+        for (const char* name :
+             {"text_en.bin", "sound.bin", "sound_size.bin", "countries.bin", "customization.bin"}) {
+            services.files().put(String(("res/" + std::string(name)).c_str()), runtimePack(name));
+        }
+        table = ComponentFactories::program();
+        auto screen = [this](NavigatorCore& c, int32_t id, HandlerBase*) {
+            return std::make_unique<StubScreen>(c, id, log);
+        };
+        auto handler = [](NavigatorCore& c, int32_t id) {
+            return std::make_unique<StubHandler>(c, id);
+        };
+        for (ComponentFactories::HandlerRow& row : table.handlers) {
+            row.make = handler;
+        }
+        for (ComponentFactories::ScreenRow& row : table.screens) {
+            row.make = screen;
+        }
+        table.commonHandler = [this](NavigatorCore& c, int32_t id) {
+            auto made = std::make_unique<StubCommonHandler>(c, id);
+            common = made.get();
+            return made;
+        };
+        table.confirmDialog = screen;
+        table.progressScreen = screen;
+        table.homeHandler = handler;
+        table.navigationMenu = screen;
+        table.routeSession = [](NavigatorCore& c, int32_t id, MainLoop*) {
+            return std::make_unique<StubHandler>(c, id);
+        };
+        table.guidancePanel = [this](int32_t, NavigatorCore& c, int32_t id, HandlerBase*) {
+            return std::make_unique<StubScreen>(c, id, log);
+        };
+        table.startScreen = [this](NavigatorCore& c) {
+            ++startScreensMade;
+            return std::make_unique<StubScreen>(c, 1, log);
+        };
+    }
+
+    void make() {
+        core = std::make_unique<TestCore>(device, table, log);
+        core->init(services, 240, 320);
+    }
+
+    // Runs the scheduler for ms of the services' clock, in steps of 10 ms.
+    void runFor(uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 10) {
+            services.advance(10);
+            (void)core->scheduler().runPass();
+        }
+    }
+
+    int32_t count(const std::string& entry) const {
+        return static_cast<int32_t>(std::count(log.begin(), log.end(), entry));
+    }
+
+    FakeSysServices services;
+    FakeDeviceServices device;
+    ComponentFactories table;
+    Log log;
+    StubCommonHandler* common = nullptr;
+    int32_t startScreensMade = 0;
+    std::unique_ptr<TestCore> core;
+};
+
+using CoreStartupTest = CoreFixture;
+using CoreExitTest = CoreFixture;
+using CoreSlotsTest = CoreFixture;
+
+TEST_F(CoreStartupTest, BuildsOverTheRealPacks) {
+    make();
+    EXPECT_GT(core->textTable().textCount(), 0);
+    EXPECT_NE(core->getCanvas(), nullptr);
+    EXPECT_NE(core->networManager(), nullptr);
+    EXPECT_NE(core->registry()->commonScreenHandler(), nullptr);
+    EXPECT_EQ(core->deviceInfo().filled, 1);
+    EXPECT_EQ(core->deviceInfo().landscape, 0);
+    // A first run stores this build's version and saves the settings at once.
+    EXPECT_TRUE(core->versionChanged());
+    EXPECT_EQ(text(core->settings().text(Settings::kTagLastVersion)), "4.57.42.01");
+    EXPECT_EQ(text(core->settings().text(Settings::kTagLastBuild)), "08");
+    EXPECT_TRUE(services.files().contains(String("data/settings")));
+    EXPECT_EQ(core->isExiting(), false);
+}
+
+TEST_F(CoreStartupTest, ChoosesBetweenStartScreenSyncAndLanguageScreen) {
+    struct Case {
+        const char* name;
+        bool languageChoice;  // item 12
+        int32_t packState;    // tag 36
+        bool versionChanged;
+        int32_t languages;  // entries of item 31
+        int32_t mode;       // item 32
+        bool byNetwork;     // item 78
+        const char* imsi;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no choice, same version", false, 0, false, 3, 1, false, "", "splash"},
+        {"no choice, new version", false, 0, true, 3, 1, false, "", "sync ui"},
+        {"pack ready", true, 2, false, 3, 1, false, "", "splash"},
+        {"pack state 1", true, 1, false, 3, 1, false, "", "splash"},
+        {"one language", true, 0, false, 1, 1, false, "", "sync ui"},
+        {"mode 1", true, 0, false, 3, 1, false, "", "sync de"},
+        {"mode 1 forced", true, 3, false, 3, 1, false, "", "sync de forced"},
+        {"new version, mode 1", true, 2, true, 3, 1, false, "", "sync de"},
+        {"by network, UK", true, 0, false, 3, 5, true, "23410", "sync enuk"},
+        {"by network, other", true, 0, false, 3, 5, true, "26201", "sync fr"},
+        {"language screen", true, 0, false, 3, 5, false, "", "open 216"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemWriter items;
+        items.int32(12).byte(c.languageChoice ? 1 : 0);
+        items.int32(31).int32(c.languages);
+        for (int32_t i = 0; i < c.languages; ++i) {
+            items.str(i == 0 ? "en" : "de");
+        }
+        items.int32(32).int32(c.mode);
+        items.int32(78).byte(c.byNetwork ? 1 : 0);
+        services.files().put(String("res/customization.bin"), items.bytes());
+        device.identityEntries = {DeviceEntry{9, String(c.imsi)}};
+        (void)services.files().remove(String("data/settings"));
+        make();
+        core->settings().setValue(Settings::kTagLanguagePack, c.packState);
+        core->settings().setText(Settings::kTagUiLanguage, String("de"));
+        if (c.versionChanged) {
+            core->settings().setText(Settings::kTagLastBuild, String("07"));
+        }
+        (void)core->checkVersion();
+        log.clear();
+        core->chooseStartLanguage();
+        runFor(100);
+        ASSERT_FALSE(log.empty());
+        const std::string expected = std::string(c.expected) == "sync ui"
+                                         ? "sync " + text(core->sessionConfig().uiLanguage())
+                                         : c.expected;
+        EXPECT_EQ(log.front(), expected);
+        core.reset();
+    }
+}
+
+TEST_F(CoreStartupTest, SecondPhaseRunsOnceAfterTheStartScreen) {
+    make();
+    log.clear();
+    core->showSplashScreen();
+    EXPECT_EQ(core->currentScreenId(), 1);
+    runFor(1990);
+    EXPECT_EQ(count("start"), 0);
+    runFor(20);
+    EXPECT_EQ(count("start"), 1);
+    EXPECT_NE(core->soundTable(), nullptr);
+    EXPECT_GT(core->soundTable()->clipNameCount(), 0);
+    EXPECT_NE(core->resourceBundle(), nullptr);
+    runFor(5000);
+    EXPECT_EQ(count("start"), 1);
+}
+
+TEST_F(CoreStartupTest, LanguageScreenOpensOnce) {
+    ItemWriter items;
+    items.int32(12)
+        .byte(1)
+        .int32(31)
+        .int32(2)
+        .str("en")
+        .str("de")
+        .int32(32)
+        .int32(5)
+        .int32(78)
+        .byte(0);
+    services.files().put(String("res/customization.bin"), items.bytes());
+    make();
+    log.clear();
+    core->chooseStartLanguage();
+    runFor(90);
+    EXPECT_EQ(count("open 216"), 0);
+    runFor(20);
+    EXPECT_EQ(count("open 216"), 1);
+    EXPECT_EQ(core->currentScreenId(), 216);
+    runFor(1000);
+    EXPECT_EQ(count("open 216"), 1);
+}
+
+TEST_F(CoreStartupTest, LoggerFollowsTheSettings) {
+    struct Case {
+        const char* name;
+        bool console;
+        const char* userName;
+        int32_t output;
+        int32_t mode;
+        const char* logName;
+    };
+    const Case cases[] = {
+        {"platform console", true, "", 3, Logger::kModeConsole, ""},
+        {"off", false, "anna", 0, Logger::kModeOff, ""},
+        {"console", false, "anna", 1, Logger::kModeConsole, ""},
+        {"upload, device name", false, "", 2, Logger::kModeUpload, "phone7_KelvorNav.log"},
+        {"file", false, "anna", 3, Logger::kModeFile, "anna_KelvorNav.log"},
+        {"unknown output", false, "anna", 9, Logger::kModeOff, ""},
+    };
+    device.deviceName = String("phone7");
+    make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.hasConsole = c.console;
+        core->settings().setText(Settings::kTagUserName, String(c.userName));
+        core->settings().setValue(Settings::kTagLogOutput, c.output);
+        core->configureLogger();
+        EXPECT_EQ(core->logger()->mode(), c.mode);
+        if (c.logName[0] != '\0') {
+            EXPECT_EQ(text(core->logger()->logName()), c.logName);
+        }
+        if (!c.console && c.userName[0] == '\0') {
+            EXPECT_EQ(text(core->settings().text(Settings::kTagUserName)), "phone7");
+        }
+    }
+}
+
+TEST_F(CoreStartupTest, MissingOrCutTextPackLeavesAnEmptyTable) {
+    make();
+    ASSERT_GT(core->textTable().textCount(), 0);
+    services.fileFactory = [this] {
+        return std::make_unique<FaultyFile>(services.files(), FaultyFile::Fault::kShortRead);
+    };
+    core->setLanguage(String("en"));
+    EXPECT_EQ(core->textTable().textCount(), 0);
+    services.fileFactory = nullptr;
+    core->setLanguage(String("xx"));
+    EXPECT_EQ(core->textTable().textCount(), 0);
+    core->setLanguage(String("en"));
+    EXPECT_GT(core->textTable().textCount(), 0);
+}
+
+TEST_F(CoreStartupTest, CutSoundPackLeavesAnEmptyTable) {
+    make();
+    services.fileFactory = [this] {
+        return std::make_unique<FaultyFile>(services.files(), FaultyFile::Fault::kShortRead);
+    };
+    core->loadSounds();
+    EXPECT_EQ(core->soundTable()->clipNameCount(), 0);
+}
+
+TEST_F(CoreStartupTest, ListenersStartOnce) {
+    make();
+    core->startListeners();
+    EXPECT_EQ(services.requestListener, static_cast<NavigationRequestListener*>(core.get()));
+    services.requestListener = nullptr;
+    core->startListeners();
+    EXPECT_EQ(services.requestListener, nullptr);
+}
+
+TEST_F(CoreExitTest, SessionAuditHoldsTheUptime) {
+    make();
+    services.advance(125'400);
+    core->exitApplication(false);
+    EXPECT_TRUE(core->isExiting());
+    EXPECT_EQ(services.exitCount, 1);
+    EXPECT_EQ(core->auditRecord()->sessionCounter(100), 125);
+    EXPECT_EQ(core->auditRecord()->sessionCounter(102), 0);
+    EXPECT_FALSE(services.files().bytes(String(AuditData::kSessionFile)).empty());
+}
+
+TEST_F(CoreExitTest, AskingShowsTheExitQuestion) {
+    make();
+    core->exitApplication(true);
+    EXPECT_EQ(services.exitCount, 0);
+    ASSERT_EQ(common->questions.size(), 1u);
+    const std::string& question = common->questions.front();
+    EXPECT_FALSE(question.empty());
+    EXPECT_EQ(question.find("<app_name>"), std::string::npos);
+    EXPECT_NE(question.find(text(core->sessionConfig().applicationName())), std::string::npos);
+}
+
+TEST_F(CoreExitTest, StackLetsGoOfScreensBeforeTheRegistryDeletesThem) {
+    make();
+    core->start(0);
+    core->showScreen(core->createComponent(100, nullptr));
+    core->showScreen(core->createComponent(400, nullptr));
+    core->showScreen(core->createComponent(5, nullptr));
+    core->navSession()->state = 1;
+    core.reset();
+    // Every screen saw an empty stack as it went (a freed screen on the stack would have been
+    // read by the sanitizer).
+    int32_t deleted = 0;
+    for (const std::string& entry : log) {
+        if (entry.rfind("~s", 0) == 0) {
+            ++deleted;
+            EXPECT_NE(entry.find("top -99999"), std::string::npos) << entry;
+        }
+    }
+    EXPECT_GE(deleted, 5);
+}
+
+TEST_F(CoreSlotsTest, ShowScreenByIdGoesBackOrUnwindsToTheMenu) {
+    make();
+    core->start(0);
+    core->showScreen(core->createComponent(100, nullptr));
+    core->showScreen(core->createComponent(5, nullptr));
+    core->showScreen(core->createComponent(101, nullptr));
+    core->showScreenById(5);
+    EXPECT_EQ(core->currentScreenId(), 5);
+    EXPECT_EQ(core->previousScreenId(), 5);
+    core->showScreenById(110);
+    EXPECT_EQ(core->currentScreenId(), 110);
+    ASSERT_EQ(core->screenStack()->count(), 2);
+    EXPECT_EQ(core->screenStack()->screenAt(0)->screenId(), 100);
+}
+
+TEST_F(CoreSlotsTest, ResetScreensPutsTheMenuBack) {
+    struct Case {
+        bool withRoute;
+        bool pushOnly;
+        int32_t current;
+        int32_t count;
+    };
+    // Screen 300 has a stub maker: with the route flag it opens over the menu.
+    const Case cases[] = {
+        {false, false, 100, 1},
+        {false, true, NavigatorCore::kNoScreen, 1},
+        {true, false, 300, 2},
+    };
+    make();
+    core->start(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.withRoute) + std::to_string(c.pushOnly));
+        core->showScreen(core->createComponent(5, nullptr));
+        core->resetScreens(c.withRoute, c.pushOnly);
+        EXPECT_EQ(core->currentScreenId(), c.current);
+        EXPECT_EQ(core->screenStack()->count(), c.count);
+        EXPECT_EQ(core->screenStack()->screenAt(0)->screenId(), 100);
+    }
+}
+
+TEST_F(CoreSlotsTest, RouteSessionScreensStayShutInPlanningMode1) {
+    make();
+    core->setRoutePlanningMode(1);
+    core->openScreen(404, 0);
+    EXPECT_EQ(core->getComponent(800, 0), nullptr);
+    EXPECT_EQ(core->currentScreenId(), NavigatorCore::kNoScreen);
+}
+
+TEST_F(CoreSlotsTest, PlaySoundNeedsTheSecondPhase) {
+    make();
+    EXPECT_EQ(core->playSound(0), 0);
+}
+
+TEST_F(CoreSlotsTest, TestDriveSpeedStaysWithinItsBounds) {
+    make();
+    for (int32_t i = 0; i < 10; ++i) {
+        core->changeTestDriveSpeed(true);
+    }
+    EXPECT_EQ(core->testDriveFactor(), 3200);
+    for (int32_t i = 0; i < 10; ++i) {
+        core->changeTestDriveSpeed(false);
+    }
+    EXPECT_EQ(core->testDriveFactor(), 25);
+}
+
+TEST_F(CoreSlotsTest, CdeckStreamNeedsTheBundleAndContentKind) {
+    make();
+    EXPECT_EQ(core->openCdeckStream(String("main")), nullptr);
+}
+
+TEST_F(CoreSlotsTest, CurrentScreenComparesIdAndClass) {
+    make();
+    StubScreen listA(*core, 2001, log);
+    OtherStubScreen listB(*core, 2001, log);
+    core->showScreen(&listA);
+    EXPECT_TRUE(core->isCurrentScreen(&listA));
+    EXPECT_FALSE(core->isCurrentScreen(&listB));
+    core->resetScreens(false, false);
+}
+
+}  // namespace
+}  // namespace kelvor
