@@ -44,6 +44,8 @@ int32_t CoreUiConfig::colour(Colour which) const {
         case Colour::kSoftKeyText:
         case Colour::kItemText:
         case Colour::kFocusText:
+        case Colour::kHighlightedRowText:
+        case Colour::kRowText:
             return kDefaultTextColour;
         default:
             return kNoColour;

@@ -24,6 +24,7 @@ public:
     bool uiLeftToRight() const override;
     int32_t reorderMode() const override;
     Font* font(int32_t index) const override;
+    Font* defaultItemFont() const override { return font(0); }
     SharedString defaultTitle() const override;
     bool pagingFlag() const override { return false; }
     int32_t screenStyleFlags() const override { return 0; }

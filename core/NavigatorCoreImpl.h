@@ -230,6 +230,7 @@ public:
     Scheduler& scheduler() override;
     SysServices& sysServices() override;
     Log& log() override;
+    RichLocationContext& richLocationContext() override { return *this; }
 
     // Declared here for the route work that fills them: ends the current route, and shows
     // the position status text.
