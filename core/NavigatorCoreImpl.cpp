@@ -818,6 +818,7 @@ void NavigatorCoreImpl::planRoute(SharedRef<Location>, SharedRef<Location>) {}
 void NavigatorCoreImpl::resetRoutePlan(int32_t) {}
 void NavigatorCoreImpl::endRoute(int32_t) {}
 void NavigatorCoreImpl::showStatusText() {}
+void NavigatorCoreImpl::saveAudit(int32_t) {}
 
 // ---- What the core holds for everyone ----
 

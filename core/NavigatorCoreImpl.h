@@ -236,6 +236,8 @@ public:
     // the position status text.
     virtual void endRoute(int32_t flag);
     virtual void showStatusText();
+    // Filled by the core's own server requests.
+    void saveAudit(int32_t kind) override;
 
     // Start-up steps that the operation table does not name.
     // Loads the text pack of code (the session's UI language when empty) into a new table.
