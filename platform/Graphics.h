@@ -19,14 +19,20 @@ class StringRep;
 // | The screens          | The phone layer, here     | Notes                                      |
 // |----------------------|---------------------------|--------------------------------------------|
 // | (ready test)         | isDoubleBuffered          | always true                                |
-// | flushGraphics        | flush                     |                                            |
+// | flushGraphics        | flush                     | copies the clip rectangle, which the       |
+// |                      |                           | painter sets to its dirty rectangle        |
 // | fillMask             | drawAlphaMask             | opacity in percent                         |
-// | fillRectAlpha        | fillRectBlended           | alpha 0..255, clamped                      |
+// | fillRectAlpha        | fillRectBlended           | alpha clamped: above 255 counts as 255,    |
+// |                      |                           | below 0 as 0                               |
 // | getScanLength        | getRowStride              | pixels per row                             |
 // | drawRgb565 (... ,    | drawRgb565 (no flag)      | the screens always pass the flag off: the  |
 // |   alpha flag)        |                           | pixels are copied                          |
 // | pixels, masks,       | spans                     | nothing outside the span is ever read      |
 // |   images by pointer  |                           |                                            |
+// | pixel images with    | an alpha plane, blended   | the same pixels at alpha 0 and 255; the    |
+// |   the alpha flag:    |                           | translucent strips need the blend          |
+// |   copied except the  |                           |                                            |
+// |   key colour         |                           |                                            |
 // clang-format on
 //
 // Pixel rules every implementation keeps (the tests' RecordingGraphics draws by them too):
