@@ -15,6 +15,7 @@
 
 #include "navigation/render/PolygonRasterizer.h"
 #include "navigation/render/Surface565.h"
+#include "tests/support/RasterShapes.h"
 
 namespace {
 
@@ -24,34 +25,13 @@ using kelvor::Surface565;
 constexpr int kWidth = 240;
 constexpr int kHeight = 320;
 
-struct PointD {
-    double x;
-    double y;
-};
+using kelvor::rastertest::PointD;
 
 struct Shape {
     std::string name;
     std::vector<PointD> points;
     bool stroke = false;
 };
-
-std::vector<PointD> regular(double cx, double cy, double r, int n, double phase) {
-    std::vector<PointD> points;
-    for (int i = 0; i < n; ++i) {
-        const double a = phase + 2 * M_PI * i / n;
-        points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return points;
-}
-
-std::vector<PointD> star(double cx, double cy, double r) {
-    std::vector<PointD> points;
-    for (int i = 0; i < 5; ++i) {
-        const double a = -M_PI / 2 + 2 * M_PI * ((2 * i) % 5) / 5;
-        points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return points;
-}
 
 std::vector<PointD> road() {
     std::vector<PointD> points;
@@ -63,33 +43,15 @@ std::vector<PointD> road() {
 }
 
 const std::vector<Shape>& shapes() {
-    static const std::vector<Shape> all = {
-        {"rectangle", {{10.3, 12.7}, {150.6, 12.7}, {150.6, 90.2}, {10.3, 90.2}}},
-        {"rotated_square", regular(120, 160, 71, 4, M_PI / 6)},
-        {"sliver", {{20, 100}, {210, 140}, {20, 101}}},
-        {"disc64", regular(120, 160, 90.5, 64, 0.1)},
-        {"star", star(118.3, 150.6, 100)},
-        {"concave_L",
-         {{20.4, 20.2}, {180.7, 20.2}, {180.7, 60.5}, {60.3, 60.5}, {60.3, 280.8}, {20.4, 280.8}}},
-        {"label_box",
-         {{33, 40},
-          {187, 40},
-          {190, 43},
-          {190, 77},
-          {187, 80},
-          {118, 80},
-          {110, 96},
-          {102, 80},
-          {33, 80},
-          {30, 77},
-          {30, 43}}},
-        {"marker", {{102.0, 170.0}, {120.0, 125.0}, {138.0, 170.0}}},
-        {"cut_top_left", {{-60, -40}, {150, 70}, {-20, 200}}},
-        {"cut_bottom_right", {{100, 200}, {300, 250}, {180, 400}}},
-        {"horizontal_3", {{100, 100}, {103, 100}, {140, 180}, {63, 180}}},
-        {"horizontal_4", {{100, 100}, {104, 100}, {140, 180}, {63, 180}}},
-        {"road_9px", road(), true},
-    };
+    static const std::vector<Shape> all = [] {
+        std::vector<Shape> list;
+        for (const kelvor::rastertest::RasterShape& shape :
+             kelvor::rastertest::comparisonShapes()) {
+            list.push_back({shape.id, shape.points});
+        }
+        list.push_back({"road_9px", road(), true});
+        return list;
+    }();
     return all;
 }
 

@@ -4,7 +4,6 @@
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "platform/Image.h"
-#include "platform/SysServices.h"
 #include "ui/CanvasBar.h"
 #include "ui/CanvasMenu.h"
 #include "ui/CanvasPopup.h"

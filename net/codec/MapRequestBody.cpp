@@ -1,32 +1,9 @@
 #include "net/codec/MapRequestBody.h"
 
 #include "foundation/ByteStream.h"
+#include "net/codec/WideningReads.h"
 
 namespace kelvor {
-namespace {
-
-int32_t readU8(ByteStream& in, int32_t& out) {
-    uint8_t value = 0;
-    const int32_t s = in.readByte(value);
-    out = value;
-    return s;
-}
-
-int32_t readS16(ByteStream& in, int32_t& out) {
-    int16_t value = 0;
-    const int32_t s = in.readShort(value);
-    out = value;
-    return s;
-}
-
-int32_t readU16(ByteStream& in, int32_t& out) {
-    uint16_t value = 0;
-    const int32_t s = in.readShort(value);
-    out = value;
-    return s;
-}
-
-}  // namespace
 
 int32_t MapRequestBody::read(ByteStream& in) {
     const bool plain = in.available() == kPlainBytes;

@@ -1,25 +1,9 @@
 #include "net/codec/RouteRequestBody.h"
 
 #include "foundation/ByteStream.h"
+#include "net/codec/WideningReads.h"
 
 namespace kelvor {
-namespace {
-
-int32_t readS8(ByteStream& in, int32_t& out) {
-    int8_t value = 0;
-    const int32_t s = in.readByte(value);
-    out = value;
-    return s;
-}
-
-int32_t readS16(ByteStream& in, int32_t& out) {
-    int16_t value = 0;
-    const int32_t s = in.readShort(value);
-    out = value;
-    return s;
-}
-
-}  // namespace
 
 int32_t RouteRequestBody::read(ByteStream& in) {
     int32_t s = readS8(in, routeId);

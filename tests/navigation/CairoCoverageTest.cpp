@@ -20,57 +20,7 @@ using rastertest::PointD;
 constexpr int32_t kWidth = 240;
 constexpr int32_t kHeight = 320;
 
-struct Shape {
-    std::string name;
-    std::vector<PointD> points;
-};
-
-std::vector<PointD> regular(double cx, double cy, double r, int n, double phase) {
-    std::vector<PointD> points;
-    for (int i = 0; i < n; ++i) {
-        const double a = phase + 2 * M_PI * i / n;
-        points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return points;
-}
-
-std::vector<PointD> star(double cx, double cy, double r) {
-    std::vector<PointD> points;
-    for (int i = 0; i < 5; ++i) {
-        const double a = -M_PI / 2 + 2 * M_PI * ((2 * i) % 5) / 5;
-        points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return points;
-}
-
-std::vector<Shape> shapes() {
-    return {
-        {"rectangle at fractions", {{10.3, 12.7}, {150.6, 12.7}, {150.6, 90.2}, {10.3, 90.2}}},
-        {"square rotated 30 degrees", regular(120, 160, 71, 4, M_PI / 6)},
-        {"sliver triangle", {{20, 100}, {210, 140}, {20, 101}}},
-        {"64-gon disc", regular(120, 160, 90.5, 64, 0.1)},
-        {"self-crossing star", star(118.3, 150.6, 100)},
-        {"concave L",
-         {{20.4, 20.2}, {180.7, 20.2}, {180.7, 60.5}, {60.3, 60.5}, {60.3, 280.8}, {20.4, 280.8}}},
-        {"label box with pointer",
-         {{33, 40},
-          {187, 40},
-          {190, 43},
-          {190, 77},
-          {187, 80},
-          {118, 80},
-          {110, 96},
-          {102, 80},
-          {33, 80},
-          {30, 77},
-          {30, 43}}},
-        {"marker triangle", {{102.0, 170.0}, {120.0, 125.0}, {138.0, 170.0}}},
-        {"cut by the top left", {{-60, -40}, {150, 70}, {-20, 200}}},
-        {"cut by the bottom right", {{100, 200}, {300, 250}, {180, 400}}},
-        {"horizontal edge of 3 columns", {{100, 100}, {103, 100}, {140, 180}, {63, 180}}},
-        {"horizontal edge of 4 columns", {{100, 100}, {104, 100}, {140, 180}, {63, 180}}},
-    };
-}
+using Shape = rastertest::RasterShape;
 
 // cairo's coverage (0..255) of the shape, even-odd, its pixel centres on half coordinates.
 std::vector<uint8_t> cairoCoverage(const std::vector<PointD>& points) {
@@ -165,24 +115,24 @@ TEST_P(CairoCoverage, AgreesAwayFromTheEdgesAndWithinAPixelPerPixelOfPerimeter) 
             if (!nearEdge[static_cast<size_t>(y) * kWidth + x]) {
                 const double expected = ref(x, y) == 255 ? 1.0 : 0.0;
                 if (c != expected && ++mismatches <= 5) {
-                    ADD_FAILURE() << shape.name << ": pixel " << x << "," << y << " is " << c
+                    ADD_FAILURE() << shape.title << ": pixel " << x << "," << y << " is " << c
                                   << ", cairo " << int{ref(x, y)};
                 }
             }
         }
     }
-    EXPECT_EQ(mismatches, 0) << shape.name;
+    EXPECT_EQ(mismatches, 0) << shape.title;
     const double perimeter = rastertest::perimeter(shape.points);
     const double perPixel = std::abs(ours - theirs) / perimeter;
     std::printf("[ coverage ] %-28s ours %9.1f cairo %9.1f perimeter %7.1f -> %.3f\n",
-                shape.name.c_str(), ours, theirs, perimeter, perPixel);
-    EXPECT_LE(perPixel, 1.0) << shape.name;
+                shape.title.c_str(), ours, theirs, perimeter, perPixel);
+    EXPECT_LE(perPixel, 1.0) << shape.title;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, CairoCoverage, ::testing::ValuesIn(shapes()),
+INSTANTIATE_TEST_SUITE_P(Shapes, CairoCoverage, ::testing::ValuesIn(rastertest::comparisonShapes()),
                          [](const ::testing::TestParamInfo<Shape>& info) {
                              std::string name;
-                             for (const char c : info.param.name) {
+                             for (const char c : info.param.title) {
                                  if (std::isalnum(static_cast<unsigned char>(c))) {
                                      name += c;
                                  }

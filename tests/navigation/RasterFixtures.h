@@ -8,13 +8,9 @@
 
 #include "navigation/render/PolygonRasterizer.h"
 #include "navigation/render/Surface565.h"
+#include "tests/support/RasterShapes.h"
 
 namespace kelvor::rastertest {
-
-struct PointD {
-    double x;
-    double y;
-};
 
 inline constexpr uint32_t kWhite = 0xFFFFFF;
 inline constexpr uint32_t kBlack = 0x000000;
