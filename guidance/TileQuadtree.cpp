@@ -4,6 +4,7 @@
 #include "foundation/PlaneGeometry.h"
 #include "foundation/SpanReader.h"
 #include "guidance/PointTileTable.h"
+#include "guidance/TileBox.h"
 #include "guidance/RouteData.h"
 
 #include <algorithm>
@@ -14,25 +15,7 @@ namespace kelvor {
 
 namespace {
 
-struct Box {
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-
-// The quadrant q of a box: 0 and 1 the upper half (larger y), 2 and 3 the lower; 0 and 2 left.
-Box quadrant(const Box& box, uint32_t q) {
-    const auto mx = static_cast<int32_t>((int64_t{box.x1} + box.x2) >> 1);
-    const auto my = static_cast<int32_t>((int64_t{box.y1} + box.y2) >> 1);
-    switch (q) {
-        case 0:
-            return {box.x1, my, mx, box.y2};
-        case 1:
-            return {mx, my, box.x2, box.y2};
-        case 2:
-            return {box.x1, box.y1, mx, my};
-        default:
-            return {mx, box.y1, box.x2, my};
-    }
-}
+using Box = TileBox;
 
 bool meets(const Box& box, const MapAreaQuery& query) {
     return !(box.x2 < query.left() || box.x1 > query.right() || box.y2 < query.top() ||
@@ -121,7 +104,7 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
             subtreeEnd[deeper] = -1;
         }
         boxes[l] = level == 0 ? Box{bounds[0], bounds[1], bounds[2], bounds[3]}
-                              : quadrant(boxes[l - 1], (b >> 2) & 3);
+                              : boxes[l - 1].quadrant((b >> 2) & 3);
         resume[l] = -1;
         const bool met = meets(boxes[l], query);
 

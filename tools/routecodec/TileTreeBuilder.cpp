@@ -1,5 +1,6 @@
 #include "tools/routecodec/TileTreeBuilder.h"
 
+#include "guidance/TileBox.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
 #include <algorithm>
@@ -22,30 +23,14 @@ uint32_t nodeByte(int32_t level, int32_t quadrant, uint32_t kindBits) {
     return (static_cast<uint32_t>(level) << 4) | (static_cast<uint32_t>(quadrant) << 2) | kindBits;
 }
 
-struct Box {
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    bool meets(const TileTreeBuilder::Item& item) const {
-        return !(item.maxX < x1 || item.minX > x2 || item.maxY < y1 || item.minY > y2);
-    }
-    bool holds(const TileTreeBuilder::Point& p) const {
-        return p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2;
-    }
-};
+using Box = TileBox;
 
-// The same split as the reader's: 0 and 1 the upper half, 0 and 2 the left.
-Box quadrant(const Box& box, int32_t q) {
-    const auto mx = static_cast<int32_t>((int64_t{box.x1} + box.x2) >> 1);
-    const auto my = static_cast<int32_t>((int64_t{box.y1} + box.y2) >> 1);
-    switch (q) {
-        case 0:
-            return {box.x1, my, mx, box.y2};
-        case 1:
-            return {mx, my, box.x2, box.y2};
-        case 2:
-            return {box.x1, box.y1, mx, my};
-        default:
-            return {mx, box.y1, box.x2, my};
-    }
+bool meets(const Box& box, const TileTreeBuilder::Item& item) {
+    return !(item.maxX < box.x1 || item.minX > box.x2 || item.maxY < box.y1 || item.minY > box.y2);
+}
+
+bool holds(const Box& box, const TileTreeBuilder::Point& p) {
+    return p.x >= box.x1 && p.x <= box.x2 && p.y >= box.y1 && p.y <= box.y2;
 }
 
 // One id set of a tile: the longest run of consecutive ids as the range, the rest as the list.
@@ -102,10 +87,10 @@ struct Builder {
             std::vector<uint8_t> subtree;
             std::vector<const TileTreeBuilder::Point*> left = held;
             for (int32_t child = 0; child < 4; ++child) {
-                const Box childBox = quadrant(box, child);
+                const Box childBox = box.quadrant(static_cast<uint32_t>(child));
                 std::vector<const TileTreeBuilder::Item*> childItems;
                 for (const TileTreeBuilder::Item* item : items) {
-                    if (childBox.meets(*item)) {
+                    if (meets(childBox, *item)) {
                         childItems.push_back(item);
                     }
                 }
@@ -113,7 +98,7 @@ struct Builder {
                 std::vector<const TileTreeBuilder::Point*> childPoints;
                 std::vector<const TileTreeBuilder::Point*> rest;
                 for (const TileTreeBuilder::Point* p : left) {
-                    (childBox.holds(*p) ? childPoints : rest).push_back(p);
+                    (holds(childBox, *p) ? childPoints : rest).push_back(p);
                 }
                 left = std::move(rest);
                 if (int32_t st = node(childBox, level + 1, child, childItems, childPoints, subtree);
@@ -249,13 +234,13 @@ int32_t TileTreeBuilder::build(const std::array<int32_t, 4>& bounds, const std::
         if (item.minX > item.maxX || item.minY > item.maxY) {
             return RouteRecordWriter::kBadValue;
         }
-        if (root.meets(item)) {
+        if (meets(root, item)) {
             rootItems.push_back(&item);
         }
     }
     std::vector<const Point*> held;
     for (const Point& p : points) {
-        if (!root.holds(p)) {
+        if (!holds(root, p)) {
             return RouteRecordWriter::kBadValue;
         }
         held.push_back(&p);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kelvor {
+
+// A tile of the route's quadtree in map units, both corners inclusive. The writer that builds the
+// tree and the reader that walks it must split a tile the same way, so both use this one.
+struct TileBox {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+
+    // Quadrant q: 0 and 1 the upper half (larger y), 2 and 3 the lower; 0 and 2 left. The middle
+    // is taken in 64 bits so that boxes spanning the whole int32 range do not overflow.
+    TileBox quadrant(uint32_t q) const {
+        const auto mx = static_cast<int32_t>((int64_t{x1} + x2) >> 1);
+        const auto my = static_cast<int32_t>((int64_t{y1} + y2) >> 1);
+        switch (q & 3) {
+            case 0:
+                return {x1, my, mx, y2};
+            case 1:
+                return {mx, my, x2, y2};
+            case 2:
+                return {x1, y1, mx, my};
+            default:
+                return {mx, y1, x2, my};
+        }
+    }
+};
+
+}  // namespace kelvor
