@@ -1,5 +1,6 @@
 #include "core/CustomizationDefaults.h"
 
+#include "core/CustomizationItemType.h"
 #include "foundation/ByteStream.h"
 #include "platform/FileServices.h"
 
@@ -11,79 +12,9 @@ namespace {
 
 constexpr const char* kCustomizationPath = "res/customization.bin";
 
-// How each item's value is stored in the file.
-enum class ItemType {
-    kFlag,     // one byte
-    kByte,     // one byte
-    kCount,    // a stream count: 32-bit in this file
-    kInt,      // 32-bit
-    kString,   // 16-bit byte length and UTF-8
-    kList,     // a count, then that many strings
-    kRecord,   // the connection record of item 75
-    kDropInt,  // read and dropped
-    kDropFlag,
-    kDropString,
-};
+using ItemType = CustomizationItemType;
 
-ItemType itemType(int32_t item) {
-    if (item <= 19) {
-        return ItemType::kFlag;
-    }
-    switch (item) {
-        case 20:
-        case 21:
-        case 22:
-        case 23:
-        case 28:
-        case 29:
-        case 33:
-        case 34:
-        case 91:
-        case 92:
-        case 93:
-        case 94:
-            return ItemType::kString;
-        case 24:
-        case 27:
-        case 32:
-        case 37:
-        case 58:
-        case 77:
-            return ItemType::kCount;
-        case 25:
-        case 26:
-        case 30:
-            return ItemType::kByte;
-        case 31:
-        case 74:
-        case 90:
-            return ItemType::kList;
-        case 39:
-            return ItemType::kDropInt;
-        case 63:
-        case 64:
-        case 67:
-        case 68:
-        case 69:
-        case 70:
-        case 71:
-        case 72:
-            return ItemType::kDropString;
-        case 65:
-        case 66:
-            return ItemType::kDropFlag;
-        case 75:
-            return ItemType::kRecord;
-        case 79:
-            return ItemType::kInt;
-        default:
-            break;
-    }
-    if (item >= 35 && item <= 62) {
-        return ItemType::kInt;  // colours
-    }
-    return ItemType::kFlag;  // 73, 76, 78, 80 to 89
-}
+constexpr ItemType itemType(int32_t item) { return customizationItemType(item); }
 
 // Texts of the configuration are never null: an empty stored string is an empty text.
 String nonNull(const String& text) { return text.isNull() ? String(u"") : text; }

@@ -2,6 +2,8 @@
 
 #include "tools/respack/SourceRows.h"
 
+#include "core/CustomizationItemType.h"
+
 #include "foundation/String.h"
 
 #include <cstdint>
@@ -10,50 +12,25 @@
 namespace kelvor {
 
 CustomizationBuilder::Kind CustomizationBuilder::kindOf(int32_t item) {
-    switch (item) {
-        case 20:
-        case 21:
-        case 22:
-        case 23:
-        case 28:
-        case 29:
-        case 33:
-        case 34:
-        case 63:
-        case 64:
-        case 67:
-        case 68:
-        case 69:
-        case 70:
-        case 71:
-        case 72:
-        case 91:
-        case 92:
-        case 93:
-        case 94:
-            return Kind::Text;
-        case 24:
-        case 27:
-        case 32:
-        case 37:
-        case 58:
-        case 77:
-            return Kind::Count;
-        case 25:
-        case 26:
-        case 30:
+    // Items the program reads and drops are still written in their stored form.
+    switch (customizationItemType(item)) {
+        case CustomizationItemType::kFlag:
+        case CustomizationItemType::kDropFlag:
+            return Kind::Flag;
+        case CustomizationItemType::kByte:
             return Kind::Byte;
-        case 31:
-        case 74:
-        case 90:
+        case CustomizationItemType::kCount:
+            return Kind::Count;
+        case CustomizationItemType::kInt:
+        case CustomizationItemType::kDropInt:
+            return Kind::Int;
+        case CustomizationItemType::kString:
+        case CustomizationItemType::kDropString:
+            return Kind::Text;
+        case CustomizationItemType::kList:
             return Kind::List;
-        case 75:
+        case CustomizationItemType::kRecord:
             return Kind::Record;
-        default:
-            break;
-    }
-    if ((item >= 35 && item <= 57) || (item >= 59 && item <= 62) || item == 79) {
-        return Kind::Int;
     }
     return Kind::Flag;
 }
