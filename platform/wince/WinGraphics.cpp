@@ -404,9 +404,10 @@ void WinGraphics::fillRectBlended(int32_t x, int32_t y, int32_t width, int32_t h
 
 // ---- Pixel blocks ----
 
-void WinGraphics::drawRgb565(std::span<const uint16_t> pixels, int32_t offset, int32_t rowLength,
-                             int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (pixels.empty() || width <= 0 || height <= 0) {
+template <typename T, typename Put>
+void WinGraphics::forEachBlockPixel(std::span<const T> values, int32_t offset, int32_t rowLength,
+                                    int32_t x, int32_t y, int32_t width, int32_t height, Put put) {
+    if (values.empty() || width <= 0 || height <= 0) {
         return;
     }
     const int64_t left = int64_t{x} + translateX_, top = int64_t{y} + translateY_;
@@ -414,42 +415,38 @@ void WinGraphics::drawRgb565(std::span<const uint16_t> pixels, int32_t offset, i
     const int64_t r1 = std::min<int64_t>(height, clipBottom_ - top);
     const int64_t c0 = std::max<int64_t>(0, clipLeft_ - left);
     const int64_t c1 = std::min<int64_t>(width, clipRight_ - left);
-    const auto size = static_cast<int64_t>(pixels.size());
+    const auto size = static_cast<int64_t>(values.size());
     for (int64_t r = r0; r < r1; ++r) {
         uint16_t* line = bits_ + (top + r) * stride_ + left;
         for (int64_t c = c0; c < c1; ++c) {
             const int64_t at = int64_t{offset} + r * rowLength + c;
             if (at >= 0 && at < size) {
-                line[c] = pixels[static_cast<size_t>(at)];
+                put(line[c], values[static_cast<size_t>(at)]);
             }
         }
     }
 }
 
+void WinGraphics::drawRgb565(std::span<const uint16_t> pixels, int32_t offset, int32_t rowLength,
+                             int32_t x, int32_t y, int32_t width, int32_t height) {
+    forEachBlockPixel(pixels, offset, rowLength, x, y, width, height,
+                      [](uint16_t& pixel, uint16_t value) { pixel = value; });
+}
+
 void WinGraphics::drawAlphaMask(std::span<const uint8_t> mask, int32_t offset, int32_t rowLength,
                                 int32_t x, int32_t y, int32_t width, int32_t height,
                                 int32_t opacityPercent) {
-    if (mask.empty() || width <= 0 || height <= 0 || opacityPercent <= 0) {
+    if (opacityPercent <= 0) {
         return;
     }
-    const int64_t left = int64_t{x} + translateX_, top = int64_t{y} + translateY_;
-    const int64_t r0 = std::max<int64_t>(0, clipTop_ - top);
-    const int64_t r1 = std::min<int64_t>(height, clipBottom_ - top);
-    const int64_t c0 = std::max<int64_t>(0, clipLeft_ - left);
-    const int64_t c1 = std::min<int64_t>(width, clipRight_ - left);
-    const auto size = static_cast<int64_t>(mask.size());
-    for (int64_t r = r0; r < r1; ++r) {
-        uint16_t* line = bits_ + (top + r) * stride_ + left;
-        for (int64_t c = c0; c < c1; ++c) {
-            const int64_t at = int64_t{offset} + r * rowLength + c;
-            if (at >= 0 && at < size) {
-                // An opacity above 100 would push the weight past 255 and overflow the
-                // channels: the weight is held to 0..255.
-                const int64_t alpha = int64_t{mask[static_cast<size_t>(at)]} * opacityPercent / 100;
-                line[c] = blend(line[c], color_, clampInt(alpha, 0, 255));
-            }
-        }
-    }
+    const int32_t rgb = color_;
+    forEachBlockPixel(mask, offset, rowLength, x, y, width, height,
+                      [rgb, opacityPercent](uint16_t& pixel, uint8_t weight) {
+                          // An opacity above 100 would push the weight past 255 and overflow the
+                          // channels: the weight is held to 0..255.
+                          const int64_t alpha = int64_t{weight} * opacityPercent / 100;
+                          pixel = blend(pixel, rgb, clampInt(alpha, 0, 255));
+                      });
 }
 
 void WinGraphics::drawImage(const Image* image, int32_t x, int32_t y, int32_t anchor) {
