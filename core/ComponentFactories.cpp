@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/CustomizationDefaults.h"
+#include "places/TextHistory.h"
 
 namespace kelvor {
 
@@ -79,6 +80,9 @@ ComponentFactories ComponentFactories::program() {
                              206, 207, 208, 209, 210, 211, 213, 215, 216, 220, 300, 404,
                              405, 408, 499, 500, 503, 504, 505, 506, 600, 601, 602, 610,
                              611, 612, 650, 651, 701, 702, 900, 901, 950, 951, 952, 1001};
+    table.handlerRow(900)->make = [](NavigatorCore& core, int32_t id) {
+        return std::make_unique<TextHistory>(core, id);
+    };
     for (const int32_t id : plain) {
         table.screens.push_back({id, kNoItem, {}});
     }

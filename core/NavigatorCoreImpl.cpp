@@ -21,6 +21,7 @@
 #include "net/AuditRecord.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
+#include "places/TextHistory.h"
 #include "platform/DeviceServices.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SysServices.h"
@@ -769,9 +770,39 @@ void NavigatorCoreImpl::navigateToContact(int32_t) {}
 void NavigatorCoreImpl::openAddressSearchWith(const AddressFields&, const String&) {}
 void NavigatorCoreImpl::startSearch(HandlerBase*, int32_t, int32_t) {}
 void NavigatorCoreImpl::sendLocationSms(const SharedRef<Location>&, const String&, const String&) {}
-void NavigatorCoreImpl::showTextHistory(int32_t, int32_t, const String&, TextHistoryListener*) {}
-void NavigatorCoreImpl::storeTextHistory(int32_t, const String&) {}
-void NavigatorCoreImpl::saveTextHistory(int32_t, int32_t) {}
+
+// ---- The text input history (handler 900) ----
+
+namespace {
+
+// Handler 900; null when the table has no text history.
+TextHistory* textHistoryOf(NavigatorCore& core) {
+    return dynamic_cast<TextHistory*>(core.createHandler(TextHistory::kHandlerId));
+}
+
+}  // namespace
+
+void NavigatorCoreImpl::showTextHistory(int32_t kind, int32_t value, const String& text,
+                                        TextHistoryListener* listener) {
+    if (TextHistory* history = textHistoryOf(*this)) {
+        history->show(kind, value, text, listener);
+    }
+}
+
+void NavigatorCoreImpl::storeTextHistory(int32_t kind, const String& text) {
+    if (TextHistory* history = textHistoryOf(*this)) {
+        history->store(kind, text);
+    }
+}
+
+void NavigatorCoreImpl::saveTextHistory(int32_t first, int32_t second) {
+    (void)first;
+    (void)second;
+    if (TextHistory* history = textHistoryOf(*this)) {
+        // A list that was not written stays pending and goes with the next save.
+        (void)history->save();
+    }
+}
 
 // ---- The slots of the dialog and route work, filled there ----
 
