@@ -39,8 +39,11 @@ public:
     RecentLocations(const RecentLocations&) = delete;
     RecentLocations& operator=(const RecentLocations&) = delete;
 
-    // Puts a copy of location at the front (see the .cpp); 1 when the region code changed,
-    // else 0. Places of kinds -1, 11, 12 and 14, and an empty reference, are refused (0).
+    // Puts a copy of location at the front: an equal entry further down moves there, an equal
+    // front entry stays as it is, and a new place drops the oldest from a full list. The
+    // region code then becomes the place's first text (empty when it has none): 1 when that
+    // changed it, else 0. Places of kinds -1, 11, 12 and 14, and an empty reference, are
+    // refused (0, nothing changes).
     int32_t add(const SharedRef<Location>& location);
     // Removes entry i, moving the later ones up; an index outside the list changes nothing.
     void removeAt(int32_t i);
