@@ -414,7 +414,17 @@ void GuidanceEngine::runOut(const ManeuverAnalyzer& first, ManeuverList& result)
         }
     }
     result.lastPieceLimit = ManeuverList::kWholeSegment;
-    if (!needed || lastValid == nullptr || lastValid->visitedSegments().empty()) {
+    if (lastValid == nullptr || lastValid->visitedSegments().empty()) {
+        return;
+    }
+    if (!needed) {
+        // The last segment is the exit of the chain's last maneuver, and the junction at its end
+        // may be the next maneuver, one the chain's look-ahead did not reach: the result holds up
+        // to that exit, so that the vehicle turning into it is guided on from there. Only the
+        // route's end covers its segment whole.
+        if (lastValid->kind() != ManeuverAnalyzer::kDestination) {
+            result.lastPieceLimit = 0;
+        }
         return;
     }
     const SegmentRecord& from = *lastValid->visitedSegments().back();

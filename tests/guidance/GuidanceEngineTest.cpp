@@ -80,6 +80,45 @@ protected:
         return nullptr;
     }
 
+    // The drive along a generated route: positions every 10 m, a new result whenever the vehicle
+    // leaves what the last one covers, and each voice entry played once when its distance comes.
+    // Gives "trigger clips" of each entry played, and counts the computations.
+    std::vector<std::string> driveAlong(const test::ManeuverRoute& r, int32_t& computations) {
+        std::vector<std::string> heard;
+        std::set<std::tuple<int32_t, int32_t, std::vector<int32_t>>> played;
+        ManeuverList lists[2];
+        int32_t current = 0;
+        for (size_t k = 0; k < r.routeIds.size(); ++k) {
+            for (int32_t offset = 0; offset < r.lengths[k]; offset += 10) {
+                const RoutePiece piece{RoutePiece::kOnSegment, r.routeIds[k], offset};
+                const int32_t remaining = r.remaining[k] - offset;
+                if (!engine->isPieceDone(piece, lists[current])) {
+                    ManeuverList& next = lists[1 - current];
+                    next.reset();
+                    EXPECT_EQ(engine->compute(piece, lists[current], next, true, true,
+                                              GuidanceEngine::kAllEntries),
+                              GuidanceEngine::kDone)
+                        << "at " << remaining;
+                    current = 1 - current;
+                    ++computations;
+                }
+                const ManeuverList& list = lists[current];
+                for (int32_t i = 0; i < list.used; ++i) {
+                    const MR& e = list.entry(i);
+                    if (e.entryKind != MR::kVoice || e.triggerAt < remaining ||
+                        remaining < e.validTo || remaining > e.validFrom) {
+                        continue;
+                    }
+                    if (played.insert({e.triggerAt, e.leadBase, e.clips}).second) {
+                        heard.push_back(std::to_string(e.triggerAt) + " " +
+                                        test::clipNames(*sounds, e.clips));
+                    }
+                }
+            }
+        }
+        return heard;
+    }
+
     FakeClock clock;
     RouteData route{clock};
     ProjectionHelper projection;
@@ -90,44 +129,11 @@ protected:
     ManeuverList result;
 };
 
-// The drive along the generated route: positions every 10 m, a new result whenever the vehicle
-// leaves what the last one covers, and each voice entry played once when its distance comes.
 TEST_F(GuidanceEngineTest, DriveAnnouncesEveryManeuverFarNearAndAtTheTurn) {
     const test::ManeuverRoute r = test::maneuverRoute(test::tenManeuverLegs());
     load(r.graph);
-    std::vector<std::string> heard;
-    std::set<std::tuple<int32_t, int32_t, std::vector<int32_t>>> played;
-    ManeuverList lists[2];
-    int32_t current = 0;
     int32_t computations = 0;
-    for (size_t k = 0; k < r.routeIds.size(); ++k) {
-        for (int32_t offset = 0; offset < r.lengths[k]; offset += 10) {
-            const RoutePiece piece{RoutePiece::kOnSegment, r.routeIds[k], offset};
-            const int32_t remaining = r.remaining[k] - offset;
-            if (!engine->isPieceDone(piece, lists[current])) {
-                ManeuverList& next = lists[1 - current];
-                next.reset();
-                ASSERT_EQ(engine->compute(piece, lists[current], next, true, true,
-                                          GuidanceEngine::kAllEntries),
-                          GuidanceEngine::kDone)
-                    << "at " << remaining;
-                current = 1 - current;
-                ++computations;
-            }
-            const ManeuverList& list = lists[current];
-            for (int32_t i = 0; i < list.used; ++i) {
-                const MR& e = list.entry(i);
-                if (e.entryKind != MR::kVoice || e.triggerAt < remaining || remaining < e.validTo ||
-                    remaining > e.validFrom) {
-                    continue;
-                }
-                if (played.insert({e.triggerAt, e.leadBase, e.clips}).second) {
-                    heard.push_back(std::to_string(e.triggerAt) + " " +
-                                    test::clipNames(*sounds, e.clips));
-                }
-            }
-        }
-    }
+    const std::vector<std::string> heard = driveAlong(r, computations);
     const std::vector<std::string> expected = {
         "13700 dist_500_m turn_right conn_onto road:0:4",
         "13400 dist_200_m turn_right conn_onto road:0:4",
@@ -163,8 +169,36 @@ TEST_F(GuidanceEngineTest, DriveAnnouncesEveryManeuverFarNearAndAtTheTurn) {
         "20 dest_reached",
     };
     EXPECT_EQ(heard, expected);
-    // Each result holds until the vehicle leaves its maneuver's exit: one computation per maneuver.
+    // Each result holds until the vehicle turns into its maneuver's exit: one computation per
+    // maneuver.
     EXPECT_EQ(computations, 10);
+}
+
+// A maneuver at the end of the last one's exit, beyond the chain's look-ahead, and the route's
+// end there: each is announced before the vehicle reaches it.
+TEST_F(GuidanceEngineTest, AManeuverOneBlockAfterTheLastIsAnnouncedBeforeIt) {
+    struct Case {
+        const char* what;
+        std::vector<Leg> legs;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"left, then right 250 m on (junctions at 850 and 600)",
+         {{0, 1200, 4, "Oak Street"}, {-90, 250, 4, "Hill Street"}, {90, 600, 4, "Ash Street"}},
+         {"1350 dist_500_m turn_left", "1050 dist_200_m turn_left", "890 turn_left",
+          "800 dist_200_m turn_right", "640 turn_right", "500 dist_500_m dest_ahead",
+          "200 dist_200_m dest_ahead", "20 dest_reached"}},
+        {"right, then the destination 250 m on",
+         {{0, 1200, 4, "Oak Street"}, {90, 250, 4, "Hill Street"}},
+         {"750 dist_500_m turn_right", "450 dist_200_m turn_right", "290 turn_right",
+          "200 dist_200_m dest_ahead", "20 dest_reached"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(test::maneuverRoute(c.legs).graph);
+        int32_t computations = 0;
+        EXPECT_EQ(driveAlong(test::maneuverRoute(c.legs), computations), c.heard);
+    }
 }
 
 TEST_F(GuidanceEngineTest, PieceCoverageAndResults) {
@@ -185,19 +219,27 @@ TEST_F(GuidanceEngineTest, PieceCoverageAndResults) {
               GuidanceEngine::kNoRouteData);
 
     ASSERT_EQ(compute(1, 0), GuidanceEngine::kDone);
-    // The walk covers the approach leg and the exit of the first turn.
+    // The walk covers the approach leg and reaches the exit of the first turn; the result holds
+    // up to the turn, not along its exit.
     EXPECT_EQ(result.pieceIds, (std::vector<int32_t>{1, 2, 3, 4}));
-    EXPECT_EQ(result.lastPieceLimit, ManeuverList::kWholeSegment);
+    EXPECT_EQ(result.lastPieceLimit, 0);
     EXPECT_EQ(result.exitMargin, 20);
     EXPECT_EQ(result.maneuverCount, 1);
     for (const RoutePiece piece :
-         {RoutePiece{RoutePiece::kOnSegment, 1, 0}, RoutePiece{RoutePiece::kCarriedOn, 3, 399},
-          RoutePiece{RoutePiece::kOnSegment, 4, 5000}}) {
+         {RoutePiece{RoutePiece::kOnSegment, 1, 0}, RoutePiece{RoutePiece::kCarriedOn, 3, 399}}) {
         EXPECT_TRUE(engine->isPieceDone(piece, result));
         ManeuverList again;
         EXPECT_EQ(engine->compute(piece, result, again, true, true, 63), GuidanceEngine::kCovered);
     }
-    EXPECT_FALSE(engine->isPieceDone({RoutePiece::kOnSegment, 5, 0}, result));
+    for (const RoutePiece piece :
+         {RoutePiece{RoutePiece::kOnSegment, 4, 0}, RoutePiece{RoutePiece::kOnSegment, 5, 0}}) {
+        EXPECT_FALSE(engine->isPieceDone(piece, result));
+    }
+    // The route's end holds its segment whole.
+    const int32_t last = r.routeIds.back();
+    ASSERT_EQ(compute(last, 0), GuidanceEngine::kDone);
+    EXPECT_EQ(result.lastPieceLimit, ManeuverList::kWholeSegment);
+    EXPECT_TRUE(engine->isPieceDone({RoutePiece::kOnSegment, last, 5000}, result));
 }
 
 // The entries at positions along the generated route, in list order: (kind, trigger).

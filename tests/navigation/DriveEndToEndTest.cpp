@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,18 +130,31 @@ protected:
     std::unique_ptr<SoundTable> sounds;
 };
 
-TEST_F(DriveEndToEnd, ATestDriveOnAServerRouteIsAnnouncedTurnByTurn) {
+struct ServerDrive {
+    const char* from;
+    int32_t fromNumber;
+    const char* to;
+    int32_t toNumber;
+    size_t turns;
+};
+
+void PrintTo(const ServerDrive& d, std::ostream* os) {
+    *os << d.from << " " << d.fromNumber << " to " << d.to << " " << d.toNumber;
+}
+
+class ServerDriveTest : public DriveEndToEnd, public ::testing::WithParamInterface<ServerDrive> {};
+
+TEST_P(ServerDriveTest, ATestDriveOnAServerRouteIsAnnouncedTurnByTurn) {
+    const ServerDrive& c = GetParam();
     ASSERT_GT(port, 0);
     ASSERT_TRUE(sounds) << "the build laid no English sound pack";
     LoopbackClient client(core.services, core.scheduler(), port);
     ASSERT_TRUE(client.openSession());
-
-    // Three turns across town, each more than a block after the one before.
-    ASSERT_TRUE(fetchRoute(client, address("Laurel Street", 5), address("Market Avenue", 61)));
+    ASSERT_TRUE(fetchRoute(client, address(c.from, c.fromNumber), address(c.to, c.toNumber)));
     const std::vector<std::vector<NavServer::Turn>> routes = server.routeTurns();
     ASSERT_EQ(routes.size(), 1u);
     const std::vector<NavServer::Turn>& turns = routes[0];
-    ASSERT_EQ(turns.size(), 3u);
+    ASSERT_EQ(turns.size(), c.turns);
 
     settings.testDrive = true;
     test::RecordingPromptPlayer player(core.services, core.services.fileServices(), *sounds);
@@ -170,6 +184,21 @@ TEST_F(DriveEndToEnd, ATestDriveOnAServerRouteIsAnnouncedTurnByTurn) {
     EXPECT_TRUE(std::is_sorted(seen.shownRemaining.rbegin(), seen.shownRemaining.rend()));
     EXPECT_GT(seen.shownRemaining.size(), 10u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CityRoutes, ServerDriveTest,
+    ::testing::Values(
+        // Three turns across town, each more than a block after the one before.
+        ServerDrive{"Laurel Street", 5, "Market Avenue", 61, 3},
+        // Left onto an avenue, and right again a block later.
+        ServerDrive{"Maple Street", 5, "Ash Avenue", 61, 2},
+        // The destination a block after the last turn.
+        ServerDrive{"Hill Avenue", 5, "Castle Road", 61, 2}),
+    [](const ::testing::TestParamInfo<ServerDrive>& info) {
+        std::string name = std::string(info.param.from) + "To" + info.param.to;
+        std::erase(name, ' ');
+        return name;
+    });
 
 }  // namespace
 }  // namespace kelvor
