@@ -12,6 +12,7 @@
 
 namespace kelvor {
 
+class GuidanceRenderer;
 class HandlerBase;
 class MainLoop;
 class NavigatorCore;
@@ -38,6 +39,8 @@ struct ComponentFactories {
     using NamedScreenMaker = std::function<std::unique_ptr<UiComponent>(
         NavigatorCore& core, int32_t id, const String& name, HandlerBase* controller)>;
     using StartScreenMaker = std::function<std::unique_ptr<UiComponent>(NavigatorCore& core)>;
+    // Makes the offscreen renderer of the guided drive (the main loop runs without one).
+    using RendererMaker = std::function<std::unique_ptr<GuidanceRenderer>()>;
 
     struct HandlerRow {
         int32_t id;
@@ -73,6 +76,8 @@ struct ComponentFactories {
     PanelMaker guidancePanel;
     StartScreenMaker startScreen;
     NamedScreenMaker namedScreen;
+    // The main loop's renderer, handed to it when the core makes it.
+    RendererMaker renderer;
 
     // The program's table: a row for every handler and screen id the program builds, with
     // the makers of the classes that exist.

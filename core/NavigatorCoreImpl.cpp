@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/ComponentRegistry.h"
+#include "core/CoreNavigationSettings.h"
 #include "core/CoreUiConfig.h"
 #include "core/CustomizationDefaults.h"
 #include "core/LanguageTable.h"
@@ -17,6 +18,7 @@
 #include "foundation/Timer.h"
 #include "guidance/NavSession.h"
 #include "guidance/SoundTable.h"
+#include "navigation/MainLoop.h"
 #include "net/AuditData.h"
 #include "net/AuditRecord.h"
 #include "net/NetRequest.h"
@@ -25,6 +27,7 @@
 #include "platform/DeviceServices.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SysServices.h"
+#include "position/TestDriveSource.h"
 #include "ui/HandlerBase.h"
 #include "ui/ScreenStack.h"
 #include "ui/StandardCanvasWidgets.h"
@@ -110,6 +113,7 @@ NavigatorCoreImpl::~NavigatorCoreImpl() {
     soundTable_.reset();
     resourceBundle_.reset();
     startScreen_.reset();
+    mainLoop_.reset();
     formatter_.reset();
     stack_.reset();
     canvas_.reset();
@@ -181,6 +185,15 @@ void NavigatorCoreImpl::init(SysServices& services, int32_t width, int32_t heigh
                         session_->reorderMode());
     formatter_ = std::make_unique<TextFormatter>(texts_.get(), *uiConfig_, services);
     registry_ = std::make_unique<ComponentRegistry>(*this, factories_);
+    // The main loop keeps the sound table from here on: the second phase loads the pack into
+    // this same table.
+    soundTable_ =
+        std::make_unique<SoundTable>(session_->numbersWhole() ? 1 : 0, logger_.get(),
+                                     session_->clipMicrosPerByte(), session_->clipFixedMicros());
+    navSettings_ = std::make_unique<CoreNavigationSettings>(*settings_, *config_, *session_);
+    mainLoop_ = std::make_unique<MainLoop>(
+        MainLoop::Parts{*this, *navSession_, *navSettings_, *soundTable_, &playerLink_,
+                        session_->uiLanguage(), factories_.renderer});
     brandedPoi_ = std::make_unique<BrandedPoiImages>(services, *imageCache_, nullptr);
     canvas_->setup(width, height);
     registry_->createStartupObjects();
@@ -266,11 +279,15 @@ void NavigatorCoreImpl::setLanguage(const String& code) {
 }
 
 void NavigatorCoreImpl::loadSounds() {
-    soundTable_ =
-        std::make_unique<SoundTable>(session_->numbersWhole() ? 1 : 0, logger_.get(),
-                                     session_->clipMicrosPerByte(), session_->clipFixedMicros());
+    if (soundTable_ == nullptr) {
+        soundTable_ = std::make_unique<SoundTable>(session_->numbersWhole() ? 1 : 0, logger_.get(),
+                                                   session_->clipMicrosPerByte(),
+                                                   session_->clipFixedMicros());
+    }
     std::vector<uint8_t> bytes;
     if (!readPack(String("res/sound.bin"), bytes)) {
+        // No bytes: the table is emptied, as for a missing pack.
+        (void)soundTable_->loadPack(nullptr, 0);
         return;
     }
     if (soundTable_->loadPack(bytes.data(), static_cast<int32_t>(bytes.size())) == 0) {
@@ -382,7 +399,10 @@ void NavigatorCoreImpl::start(int32_t value) {
     loadSounds();
     soundTable_->setLanguage(session_->uiLanguage());
     mediaPlayer_ = services_->GetMediaPlayer();
-    // The main loop starts here once it is in the program; the canvas runs from construction.
+    if (mainLoop_ != nullptr) {
+        mainLoop_->start();
+    }
+    // The canvas runs from its construction: it has no start of its own.
     resourceBundle_ = std::make_unique<ResourceBundle>(*this, bundleMakers_);
     (void)resourceBundle_->loadAll();
     registry_->createMainScreens();
@@ -628,6 +648,8 @@ void NavigatorCoreImpl::forwardToCurrentScreen(int32_t first, int32_t second) {
 }
 
 bool NavigatorCoreImpl::getCurrentFix(int32_t maxAgeSeconds, bool showStatus, int32_t minFixCount) {
+    // Without any fix the session leaves the record alone: an earlier answer must not count.
+    fix_.init();
     navSession_->currentFix(fix_, static_cast<uint32_t>(maxAgeSeconds), minFixCount);
     if (fix_.status == 1) {
         if (navSession_->startLocation.get() != nullptr) {
@@ -647,11 +669,19 @@ bool NavigatorCoreImpl::getCurrentFixQuiet(int32_t maxAgeSeconds, bool showStatu
 }
 
 void NavigatorCoreImpl::changeTestDriveSpeed(bool faster) {
-    int32_t next = faster ? testDriveFactor_ * 2 : testDriveFactor_ / 2;
+    // The factor is the test drive's own: outside a test drive there is none to change.
+    auto* drive = navSession_ != nullptr
+                      ? dynamic_cast<TestDriveSource*>(navSession_->positionSource.get())
+                      : nullptr;
+    if (drive == nullptr) {
+        return;
+    }
+    const int32_t factor = drive->speedFactor();
+    int32_t next = faster ? factor * 2 : factor / 2;
     next = next > kMaxDriveFactor ? kMaxDriveFactor : next;
     next = next < kMinDriveFactor ? kMinDriveFactor : next;
-    if (next != testDriveFactor_) {
-        testDriveFactor_ = next;
+    if (next != factor) {
+        drive->setSpeedFactor(next);
     }
 }
 
@@ -676,10 +706,12 @@ void NavigatorCoreImpl::fillImageList6(std::vector<SharedRef<Image>>&, int32_t) 
 void NavigatorCoreImpl::setSessionFlag(bool flag, int32_t value) {
     if (flag) {
         navSession_->pendingFlag = 1;
-        settings_->setCopiedFlag(false);
+        settings_->setSessionFlag(false);
         settings_->markDirty();
     }
-    (void)value;
+    if (navSession_->positionSource != nullptr) {
+        navSession_->positionSource->spareSetter(flag ? 1 : 0, value);
+    }
 }
 
 int32_t NavigatorCoreImpl::getSegmentClipDuration(int32_t soundId) {
@@ -747,8 +779,10 @@ void NavigatorCoreImpl::showCdeckText(const String& text, int32_t first, int32_t
 void NavigatorCoreImpl::showCdeckText(const String& text) { showCdeckText(text, 0, 0); }
 
 void NavigatorCoreImpl::stampMainLoopTime() {
-    // With item 77 the main loop stamps the time once it is in the program.
-    (void)config_->flag(kItemMainLoopStamp);
+    // Item 77 is the idle time after which the main loop closes the network session.
+    if (config_->flag(kItemMainLoopStamp) && mainLoop_ != nullptr) {
+        mainLoop_->stampTime(0, 0);
+    }
 }
 
 void NavigatorCoreImpl::setDialogState(int32_t state) { dialogState_ = state; }
@@ -859,7 +893,27 @@ const UiConfig& NavigatorCoreImpl::uiConfig() const { return *uiConfig_; }
 const CustomizationDefaults& NavigatorCoreImpl::configuration() const { return *config_; }
 Settings& NavigatorCoreImpl::settings() { return *settings_; }
 SessionConfig& NavigatorCoreImpl::sessionConfig() { return *session_; }
-MainLoop* NavigatorCoreImpl::mainLoop() { return nullptr; }
+MainLoop* NavigatorCoreImpl::mainLoop() { return mainLoop_.get(); }
+
+const NavigationSettings& NavigatorCoreImpl::navigationSettings() const { return *navSettings_; }
+
+bool NavigatorCoreImpl::PlayerLink::isIdle() const {
+    return core_.mediaPlayer_ == nullptr || core_.mediaPlayer_->isIdle();
+}
+
+void NavigatorCoreImpl::PlayerLink::setMuted(bool muted) {
+    if (core_.mediaPlayer_ != nullptr) {
+        core_.mediaPlayer_->setMuted(muted);
+    }
+}
+
+bool NavigatorCoreImpl::PlayerLink::play(std::span<const int32_t> ids) {
+    return core_.mediaPlayer_ == nullptr || core_.mediaPlayer_->play(ids);
+}
+
+bool NavigatorCoreImpl::PlayerLink::isMuted() const {
+    return core_.mediaPlayer_ != nullptr && core_.mediaPlayer_->isMuted();
+}
 Scheduler& NavigatorCoreImpl::scheduler() { return *scheduler_; }
 SysServices& NavigatorCoreImpl::sysServices() { return *services_; }
 Log& NavigatorCoreImpl::log() { return *logger_; }

@@ -29,6 +29,7 @@
 #include "net/NetConfigReader.h"
 #include "net/NetworOwner.h"
 #include "platform/NavigationRequestListener.h"
+#include "platform/SoundPlayer.h"
 
 namespace kelvor {
 
@@ -36,13 +37,15 @@ class AuditRecord;
 class BrandedPoiImages;
 class CanvasWidgets;
 class ComponentRegistry;
+class CoreNavigationSettings;
 class CoreUiConfig;
 class ImageCache;
 class Logger;
+class MainLoop;
+class NavigationSettings;
 class NavSession;
 class NetworManager;
 class ScreenStack;
-class SoundPlayer;
 class SoundTable;
 class TextDirection;
 class Timer;
@@ -232,12 +235,11 @@ public:
     Log& log() override;
     RichLocationContext& richLocationContext() override { return *this; }
 
-    // Declared here for the route work that fills them: ends the current route, and shows
-    // the position status text.
-    virtual void endRoute(int32_t flag);
-    virtual void showStatusText();
     // Filled by the core's own server requests.
     void saveAudit(int32_t kind) override;
+    // Filled by the route and dialog work.
+    void endRoute(int32_t flag) override;
+    void showStatusText() override;
 
     // Start-up steps that the operation table does not name.
     // Loads the text pack of code (the session's UI language when empty) into a new table.
@@ -279,7 +281,6 @@ public:
     void setRoutePlanningMode(int32_t mode) { routePlanningMode_ = mode; }
     int32_t contentState() const { return contentState_; }
     void setContentState(int32_t state) { contentState_ = state; }
-    int32_t testDriveFactor() const { return testDriveFactor_; }
     UiComponent* startScreen() const { return startScreen_.get(); }
     ComponentRegistry* registry() const { return registry_.get(); }
     ScreenStack* screenStack() const { return stack_.get(); }
@@ -290,6 +291,7 @@ public:
     ResourceBundle* resourceBundle() const { return resourceBundle_.get(); }
     AuditRecord* auditRecord() const { return audit_.get(); }
     Logger* logger() const { return logger_.get(); }
+    const NavigationSettings& navigationSettings() const;
     const GpsFix& currentFix() const { return fix_; }
     TimerListener& startupListener() { return startup_; }
     MessageListener& messageListener() { return messages_; }
@@ -309,6 +311,20 @@ private:
     public:
         explicit SyncListener(NavigatorCoreImpl& core) : core_(core) {}
         void onSyncResult(int32_t status) override;
+
+    private:
+        NavigatorCoreImpl& core_;
+    };
+
+    // What the main loop plays through: the media player once the second phase made it, and
+    // silence before.
+    class PlayerLink final : public SoundPlayer {
+    public:
+        explicit PlayerLink(NavigatorCoreImpl& core) : core_(core) {}
+        bool isIdle() const override;
+        void setMuted(bool muted) override;
+        [[nodiscard]] bool play(std::span<const int32_t> ids) override;
+        bool isMuted() const override;
 
     private:
         NavigatorCoreImpl& core_;
@@ -348,6 +364,9 @@ private:
     SyncListener messages_{*this};
     bool exiting_ = false;
     std::unique_ptr<ComponentRegistry> registry_;
+    std::unique_ptr<CoreNavigationSettings> navSettings_;
+    PlayerLink playerLink_{*this};
+    std::unique_ptr<MainLoop> mainLoop_;
     GpsFix fix_;
     int32_t routePlanningMode_ = 2;
     bool versionChanged_ = false;
@@ -360,7 +379,6 @@ private:
     std::unique_ptr<Timer> splashTimer_;
     std::unique_ptr<Timer> languageTimer_;
     std::unique_ptr<AuditRecord> audit_;
-    int32_t testDriveFactor_ = 100;
     bool listenersStarted_ = false;
 };
 

@@ -148,16 +148,29 @@ public:
     const String& clientVersion() const { return clientVersion_; }
     const String& buildText() const { return buildText_; }
     const String& projectName() const { return projectName_; }
-    // Set at start exactly when configuration item 7 is set; the server session may change it.
+    // The flags below are kept in memory only, never saved. Which is which for their users:
+    // - alwaysSetFlag: the build flag that is always 1;
+    // - unsavedFlag: the flag the configuration defaults set;
+    // - copiedFlag: item 7's flag: set at start exactly when configuration item 7 is set, and
+    //   the inverse of bit 8 of the server session reply's flags under item 7;
+    // - languageFound: the chosen language was in the language list;
+    // - sessionFlag: the one-byte build flag that the core's session-flag operation clears;
+    // - identityRequestFlag: set by bit 16 of the session reply's flags (asks for the device
+    //   identity request);
+    // - positionCommandFlag: allows the position command (0 at start).
+    bool alwaysSetFlag() const { return alwaysSetFlag_ != 0; }
     bool copiedFlag() const { return copiedFlag_ != 0; }
     void setCopiedFlag(bool on) { copiedFlag_ = on ? 1 : 0; }
-    // Set by the defaults; the server session may change it.
     bool unsavedFlag() const { return unsavedFlag_ != 0; }
     void setUnsavedFlag(bool on) { unsavedFlag_ = on ? 1 : 0; }
     // Whether the language chosen from the device was in the configuration's language list.
     bool languageFound() const { return languageFound_ != 0; }
     bool sessionFlag() const { return sessionFlag_ != 0; }
     void setSessionFlag(bool on) { sessionFlag_ = on ? 1 : 0; }
+    bool identityRequestFlag() const { return identityRequestFlag_ != 0; }
+    void setIdentityRequestFlag(bool on) { identityRequestFlag_ = on ? 1 : 0; }
+    bool positionCommandFlag() const { return positionCommandFlag_ != 0; }
+    void setPositionCommandFlag(bool on) { positionCommandFlag_ = on ? 1 : 0; }
 
 private:
     void clearRegistration();
@@ -188,6 +201,9 @@ private:
     uint8_t unsavedFlag_ = 0;
     uint8_t languageFound_ = 0;
     uint8_t sessionFlag_ = 0;
+    uint8_t alwaysSetFlag_ = 1;
+    uint8_t identityRequestFlag_ = 0;
+    uint8_t positionCommandFlag_ = 0;
     uint8_t dirty_ = 0;
 };
 

@@ -346,6 +346,10 @@ public:
     // Beyond the table.
     // Fills and saves the audit records of kind (3: the route's and the session's).
     virtual void saveAudit(int32_t kind) = 0;
+    // Ends the current route (flag 1 from the shutdown and the route question).
+    virtual void endRoute(int32_t flag) = 0;
+    // Shows the position status text: why there is no usable fix.
+    virtual void showStatusText() = 0;
 
     // What the core holds for everyone, outside the operation table.
     // The texts of the current language; replaced when the language changes.

@@ -6,13 +6,18 @@
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
 #include "core/api/CommonScreenHandler.h"
+#include "foundation/GpsFix.h"
+#include "foundation/PositionSource.h"
 #include "foundation/Scheduler.h"
 #include "foundation/String.h"
 #include "foundation/TextTable.h"
 #include "guidance/NavSession.h"
+#include "guidance/ProjectionHelper.h"
+#include "guidance/RouteData.h"
 #include "guidance/SoundTable.h"
 #include "net/AuditData.h"
 #include "net/AuditRecord.h"
+#include "position/TestDriveSource.h"
 #include "tests/core/ItemWriter.h"
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
@@ -28,6 +33,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvor {
@@ -109,6 +115,7 @@ public:
         log_.push_back("start");
         NavigatorCoreImpl::start(value);
     }
+    void showStatusText() override { log_.push_back("status"); }
     void openScreen(int32_t id, int32_t value) override {
         log_.push_back("open " + std::to_string(id));
         NavigatorCoreImpl::openScreen(id, value);
@@ -147,7 +154,8 @@ protected:
         table.progressScreen = screen;
         table.homeHandler = handler;
         table.navigationMenu = screen;
-        table.routeSession = [](NavigatorCore& c, int32_t id, MainLoop*) {
+        table.routeSession = [this](NavigatorCore& c, int32_t id, MainLoop* loop) {
+            loopGiven = loop;
             return std::make_unique<StubHandler>(c, id);
         };
         table.guidancePanel = [this](int32_t, NavigatorCore& c, int32_t id, HandlerBase*) {
@@ -182,6 +190,7 @@ protected:
     Log log;
     StubCommonHandler* common = nullptr;
     int32_t startScreensMade = 0;
+    MainLoop* loopGiven = nullptr;
     std::unique_ptr<TestCore> core;
 };
 
@@ -278,6 +287,16 @@ TEST_F(CoreStartupTest, SecondPhaseRunsOnceAfterTheStartScreen) {
     EXPECT_EQ(count("start"), 1);
 }
 
+TEST_F(CoreStartupTest, MainLoopIsMadeAtInitAndStartsInTheSecondPhase) {
+    make();
+    ASSERT_NE(core->mainLoop(), nullptr);
+    EXPECT_EQ(loopGiven, core->mainLoop());
+    EXPECT_EQ(core->navSession()->positionSource, nullptr);
+    core->start(0);
+    ASSERT_NE(core->navSession()->positionSource, nullptr);
+    EXPECT_EQ(core->navSession()->positionSource->sourceKind(), PositionSource::kKindNone);
+}
+
 TEST_F(CoreStartupTest, LanguageScreenOpensOnce) {
     ItemWriter items;
     items.int32(12)
@@ -355,6 +374,8 @@ TEST_F(CoreStartupTest, MissingOrCutTextPackLeavesAnEmptyTable) {
 
 TEST_F(CoreStartupTest, CutSoundPackLeavesAnEmptyTable) {
     make();
+    core->loadSounds();
+    ASSERT_GT(core->soundTable()->clipNameCount(), 0);
     services.fileFactory = [this] {
         return std::make_unique<FaultyFile>(services.files(), FaultyFile::Fault::kShortRead);
     };
@@ -461,6 +482,111 @@ TEST_F(CoreSlotsTest, RouteSessionScreensStayShutInPlanningMode1) {
     EXPECT_EQ(core->currentScreenId(), NavigatorCore::kNoScreen);
 }
 
+TEST_F(CoreSlotsTest, CurrentFixByAgeAndCount) {
+    struct Case {
+        const char* name;
+        bool hasFix;
+        uint32_t ageMs;
+        int32_t fixCount;
+        bool showStatus;
+        bool valid;
+        bool statusShown;
+    };
+    // In this order: a valid answer comes before the case without any fix.
+    const Case cases[] = {
+        {"fresh", true, 3000, 1, true, true, false},
+        {"no fix at all after a valid one", false, 0, 1, false, false, false},
+        {"too old, quiet", true, 11000, 1, false, false, false},
+        {"too old, status", true, 11000, 1, true, false, true},
+        {"no fix taken yet", true, 0, 0, true, false, true},
+    };
+    make();
+    services.setUptime(100000);
+    ASSERT_NE(core->navSession()->startLocation.get(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core->navSession()->lastFix.reset();
+        if (c.hasFix) {
+            GpsFix fix;
+            fix.latitude = 52500000;
+            fix.longitude = 13400000;
+            fix.status = GpsFix::kStatusValid;
+            fix.stamp = static_cast<int32_t>(100000 - c.ageMs);
+            core->navSession()->lastFix = fix;
+        }
+        core->navSession()->fixCount = c.fixCount;
+        log.clear();
+        EXPECT_EQ(core->getCurrentFix(10, c.showStatus, 1), c.valid);
+        EXPECT_EQ(count("status"), c.statusShown ? 1 : 0);
+        if (c.valid) {
+            EXPECT_EQ(core->navSession()->startLocation->latitude, 52500000);
+            EXPECT_EQ(core->navSession()->startLocation->longitude, 13400000);
+        }
+    }
+}
+
+// Records what the core forwards to the position source.
+class RecordingSource : public PositionSource {
+public:
+    void start() override {}
+    void stop() override {}
+    bool isAvailable() const override { return true; }
+    uint32_t getFix(GpsFix&) override { return 0; }
+    uint32_t fixCount() override { return 0; }
+    int32_t sourceKind() const override { return kKindNone; }
+    void spareSetter(int32_t a, int32_t b) override { calls.push_back({a, b}); }
+
+    std::vector<std::pair<int32_t, int32_t>> calls;
+};
+
+TEST_F(CoreSlotsTest, SessionFlagMarksThePendingSessionAndTellsTheSource) {
+    make();
+    auto source = std::make_unique<RecordingSource>();
+    RecordingSource* seen = source.get();
+    core->settings().setSessionFlag(true);
+    core->settings().setCopiedFlag(true);
+    (void)core->settings().save();
+    core->setSessionFlag(false, 7);  // without a source: nothing to tell
+    core->navSession()->positionSource = std::move(source);
+    core->setSessionFlag(false, 5);
+    EXPECT_FALSE(core->settings().isDirty());
+    EXPECT_EQ(core->navSession()->pendingFlag, 0);
+    EXPECT_TRUE(core->settings().sessionFlag());
+    core->setSessionFlag(true, 9);
+    EXPECT_EQ(core->navSession()->pendingFlag, 1);
+    EXPECT_FALSE(core->settings().sessionFlag());
+    EXPECT_TRUE(core->settings().copiedFlag());
+    EXPECT_TRUE(core->settings().isDirty());
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{0, 5}, {1, 9}};
+    EXPECT_EQ(seen->calls, expected);
+}
+
+TEST_F(CoreSlotsTest, MainLoopTimeStampNeedsTheIdleTime) {
+    // Item 77 is the idle time after which the main loop closes the network session; each
+    // stamp of user activity lets it close again once that time has passed.
+    struct Case {
+        int32_t idleMs;
+        int32_t closedBeforeStamp;
+        int32_t closedAfterStamp;
+    };
+    const Case cases[] = {{0, 0, 0}, {5000, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idleMs);
+        ItemWriter items;
+        items.int32(77).int32(c.idleMs);
+        services.files().put(String("res/customization.bin"), items.bytes());
+        services.networkSessionsClosed = 0;
+        make();
+        core->start(0);
+        runFor(6000);
+        EXPECT_EQ(services.networkSessionsClosed, c.closedBeforeStamp);
+        core->stampMainLoopTime();
+        runFor(6000);
+        EXPECT_EQ(services.networkSessionsClosed, c.closedAfterStamp);
+        core.reset();
+    }
+}
+
 TEST_F(CoreSlotsTest, PlaySoundNeedsTheSecondPhase) {
     make();
     EXPECT_EQ(core->playSound(0), 0);
@@ -468,14 +594,24 @@ TEST_F(CoreSlotsTest, PlaySoundNeedsTheSecondPhase) {
 
 TEST_F(CoreSlotsTest, TestDriveSpeedStaysWithinItsBounds) {
     make();
+    core->changeTestDriveSpeed(true);  // no test drive: nothing to change
+    RouteData route(services);
+    ProjectionHelper projection;
+    auto drive = std::make_unique<TestDriveSource>(route, services, projection);
+    TestDriveSource* seen = drive.get();
+    core->navSession()->positionSource = std::move(drive);
+    core->changeTestDriveSpeed(true);
+    EXPECT_EQ(seen->speedFactor(), 200);
     for (int32_t i = 0; i < 10; ++i) {
         core->changeTestDriveSpeed(true);
     }
-    EXPECT_EQ(core->testDriveFactor(), 3200);
+    EXPECT_EQ(seen->speedFactor(), 3200);
     for (int32_t i = 0; i < 10; ++i) {
         core->changeTestDriveSpeed(false);
     }
-    EXPECT_EQ(core->testDriveFactor(), 25);
+    EXPECT_EQ(seen->speedFactor(), 25);
+    core->changeTestDriveSpeed(true);
+    EXPECT_EQ(seen->speedFactor(), 50);
 }
 
 TEST_F(CoreSlotsTest, CdeckStreamNeedsTheBundleAndContentKind) {

@@ -620,5 +620,7 @@ void FakeCore::planRoute(SharedRef<Location> origin, SharedRef<Location> destina
 void FakeCore::resetRoutePlan(int32_t value) { record("resetRoutePlan", {number(value)}); }
 
 void FakeCore::saveAudit(int32_t kind) { record("saveAudit", {number(kind)}); }
+void FakeCore::endRoute(int32_t flag) { record("endRoute", {number(flag)}); }
+void FakeCore::showStatusText() { record("showStatusText", {}); }
 
 }  // namespace kelvor

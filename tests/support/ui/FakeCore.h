@@ -238,6 +238,8 @@ public:
     void planRoute(SharedRef<Location> origin, SharedRef<Location> destination) override;
     void resetRoutePlan(int32_t value) override;
     void saveAudit(int32_t kind) override;
+    void endRoute(int32_t flag) override;
+    void showStatusText() override;
 
     const TextTable& textTable() const override { return texts_; }
     const UiConfig& uiConfig() const override { return config; }

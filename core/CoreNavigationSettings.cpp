@@ -1,0 +1,61 @@
+#include "core/CoreNavigationSettings.h"
+
+#include <limits>
+
+#include "core/CustomizationDefaults.h"
+#include "core/SessionConfig.h"
+#include "core/Settings.h"
+#include "foundation/GpsFix.h"
+
+namespace kelvor {
+
+CoreNavigationSettings::CoreNavigationSettings(Settings& settings,
+                                               const CustomizationDefaults& config,
+                                               const SessionConfig& session)
+    : settings_(settings), config_(config), session_(session) {}
+
+int32_t CoreNavigationSettings::unitSetting() const { return settings_.value(Settings::kTagUnits); }
+
+int32_t CoreNavigationSettings::keepBacklight() const { return settings_.value(kTagKeepBacklight); }
+
+bool CoreNavigationSettings::autoRerouteOff() const { return settings_.flag(kTagAutoRerouteOff); }
+
+bool CoreNavigationSettings::testDriveMode() const {
+    return settings_.flag(Settings::kTagTestDrive);
+}
+
+int32_t CoreNavigationSettings::viewMode() const {
+    return settings_.getModeTextId() == kMapChoiceText ? kMapView : kManeuverView;
+}
+
+int32_t CoreNavigationSettings::viewDimension() const { return settings_.value(kTagViewDimension); }
+
+int32_t CoreNavigationSettings::displayOption() const { return settings_.value(kTagDisplayOption); }
+
+// The display choice's two text ids are the ids of the two guidance screens.
+int32_t CoreNavigationSettings::guidanceScreenId() const { return settings_.getModeTextId(); }
+
+bool CoreNavigationSettings::onlineConfiguration() const { return config_.flag(kItemOnline); }
+
+int32_t CoreNavigationSettings::idleTimeMs() const { return config_.value(kItemIdleTime); }
+
+int32_t CoreNavigationSettings::reportPeriodMs() const {
+    const uint32_t ms = session_.routeUpdateIntervalMs();
+    constexpr auto kMax = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
+    return static_cast<int32_t>(ms > kMax ? kMax : ms);
+}
+
+std::array<int32_t, 2> CoreNavigationSettings::lastPosition() const {
+    const GpsFix& fix = settings_.storedFix();
+    return {fix.latitude, fix.longitude};
+}
+
+void CoreNavigationSettings::storeLastPosition(int32_t latitude, int32_t longitude) {
+    GpsFix fix = settings_.storedFix();
+    fix.latitude = latitude;
+    fix.longitude = longitude;
+    settings_.setStoredFix(fix);
+    settings_.markDirty();
+}
+
+}  // namespace kelvor

@@ -1,0 +1,72 @@
+#include "core/CoreNavigationSettings.h"
+
+#include "core/CustomizationDefaults.h"
+#include "core/SessionConfig.h"
+#include "core/Settings.h"
+#include "foundation/String.h"
+#include "tests/core/ItemWriter.h"
+#include "tests/support/FakeSysServices.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+namespace kelvor {
+namespace {
+
+class CoreNavigationSettingsTest : public testing::Test {
+protected:
+    CoreNavigationSettingsTest() {
+        ItemWriter items;
+        items.int32(77).int32(5000).int32(2).byte(1);
+        services.files().put(String("res/customization.bin"), items.bytes());
+        EXPECT_TRUE(config.loadCustomization(services));
+    }
+
+    FakeSysServices services;
+    CustomizationDefaults config;
+    Settings settings{config, services, services, nullptr};
+    SessionConfig session{config};
+    CoreNavigationSettings reader{settings, config, session};
+};
+
+TEST_F(CoreNavigationSettingsTest, DisplayChoiceGivesTheViewAndTheGuidanceScreen) {
+    struct Case {
+        int32_t choice;  // settings tag 21
+        int32_t view;
+        int32_t screen;
+    };
+    const Case cases[] = {{0, CoreNavigationSettings::kMapView, 400},
+                          {1, CoreNavigationSettings::kManeuverView, 401}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        settings.setValue(Settings::kTagDisplayMode, c.choice);
+        EXPECT_EQ(reader.viewMode(), c.view);
+        EXPECT_EQ(reader.guidanceScreenId(), c.screen);
+    }
+}
+
+TEST_F(CoreNavigationSettingsTest, ReadsTheSettingsAndTheConfiguration) {
+    settings.setValue(Settings::kTagTestDrive, 1);
+    settings.setValue(CoreNavigationSettings::kTagAutoRerouteOff, 1);
+    settings.setValue(CoreNavigationSettings::kTagKeepBacklight, 0);
+    session.setRouteUpdateIntervalMs(90000);
+    EXPECT_TRUE(reader.testDriveMode());
+    EXPECT_TRUE(reader.autoRerouteOff());
+    EXPECT_EQ(reader.keepBacklight(), 0);
+    EXPECT_EQ(reader.idleTimeMs(), 5000);
+    EXPECT_TRUE(reader.onlineConfiguration());
+    EXPECT_EQ(reader.reportPeriodMs(), 90000);
+}
+
+TEST_F(CoreNavigationSettingsTest, LastPositionIsKeptInTheSettings) {
+    (void)settings.save();
+    reader.storeLastPosition(52500000, 13400000);
+    EXPECT_TRUE(settings.isDirty());
+    EXPECT_EQ(settings.storedFix().latitude, 52500000);
+    EXPECT_EQ(reader.lastPosition(), (std::array<int32_t, 2>{52500000, 13400000}));
+}
+
+}  // namespace
+}  // namespace kelvor
