@@ -79,8 +79,9 @@ TEST_F(SerialTest, UnknownOrUnusableNamesAreRefused) {
         {u"COM9:", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},     // not in the device folder
         {u"COM6:", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},     // mapped to a file that is not there
         {u"COM4:", CREATE_ALWAYS, ERROR_INVALID_PARAMETER},  // devices are not created
-        {u"\\My Documents\\x.txt", OPEN_EXISTING, ERROR_NOT_SUPPORTED},
-        {u"../COM4:", OPEN_EXISTING, ERROR_NOT_SUPPORTED},
+        // Other names are files: these lead to no folder.
+        {u"\\My Documents\\x.txt", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {u"../COM4:", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CreateFileW(c.name, GENERIC_READ, 0, nullptr, c.creation, 0, nullptr),

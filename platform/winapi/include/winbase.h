@@ -1,7 +1,7 @@
 #pragma once
 // Kernel services: threads, events, semaphores, critical sections, waits, the tick count, the last
-// error, handles, and serial ports opened by name ("COM1:") with their line settings and read
-// time-outs.
+// error, handles, files and folders, serial ports opened by name ("COM1:") with their line
+// settings and read time-outs, local time and the time zone, and modules.
 
 #include "windef.h"
 #include "winerror.h"
@@ -108,16 +108,65 @@ inline constexpr DWORD CREATE_ALWAYS = 2;
 inline constexpr DWORD OPEN_EXISTING = 3;
 inline constexpr DWORD OPEN_ALWAYS = 4;
 inline constexpr DWORD TRUNCATE_EXISTING = 5;
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
+inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x4;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xffffffffu;
+inline constexpr DWORD INVALID_FILE_SIZE = 0xffffffffu;
+inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xffffffffu;
+inline constexpr DWORD FILE_BEGIN = 0;
+inline constexpr DWORD FILE_CURRENT = 1;
+inline constexpr DWORD FILE_END = 2;
 
-// Opens a serial port by its device name ("COM4:", "GPD0:"), which the device folder maps to
-// a terminal or a file. A port is opened once at a time, for reading, with OPEN_EXISTING.
+// Paths are absolute device paths with "\" (or "/") between folders. Those under the program's
+// folder "\Program Files\Kelvor Navigator" lead to the program root on this machine (the folder
+// named by KELVOR_ROOT, else the executable's); every other one to "files/" of the device folder.
+// A ".." step, a relative path or a ':' in a name leads nowhere (ERROR_INVALID_NAME or
+// ERROR_PATH_NOT_FOUND).
+//
+// Opens a file by its path, or a serial port by its device name ("COM4:", "GPD0:"), which the
+// device folder maps to a terminal or a file. A port is opened once at a time, for reading, with
+// OPEN_EXISTING. A file opened with share mode 0 is opened once at a time on the device (another
+// open gets ERROR_SHARING_VIOLATION); CREATE_ALWAYS and OPEN_ALWAYS set ERROR_ALREADY_EXISTS
+// when the file was there. A missing folder is ERROR_PATH_NOT_FOUND.
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                    DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
-// Reads as the port's time-outs say; lpOverlapped must be null.
+// Reads a file at its position (0 bytes read at its end), or a port as its time-outs say;
+// lpOverlapped must be null. ERROR_ACCESS_DENIED for a file not opened for reading.
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
+// Writes to a file at its position; lpOverlapped must be null. ERROR_ACCESS_DENIED for a file
+// not opened for writing.
+BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+               LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
+// The new position's low half (INVALID_SET_FILE_POINTER on failure, with the last error set);
+// without lpDistanceToMoveHigh the distance is a signed 32-bit value.
+DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
+                     DWORD dwMoveMethod);
+// Cuts the file at its position.
+BOOL SetEndOfFile(HANDLE hFile);
+DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
+// ERROR_ALREADY_EXISTS when a file or folder has the name, ERROR_PATH_NOT_FOUND when the folder
+// above it is missing.
+BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+// FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_NORMAL or FILE_ATTRIBUTE_READONLY;
+// INVALID_FILE_ATTRIBUTES when nothing has the name.
+DWORD GetFileAttributesW(LPCWSTR lpFileName);
+// Files only: a folder is ERROR_ACCESS_DENIED.
+BOOL DeleteFileW(LPCWSTR lpFileName);
+// Renames a file or folder; refused with ERROR_ALREADY_EXISTS when the new name is taken.
+BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
+// The source file takes the place of the destination file, which must exist, in one step: the
+// destination is the old or the new file at every moment.
+BOOL DeleteAndRenameFile(LPCWSTR lpszDestFile, LPCWSTR lpszSourceFile);
+// The program's own module file name, "\Program Files\Kelvor Navigator\KelvorNav.exe", for
+// the null module. A buffer too small receives what fits, terminated, the result is nSize and
+// the last error ERROR_INSUFFICIENT_BUFFER.
+DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 
 inline constexpr DWORD CBR_110 = 110;
 inline constexpr DWORD CBR_300 = 300;
@@ -190,3 +239,53 @@ BOOL GetCommState(HANDLE hFile, LPDCB lpDCB);
 BOOL SetCommState(HANDLE hFile, LPDCB lpDCB);
 BOOL GetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts);
 BOOL SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts);
+
+// ---- Local time and the time zone ----
+
+typedef struct _SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+} SYSTEMTIME, *PSYSTEMTIME, *LPSYSTEMTIME;
+
+typedef struct _TIME_ZONE_INFORMATION {
+    LONG Bias;
+    WCHAR StandardName[32];
+    SYSTEMTIME StandardDate;
+    LONG StandardBias;
+    WCHAR DaylightName[32];
+    SYSTEMTIME DaylightDate;
+    LONG DaylightBias;
+} TIME_ZONE_INFORMATION, *PTIME_ZONE_INFORMATION, *LPTIME_ZONE_INFORMATION;
+
+inline constexpr DWORD TIME_ZONE_ID_INVALID = 0xffffffffu;
+inline constexpr DWORD TIME_ZONE_ID_UNKNOWN = 0;
+inline constexpr DWORD TIME_ZONE_ID_STANDARD = 1;
+inline constexpr DWORD TIME_ZONE_ID_DAYLIGHT = 2;
+
+// The local time of the machine's zone (TZ).
+void GetLocalTime(LPSYSTEMTIME lpSystemTime);
+// The zone of TZ: Bias is UTC minus local standard time in minutes, DaylightBias the further
+// change in summer (0 for a zone without one); the change-over dates are left zero. Answers
+// TIME_ZONE_ID_UNKNOWN for a zone without summer time, else whether summer time is in force.
+DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
+
+// ---- Modules ----
+
+typedef INT_PTR(WINAPI* FARPROC)();
+
+// Modules are built into this platform; a name matches without regard to ASCII case, with or
+// without a folder in front. A module that the device folder's "modules.txt" marks missing, or
+// one that is not built in, fails with ERROR_MOD_NOT_FOUND. Each load counts; FreeLibrary drops
+// one count.
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
+BOOL FreeLibrary(HMODULE hLibModule);
+// By name, or by ordinal when the name's pointer value is below 0x10000 (MAKEINTRESOURCE);
+// null with ERROR_PROC_NOT_FOUND when the module does not export it.
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+FARPROC GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName);

@@ -54,6 +54,7 @@ typedef const WCHAR* LPCWSTR;
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 inline constexpr DWORD MAXDWORD = 0xffffffffu;
+inline constexpr DWORD MAX_PATH = 260;
 
 // A 64-bit count of 100-nanosecond intervals since 1601, in two halves.
 typedef struct _FILETIME {

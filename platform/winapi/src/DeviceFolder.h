@@ -18,9 +18,23 @@
 //   zoom 1                        how many times larger the screen is shown (1 to 8)
 //
 // Values out of their range and unknown names are ignored. What the device shows to a person
-// and what it was asked to do by other programs is appended to "log.txt". Between the processes
-// that share the folder, "windows/" lists each process's top-level windows and "objects/"
-// holds the named semaphores; both are kept by the stand-in itself.
+// and what it was asked to do by other programs is appended to "log.txt" (for example
+// "shell execute: open http://..." for each document or address handed to the shell). Between
+// the processes that share the folder, "windows/" lists each process's top-level windows and
+// "objects/" holds the named semaphores; both are kept by the stand-in itself.
+//
+// "files/" is the device's file tree outside the program's folder: the device path
+// "\My Documents\a.txt" is "files/My Documents/a.txt" (see ProgramPaths.h).
+//
+// "shell.txt" is the shell's state after the full-screen calls, one "name 0|1" line each, 1 for
+// shown: "taskbar", "sipbutton" and "starticon"; a name not yet set is missing.
+//
+// "sip.txt" is the soft input panel: "flags N" (SIPF_ON 1, SIPF_DOCKED 2, SIPF_LOCKED 4) and
+// "rect LEFT TOP RIGHT BOTTOM" on the screen. Without the file the panel is off, 80 rows high,
+// right above the 26-row menu bar at the bottom of the screen.
+//
+// "modules.txt" marks built-in modules missing, one "missing <name>" line each (for example
+// "missing cellcore.dll"), so that a run can go without a device library.
 
 #include <cstdint>
 #include <string>

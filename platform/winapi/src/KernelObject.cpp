@@ -12,6 +12,14 @@ BOOL KernelObject::read(void* buffer, DWORD size, DWORD& got) {
     return FALSE;
 }
 
+BOOL KernelObject::write(const void* bytes, DWORD size, DWORD& written) {
+    (void)bytes;
+    (void)size;
+    written = 0;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
 void Waitable::set() {
     {
         std::lock_guard<std::mutex> lock(mutex_);

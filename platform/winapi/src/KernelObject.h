@@ -1,6 +1,7 @@
 #pragma once
 // What a kernel handle of the stand-in Windows API refers to: a thread, an event, a semaphore, a
-// serial port or a socket. Objects live as long as a handle or a call in progress holds them.
+// serial port, a file or a socket. Objects live as long as a handle or a call in progress holds
+// them.
 
 #include <windows.h>
 
@@ -16,8 +17,10 @@ public:
 
     // The handle went away (CloseHandle, closesocket): ends whatever blocks on the object.
     virtual void handleClosed() {}
-    // Reads as ReadFile does; only ports read. Sets the last error on failure.
+    // Reads as ReadFile does; only ports and files read. Sets the last error on failure.
     virtual BOOL read(void* buffer, DWORD size, DWORD& got);
+    // Writes as WriteFile does; only files write. Sets the last error on failure.
+    virtual BOOL write(const void* bytes, DWORD size, DWORD& written);
 };
 
 // An object that WaitForSingleObject takes: an event, a thread or a semaphore.

@@ -815,6 +815,21 @@ BOOL WindowManager::killTimer(HWND window, UINT_PTR id) {
     return TRUE;
 }
 
+bool WindowManager::timerPeriod(HWND window, UINT_PTR id, UINT& elapseMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::shared_ptr<MessageQueue> queue = queueOfLocked(window);
+    if (queue == nullptr) {
+        return false;
+    }
+    for (const Timer& timer : queue->timers) {
+        if (timer.window == window && timer.id == id) {
+            elapseMs = timer.elapseMs;
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- Focus, capture, foreground ----
 
 HWND WindowManager::setFocus(HWND window) {

@@ -70,6 +70,9 @@ public:
     // ---- Timers ----
     UINT_PTR setTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC procedure);
     BOOL killTimer(HWND window, UINT_PTR id);
+    // The period of the window's timer id; false when no such timer is set. For tests, which
+    // check what a window armed without waiting for it.
+    bool timerPeriod(HWND window, UINT_PTR id, UINT& elapseMs);
 
     // ---- Focus, capture, foreground ----
     HWND setFocus(HWND window);

@@ -1,10 +1,12 @@
 // Serial family of the stand-in Windows API: ports opened by device name, reads under the
-// port's time-outs, line settings and time-outs. Files by path are not offered yet: CreateFileW
-// takes device names only.
+// port's time-outs, line settings and time-outs. CreateFileW hands every other name to the files
+// family.
 
 #include <windows.h>
 
+#include "platform/winapi/src/FileObject.h"
 #include "platform/winapi/src/HandleTable.h"
+#include "platform/winapi/src/ProgramPaths.h"
 #include "platform/winapi/src/SerialPort.h"
 
 #include <memory>
@@ -52,7 +54,6 @@ std::shared_ptr<SerialPort> findPort(HANDLE handle) {
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                    DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) {
-    (void)dwShareMode;
     (void)lpSecurityAttributes;
     (void)dwFlagsAndAttributes;
     (void)hTemplateFile;
@@ -62,8 +63,19 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     }
     std::string name;
     if (!kelvor::deviceName(lpFileName, name)) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return INVALID_HANDLE_VALUE;
+        std::string path;
+        if (!kelvor::ProgramPaths::map(lpFileName, path)) {
+            return INVALID_HANDLE_VALUE;
+        }
+        std::shared_ptr<kelvor::FileObject> file =
+            kelvor::FileObject::open(path, dwDesiredAccess, dwShareMode, dwCreationDisposition);
+        if (file == nullptr) {
+            return INVALID_HANDLE_VALUE;
+        }
+        const DWORD outcome = GetLastError();
+        const HANDLE handle = kelvor::HandleTable::instance().add(file);
+        SetLastError(outcome);
+        return handle;
     }
     // Devices exist or not: they are never created, and only read here.
     if (dwCreationDisposition != OPEN_EXISTING || (dwDesiredAccess & GENERIC_READ) == 0) {

@@ -12,6 +12,10 @@ namespace ours {
 #include "../../../platform/winapi/include/winsock2.h"
 #include "../../../platform/winapi/include/ws2bth.h"
 #include "../../../platform/winapi/include/bthdef.h"
+#include "../../../platform/winapi/include/objbase.h"
+#include "../../../platform/winapi/include/shellapi.h"
+#include "../../../platform/winapi/include/aygshell.h"
+#include "../../../platform/winapi/include/sipapi.h"
 }  // namespace ours
 
 // Names that both sides define as macros.
@@ -38,7 +42,15 @@ namespace ours {
     X(STILL_ACTIVE) X(CREATE_SUSPENDED)                                                        \
     X(GENERIC_READ) X(GENERIC_WRITE) X(FILE_SHARE_READ) X(FILE_SHARE_WRITE) X(CREATE_NEW)      \
     X(CREATE_ALWAYS) X(OPEN_EXISTING) X(OPEN_ALWAYS) X(TRUNCATE_EXISTING)                      \
-    X(FILE_ATTRIBUTE_NORMAL)                                                                   \
+    X(FILE_ATTRIBUTE_NORMAL) X(FILE_ATTRIBUTE_READONLY) X(FILE_ATTRIBUTE_HIDDEN)               \
+    X(FILE_ATTRIBUTE_SYSTEM) X(FILE_ATTRIBUTE_DIRECTORY) X(FILE_ATTRIBUTE_ARCHIVE)             \
+    X(INVALID_FILE_ATTRIBUTES) X(INVALID_FILE_SIZE) X(INVALID_SET_FILE_POINTER) X(FILE_BEGIN)  \
+    X(FILE_CURRENT) X(FILE_END) X(MAX_PATH) X(ERROR_FILE_EXISTS) X(ERROR_DISK_FULL)            \
+    X(ERROR_NEGATIVE_SEEK) X(ERROR_MOD_NOT_FOUND) X(ERROR_PROC_NOT_FOUND)                      \
+    X(TIME_ZONE_ID_INVALID) X(TIME_ZONE_ID_UNKNOWN) X(TIME_ZONE_ID_STANDARD)                   \
+    X(TIME_ZONE_ID_DAYLIGHT) X(S_OK) X(S_FALSE) X(E_FAIL) X(E_INVALIDARG) X(E_OUTOFMEMORY)     \
+    X(RPC_E_CHANGED_MODE) X(COINIT_MULTITHREADED) X(COINIT_APARTMENTTHREADED)                  \
+    X(SEE_MASK_NOCLOSEPROCESS) X(SEE_MASK_FLAG_NO_UI)                                          \
     X(CBR_110) X(CBR_300) X(CBR_600) X(CBR_1200) X(CBR_2400) X(CBR_4800) X(CBR_9600)           \
     X(CBR_19200) X(CBR_38400) X(CBR_57600) X(CBR_115200)                                       \
     X(NOPARITY) X(ODDPARITY) X(EVENPARITY) X(MARKPARITY) X(SPACEPARITY) X(ONESTOPBIT)          \
@@ -104,7 +116,9 @@ namespace ours {
     X(HCURSOR) X(HMENU) X(HDC) X(HBRUSH) X(HFONT) X(HRGN) X(WNDPROC) X(TIMERPROC)              \
     X(POINT) X(RECT) X(MSG) X(WNDCLASSW) X(CREATESTRUCTW) X(PAINTSTRUCT)                      \
     X(HBITMAP) X(HPEN) X(HPALETTE) X(HGDIOBJ) X(SIZE) X(LPINT) X(BITMAPINFOHEADER) X(RGBQUAD)  \
-    X(BITMAPINFO) X(LOGFONTW) X(TEXTMETRICW) X(PALETTEENTRY) X(LOGPALETTE)
+    X(BITMAPINFO) X(LOGFONTW) X(TEXTMETRICW) X(PALETTEENTRY) X(LOGPALETTE)                    \
+    X(SYSTEMTIME) X(TIME_ZONE_INFORMATION) X(SHELLEXECUTEINFOW) X(HRESULT) X(FARPROC)          \
+    X(HMODULE)
 
 #define KELVOR_FIELDS(X)                                                                       \
     X(FILETIME, dwLowDateTime) X(FILETIME, dwHighDateTime)                                     \
@@ -157,7 +171,19 @@ namespace ours {
     X(TEXTMETRICW, tmCharSet)                                                                  \
     X(PALETTEENTRY, peRed) X(PALETTEENTRY, peGreen) X(PALETTEENTRY, peBlue)                    \
     X(PALETTEENTRY, peFlags) X(LOGPALETTE, palVersion) X(LOGPALETTE, palNumEntries)            \
-    X(LOGPALETTE, palPalEntry)
+    X(LOGPALETTE, palPalEntry)                                                                 \
+    X(SYSTEMTIME, wYear) X(SYSTEMTIME, wMonth) X(SYSTEMTIME, wDayOfWeek) X(SYSTEMTIME, wDay)   \
+    X(SYSTEMTIME, wHour) X(SYSTEMTIME, wMinute) X(SYSTEMTIME, wSecond)                         \
+    X(SYSTEMTIME, wMilliseconds)                                                               \
+    X(TIME_ZONE_INFORMATION, Bias) X(TIME_ZONE_INFORMATION, StandardName)                      \
+    X(TIME_ZONE_INFORMATION, StandardDate) X(TIME_ZONE_INFORMATION, StandardBias)              \
+    X(TIME_ZONE_INFORMATION, DaylightName) X(TIME_ZONE_INFORMATION, DaylightDate)              \
+    X(TIME_ZONE_INFORMATION, DaylightBias)                                                     \
+    X(SHELLEXECUTEINFOW, cbSize) X(SHELLEXECUTEINFOW, fMask) X(SHELLEXECUTEINFOW, hwnd)        \
+    X(SHELLEXECUTEINFOW, lpVerb) X(SHELLEXECUTEINFOW, lpFile) X(SHELLEXECUTEINFOW, lpParameters)\
+    X(SHELLEXECUTEINFOW, lpDirectory) X(SHELLEXECUTEINFOW, nShow) X(SHELLEXECUTEINFOW, hInstApp)\
+    X(SHELLEXECUTEINFOW, lpIDList) X(SHELLEXECUTEINFOW, lpClass) X(SHELLEXECUTEINFOW, hkeyClass)\
+    X(SHELLEXECUTEINFOW, dwHotKey) X(SHELLEXECUTEINFOW, hIcon) X(SHELLEXECUTEINFOW, hProcess)
 
 // The bit fields of the line settings in their order: widths are compared, and the field that a
 // positional initialiser sets is found by name, so that the order agrees as well.
@@ -211,6 +237,8 @@ constexpr ours::GUID ours_spp = ours::SerialPortServiceClass_UUID;
 #include <windows.h>
 #include <ws2bth.h>
 #include <bthdef.h>
+#include <objbase.h>
+#include <shellapi.h>
 
 #define KELVOR_CHECK_CONSTANT(name)                                                            \
     static_assert(ours_##name == static_cast<decltype(ours_##name)>(name), #name);
@@ -248,3 +276,32 @@ static_assert(sameDcbOrder(), "order of the DCB bit fields");
 static_assert(ours_spp.Data1 == 0x00001101 && ours_spp.Data2 == 0 && ours_spp.Data3 == 0x1000 &&
               ours_spp.Data4[0] == 0x80 && ours_spp.Data4[3] == 0x80 &&
               ours_spp.Data4[4] == 0x5f && ours_spp.Data4[7] == 0xfb);
+
+// The device shell's full-screen flags and the input panel's state flags belong to the phone's
+// platform alone, which the Windows headers here lack: they are checked against the values of
+// the platform's public documentation.
+//
+// | Name               | Documented value |
+// |--------------------|------------------|
+// | SHFS_SHOWTASKBAR   | 0x0001           |
+// | SHFS_HIDETASKBAR   | 0x0002           |
+// | SHFS_SHOWSIPBUTTON | 0x0004           |
+// | SHFS_HIDESIPBUTTON | 0x0008           |
+// | SHFS_SHOWSTARTICON | 0x0010           |
+// | SHFS_HIDESTARTICON | 0x0020           |
+// | SIPF_OFF           | 0x00000000       |
+// | SIPF_ON            | 0x00000001       |
+// | SIPF_DOCKED        | 0x00000002       |
+// | SIPF_LOCKED        | 0x00000004       |
+#define KELVOR_DEVICE_ONLY(X)                                                                  \
+    X(SHFS_SHOWTASKBAR, 0x0001) X(SHFS_HIDETASKBAR, 0x0002) X(SHFS_SHOWSIPBUTTON, 0x0004)      \
+    X(SHFS_HIDESIPBUTTON, 0x0008) X(SHFS_SHOWSTARTICON, 0x0010) X(SHFS_HIDESTARTICON, 0x0020)  \
+    X(SIPF_OFF, 0x0) X(SIPF_ON, 0x1) X(SIPF_DOCKED, 0x2) X(SIPF_LOCKED, 0x4)
+#define KELVOR_CHECK_DOCUMENTED(name, value) static_assert(ours::name == (value), #name);
+KELVOR_DEVICE_ONLY(KELVOR_CHECK_DOCUMENTED)
+
+// The panel record: a size, the flags, two rectangles, the size and pointer of the input
+// method's data, in that order.
+static_assert(offsetof(ours::SIPINFO, fdwFlags) == 4 && offsetof(ours::SIPINFO, rcVisibleDesktop) == 8 &&
+              offsetof(ours::SIPINFO, rcSipRect) == 24 && offsetof(ours::SIPINFO, dwImDataSize) == 40 &&
+              offsetof(ours::SIPINFO, pvImData) == 48);

@@ -1,0 +1,360 @@
+#include "platform/wince/WinSysServices.h"
+
+#include <aygshell.h>
+#include <shellapi.h>
+#include <sipapi.h>
+
+#include "core/api/NavigatorCore.h"
+#include "foundation/Log.h"
+#include "foundation/String.h"
+#include "platform/DeviceServices.h"
+#include "platform/HttpRequest.h"
+#include "platform/SmsListener.h"
+#include "platform/Socket.h"
+#include "platform/SoundPlayer.h"
+#include "platform/TextBox.h"
+#include "platform/posix/RelativePath.h"
+#include "platform/wince/WinApplication.h"
+#include "platform/wince/WinFile.h"
+#include "platform/wince/WinFont.h"
+#include "platform/wince/WinGraphics.h"
+#include "platform/wince/WinImage.h"
+#include "ui/CanvasBar.h"
+#include "ui/SysCanvas.h"
+#include "ui/images/ImageCatalog.h"
+
+#include <string>
+#include <vector>
+
+namespace kelvor {
+namespace {
+
+// Process-wide state of the input panel: whether the user wants it, whether it is docked above
+// the program's bar, and its bottom edge before the first docking (-1 until then).
+bool panelWanted = false;
+bool panelDocked = false;
+LONG panelFirstBottom = -1;
+
+std::u16string unitsOf(const String& text) {
+    return text.isNull() ? std::u16string()
+                         : std::u16string(text.chars(), static_cast<size_t>(text.length()));
+}
+
+// The relative name with "\" between folders; false for a name that leaves the program's folder.
+bool windowsName(const String& path, std::u16string& name) {
+    std::string relative;
+    if (!RelativePath::normalize(path, relative)) {
+        return false;
+    }
+    name = unitsOf(String(relative.c_str()));
+    for (char16_t& unit : name) {
+        if (unit == u'/') {
+            unit = u'\\';
+        }
+    }
+    return true;
+}
+
+bool readPanel(SIPINFO& info) {
+    info = SIPINFO{};
+    info.cbSize = sizeof(SIPINFO);
+    return SipGetInfo(&info) != FALSE;
+}
+
+}  // namespace
+
+WinSysServices::WinSysServices(WinApplication& application)
+    : application_(application),
+      startTicks_(GetTickCount()),
+      catalog_(std::make_unique<ImageCatalog>(String("res/i/"), String(".png"))) {
+    catalog_->fillNames();
+    RecreateBackBuffer(0, 0);
+    (void)GetTimeZoneInformation(&timeZone_);
+}
+
+WinSysServices::~WinSysServices() = default;
+
+const std::u16string& WinSysServices::programDirectory() {
+    static const std::u16string directory = [] {
+        std::vector<WCHAR> name(MAX_PATH + 1, 0);
+        const DWORD length = GetModuleFileNameW(nullptr, name.data(), MAX_PATH);
+        const std::u16string module(name.data(), length < MAX_PATH ? length : 0);
+        const size_t slash = module.rfind(u'\\');
+        return slash == std::u16string::npos ? std::u16string() : module.substr(0, slash);
+    }();
+    return directory;
+}
+
+std::u16string WinSysServices::resolvePath(const std::u16string& relative) {
+    return programDirectory() + u"\\" + relative;
+}
+
+void WinSysServices::notAvailable(const char* function) {
+    if (logger_ != nullptr && reported_.insert(function).second) {
+        logger_->warn(String(String(function), " is not available yet"));
+    }
+}
+
+void WinSysServices::GetDateTimeText(String& date, String& time) {
+    date = String("Not implemented");
+    time = String("Not implemented");
+}
+
+uint32_t WinSysServices::GetUptimeMillis() const { return GetTickCount() - startTicks_; }
+
+int32_t WinSysServices::GetLocalSecondsOfDay() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return now.wHour * 3600 + now.wMinute * 60 + now.wSecond;
+}
+
+void WinSysServices::ExitApplication() { DestroyWindow(application_.getWindow()); }
+
+bool WinSysServices::HasConsole() { return false; }
+
+bool WinSysServices::OpenUrl(const String& url) {
+    const std::u16string file = unitsOf(url);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = application_.getWindow();
+    info.lpVerb = u"open";
+    info.lpFile = file.c_str();
+    info.nShow = SW_SHOW;
+    return ShellExecuteEx(&info) != FALSE;
+}
+
+String WinSysServices::GetImageResourcePath() { return String("res/i/"); }
+
+Graphics* WinSysServices::GetBackBuffer() { return backBuffer_.get(); }
+
+void WinSysServices::RepaintAll() {
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASENOW);
+}
+
+void WinSysServices::RepaintRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const RECT rect{left, top, right, bottom};
+    RedrawWindow(nullptr, &rect, nullptr, RDW_INVALIDATE | RDW_ERASENOW);
+}
+
+std::unique_ptr<Font> WinSysServices::CreateFont(int32_t style, int32_t sizeCode) {
+    return WinFont::create(style, sizeCode);
+}
+
+std::unique_ptr<Image> WinSysServices::CreateMutableImage(int32_t width, int32_t height) {
+    return WinImage::createMutable(width, height);
+}
+
+std::unique_ptr<Image> WinSysServices::LoadImageFile(const String& path) {
+    std::vector<uint8_t> bytes;
+    if (path.length() == 0 || readWholeFile(path, kMaxImageFileBytes, bytes) != ReadStatus::kOk) {
+        return nullptr;
+    }
+    return WinImage::fromBytes(bytes);
+}
+
+std::unique_ptr<Image> WinSysServices::LoadSplashImage(int32_t kind) {
+    if (kind != ImageCatalog::kSplashScreen && kind != ImageCatalog::kBackground) {
+        return LoadImageFile(catalog_->imagePath(kind));
+    }
+    // The drawing size the canvas knows; the window's until the canvas is there.
+    const SysCanvas* canvas = application_.canvas();
+    const int32_t width = canvas != nullptr ? canvas->width() : application_.clientWidth();
+    const int32_t height = canvas != nullptr ? canvas->height() : application_.clientHeight();
+    const char* base =
+        kind == ImageCatalog::kSplashScreen ? "res/i/splash_screen" : "res/i/background";
+    const String sized(String(String(String(String(base), "_"), width), "x"), height);
+    std::unique_ptr<Image> image = LoadImageFile(String(sized, ".png"));
+    if (image != nullptr) {
+        return image;
+    }
+    const bool wide = GetSystemMetrics(SM_CXSCREEN) > GetSystemMetrics(SM_CYSCREEN);
+    const char* fallback = kind == ImageCatalog::kBackground ? "res/i/background.png"
+                           : wide                            ? "res/i/splash_screen_w.png"
+                                                             : "res/i/splash_screen.png";
+    return LoadImageFile(String(fallback));
+}
+
+std::unique_ptr<Image> WinSysServices::CreateImageFromBytes(std::span<const uint8_t> bytes) {
+    return WinImage::fromBytes(bytes);
+}
+
+std::unique_ptr<Image> WinSysServices::CreateImageFromPixels(std::span<const uint32_t> pixels,
+                                                             int32_t width, int32_t height,
+                                                             bool hasAlpha) {
+    return WinImage::fromPixels(pixels, width, height, hasAlpha);
+}
+
+std::unique_ptr<Image> WinSysServices::LoadImage(int32_t id) {
+    // The core asks by the number of a branded logo.
+    return LoadImageFile(catalog_->brandedPoiPath(id));
+}
+
+void WinSysServices::ShowInputPanel(int32_t mode) {
+    DeviceServices* device = application_.deviceServices();
+    if (device == nullptr || !device->HasInputPanel()) {
+        return;
+    }
+    if (mode == -1) {
+        panelWanted = !panelWanted;
+    } else if (mode == 0) {
+        panelWanted = false;
+    } else if (mode == 2) {
+        panelWanted = true;
+    }
+    SetInputPanelDocked(true);
+    SIPINFO info;
+    if (readPanel(info)) {
+        if (panelWanted && (info.fdwFlags & SIPF_ON) != 0) {
+            return;
+        }
+        info.fdwFlags = panelWanted ? (info.fdwFlags | SIPF_ON | SIPF_LOCKED) : SIPF_OFF;
+        if (SipSetInfo(&info)) {
+            return;
+        }
+    }
+    (void)SipShowIM(panelWanted ? SIPF_ON : SIPF_OFF);
+}
+
+int32_t WinSysServices::GetInputPanelHeight() {
+    SIPINFO info;
+    if (!readPanel(info)) {
+        return 0;
+    }
+    return info.rcSipRect.top - GetSystemMetrics(SM_CYCAPTION);
+}
+
+void WinSysServices::RefreshInputPanelLayout() { SetInputPanelDocked(panelDocked); }
+
+void WinSysServices::SetInputPanelDocked(bool docked) {
+    panelDocked = docked;
+    SIPINFO info;
+    if (!readPanel(info)) {
+        return;
+    }
+    LONG shift = 0;
+    if (docked) {
+        const SysCanvas* canvas = application_.canvas();
+        const CanvasBar* bar = canvas != nullptr ? canvas->barInUse() : nullptr;
+        const LONG barHeight = bar != nullptr ? bar->height() : 0;
+        shift = info.rcSipRect.bottom - GetSystemMetrics(SM_CYSCREEN) + barHeight;
+        shift = shift < 0 ? 0 : shift;
+        if (panelFirstBottom == -1) {
+            panelFirstBottom = info.rcSipRect.bottom;
+        }
+    } else {
+        if (panelFirstBottom == -1) {
+            return;
+        }
+        shift = info.rcSipRect.bottom - panelFirstBottom;
+    }
+    if (shift != 0) {
+        info.rcSipRect.top -= shift;
+        info.rcSipRect.bottom -= shift;
+        (void)SipSetInfo(&info);
+    }
+}
+
+std::unique_ptr<HttpRequest> WinSysServices::CreateHttpRequest(HttpListener& listener,
+                                                               const String& url,
+                                                               ByteStream& response) {
+    (void)listener;
+    (void)url;
+    (void)response;
+    notAvailable("CreateHttpRequest");
+    return nullptr;
+}
+
+std::unique_ptr<Socket> WinSysServices::CreateSocket(SocketListener& listener, int32_t port) {
+    (void)listener;
+    (void)port;
+    notAvailable("CreateSocket");
+    return nullptr;
+}
+
+void WinSysServices::RequestConnectionChoice() {
+    if (NavigatorCore* core = application_.core()) {
+        (void)core->chooseConnection();  // the list shows or not; nothing is answered
+    }
+}
+
+std::unique_ptr<SoundPlayer> WinSysServices::GetMediaPlayer() {
+    notAvailable("GetMediaPlayer");
+    return nullptr;
+}
+
+std::unique_ptr<TextBox> WinSysServices::CreateTextBox() {
+    notAvailable("CreateTextBox");
+    return nullptr;
+}
+
+std::unique_ptr<File> WinSysServices::CreateFile() { return std::make_unique<WinFile>(); }
+
+bool WinSysServices::DeleteFile(const String& path) {
+    std::u16string name;
+    if (!windowsName(path, name)) {
+        return false;
+    }
+    const std::u16string full = resolvePath(name);
+    return DeleteFileW(full.c_str()) != FALSE || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+bool WinSysServices::RenameFile(const String& from, const String& to) {
+    std::u16string source;
+    std::u16string target;
+    if (!windowsName(from, source) || !windowsName(to, target) ||
+        !WinFile::makeDirectories(target)) {
+        return false;
+    }
+    const std::u16string sourcePath = resolvePath(source);
+    const std::u16string targetPath = resolvePath(target);
+    const DWORD sourceAttributes = GetFileAttributesW(sourcePath.c_str());
+    if (sourceAttributes == INVALID_FILE_ATTRIBUTES ||
+        (sourceAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    // Over an existing file in one step, so that it is the old or the new one at every moment.
+    if (GetFileAttributesW(targetPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return DeleteAndRenameFile(targetPath.c_str(), sourcePath.c_str()) != FALSE;
+    }
+    return MoveFileW(sourcePath.c_str(), targetPath.c_str()) != FALSE;
+}
+
+void WinSysServices::SendSms(const String& recipient, int32_t port, const String& text,
+                             SmsListener& listener) {
+    (void)recipient;
+    (void)port;
+    (void)text;
+    notAvailable("SendSms");
+    // The caller waits for an answer: it hears at once that nothing was sent.
+    listener.onSmsFailed(SmsListener::kSendFailed);
+}
+
+void WinSysServices::StartListenInbox(const String& marker, InboxListener& listener) {
+    (void)marker;
+    (void)listener;
+    notAvailable("StartListenInbox");
+}
+
+void WinSysServices::SetKeyInputMode(int32_t mode) {
+    (void)mode;
+    notAvailable("SetKeyInputMode");
+}
+
+void WinSysServices::StartContactRequestListener(NavigationRequestListener& listener) {
+    (void)listener;
+    notAvailable("StartContactRequestListener");
+}
+
+void WinSysServices::RecreateBackBuffer(int32_t width, int32_t height) {
+    (void)width;
+    (void)height;
+    backBuffer_.reset();
+    const HWND window = application_.getWindow();
+    RECT client{};
+    if (window != nullptr && GetClientRect(window, &client)) {
+        backBuffer_ = WinGraphics::create(window, client.right - client.left,
+                                          client.bottom - client.top, true);
+    }
+}
+
+}  // namespace kelvor

@@ -1,0 +1,108 @@
+// The platform services on the phone: the one SysServices object of the running program, made
+// by the window application and reaching the window, the core and the device through it.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/SysServices.h"
+
+namespace kelvor {
+
+class ImageCatalog;
+class Log;
+class WinApplication;
+class WinGraphics;
+
+class WinSysServices final : public SysServices {
+public:
+    static constexpr int32_t kSharedRecordBytes = 28;
+    // Image files larger than this are not read.
+    static constexpr int32_t kMaxImageFileBytes = 4 * 1024 * 1024;
+    using SharedRecord = std::array<uint8_t, kSharedRecordBytes>;
+
+    explicit WinSysServices(WinApplication& application);
+    ~WinSysServices() override;
+
+    WinSysServices(const WinSysServices&) = delete;
+    WinSysServices& operator=(const WinSysServices&) = delete;
+
+    // The program's folder, from the module file name up to its last "\" (computed once).
+    static const std::u16string& programDirectory();
+    // The program's folder, "\" and the relative name.
+    static std::u16string resolvePath(const std::u16string& relative);
+
+    // Time.
+    void GetDateTimeText(String& date, String& time) override;
+    uint32_t GetUptimeMillis() const override;
+    int32_t GetLocalSecondsOfDay() override;
+    // Shell.
+    void ExitApplication() override;
+    bool HasConsole() override;
+    bool OpenUrl(const String& url) override;
+    // Drawing.
+    String GetImageResourcePath() override;
+    Graphics* GetBackBuffer() override;
+    void RepaintAll() override;
+    void RepaintRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    std::unique_ptr<Font> CreateFont(int32_t style, int32_t sizeCode) override;
+    SharedRecord& GetSharedRecord() { return sharedRecord_; }
+    std::unique_ptr<Image> CreateMutableImage(int32_t width, int32_t height) override;
+    std::unique_ptr<Image> LoadSplashImage(int32_t kind) override;
+    std::unique_ptr<Image> CreateImageFromBytes(std::span<const uint8_t> bytes) override;
+    std::unique_ptr<Image> CreateImageFromPixels(std::span<const uint32_t> pixels, int32_t width,
+                                                 int32_t height, bool hasAlpha) override;
+    std::unique_ptr<Image> LoadImage(int32_t id) override;
+    // Input panel.
+    void ShowInputPanel(int32_t mode) override;
+    int32_t GetInputPanelHeight() override;
+    void RefreshInputPanelLayout() override;
+    void SetInputPanelDocked(bool docked) override;
+    // Network.
+    std::unique_ptr<HttpRequest> CreateHttpRequest(HttpListener& listener, const String& url,
+                                                   ByteStream& response) override;
+    std::unique_ptr<Socket> CreateSocket(SocketListener& listener, int32_t port) override;
+    void RequestConnectionChoice() override;
+    // Media, text boxes, files.
+    std::unique_ptr<SoundPlayer> GetMediaPlayer() override;
+    std::unique_ptr<TextBox> CreateTextBox() override;
+    std::unique_ptr<File> CreateFile() override;
+    bool DeleteFile(const String& path) override;
+    bool RenameFile(const String& from, const String& to) override;
+    // Messaging.
+    void SendSms(const String& recipient, int32_t port, const String& text,
+                 SmsListener& listener) override;
+    void StartListenInbox(const String& marker, InboxListener& listener) override;
+    void SetKeyInputMode(int32_t mode) override;
+    void StartContactRequestListener(NavigationRequestListener& listener) override;
+
+    // The window application's own operations.
+    // A new back buffer of the window's current client size; the arguments are not used.
+    void RecreateBackBuffer(int32_t width, int32_t height);
+    void SetLogger(Log* logger) { logger_ = logger; }
+    String GetEmptyText() { return String(u""); }
+
+    // The whole file at the relative path, decoded; null when the name is empty, the file
+    // cannot be read or does not decode.
+    std::unique_ptr<Image> LoadImageFile(const String& path);
+
+private:
+    // Writes once per function that the program reaches before its platform part exists.
+    void notAvailable(const char* function);
+
+    WinApplication& application_;
+    const DWORD startTicks_;
+    std::unique_ptr<WinGraphics> backBuffer_;
+    Log* logger_ = nullptr;
+    TIME_ZONE_INFORMATION timeZone_{};
+    std::unique_ptr<ImageCatalog> catalog_;
+    SharedRecord sharedRecord_{};
+    std::set<std::string> reported_;
+};
+
+}  // namespace kelvor
