@@ -12,11 +12,15 @@
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
 #include "core/TextDirection.h"
+#include "core/api/CdeckResourceSource.h"
 #include "core/api/CommonScreenHandler.h"
+#include "core/api/RouteScreenLookup.h"
 #include "foundation/Scheduler.h"
 #include "foundation/TextTable.h"
 #include "foundation/Timer.h"
+#include "guidance/NameElement.h"
 #include "guidance/NavSession.h"
+#include "guidance/RouteData.h"
 #include "guidance/SoundTable.h"
 #include "navigation/MainLoop.h"
 #include "net/AuditData.h"
@@ -536,11 +540,25 @@ bool NavigatorCoreImpl::isRouteSessionScreen(int32_t id, bool lookup) {
     return id == 404 || id == 405 || id == 499 || id == 503 || id == 504 || (lookup && id == 800);
 }
 
+RouteScreenLookup* NavigatorCoreImpl::routeScreens() const {
+    return registry_ != nullptr ? dynamic_cast<RouteScreenLookup*>(registry_->routeSession())
+                                : nullptr;
+}
+
+CdeckResourceSource* NavigatorCoreImpl::cdeckResources() const {
+    return resourceBundle_ != nullptr
+               ? dynamic_cast<CdeckResourceSource*>(resourceBundle_->cdeckResources())
+               : nullptr;
+}
+
 UiComponent* NavigatorCoreImpl::getComponent(int32_t id, int32_t value) {
-    (void)value;
     if (isRouteSessionScreen(id, true)) {
-        // The route session's own lookup joins with its class; in mode 1 it stays shut.
-        return nullptr;
+        // The route session's screens stay shut while route planning is locked.
+        RouteScreenLookup* route = routeScreens();
+        if (routePlanningMode_ == kPlanningModeLocked || route == nullptr) {
+            return nullptr;
+        }
+        return route->lookupRouteScreen(id, value);
     }
     return createComponent(id, nullptr);
 }
@@ -560,9 +578,11 @@ void NavigatorCoreImpl::showComponent(int32_t id, HandlerBase* handler) {
 }
 
 void NavigatorCoreImpl::openScreen(int32_t id, int32_t value) {
-    (void)value;
     if (isRouteSessionScreen(id, false)) {
-        // Shown by the route session once its class is in the program; never in mode 1.
+        RouteScreenLookup* route = routeScreens();
+        if (routePlanningMode_ != kPlanningModeLocked && route != nullptr) {
+            route->showRouteScreen(id, value);
+        }
         return;
     }
     showScreen(createComponent(id, nullptr));
@@ -608,6 +628,17 @@ void NavigatorCoreImpl::openSettingsActionsDefault(int32_t value) {
 }
 
 void NavigatorCoreImpl::openPositionInfo(int32_t value) { openScreen(101, value); }
+
+void NavigatorCoreImpl::showNavigationView(int32_t first, int32_t second) {
+    if (!config_->flag(kItemOnlineTraffic)) {
+        return;
+    }
+    // With a first value the route session makes the traffic view (screen 800); without, the
+    // navigation handler's update-time screen (801), which has no class in the program yet.
+    if (first != 0) {
+        showScreen(getComponent(kTrafficViewId, second));
+    }
+}
 
 void NavigatorCoreImpl::openDeveloperSettings() {
     stack_->setLocked(false);
@@ -740,9 +771,18 @@ void NavigatorCoreImpl::getSegmentClip(int32_t soundId, const uint8_t*& data, in
 }
 
 std::span<const uint8_t> NavigatorCoreImpl::getSegmentClip(int32_t soundId) {
-    (void)soundId;
-    // The route data's clip lookup joins with the route record reader.
-    return {};
+    // A road-name clip's id: top byte 1, element kind in bits 16-23, segment id below.
+    const auto id = static_cast<uint32_t>(soundId);
+    if ((id >> 24) != kRoadNameClipTag || navSession_ == nullptr || navSession_->route == nullptr) {
+        return {};
+    }
+    const auto segment = static_cast<int32_t>(id & 0xffffu);
+    const auto kind = static_cast<int32_t>((id >> 16) & 0xffu);
+    if (navSession_->route->fillShapeAndNames(segment, clipShape_) != RouteData::kFound) {
+        return {};
+    }
+    const NameElement* element = clipShape_.findElement(kind);
+    return element != nullptr ? element->clip() : std::span<const uint8_t>();
 }
 
 UiComponent* NavigatorCoreImpl::findComponentType(const String& name, HandlerBase* controller,
@@ -757,17 +797,20 @@ bool NavigatorCoreImpl::registerNamedScreen(const String& name, UiComponent* scr
 }
 
 std::unique_ptr<ByteStream> NavigatorCoreImpl::openCdeckStream(const String& name) {
-    (void)name;
-    if (resourceBundle_ == nullptr || (contentState_ != 3 && contentState_ != 4)) {
+    // Documents are read only once the last content result said the resources are in place.
+    if (contentState_ != kContentLoaded && contentState_ != kContentUpdated) {
         return nullptr;
     }
-    // The screen-language resources open their streams once their class is in the program.
-    return nullptr;
+    CdeckResourceSource* cdeck = cdeckResources();
+    return cdeck != nullptr ? cdeck->openStream(name) : nullptr;
 }
 
 void NavigatorCoreImpl::getCdeckImage(SharedRef<Image>& out, const String& name) {
-    (void)name;
     out = SharedRef<Image>();
+    CdeckResourceSource* cdeck = cdeckResources();
+    if (cdeck != nullptr) {
+        cdeck->getImage(out, name.toLowerCase());
+    }
 }
 
 void NavigatorCoreImpl::showCdeckText(const String& text, int32_t first, int32_t second) {
@@ -794,7 +837,7 @@ void NavigatorCoreImpl::showPlaceResult(const SharedRef<Location>&, const String
                                         const String&, const String&) {}
 void NavigatorCoreImpl::showPlaceResults(const SharedRef<Location>&, int32_t) {}
 void NavigatorCoreImpl::openInbox(int32_t) {}
-void NavigatorCoreImpl::showNavigationView(int32_t, int32_t) {}
+
 void NavigatorCoreImpl::addToAddressBook(const SharedRef<Location>&, int32_t, const String&,
                                          const String&, const String&) {}
 void NavigatorCoreImpl::editAddressBookEntry(const SharedRef<Location>&, int32_t) {}

@@ -26,6 +26,7 @@
 #include "foundation/XmlParserOwner.h"
 #include "guidance/NavSessionSettings.h"
 #include "guidance/SegmentClipSource.h"
+#include "guidance/SegmentShape.h"
 #include "net/NetConfigReader.h"
 #include "net/NetworOwner.h"
 #include "platform/NavigationRequestListener.h"
@@ -34,6 +35,8 @@
 namespace kelvor {
 
 class AuditRecord;
+class CdeckResourceSource;
+class RouteScreenLookup;
 class BrandedPoiImages;
 class CanvasWidgets;
 class ComponentRegistry;
@@ -71,6 +74,13 @@ public:
     static constexpr int32_t kResourceSyncHandlerId = 216;
     // The route-planning mode in which the route session's screens stay shut.
     static constexpr int32_t kPlanningModeLocked = 1;
+    // The route session's traffic view, the screen slot 57 asks it for.
+    static constexpr int32_t kTrafficViewId = 800;
+    // Content states in which the server-driven screens' resources are in place.
+    static constexpr int32_t kContentLoaded = 3;
+    static constexpr int32_t kContentUpdated = 4;
+    // The top byte of a road-name clip's sound id.
+    static constexpr uint32_t kRoadNameClipTag = 1;
     // Test-drive speed factor bounds.
     static constexpr int32_t kMaxDriveFactor = 3200;
     static constexpr int32_t kMinDriveFactor = 25;
@@ -332,6 +342,9 @@ private:
 
     int32_t onStartupEvent(int32_t timerId);
     void onSyncResult(int32_t status);
+    // The route session's screen lookups and the screen resources; null when not in the program.
+    RouteScreenLookup* routeScreens() const;
+    CdeckResourceSource* cdeckResources() const;
     // The screen of a route-session id (404, 405, 499, 503, 504 and, for lookups, 800).
     static bool isRouteSessionScreen(int32_t id, bool lookup);
     // Reads a whole pack; false (and bytes empty) unless every byte arrived.
@@ -375,6 +388,8 @@ private:
     std::unique_ptr<ScreenStack> stack_;
     std::unique_ptr<ImageCache> imageCache_;
     int32_t clipList_[1] = {0};
+    // Scratch of the road-name clip lookups; the clips point into the route data.
+    SegmentShape clipShape_;
     std::unique_ptr<UiComponent> startScreen_;
     std::unique_ptr<Timer> splashTimer_;
     std::unique_ptr<Timer> languageTimer_;

@@ -3,9 +3,14 @@
 #include "core/ComponentRegistry.h"
 #include "core/CustomizationDefaults.h"
 #include "core/Logger.h"
+#include "core/ResourceBundle.h"
+#include "core/ResourceLoader.h"
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
+#include "core/api/CdeckResourceSource.h"
 #include "core/api/CommonScreenHandler.h"
+#include "core/api/RouteScreenLookup.h"
+#include "foundation/ByteStream.h"
 #include "foundation/GpsFix.h"
 #include "foundation/PositionSource.h"
 #include "foundation/Scheduler.h"
@@ -19,6 +24,7 @@
 #include "net/AuditRecord.h"
 #include "position/TestDriveSource.h"
 #include "tests/core/ItemWriter.h"
+#include "tests/guidance/RouteFixtures.h"
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/FaultyFile.h"
@@ -99,11 +105,49 @@ public:
     uint8_t flagValue = 0;
 };
 
+// The route session's screen lookups, logged.
+class StubRouteSession : public StubHandler, public RouteScreenLookup {
+public:
+    StubRouteSession(NavigatorCore& core, int32_t id, Log& log)
+        : StubHandler(core, id), screen_(core, 404, log), log_(log) {}
+    UiComponent* lookupRouteScreen(int32_t id, int32_t value) override {
+        log_.push_back("lookup " + std::to_string(id) + " " + std::to_string(value));
+        return &screen_;
+    }
+    void showRouteScreen(int32_t id, int32_t value) override {
+        log_.push_back("show " + std::to_string(id) + " " + std::to_string(value));
+    }
+
+private:
+    StubScreen screen_;
+    Log& log_;
+};
+
+// The screen resources' loader: a one-byte document of any name, and the names of the
+// pictures asked for.
+class StubCdeckResources : public ResourceLoader, public CdeckResourceSource {
+public:
+    explicit StubCdeckResources(Log& log) : log_(log) {}
+    bool load() override { return true; }
+    std::unique_ptr<ByteStream> openStream(const String&) override {
+        static const uint8_t kByte = 1;
+        return std::make_unique<ByteStream>(&kByte, 1);
+    }
+    void getImage(SharedRef<Image>& out, const String& name) override {
+        log_.push_back("image " + text(name));
+        out = SharedRef<Image>();
+    }
+
+private:
+    Log& log_;
+};
+
 // The real core; the operations that other work fills are watched here.
 class TestCore : public NavigatorCoreImpl {
 public:
-    TestCore(DeviceServices& device, ComponentFactories table, Log& log)
-        : NavigatorCoreImpl(device, std::move(table)), log_(log) {}
+    TestCore(DeviceServices& device, ComponentFactories table, ResourceBundle::Makers bundles,
+             Log& log)
+        : NavigatorCoreImpl(device, std::move(table), std::move(bundles)), log_(log) {}
     void syncLanguagePack(const String& code, bool force) override {
         log_.push_back("sync " + text(code) + (force ? " forced" : ""));
     }
@@ -156,7 +200,12 @@ protected:
         table.navigationMenu = screen;
         table.routeSession = [this](NavigatorCore& c, int32_t id, MainLoop* loop) {
             loopGiven = loop;
-            return std::make_unique<StubHandler>(c, id);
+            return std::make_unique<StubRouteSession>(c, id, log);
+        };
+        bundles.countries = nullptr;
+        bundles.poiCategories = nullptr;
+        bundles.cdeckResources = [this](NavigatorCore&) {
+            return std::make_unique<StubCdeckResources>(log);
         };
         table.guidancePanel = [this](int32_t, NavigatorCore& c, int32_t id, HandlerBase*) {
             return std::make_unique<StubScreen>(c, id, log);
@@ -168,7 +217,7 @@ protected:
     }
 
     void make() {
-        core = std::make_unique<TestCore>(device, table, log);
+        core = std::make_unique<TestCore>(device, table, bundles, log);
         core->init(services, 240, 320);
     }
 
@@ -187,6 +236,7 @@ protected:
     FakeSysServices services;
     FakeDeviceServices device;
     ComponentFactories table;
+    ResourceBundle::Makers bundles = ResourceBundle::Makers::program();
     Log log;
     StubCommonHandler* common = nullptr;
     int32_t startScreensMade = 0;
@@ -474,12 +524,47 @@ TEST_F(CoreSlotsTest, ResetScreensPutsTheMenuBack) {
     }
 }
 
-TEST_F(CoreSlotsTest, RouteSessionScreensStayShutInPlanningMode1) {
+TEST_F(CoreSlotsTest, RouteSessionAnswersItsScreensOutsidePlanningMode1) {
+    struct Case {
+        int32_t mode;
+        bool asked;
+        Log expected;  // "open" is the test core's own entry
+    };
+    const Case cases[] = {
+        {1, false, {"open 405"}},
+        {2, true, {"lookup 404 7", "lookup 800 8", "open 405", "show 405 9"}},
+    };
     make();
-    core->setRoutePlanningMode(1);
-    core->openScreen(404, 0);
-    EXPECT_EQ(core->getComponent(800, 0), nullptr);
-    EXPECT_EQ(core->currentScreenId(), NavigatorCore::kNoScreen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        core->setRoutePlanningMode(c.mode);
+        log.clear();
+        EXPECT_EQ(core->getComponent(404, 7) != nullptr, c.asked);
+        EXPECT_EQ(core->getComponent(800, 8) != nullptr, c.asked);
+        core->openScreen(405, 9);
+        EXPECT_EQ(log, c.expected);
+        // Any other id is the registry's.
+        EXPECT_EQ(core->getComponent(101, 0)->screenId(), 101);
+        EXPECT_EQ(core->currentScreenId(), NavigatorCore::kNoScreen);
+    }
+}
+
+TEST_F(CoreSlotsTest, NavigationViewIsTheRouteSessionsTrafficView) {
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online);
+        ItemWriter items;
+        items.int32(2).byte(online ? 1 : 0);
+        services.files().put(String("res/customization.bin"), items.bytes());
+        make();
+        log.clear();
+        core->showNavigationView(0, 3);
+        EXPECT_TRUE(log.empty());
+        core->showNavigationView(1, 3);
+        EXPECT_EQ(log, online ? Log{"lookup 800 3"} : Log{});
+        EXPECT_EQ(core->currentScreenId(), online ? 404 : NavigatorCore::kNoScreen);
+        core->resetScreens(false, true);
+        core.reset();
+    }
 }
 
 TEST_F(CoreSlotsTest, CurrentFixByAgeAndCount) {
@@ -587,6 +672,45 @@ TEST_F(CoreSlotsTest, MainLoopTimeStampNeedsTheIdleTime) {
     }
 }
 
+TEST_F(CoreSlotsTest, RoadNameClipsComeFromTheRoute) {
+    test::Graph graph = test::straightRoad();
+    graph.segments[1].names = {test::name("Elm Street", 0), test::name("B 7", 1)};
+    graph.segments[1].names[0].clip = std::vector<uint8_t>(500, 0x11);
+    RouteRecordWriter writer(graph);
+    std::vector<test::Bytes> blocks;
+    ASSERT_EQ(writer.dataBlocks(10, blocks), RouteRecordWriter::kOk);
+    make();
+    RouteData& route = *core->navSession()->route;
+    ASSERT_EQ(route.receiveRecord(RouteData::kHeaderRecord, writer.header()), RouteData::kTaken);
+    for (const test::Bytes& block : blocks) {
+        ASSERT_EQ(route.receiveRecord(RouteData::kDataBlock, block), RouteData::kTaken);
+    }
+    core->sessionConfig().setClipTiming(250, 28000);
+    struct Case {
+        const char* name;
+        uint32_t soundId;
+        int32_t length;
+    };
+    const Case cases[] = {
+        {"recorded name", 0x01000002, 500},           {"name without a clip", 0x01000001, 0},
+        {"element kind with no clip", 0x01010002, 0}, {"no element of that kind", 0x01030002, 0},
+        {"segment not in the route", 0x01000009, 0},  {"not a road-name id", 0x02000002, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto id = static_cast<int32_t>(c.soundId);
+        // (fixed + per byte x bytes) / 1000, in ms.
+        EXPECT_EQ(core->getSegmentClipDuration(id), c.length > 0 ? (28000 + 250 * 500) / 1000 : 0);
+        const int32_t before = core->auditRecord()->counter(6);
+        const uint8_t* data = nullptr;
+        int32_t length = -1;
+        core->getSegmentClip(id, data, length);
+        EXPECT_EQ(length, c.length);
+        EXPECT_EQ(data != nullptr, c.length > 0);
+        EXPECT_EQ(core->auditRecord()->counter(6), before + (c.length > 0 ? 1 : 0));
+    }
+}
+
 TEST_F(CoreSlotsTest, PlaySoundNeedsTheSecondPhase) {
     make();
     EXPECT_EQ(core->playSound(0), 0);
@@ -616,7 +740,26 @@ TEST_F(CoreSlotsTest, TestDriveSpeedStaysWithinItsBounds) {
 
 TEST_F(CoreSlotsTest, CdeckStreamNeedsTheBundleAndContentKind) {
     make();
+    // Before the second phase there is no resource bundle.
     EXPECT_EQ(core->openCdeckStream(String("main")), nullptr);
+    core->start(0);
+    for (const int32_t state : {0, 2, 3, 4, 5}) {
+        SCOPED_TRACE(state);
+        core->setContentState(state);
+        EXPECT_EQ(core->openCdeckStream(String("main")) != nullptr, state == 3 || state == 4);
+    }
+}
+
+TEST_F(CoreSlotsTest, CdeckImageIsAskedByTheLowerCasedName) {
+    make();
+    log.clear();
+    SharedRef<Image> image;
+    core->getCdeckImage(image, String("Logo_Big"));
+    EXPECT_TRUE(log.empty());
+    core->start(0);
+    log.clear();
+    core->getCdeckImage(image, String("Logo_Big"));
+    EXPECT_EQ(log, Log{"image logo_big"});
 }
 
 TEST_F(CoreSlotsTest, CurrentScreenComparesIdAndClass) {
