@@ -5,9 +5,10 @@
 // queue's owner and configuration, the navigation session's settings, road-name clips, the
 // place records' context and the XML parser's owner).
 //
-// What later work supplies (the main loop, the route session's lookups, the server session
-// handler, the address search, the resource-sync handler) is reached through the registry by
-// id or left empty; every use checks for it.
+// The route session, the screen resources, the server session handler, the address search and
+// the resource-sync handler are reached through the registry or the resource bundle, through
+// small interfaces where the core asks them something; a program without one of them gives
+// none, and every use checks for it. The main loop's renderer comes from the factory table.
 #pragma once
 
 #include <cstdint>
