@@ -77,6 +77,7 @@ public:
     int32_t updateCounter() const { return updateCounter_; }
     // Legs made and not yet released.
     int32_t liveLegCount() const { return legCount() - (freeTop() + 1); }
+    int32_t waitingLegCount() const { return static_cast<int32_t>(waiting_.size()); }
     std::array<int32_t, 2> smoothingOffset() const { return {smoothX_, smoothY_}; }
 
 protected:

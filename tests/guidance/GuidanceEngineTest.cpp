@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -525,6 +526,81 @@ TEST_F(GuidanceEngineTest, AnnouncementDistances) {
                   GuidanceEngine::kDone);
         EXPECT_EQ(voices(), c.voices);
     }
+}
+
+// Route data that knows no length for some segments: they have no shape and no remaining
+// distance to measure by.
+class LengthlessRoute : public RouteData {
+public:
+    using RouteData::RouteData;
+    LookupResult fillShape(int32_t id, SegmentShape& shape) const override {
+        return lengthless.count(std::abs(id)) != 0 ? kNotAvailable
+                                                   : RouteData::fillShape(id, shape);
+    }
+    LookupResult fillSegment(int32_t id, SegmentRecord& record) const override {
+        const LookupResult found = RouteData::fillSegment(id, record);
+        if (found == kFound && lengthless.count(std::abs(id)) != 0) {
+            record.remainingDistance = -1;
+        }
+        return found;
+    }
+    std::set<int32_t> lengthless;
+};
+
+TEST_F(GuidanceEngineTest, ASegmentOfUnknownLengthCountsAsNoneInTheRunOutAndThePicture) {
+    // A motorway exit onto a 50 m ramp, on along 30 m of ramp whose length is unknown, then a
+    // major road.
+    test::JunctionLayout s;
+    s.approach = {0, 200, 0, 0, "A1"};
+    s.exits = {{0, 200, 0, 0, "A1"}, {15, 50, 3, 5, "Exit Ramp"}};
+    s.routeExit = 1;
+    s.onward = {{15, 30, 3, 5, "Exit Ramp"}, {30, 300, 1, 0, "B 7"}};
+    const test::Graph g = test::junction(s);
+    const int32_t exitLength = test::polylineLength(g.segments[2].points);
+    LengthlessRoute lengthless(clock);
+    ASSERT_EQ(test::load(lengthless, g, 8), RouteData::kTaken);
+    lengthless.lengthless = {20};
+    GuidanceEngine local(*context, projection, String("enus"));
+    local.setRouteData(&lengthless);
+    // Without the chain: with it, the junction into a segment without a shape reads as a U-turn
+    // and the chain's next maneuver makes the run-out needless.
+    ASSERT_EQ(local.compute({RoutePiece::kOnSegment, 1, 0}, previous, result, true, false,
+                            GuidanceEngine::kAllEntries),
+              GuidanceEngine::kDone);
+    // The run-out passes the ramp (0 m) and ends 130 m into the major road.
+    EXPECT_EQ(result.exitMargin, 60);
+    EXPECT_EQ(result.pieceIds, (std::vector<int32_t>{1, 3, 20, 21}));
+    EXPECT_EQ(result.lastPieceLimit, 130);
+    // The picture reaches 130 m past the fork, the arrow 65 m: both into the major road.
+    const MR* picture = firstOfKind(MR::kPicture);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_FALSE(picture->points.pieces.empty());
+    const PicturePiece& last = picture->points.pieces.back();
+    EXPECT_EQ(last.segmentId, 21);
+    EXPECT_EQ(last.toOffset, 130 - exitLength);
+    EXPECT_EQ(last.endMarkerOffset, 65 - exitLength);
+
+    // A turn whose exit has no known length: the road after it starts at the junction.
+    test::JunctionLayout t;
+    t.approach = {0, 200, 4, 0, "Oak Street"};
+    t.exits = {{90, 200, 4, 0, "Elm Street"}, {-90, 200, 4, 0, "Ash Street"}};
+    t.routeExit = 0;
+    t.onward = {{90, 300, 4, 0, "Elm Street"}};
+    LengthlessRoute noExit(clock);
+    ASSERT_EQ(test::load(noExit, test::junction(t), 8), RouteData::kTaken);
+    noExit.lengthless = {2};
+    local.setRouteData(&noExit);
+    result.reset();
+    ASSERT_EQ(local.compute({RoutePiece::kOnSegment, 1, 0}, previous, result, true, false,
+                            GuidanceEngine::kPictureEntries),
+              GuidanceEngine::kDone);
+    const MR* turn = firstOfKind(MR::kPicture);
+    ASSERT_NE(turn, nullptr);
+    ASSERT_FALSE(turn->points.pieces.empty());
+    // A street's picture reaches 80 m past the junction, the arrow 40 m.
+    EXPECT_EQ(turn->points.pieces.back().segmentId, 20);
+    EXPECT_EQ(turn->points.pieces.back().toOffset, 80);
+    EXPECT_EQ(turn->points.pieces.back().endMarkerOffset, 40);
 }
 
 // A motorway exit onto a ramp that leads on to a major road: a fork with no maneuver close

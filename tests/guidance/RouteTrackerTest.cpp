@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -524,10 +525,37 @@ TEST(RouteTrackerTest, ARouteThatLoopsEndsTheSearchAlongIt) {
 }
 
 TEST(RouteTrackerTest, CandidatesStayWithinThePool) {
-    Drive drive(buildRoute({{kLTurn, true}}));
-    drive.run(driveAlong(kLTurn));
-    EXPECT_LE(drive.observer.tracker().liveLegCount(), RouteTracker::kPoolCapacity);
-    EXPECT_LE(drive.observer.tracker().activeTop() + 1, RouteTracker::kActiveCapacity);
+    // The route along y = 200 in the middle of a lattice of 20 m streets: hundreds of legs lie
+    // within reach of every fix, and the tracker holds at most 20 of them active and 100 more
+    // waiting.
+    std::vector<Point> line;
+    for (int32_t x = 200; x <= 1200; x += 20) {
+        line.push_back({x, 200});
+    }
+    std::vector<Road> roads = {{line, true}};
+    for (int32_t x = 200; x <= 1200; x += 20) {
+        for (int32_t y = 100; y <= 300; y += 20) {
+            if (y < 300) {
+                roads.push_back({{{x, y}, {x, y + 20}}, false});
+            }
+            if (x < 1200 && y != 200) {
+                roads.push_back({{{x, y}, {x + 20, y}}, false});
+            }
+        }
+    }
+    Drive drive(buildRoute(roads));
+    RouteTracker& tracker = drive.observer.tracker();
+    int32_t most[3] = {0, 0, 0};
+    for (const GpsFix& fix : driveAlong(line)) {
+        drive.run({fix});
+        most[0] = std::max(most[0], tracker.liveLegCount());
+        most[1] = std::max(most[1], tracker.activeTop() + 1);
+        most[2] = std::max(most[2], tracker.waitingLegCount());
+    }
+    // The pool's 150 legs are not reached while the waiting and active lists keep to theirs.
+    EXPECT_LE(most[0], 150);
+    EXPECT_LE(most[1], 20);
+    EXPECT_LE(most[2], 100);
 }
 
 // The tracker with the search for the route by a walk along it from its first segment: the
