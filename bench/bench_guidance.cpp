@@ -3,7 +3,9 @@
 // per position, at positions every 50 m along the route.
 //
 // BM_GuidanceStraight: the same computation at positions 1, 5 or 50 km before the next
-// maneuver, on a straight road that then turns; its cost should not depend on that distance.
+// maneuver, on a straight road that then turns, as a drive along it makes them; its cost should
+// not depend on that distance. BM_GuidanceStraightFirstFix: the first computation on that
+// stretch, which walks all the way to the turn.
 
 #include <benchmark/benchmark.h>
 
@@ -97,7 +99,11 @@ void BM_ComputePerPosition(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputePerPosition)->Unit(benchmark::kMicrosecond);
 
-void BM_GuidanceStraight(benchmark::State& state) {
+// A drive comes onto the stretch once, and its first fix there walks the whole way to the turn;
+// every later fix moves the start of that walk on. So the positions are driven forward, and the
+// jump back from the last to the first, which no drive makes, is left out of the timing: its
+// fresh walk is what BM_GuidanceStraightFirstFix measures.
+void straightRoute(benchmark::State& state, bool reuse) {
     const auto kilometres = static_cast<int32_t>(state.range(0));
     std::vector<test::Leg> legs(3);
     legs[0].length = kilometres * 1000 + 500;
@@ -119,6 +125,7 @@ void BM_GuidanceStraight(benchmark::State& state) {
     ProjectionHelper projection;
     GuidanceEngine engine(context, projection, String("enus"));
     engine.setRouteData(&route);
+    engine.setWalkReuse(reuse);
     // Positions every 10 m over the first 500 m, where the turn is the distance ahead.
     std::vector<RoutePiece> positions;
     int32_t start = 0;
@@ -131,15 +138,28 @@ void BM_GuidanceStraight(benchmark::State& state) {
     ManeuverList previous;
     previous.reset();
     ManeuverList result;
-    size_t next = 0;
-    for (auto _ : state) {
+    const auto computeAt = [&](size_t at) {
         result.reset();
-        const int32_t status = engine.compute(positions[next], previous, result, true, true,
+        const int32_t status = engine.compute(positions[at], previous, result, true, true,
                                               GuidanceEngine::kAllEntries);
         benchmark::DoNotOptimize(status);
+    };
+    size_t next = 0;
+    for (auto _ : state) {
+        if (reuse && next == 0) {
+            state.PauseTiming();
+            computeAt(next++);
+            state.ResumeTiming();
+        }
+        computeAt(next);
         next = next + 1 == positions.size() ? 0 : next + 1;
     }
 }
+
+void BM_GuidanceStraight(benchmark::State& state) { straightRoute(state, true); }
 BENCHMARK(BM_GuidanceStraight)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void BM_GuidanceStraightFirstFix(benchmark::State& state) { straightRoute(state, false); }
+BENCHMARK(BM_GuidanceStraightFirstFix)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -31,6 +31,10 @@ constexpr int32_t kRingStepCap = 64;
 constexpr int32_t kForwardStepCap = 1024;
 constexpr int32_t kRunOutLengthM = 130;
 constexpr int32_t kPictureBackLengthM = 400;
+// The picture's stretch before its junction, at most; the line it is cut from reaches back
+// kPictureBackLengthM.
+constexpr int32_t kPictureExtentM = 130;
+static_assert(kPictureExtentM < kPictureBackLengthM);
 constexpr int32_t kMaxRingPoints = 100;
 // Walks of one chain: up to three maneuvers and the U-turn halves folded into them. Route data
 // that keeps offering U-turn pairs must not keep the chain walking.
@@ -696,14 +700,40 @@ void GuidanceEngine::describePicture(const ManeuverAnalyzer& m, ManeuverPicture&
     if (m.kind() == ManeuverAnalyzer::kRoundabout) {
         extent = major ? 80 : 53;
     } else if (isForkNeedingRunOut(m)) {
-        extent = 130;
+        extent = kPictureExtentM;
     }
 
-    // The visited segments up to the exit, then the route on past it.
+    // The visited segments up to the exit, then the route on past it. Nothing of the picture
+    // lies more than kPictureBackLengthM before the approach, so the line starts there: a long
+    // stretch before the maneuver is not measured again on every position, and as the picture's
+    // offsets are taken between places on the line, where it starts changes none of them.
+    const auto lastIndexOf = [&](const SegmentRecord* record) {
+        for (size_t i = visited.size(); i > 0; --i) {
+            if (visited[i - 1] == record) {
+                return i - 1;
+            }
+        }
+        return visited.size();
+    };
+    const size_t approachIndex = lastIndexOf(approach);
+    const size_t exitIndex = lastIndexOf(exit);
+    if (approachIndex == visited.size() || exitIndex == visited.size()) {
+        return;
+    }
+    // Laid out backwards from the approach (length 0: what counts is the way before it), the
+    // segments merge as they do in the line.
+    size_t lineStart = std::min(approachIndex, exitIndex);
+    Sequence back;
+    back.add(visited[lineStart]->travelId, 0);
+    while (lineStart > 0 && back.total < kPictureBackLengthM) {
+        --lineStart;
+        back.add(visited[lineStart]->travelId, std::max(segmentLength(*visited[lineStart]), 0));
+    }
     Sequence line;
     int32_t approachAt = -1;
     int32_t exitAt = -1;
-    for (const SegmentRecord* record : visited) {
+    for (size_t i = lineStart; i < visited.size(); ++i) {
+        const SegmentRecord* record = visited[i];
         line.add(record->travelId, std::max(segmentLength(*record), 0));
         if (record == approach) {
             approachAt = static_cast<int32_t>(line.ids.size()) - 1;
@@ -711,9 +741,6 @@ void GuidanceEngine::describePicture(const ManeuverAnalyzer& m, ManeuverPicture&
         if (record == exit) {
             exitAt = static_cast<int32_t>(line.ids.size()) - 1;
         }
-    }
-    if (approachAt < 0 || exitAt < 0) {
-        return;
     }
     const std::array<int32_t, 2> ends = graph_->endIds();
     const std::array<int32_t, 2> endOffsets = graph_->endOffsets();

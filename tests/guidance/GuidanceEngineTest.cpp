@@ -320,6 +320,51 @@ TEST_F(GuidanceEngineTest, EntriesAlongTheRoute) {
     EXPECT_EQ(engine->pictureSegments(), (std::vector<int32_t>{3, 4}));
 }
 
+// On a long first leg of short segments, the picture of the first turn is the same wherever the
+// vehicle is on the leg: its first piece begins 80 m before the junction, and its back segment
+// is the one in which the way back from the approach's end reaches 400 m; neither reaches back
+// behind the vehicle's own segment.
+TEST_F(GuidanceEngineTest, PictureOfATurnAtTheEndOfALongLeg) {
+    struct Case {
+        int32_t legLength;
+        int32_t maxSegment;
+    };
+    const Case cases[] = {{1500, 30}, {1500, 70}, {1500, 400}, {250, 30}, {3000, 45}};
+    for (const Case& c : cases) {
+        std::vector<Leg> legs(2);
+        legs[0].length = c.legLength;
+        legs[1].turn = 90;
+        const test::ManeuverRoute r = test::maneuverRoute(legs, c.maxSegment);
+        load(r.graph);
+        const auto approach = static_cast<size_t>(r.legStarts[1] - 1);
+        std::vector<int32_t> starts{0};
+        for (const int32_t length : r.lengths) {
+            starts.push_back(starts.back() + length);
+        }
+        const int32_t from = starts[approach + 1] - 80;
+        size_t firstPiece = 0;
+        while (starts[firstPiece + 1] <= from) {
+            ++firstPiece;
+        }
+        size_t back = approach;
+        while (back > 0 && starts[approach + 1] - starts[back] < 400) {
+            --back;
+        }
+        for (const size_t vehicle : {size_t{0}, approach / 2, approach}) {
+            SCOPED_TRACE(testing::Message() << c.legLength << " m in " << c.maxSegment
+                                            << " m segments, vehicle on " << vehicle);
+            ASSERT_EQ(compute(r.routeIds[vehicle], 0), GuidanceEngine::kDone);
+            const ManeuverPicture& picture = firstOfKind(MR::kPicture)->points;
+            ASSERT_FALSE(picture.pieces.empty());
+            const size_t first = std::max(firstPiece, vehicle);
+            EXPECT_EQ(picture.pieces.front().segmentId, r.routeIds[first]);
+            EXPECT_EQ(picture.pieces.front().fromOffset,
+                      std::max(from, starts[vehicle]) - starts[first]);
+            EXPECT_EQ(picture.backSegmentId, r.routeIds[std::max(back, vehicle)]);
+        }
+    }
+}
+
 TEST(UTurnPairTest, CloseTurnsTheSameWayMakeOneUTurn) {
     using P = GuidanceEngine::PairPart;
     const P a{ManeuverAnalyzer::kTurn, ManeuverAnalyzer::kRight, 1000, 4, true, 90, 0, 0};
