@@ -15,6 +15,23 @@ namespace kelvor {
 
 namespace {
 
+// The data-ends flag of a route segment: the data holds nothing beyond its end but the way back,
+// where the road ends or the loaded route data stops. Only a segment with remaining values is a
+// route segment that can carry it.
+bool dataEndsAt(const SegmentRecord& segment) {
+    if (segment.hasRemaining == 0) {
+        return false;
+    }
+    const int32_t count = std::min(segment.successorCount, segment.successorCapacity());
+    for (int32_t i = 0; i < count; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if (segment.successorFlag1[at] != 0 && segment.successors[at] != -segment.travelId) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The segments that make up one junction (internal links, a roundabout's ring between entry and
 // exit) are few; a chain longer than this is corrupt data, not a junction.
 constexpr int32_t kJunctionStepCap = 64;
@@ -245,7 +262,7 @@ int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t 
                 endValue = graph_.mode31For(segment->travelId);
                 return kFound;
             }
-            return fail(segment->hasRemaining != 0 ? kDataEnds : kNoManeuver);
+            return fail(dataEndsAt(*segment) ? kDataEnds : kNoManeuver);
         }
         addVisited(held.release());
         step.roadClass = graph_.roadClass(segment->travelId);
@@ -478,7 +495,7 @@ bool ManeuverAnalyzer::advance(int32_t startId, int32_t startOffset) {
 
 bool ManeuverAnalyzer::isEveryWayTurns(const SegmentRecord& approach,
                                        const SegmentShape& approachShape) {
-    if (approach.hasRemaining != 0) {
+    if (dataEndsAt(approach)) {
         return false;
     }
     Entries usable;
@@ -1429,7 +1446,7 @@ int32_t ManeuverAnalyzer::computeSide(const SegmentRecord& approach,
         return kind_ == kFork ? forkSide(approach, approachShape, angles, r, side_) : kStraight;
     }
     if (between(r, 170, 190)) {
-        if (approach.hasRemaining != 0) {
+        if (dataEndsAt(approach)) {
             deadEndUTurn_ = 1;
         }
         return kUTurn;

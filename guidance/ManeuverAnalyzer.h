@@ -10,12 +10,13 @@
 //                800 off its exit distance when the maneuver's last segment carries it.
 //   continues    the segment is followed by a junction or further route: it has remaining
 //                values and a next segment.
-//   hasRemaining the data-ends flag. A route segment carries remaining values; one that carries
-//                them but does not continue is where the loaded route data ends (analyze answers
-//                kDataEnds there). An approach always continues, so it always carries the flag:
-//                every U-turn the walk reports at one junction is a dead-end U-turn, and the
-//                "every way turns" kind, which asks for an approach without the flag, does not
-//                arise from route data (its codes stay reachable through maneuverCodeFor).
+//   hasRemaining the segment carries remaining values: it is a route segment.
+//   (data ends)  no byte of its own: a route segment beyond whose end the data holds nothing but
+//                the way back, where the road ends or the loaded route data stops. A walk that
+//                runs into it answers kDataEnds; a U-turn there is a dead-end U-turn; and a
+//                junction where every way turns is one that the road does not simply end at.
+//                Read as has-remaining, the flag would mark every approach (an approach always
+//                continues), and junctions where every way turns could never arise.
 //   flagC        the special-junction flag: the junction at the segment's end is always a
 //                decision point.
 // Connection flags: successorFlag1 says the connection exists, successorFlag2 that it may be

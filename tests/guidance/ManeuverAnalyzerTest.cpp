@@ -127,12 +127,24 @@ std::vector<JunctionCase> junctionCases() {
     const Road stem = named(0, "Stem Road");
     const Road main = named(0, "Main Street");
     std::vector<JunctionCase> cases;
+    // Where the road ends at a crossing road, every way turns.
     cases.push_back({"T-junction right",
                      layout(stem, {named(90, "Cross Road"), named(270, "Cross Road")}, 0),
-                     {MA::kTurn, MA::kRight, MA::kMinorToMinor, 2, 2, MA::kAnnounced}});
+                     {MA::kEveryWayTurns, MA::kRight, MA::kMinorToMinor, 29, 29, MA::kAnnounced}});
     cases.push_back({"T-junction left",
                      layout(stem, {named(90, "Cross Road"), named(270, "Cross Road")}, 1),
-                     {MA::kTurn, MA::kLeft, MA::kMinorToMinor, 1, 1, MA::kAnnounced}});
+                     {MA::kEveryWayTurns, MA::kLeft, MA::kMinorToMinor, 28, 28, MA::kAnnounced}});
+    // Off a road that goes on, a turn.
+    cases.push_back(
+        {"crossroads right",
+         layout(main,
+                {named(90, "Side Street"), named(0, "Main Street"), named(270, "Side Street")}, 0),
+         {MA::kTurn, MA::kRight, MA::kMinorToMinor, 2, 2, MA::kAnnounced}});
+    cases.push_back(
+        {"crossroads left",
+         layout(main,
+                {named(90, "Side Street"), named(0, "Main Street"), named(270, "Side Street")}, 2),
+         {MA::kTurn, MA::kLeft, MA::kMinorToMinor, 1, 1, MA::kAnnounced}});
     // The road goes on by name: no decision there, the walk ends at the destination beyond it.
     cases.push_back(
         {"crossroads straight on",
@@ -177,7 +189,7 @@ std::vector<JunctionCase> junctionCases() {
                      {MA::kTurn, MA::kRight, MA::kMajorToMinor, 25, 25, MA::kAnnounced}});
     cases.push_back({"minor road onto a major one",
                      layout(stem, {named(270, "A1", 1), named(90, "A1", 1)}, 0),
-                     {MA::kTurn, MA::kLeft, MA::kMinorToMajor, 1, 1, MA::kAnnounced}});
+                     {MA::kEveryWayTurns, MA::kLeft, MA::kMinorToMajor, 28, 28, MA::kAnnounced}});
     // The major road turns off while a lane goes straight on: the road itself is no natural
     // continuation here.
     cases.push_back({"major road turning right off the straight",
@@ -244,8 +256,7 @@ std::vector<FixtureCase> fixtureCases() {
 }
 
 // Each fixture walked from the start of its approach: the maneuver found and its codes. Route
-// data yields every code but 0 (straight on is never announced) and the codes of junctions where
-// every way turns (28, 29), whose approach would have to lack remaining values.
+// data yields every code but 0 (straight on is never announced).
 TEST_F(ManeuverAnalyzerTest, FixturesAreClassified) {
     std::set<int32_t> codes;
     for (const FixtureCase& c : fixtureCases()) {
@@ -266,9 +277,7 @@ TEST_F(ManeuverAnalyzerTest, FixturesAreClassified) {
     }
     std::set<int32_t> expected;
     for (int32_t code = 1; code <= 31; ++code) {
-        if (code != 28 && code != 29) {
-            expected.insert(code);
-        }
+        expected.insert(code);
     }
     EXPECT_EQ(codes, expected);
 }
@@ -306,6 +315,13 @@ TEST_F(ManeuverAnalyzerTest, DeadEndIsADeadEndUTurn) {
     EXPECT_TRUE(analyzer.deadEndUTurn());
     EXPECT_EQ(analyzer.junctionAngle(), 180);
     EXPECT_FALSE(analyzer.leavesNaturalRoad());
+
+    // A U-turn where another road leaves the junction is no dead end.
+    load(test::junction(layout(named(0, "Main Street"), {named(170, "Back Lane")}, 0)));
+    MA turn(pool, route, 0, lengths);
+    ASSERT_EQ(analyze(turn), MA::kFound);
+    EXPECT_EQ(turn.side(), MA::kUTurn);
+    EXPECT_FALSE(turn.deadEndUTurn());
 }
 
 // A walk that starts on the route's end segment before its end point finds the destination at
@@ -463,13 +479,14 @@ struct Bound {
 
 std::vector<Bound> bounds() {
     std::vector<Bound> cases;
-    // A single road on: a decision only for a U-turn, 170..190.
+    // A single road on: a decision only for a U-turn, 170..190, where every way turns.
     for (const auto& [heading, decision] :
          {std::pair{169, false}, {170, true}, {190, true}, {191, false}}) {
         cases.push_back(
             {"U-turn at " + std::to_string(heading),
              test::junction(layout(named(0, "Main Street"), {named(heading, "Back Lane")}, 0)),
-             decision ? MA::kTurn : MA::kDestination, decision ? MA::kUTurn : MA::kStraight,
+             decision ? MA::kEveryWayTurns : MA::kDestination,
+             decision ? MA::kUTurn : MA::kStraight,
              decision ? std::vector<int32_t>{1, 2} : std::vector<int32_t>{2}});
     }
     // A U-turn beside a road that goes on within 20 of straight is not reported: the walk
@@ -480,11 +497,12 @@ std::vector<Bound> bounds() {
                          MA::kTurn, MA::kUTurn,
                          followed ? std::vector<int32_t>{2, -2} : std::vector<int32_t>{1, -1}});
     }
-    // A junction-internal link counts as part of the junction unless it turns off by 70..290.
+    // A junction-internal link counts as part of the junction unless it turns off by 70..290;
+    // the junction's other roads turn off too.
     for (const auto& [heading, exit, inside] :
          {std::tuple{69, 90, true}, {70, 90, false}, {290, 270, false}, {291, 270, true}}) {
         cases.push_back({"link at " + std::to_string(heading), throughLink(heading, exit),
-                         MA::kTurn, -1,
+                         MA::kEveryWayTurns, -1,
                          inside ? std::vector<int32_t>{1, 2, 20} : std::vector<int32_t>{1, 2}});
     }
     // Two branches within 45 of each other make a fork.
@@ -562,7 +580,14 @@ TEST_F(ManeuverAnalyzerTest, SideRoadDistanceOfATurn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.westSideStreet << " " << c.turnRight);
-        load(sideStreetsThenTurn(c.westSideStreet, c.turnRight));
+        // The turn leaves a road that goes on.
+        Graph g = sideStreetsThenTurn(c.westSideStreet, c.turnRight);
+        RouteRecordWriter::Segment on =
+            test::segment(7, test::road(g.segments[1].points.back(), 0, 200));
+        on.names = {test::name("Main Street")};
+        g.segments[1].forward.successors.push_back({7, true, true});
+        g.segments.push_back(on);
+        load(g);
         MA analyzer(pool, route, 0, lengths);
         ASSERT_EQ(analyze(analyzer), MA::kFound);
         EXPECT_EQ(analyzer.side(), c.side);
@@ -731,8 +756,9 @@ TEST(ManeuverCodeTest, MergedTransitions) {
 }
 
 TEST_F(ManeuverAnalyzerTest, MergeFoldsTheFollowingManeuverIn) {
-    load(test::junction(layout(named(0, "Stem Road", 4),
-                               {named(90, "Cross Road", 2), named(270, "Cross Road", 2)}, 1)));
+    load(test::junction(layout(
+        named(0, "Stem Road", 4),
+        {named(90, "Cross Road", 2), named(0, "Stem Road", 4), named(270, "Cross Road", 2)}, 2)));
     MA first(pool, route, 0, lengths);
     auto second = std::make_unique<MA>(pool, route, 0, lengths);
     ASSERT_EQ(analyze(first), MA::kFound);
@@ -746,8 +772,8 @@ TEST_F(ManeuverAnalyzerTest, MergeFoldsTheFollowingManeuverIn) {
     EXPECT_EQ(first.side(), MA::kUTurn);
     EXPECT_EQ(first.transition(),
               MA::kMinorToMajor);  // minor before the first, major after the second
-    EXPECT_EQ(idsOf(first.maneuverSegments()), (std::vector<int32_t>{1, 3, 1, 3}));
-    EXPECT_EQ(idsOf(first.visitedSegments()), (std::vector<int32_t>{1, 3, 1, 3}));
+    EXPECT_EQ(idsOf(first.maneuverSegments()), (std::vector<int32_t>{1, 4, 1, 4}));
+    EXPECT_EQ(idsOf(first.visitedSegments()), (std::vector<int32_t>{1, 4, 1, 4}));
     EXPECT_EQ(first.sideRoadDistance(), first.startRemaining());
     EXPECT_EQ(first.announceLevel(), MA::kAnnounced);
     EXPECT_EQ(first.maneuverCode(false), 22);
