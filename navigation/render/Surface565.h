@@ -109,6 +109,9 @@ public:
     uint8_t mask(int32_t x, int32_t y) const { return mask_[x + width_ * y]; }
     const uint16_t* pixels() const { return pixels_.get(); }
     const uint8_t* maskBytes() const { return mask_.get(); }
+    // Writable buffers, for a view that saves and restores the pixels under a moving marker.
+    uint16_t* pixelBuffer() { return pixels_.get(); }
+    uint8_t* maskBuffer() { return mask_.get(); }
     uint16_t coverageTable(int32_t i) const { return table_[i]; }
     uint8_t curveFlag() const { return curveFlag_; }
     uint8_t mode3d() const { return mode3d_; }

@@ -1,0 +1,259 @@
+#pragma once
+// The base of the Renderer's views (the map view and the maneuver picture): the view geometry
+// (centre, rotation, scale and the tilted 3D projection), the projection of map points to
+// pixels of the Renderer's Surface565, the position marker, the route-end icon, and the copy
+// of the finished picture to the screen. Lines and areas go through the PolygonRasterizer and
+// the SegmentClipper that prepare creates.
+//
+// Geometry. Map x grows east and y north; screen y grows down. The view turns the map about
+// its centre by the rotation angle (a heading of the angle points up) and keeps its box in that
+// turned frame, in map units: a point p is kept as c + R (p - c). Fitting scales the box into
+// the w x h view (pixels per map unit in 1/1024) and makes its minimum corner the origin.
+// Cosines and sines are in 1/1024; intermediate products are 64-bit.
+//
+// Flag words of the map-area query (level 1, the drawing level): the road class in bits 0-3,
+// 16 the segment's last point inside, 32 its first point inside, 64 road class 4 and 128
+// classes 5 and 6, as the route's tile quadtree answers them. The route's own segments are not
+// told apart there (bit 64 is a road class, and the server writes side roads as primary
+// segments too), so the views mark them themselves: the chain of the route from its first
+// segment (RouteData::value13) along the next-segment links, walked with a bounded RouteWalk,
+// gets kRouteElement in the query's result, and that bit is what "route element" means to the
+// views (pickContinuation skips such entries; a class-4 side road stays a candidate).
+//
+// State word: 0 new, 1 render under way, 2 picture complete, -1 ended without a picture, -2
+// abandoned by the Renderer. paintTo draws only a complete picture.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/SharedRef.h"
+#include "guidance/Polyline.h"
+#include "guidance/SegmentRecord.h"
+#include "guidance/SegmentShape.h"
+
+namespace kelvor {
+
+class Graphics;
+class Image;
+class MapAreaQuery;
+class MapPalette;
+class PolygonRasterizer;
+class RenderListener;
+class Renderer;
+class RouteData;
+class SegmentClipper;
+class Surface565;
+struct ManeuverPicture;
+
+class OffscreenRenderer {
+public:
+    // State word.
+    static constexpr int32_t kNew = 0;
+    static constexpr int32_t kBusy = 1;
+    static constexpr int32_t kComplete = 2;
+    static constexpr int32_t kEnded = -1;
+    static constexpr int32_t kAbandoned = -2;
+    // Kind byte.
+    static constexpr uint8_t kMapKind = 0;
+    static constexpr uint8_t kManeuverKind = 1;
+    // Query flag bits besides the route tile quadtree's.
+    static constexpr int32_t kRouteElement = 0x200000;
+    static constexpr int32_t kDone = 0x1000000;
+    // The map-area query of the views.
+    static constexpr int32_t kQueryKind = 2;
+    static constexpr int32_t kQueryLevel = 1;
+    static constexpr int32_t kDefaultTilt = 160;
+    static constexpr int32_t kMinTilt = 110;
+    static constexpr int32_t kMaxTilt = 230;
+
+    // A pixel offset and the side it points to (0 above, 1 below, 2 left, 3 right).
+    struct Offset {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t side = 0;
+    };
+    // Where an icon of the route's end goes.
+    struct IconPlace {
+        bool placed = false;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t flags = 0;
+    };
+    // An image's ARGB pixels, copied once so that drawing never asks the image again.
+    struct CachedImage {
+        int32_t width = 0;
+        int32_t height = 0;
+        std::vector<uint32_t> pixels;
+        bool empty() const { return pixels.empty(); }
+    };
+
+    OffscreenRenderer(Renderer& owner, Surface565& surface, const MapPalette* palette, int32_t w,
+                      int32_t h, uint8_t kind);
+    virtual ~OffscreenRenderer();
+    OffscreenRenderer(const OffscreenRenderer&) = delete;
+    OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+
+    // Takes the map graph and the icons from the Renderer, creates the rasterizer, the clipper
+    // and the map-area query.
+    virtual void prepare();
+    // The marker triangles from the display scale, the palette and the car icons.
+    virtual void buildView();
+    // Caches the day (layers 4 and 5) or night (6 and 7) car icons and rebuilds the triangles.
+    virtual void setDayNight(bool day);
+    virtual void setMarkerColour(uint32_t colour, uint32_t outline);
+    virtual void setSize(int32_t w, int32_t h);
+    // Resets the query, the route-end records and the subclass's drawing state, clears the
+    // view and learns the route's first and last segments.
+    virtual void clear();
+    // The subclass's own drawing state: the maneuver picture's description (null: none).
+    virtual void setManeuver(const ManeuverPicture* picture) = 0;
+    // One scheduler run of drawing: the delay to the next run, 0 at once, -1 when done.
+    virtual int32_t render(uint32_t startMs) = 0;
+    // A tilt within 110..230 is taken (any other keeps the old one), the perspective is
+    // recomputed for the size and the mode, and the tilt in force is returned.
+    virtual int32_t setTilt(int32_t mode, int32_t tilt);
+    virtual void setDrawMode(uint8_t mode);
+    virtual void restoreDrawMode();
+
+    // Geometry.
+    void setRotation(int32_t angle, int32_t cx, int32_t cy);
+    // The pixel (scaled) or turned map point (not scaled) of a map point, in outX / outY.
+    void projectPoint(int32_t x, int32_t y, bool scaled);
+    // Projects a pixel of the untilted plane through the perspective into outX / outY; false
+    // when the point cannot be drawn (behind the eye, beside or below the view, or less than
+    // 10 rows below the horizon).
+    bool applyPerspective(int32_t x, int32_t y);
+    // A map direction (about 100 units long) as a pixel offset of the length, turned to a side
+    // (0, 4, 5 as it is; 1 reversed; 2 and 3 across), and the side of the point it lies on.
+    Offset labelOffset(int32_t dx, int32_t dy, int32_t length, int32_t side) const;
+    // Grows the box by a map point (turned about the centre).
+    void addToBox(int32_t x, int32_t y);
+    // Scales the box into the view, widens it to fill it, makes its corner the origin and
+    // queries the map for the visible area.
+    void fitViewBox();
+    // Widens the box, centred, to what the view shows at the scale; its corner becomes the
+    // origin.
+    void widenToView();
+    // Queries the map for the visible area of the box (rectangle in 2D, trapezoid in 3D).
+    void queryVisibleArea();
+    // Marks the route's own chain in the query's result with kRouteElement.
+    void markRouteChain();
+    void drawMarkerArrow(int32_t x, int32_t y, int32_t heading);
+    void drawMarkerSquare(int32_t x, int32_t y, int32_t size);
+    void placeRouteIcon(int32_t distance);
+    void beginRender();
+    void endRender(bool more, bool quiet);
+    void clearView();
+    void setOptions(bool labels, bool second);
+    // The segment that continues (dx, dy) at the travel end (end set) or start of the signed
+    // segment id among the query's entries; 0 when none does.
+    int32_t pickContinuation(int32_t id, bool end, int32_t dx, int32_t dy);
+    // Copies a complete picture to the screen at (x, y), then the route icons.
+    void paintTo(Graphics& graphics, int32_t x, int32_t y) const;
+
+    // Fills polyline with a segment's shape turned into the view's doubled map units and
+    // walked in the id's direction; false when the graph has no shape for it.
+    bool shapeInView(int32_t id, Polyline& polyline);
+
+    int32_t state() const { return state_; }
+    void setState(int32_t state) { state_ = state; }
+    uint8_t kind() const { return kind_; }
+    int32_t width() const { return w_; }
+    int32_t height() const { return h_; }
+    int32_t angle() const { return angle_; }
+    int32_t cosine() const { return cos_; }
+    int32_t sine() const { return sin_; }
+    int32_t centreX() const { return cx_; }
+    int32_t centreY() const { return cy_; }
+    int32_t scale() const { return scale_; }
+    int32_t outX() const { return outX_; }
+    int32_t outY() const { return outY_; }
+    int32_t tilt() const { return tilt_[0]; }
+    int32_t horizonRow() const { return tilt_[6]; }
+    uint8_t mode3d() const { return mode3d_; }
+    int32_t boxMinX() const { return boxMinX_; }
+    int32_t boxMaxX() const { return boxMaxX_; }
+    int32_t boxMinY() const { return boxMinY_; }
+    int32_t boxMaxY() const { return boxMaxY_; }
+    const std::array<int32_t, 6>& activeTriangle() const { return triangle_; }
+    const IconPlace& destinationIcon() const { return destination_; }
+    const MapPalette* palette() const { return palette_; }
+    void setPalette(const MapPalette* palette) { palette_ = palette; }
+    // The listener told when a render ends (the Renderer's until a request names one).
+    void setListener(RenderListener* listener) { listener_ = listener; }
+    MapAreaQuery* query() const { return query_.get(); }
+    const RouteData* mapGraph() const { return graph_; }
+    PolygonRasterizer* rasterizer() const { return rasterizer_.get(); }
+    SegmentClipper* clipper() const { return clipper_.get(); }
+    Surface565& surface() const { return surface_; }
+    Renderer& owner() const { return owner_; }
+
+protected:
+    // Cosine and sine of an angle in whole degrees, in 1/1024.
+    static void turn(int32_t angle, int32_t& c, int32_t& s);
+    void cacheImage(int32_t layer, CachedImage& out) const;
+    void fillTriangle(int32_t x16, int32_t y16, int32_t c, int32_t s,
+                      const std::array<int32_t, 6>& corners, bool rounded);
+
+    Renderer& owner_;
+    const MapPalette* palette_;
+    Surface565& surface_;
+    std::unique_ptr<PolygonRasterizer> rasterizer_;
+    std::unique_ptr<SegmentClipper> clipper_;
+    std::unique_ptr<MapAreaQuery> query_;
+    const RouteData* graph_ = nullptr;
+    RenderListener* listener_ = nullptr;
+
+    int32_t state_ = kNew;
+    int32_t boxMinX_ = 0;
+    int32_t boxMaxX_ = 0;
+    int32_t boxMinY_ = 0;
+    int32_t boxMaxY_ = 0;
+    int32_t cx_ = -1;
+    int32_t cy_ = -1;
+    int32_t angle_ = 0;
+    int32_t cos_ = 1024;
+    int32_t sin_ = 0;
+    int32_t originX_ = 0;
+    int32_t originY_ = 0;
+    int32_t scale_ = 0;
+
+    SegmentShape shape_;
+    SegmentShape shape2_;
+    SegmentRecord record_;
+    IconPlace destination_;
+    IconPlace routeStart_;
+    IconPlace camera_;
+    SharedRef<Image> destinationImage_;
+    SharedRef<Image> cameraImage_;
+    CachedImage positionIcon_;
+    CachedImage car2d_;
+    CachedImage car3d_;
+
+    std::array<int32_t, 6> triangle3d_{};  // three corner x, then three corner y
+    std::array<int32_t, 6> triangle2d_{};
+    std::array<int32_t, 6> triangle_{};
+    uint32_t markerColour_ = 0;
+    uint32_t markerOutline_ = 0;
+    // t, isqrt(t) + 105, Q = h / 4, F, E, Y0, horizon row, near and far half-widths.
+    std::array<int32_t, 9> tilt_{};
+    int32_t outX_ = 0;
+    int32_t outY_ = 0;
+    int32_t markerMinX_ = 0;
+    int32_t markerMaxX_ = 0;
+    int32_t markerMinY_ = 0;
+    int32_t markerMaxY_ = 0;
+    int32_t w_;
+    int32_t h_;
+    uint8_t kind_;
+    uint8_t mode3d_ = 0;
+    uint8_t labels_ = 0;
+    uint8_t secondOption_ = 0;
+    uint8_t previousMode_ = 1;
+    int32_t routeFirstId_ = 0;
+    int32_t routeLastId_ = 0;
+};
+
+}  // namespace kelvor

@@ -1,0 +1,423 @@
+#include "navigation/render/ManeuverRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "guidance/PicturePiece.h"
+#include "guidance/Polyline.h"
+#include "guidance/SegmentShape.h"
+#include "navigation/render/MapPalette.h"
+#include "navigation/render/Surface565.h"
+#include "platform/winapi/png/PngFile.h"
+#include "tests/navigation/RendererFixtures.h"
+#include "tests/support/FakeImage.h"
+
+namespace kelvor {
+namespace {
+
+// The map area of a 240 x 320 guidance screen.
+constexpr int32_t kW = 240;
+constexpr int32_t kH = 200;
+
+struct PixelD {
+    double x;
+    double y;
+};
+
+std::string pngPath(const std::string& name) {
+    const char* folder = std::getenv("KELVOR_TEST_PNG_DIR");
+    const std::string dir = folder != nullptr && *folder != '\0' ? folder : ::testing::TempDir();
+    return dir + "/" + name + ".png";
+}
+
+uint16_t rgb565(uint32_t rgb) { return Surface565::toRgb565(rgb); }
+
+// The four shades of a cleared surface, as the surface makes them.
+std::set<uint16_t> backgroundShades(uint32_t colour, uint32_t tint) {
+    std::set<uint16_t> shades;
+    for (const auto& [a, b] : {std::pair{256, 0}, {239, 16}, {247, 8}, {237, 18}}) {
+        uint32_t mixed = 0;
+        for (const int shift : {16, 8, 0}) {
+            const uint32_t c = (colour >> shift) & 0xFF;
+            const uint32_t t = (tint >> shift) & 0xFF;
+            mixed |= ((a * c + b * t) >> 8) << shift;
+        }
+        shades.insert(rgb565(mixed));
+    }
+    return shades;
+}
+
+double distanceToSegment(PixelD p, PixelD a, PixelD b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// A junction's picture drawn through the scheduler, written as a PNG and read back.
+struct Drawn {
+    Drawn() = default;
+
+    bool draw(const test::Graph& g, const std::string& name,
+              SharedRef<Image> carIcon = SharedRef<Image>()) {
+        graph = g;
+        if (!route.load(g)) {
+            ADD_FAILURE() << name << ": no picture";
+            return false;
+        }
+        renderer.requestRender(&route.route, &route.projection, &route.history);
+        renderer.setLayer(4, std::move(carIcon));
+        renderer.showManeuver(kW, kH);
+        renderer.setManeuvers(&route.picture);
+        renderer.renderManeuver();
+        test::runUntilDone(services, renderer);
+        view = static_cast<ManeuverRenderer*>(renderer.view());
+        if (view == nullptr || view->state() != OffscreenRenderer::kComplete) {
+            ADD_FAILURE() << name << ": not drawn";
+            return false;
+        }
+        const Surface565& surface = *renderer.surface();
+        const std::string path = pngPath("maneuver-" + name);
+        int32_t w = 0;
+        int32_t h = 0;
+        if (!writePng(path, std::span<const uint16_t>(surface.pixels(),
+                                                      static_cast<size_t>(kW * kH)),
+                      kW, kH, kW) ||
+            !readPng(path, png, w, h) || w != kW || h != kH) {
+            ADD_FAILURE() << name << ": the PNG does not round-trip";
+            return false;
+        }
+        return true;
+    }
+
+    PixelD project(int32_t x, int32_t y) {
+        view->projectPoint(x, y, true);
+        return {static_cast<double>(view->outX()), static_cast<double>(view->outY())};
+    }
+    uint16_t at(PixelD p) const {
+        const auto x = static_cast<int32_t>(std::lround(p.x));
+        const auto y = static_cast<int32_t>(std::lround(p.y));
+        return png[static_cast<size_t>(x + kW * y)];
+    }
+    static bool inside(PixelD p, double margin) {
+        return p.x >= margin && p.y >= margin && p.x <= kW - 1 - margin &&
+               p.y <= kH - 1 - margin;
+    }
+
+    // The map point at a distance along the picture's route pieces, from the start of the first.
+    Polyline::Point alongRoute(int32_t distance) {
+        int32_t start = 0;
+        const PicturePiece* lastPiece = nullptr;
+        for (const PicturePiece& piece : route.picture.pieces) {
+            if (piece.role != PicturePiece::kRouteRole) {
+                continue;
+            }
+            EXPECT_EQ(route.route.fillShape(piece.segmentId, shape), RouteData::kFound);
+            const int32_t length = Polyline::length(&shape);
+            lastPiece = &piece;
+            if (distance <= start + length) {
+                break;
+            }
+            start += length;
+        }
+        Polyline::Point p;
+        (void)route.route.fillShape(lastPiece->segmentId, shape);
+        (void)Polyline::pointAtDistance(p, &shape, lastPiece->segmentId > 0, distance - start);
+        return p;
+    }
+    // Where a marker lies along the route pieces.
+    int32_t markerDistance(bool end) {
+        int32_t start = 0;
+        for (const PicturePiece& piece : route.picture.pieces) {
+            if (piece.role != PicturePiece::kRouteRole) {
+                continue;
+            }
+            if (!end && piece.startMarkerKind == PicturePiece::kArrowStart) {
+                return start + piece.startMarkerOffset;
+            }
+            if (end && (piece.endMarkerKind == PicturePiece::kArrowEnd ||
+                        piece.endMarkerKind == PicturePiece::kArrowEndAtRouteEnd)) {
+                return start + piece.endMarkerOffset;
+            }
+            (void)route.route.fillShape(piece.segmentId, shape);
+            start += Polyline::length(&shape);
+        }
+        ADD_FAILURE() << "no marker";
+        return 0;
+    }
+    // The segments of every shape of the graph, in pixels.
+    std::vector<std::pair<PixelD, PixelD>> allShapes() {
+        std::vector<std::pair<PixelD, PixelD>> out;
+        for (const auto& s : graph.segments) {
+            for (size_t i = 1; i < s.points.size(); ++i) {
+                out.emplace_back(project(s.points[i - 1].x, s.points[i - 1].y),
+                                 project(s.points[i].x, s.points[i].y));
+            }
+        }
+        return out;
+    }
+    // The route pieces' segments in pixels.
+    std::vector<std::pair<PixelD, PixelD>> routeShapes() {
+        std::vector<std::pair<PixelD, PixelD>> out;
+        for (const PicturePiece& piece : route.picture.pieces) {
+            if (piece.role != PicturePiece::kRouteRole) {
+                continue;
+            }
+            (void)route.route.fillShape(piece.segmentId, shape);
+            for (int32_t i = 1; i < shape.pointCount; ++i) {
+                out.emplace_back(project(shape.xs[i - 1], shape.ys[i - 1]),
+                                 project(shape.xs[i], shape.ys[i]));
+            }
+        }
+        return out;
+    }
+
+    test::TestRendererServices services;
+    test::PictureRoute route{services.sys};
+    Renderer renderer{services};
+    ManeuverRenderer* view = nullptr;
+    test::Graph graph;
+    std::vector<uint16_t> png;
+    SegmentShape shape;
+};
+
+TEST(ManeuverRendererTest, PicturesOfThreeJunctions) {
+    struct Case {
+        const char* name;
+        test::Graph graph;
+        std::vector<int32_t> sideRoads;
+    };
+    const std::vector<Case> cases = {
+        {"t-junction-right", test::tJunctionTurningRight(), {3}},
+        {"roundabout-second-exit", test::fourExitRoundabout(), {10, 12, 13}},
+        {"motorway-fork", test::motorwayFork(), {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawn d;
+        if (!d.draw(c.graph, c.name)) {
+            continue;
+        }
+        const MapPalette& palette = *d.renderer.palette(true);
+        const uint16_t arrowFill = rgb565(palette.style(4).colour);
+        const uint16_t roadFill = rgb565(palette.style(1).second);
+        const int32_t arrowWidth = (26 * d.services.scale + 50) / 100;
+        const int32_t arrowLength = (22 * d.services.scale + 50) / 100;
+
+        // Under the arrow's centre line between its two markers: the arrow's fill.
+        const int32_t from = d.markerDistance(false);
+        const int32_t to = d.markerDistance(true);
+        ASSERT_LT(from, to);
+        int32_t checked = 0;
+        for (int32_t s = from + 2; s <= to - 2; ++s) {
+            const Polyline::Point p = d.alongRoute(s);
+            const PixelD px = d.project(p.x, p.y);
+            if (Drawn::inside(px, 2)) {
+                EXPECT_EQ(d.at(px), arrowFill) << "at " << s << " of " << from << ".." << to;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 10);
+
+        // The arrow head reaches past the end marker along the route.
+        const Polyline::Point end = d.alongRoute(to);
+        const Polyline::Point before = d.alongRoute(to - 5);
+        const PixelD q = d.project(end.x, end.y);
+        const PixelD b = d.project(before.x, before.y);
+        const double length = std::hypot(q.x - b.x, q.y - b.y);
+        ASSERT_GT(length, 0);
+        const PixelD beyond{q.x + (q.x - b.x) / length * arrowLength / 2,
+                            q.y + (q.y - b.y) / length * arrowLength / 2};
+        EXPECT_EQ(d.at(beyond), arrowFill);
+        const PixelD tip{q.x + (q.x - b.x) / length * arrowLength,
+                         q.y + (q.y - b.y) / length * arrowLength};
+
+        // The side roads in the road fill at their shape points away from the route.
+        const auto routeLines = d.routeShapes();
+        int32_t sidePoints = 0;
+        for (int32_t id : c.sideRoads) {
+            ASSERT_EQ(d.route.route.fillShape(id, d.shape), RouteData::kFound);
+            for (int32_t i = 0; i < d.shape.pointCount; ++i) {
+                const PixelD p = d.project(d.shape.xs[i], d.shape.ys[i]);
+                double nearest = 1e9;
+                for (const auto& [a, e] : routeLines) {
+                    nearest = std::min(nearest, distanceToSegment(p, a, e));
+                }
+                // Clear of the route's roads and arrow (a line width each side, and the arrow
+                // head round the end marker).
+                const bool clear = nearest > palette.style(3).width + 2 &&
+                                   distanceToSegment(p, q, tip) > arrowWidth / 2 + 2;
+                if (Drawn::inside(p, 3) && clear) {
+                    EXPECT_EQ(d.at(p), roadFill) << "road " << id << " point " << i;
+                    ++sidePoints;
+                }
+            }
+        }
+        EXPECT_GT(sidePoints, 0);
+
+        // Away from every shape: only the cleared background.
+        const std::set<uint16_t> shades =
+            backgroundShades(palette.background, palette.backgroundTint);
+        const auto shapes = d.allShapes();
+        int32_t background = 0;
+        for (int32_t y = 0; y < kH; ++y) {
+            for (int32_t x = 0; x < kW; ++x) {
+                const PixelD p{static_cast<double>(x), static_cast<double>(y)};
+                bool near = false;
+                for (const auto& [a, e] : shapes) {
+                    if (distanceToSegment(p, a, e) <= arrowWidth) {
+                        near = true;
+                        break;
+                    }
+                }
+                if (!near) {
+                    ASSERT_TRUE(shades.count(d.at(p)) == 1) << x << "," << y;
+                    ++background;
+                }
+            }
+        }
+        EXPECT_GT(background, kW * kH / 4);
+    }
+}
+
+TEST(ManeuverRendererTest, RoadsWithinTenUnitsAreShownAtTheSixtyUnitScale) {
+    test::Graph g;
+    g.segments = {test::segment(1, {{1000, 991}, {1000, 1000}}),
+                  test::segment(2, {{1000, 1000}, {1008, 1000}}),
+                  test::segment(3, {{1000, 1000}, {992, 1000}})};
+    g.segments[0].forward.successors = {{2, true, true}, {3, true, true}};
+    g.segments[0].forward.nextIndex = 0;
+    g.endIds[0] = 2;
+    g.endOffsets[0] = 8;
+    g = test::withTiles(g);
+
+    test::TestRendererServices services;
+    test::PictureRoute route{services.sys};
+    ASSERT_EQ(test::load(route.route, g, 8), RouteData::kTaken);
+    ManeuverPicture picture;
+    picture.reset();
+    PicturePiece before;
+    before.segmentId = 1;
+    before.role = PicturePiece::kRouteRole;
+    before.startMarkerOffset = 2;
+    before.startMarkerKind = PicturePiece::kArrowStart;
+    PicturePiece after;
+    after.segmentId = 2;
+    after.role = PicturePiece::kRouteRole;
+    after.endMarkerOffset = 8;
+    after.endMarkerKind = PicturePiece::kArrowEndAtRouteEnd;
+    picture.pieces = {before, after};
+    picture.heading = 0;
+    picture.centreX = 1000;
+    picture.centreY = 1000;
+
+    Renderer renderer(services);
+    renderer.requestRender(&route.route, &route.projection, &route.history);
+    renderer.showManeuver(kW, kH);
+    renderer.setManeuvers(&picture);
+    renderer.renderManeuver();
+    test::runUntilDone(services, renderer);
+    ASSERT_EQ(renderer.view()->state(), OffscreenRenderer::kComplete);
+    EXPECT_EQ(renderer.view()->scale(), std::min(kW * 1024 / 60, kH * 1024 / 100));
+}
+
+// The marker over a finished picture of the T-junction.
+struct MarkerRig {
+    explicit MarkerRig(SharedRef<Image> carIcon = SharedRef<Image>()) {
+        ok = drawn.draw(test::tJunctionTurningRight(), "t-junction-marker", std::move(carIcon));
+        if (ok) {
+            original = pixels();
+        }
+    }
+    std::vector<uint16_t> pixels() const {
+        const Surface565& s = *drawn.renderer.surface();
+        return {s.pixels(), s.pixels() + kW * kH};
+    }
+    // Pixels that differ from the original outside the rectangle (x, y, w, h).
+    int32_t changedOutside(const std::array<int32_t, 4>& r) const {
+        const std::vector<uint16_t> now = pixels();
+        int32_t changed = 0;
+        for (int32_t y = 0; y < kH; ++y) {
+            for (int32_t x = 0; x < kW; ++x) {
+                const bool in = x >= r[0] && x < r[0] + r[2] && y >= r[1] && y < r[1] + r[3];
+                const auto i = static_cast<size_t>(x + kW * y);
+                changed += !in && now[i] != original[i] ? 1 : 0;
+            }
+        }
+        return changed;
+    }
+    void move(int32_t x, int32_t y, int32_t heading) {
+        TrackerStatus status;
+        status.x = x;
+        status.y = y;
+        status.heading = heading;
+        drawn.renderer.updateManeuverMarker(status);
+    }
+    ManeuverRenderer& view() { return *drawn.view; }
+
+    Drawn drawn;
+    bool ok = false;
+    std::vector<uint16_t> original;
+};
+
+TEST(ManeuverRendererTest, MovingTheMarkerAwayPutsThePictureBack) {
+    MarkerRig rig;
+    ASSERT_TRUE(rig.ok);
+    const test::Point c = test::kJunctionCentre;
+    rig.move(c.x, c.y - 40, 0);
+    EXPECT_NE(rig.pixels(), rig.original);
+    EXPECT_EQ(rig.changedOutside(rig.view().savedRect()), 0);
+    rig.move(c.x + 40, c.y, 90);
+    const std::vector<uint16_t> second = rig.pixels();
+    EXPECT_EQ(rig.changedOutside(rig.view().savedRect()), 0);
+    // A second move to the same place changes nothing.
+    rig.move(c.x + 40, c.y, 90);
+    EXPECT_EQ(rig.pixels(), second);
+}
+
+TEST(ManeuverRendererTest, MarkerPartlyOffTheSurfaceSavesOnlyItsVisiblePart) {
+    MarkerRig rig;
+    ASSERT_TRUE(rig.ok);
+    const test::Point c = test::kJunctionCentre;
+    // The picture is turned by the heading 0 into the junction: map west is screen left.
+    int32_t x = c.x;
+    for (; x > c.x - 1000; --x) {
+        rig.view().projectPoint(x, c.y, true);
+        if (rig.view().outX() <= 1) {
+            break;
+        }
+    }
+    rig.move(x, c.y, 45);
+    const std::array<int32_t, 4> saved = rig.view().savedRect();
+    const int32_t side = 2 * rig.view().markerHalfSize() + 3;
+    EXPECT_EQ(saved[0], 0);
+    EXPECT_LT(saved[2], side);
+    EXPECT_GT(saved[2], 0);
+    rig.move(c.x, c.y - 40, 0);
+    EXPECT_EQ(rig.changedOutside(rig.view().savedRect()), 0);
+}
+
+TEST(ManeuverRendererTest, LargeCarIconLeavesNoTrail) {
+    // A transparent 160 x 160 car icon: its marker triangle reaches well past the marker's
+    // square.
+    MarkerRig rig(SharedRef<Image>(std::make_unique<FakeImage>(160, 160, false, true)));
+    ASSERT_TRUE(rig.ok);
+    const test::Point c = test::kJunctionCentre;
+    rig.move(c.x, c.y - 40, 30);
+    const std::array<int32_t, 4> first = rig.view().savedRect();
+    EXPECT_GT(first[2], 2 * rig.view().markerHalfSize() + 3);
+    rig.move(c.x + 60, c.y, 120);
+    EXPECT_EQ(rig.changedOutside(rig.view().savedRect()), 0);
+}
+
+}  // namespace
+}  // namespace kelvor
