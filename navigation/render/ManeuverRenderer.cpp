@@ -159,7 +159,8 @@ bool ManeuverRenderer::collectManeuver() {
             const bool forward = id > 0;
             const int32_t length = Polyline::length(&shape_);
             const int32_t from = piece->fromOffset < 0 ? 0 : piece->fromOffset;
-            const int32_t to = piece->toOffset < 0 ? length : std::min<int32_t>(piece->toOffset, length);
+            const int32_t to =
+                piece->toOffset < 0 ? length : std::min<int32_t>(piece->toOffset, length);
             Polyline::Point p;
             if (Polyline::pointAtDistance(p, &shape_, forward, from) != nullptr) {
                 addToBox(p.x, p.y);
@@ -340,8 +341,8 @@ int32_t ManeuverRenderer::render(uint32_t startMs) {
             phase_ = 1;
             return 0;
         case 1: {
-            const bool found = palette_ != nullptr && rasterizer_ && clipper_ && query_ &&
-                               collectManeuver();
+            const bool found =
+                palette_ != nullptr && rasterizer_ && clipper_ && query_ && collectManeuver();
             if (found) {
                 fitManeuver();
                 const PicturePiece* end = nullptr;
@@ -350,8 +351,8 @@ int32_t ManeuverRenderer::render(uint32_t startMs) {
                         end = &piece;
                     }
                 }
-                if (end != nullptr && graph_->fillShape(end->segmentId, shape_) ==
-                                          RouteData::kFound) {
+                if (end != nullptr &&
+                    graph_->fillShape(end->segmentId, shape_) == RouteData::kFound) {
                     Polyline::Point p;
                     if (Polyline::pointAtDistance(p, &shape_, end->segmentId > 0,
                                                   std::max(end->endMarkerOffset, 0)) != nullptr) {
@@ -406,11 +407,10 @@ void ManeuverRenderer::restoreUnderMarker() {
     uint8_t* mask = surface_.maskBuffer();
     const int32_t stride = surface_.width();
     for (int32_t row = 0; row < savedH_; ++row) {
-        const auto to = static_cast<size_t>(savedX_) + static_cast<size_t>(savedY_ + row) *
-                                                           static_cast<size_t>(stride);
+        const auto to = static_cast<size_t>(savedX_) +
+                        static_cast<size_t>(savedY_ + row) * static_cast<size_t>(stride);
         const auto from = static_cast<size_t>(row) * static_cast<size_t>(bufferSide_);
-        std::copy_n(savedPixels_.begin() + static_cast<std::ptrdiff_t>(from), savedW_,
-                    pixels + to);
+        std::copy_n(savedPixels_.begin() + static_cast<std::ptrdiff_t>(from), savedW_, pixels + to);
         std::copy_n(savedMask_.begin() + static_cast<std::ptrdiff_t>(from), savedW_, mask + to);
     }
 }
@@ -435,8 +435,8 @@ void ManeuverRenderer::moveMarker(int32_t x, int32_t y, int32_t heading) {
     std::array<int32_t, 6> corners = triangle2d_;
     int64_t farthest = 9;  // the start point (0, 3)
     for (size_t i = 0; i < 3; ++i) {
-        farthest = std::max(farthest, int64_t{corners[i]} * corners[i] +
-                                          int64_t{corners[i + 3]} * corners[i + 3]);
+        farthest = std::max(
+            farthest, int64_t{corners[i]} * corners[i] + int64_t{corners[i + 3]} * corners[i + 3]);
     }
     auto radius = static_cast<int32_t>(isqrt64(static_cast<uint64_t>(farthest)));
     const int32_t maxHalf = (bufferSide_ - 1) / 2;
@@ -460,8 +460,8 @@ void ManeuverRenderer::moveMarker(int32_t x, int32_t y, int32_t heading) {
     const uint8_t* mask = surface_.maskBytes();
     const int32_t stride = surface_.width();
     for (int32_t row = 0; row < savedH_; ++row) {
-        const auto from = static_cast<size_t>(savedX_) + static_cast<size_t>(savedY_ + row) *
-                                                             static_cast<size_t>(stride);
+        const auto from = static_cast<size_t>(savedX_) +
+                          static_cast<size_t>(savedY_ + row) * static_cast<size_t>(stride);
         const auto to = static_cast<size_t>(row) * static_cast<size_t>(bufferSide_);
         std::copy_n(pixels + from, savedW_, savedPixels_.begin() + static_cast<std::ptrdiff_t>(to));
         std::copy_n(mask + from, savedW_, savedMask_.begin() + static_cast<std::ptrdiff_t>(to));

@@ -523,9 +523,9 @@ void OffscreenRenderer::placeRouteIcon(int32_t distance) {
         const auto len = static_cast<int64_t>(isqrt64(static_cast<uint64_t>(dx * dx + dy * dy)));
         if (len > 0) {
             const int32_t s = std::max(owner_.services().displayScale(), 1);
-            const Offset o = labelOffset(static_cast<int32_t>(dx * 100 / len),
-                                         static_cast<int32_t>(dy * 100 / len),
-                                         distance + (7 * s + 50) / 100, 3);
+            const Offset o =
+                labelOffset(static_cast<int32_t>(dx * 100 / len),
+                            static_cast<int32_t>(dy * 100 / len), distance + (7 * s + 50) / 100, 3);
             px += o.x;
             py += o.y;
         }
@@ -558,8 +558,7 @@ void OffscreenRenderer::endRender(bool more, bool quiet) {
         state_ = kEnded;
     }
     if (!quiet) {
-        if (RenderListener* listener =
-                listener_ != nullptr ? listener_ : owner_.renderListener()) {
+        if (RenderListener* listener = listener_ != nullptr ? listener_ : owner_.renderListener()) {
             listener->onRendered(state_, kind_);
         }
     }
@@ -648,13 +647,14 @@ void OffscreenRenderer::paintTo(Graphics& graphics, int32_t x, int32_t y) const 
     if (w <= 0 || h <= 0) {
         return;
     }
-    graphics.drawRgb565(std::span<const uint16_t>(surface_.pixels(),
-                                                  static_cast<size_t>(surface_.width()) *
-                                                      static_cast<size_t>(surface_.height())),
-                        0, surface_.width(), x, y, w, h);
+    graphics.drawRgb565(
+        std::span<const uint16_t>(surface_.pixels(), static_cast<size_t>(surface_.width()) *
+                                                         static_cast<size_t>(surface_.height())),
+        0, surface_.width(), x, y, w, h);
     // Road labels are the map view's (its label placer).
     if (camera_.placed && cameraImage_) {
-        const int32_t left = camera_.x - ((camera_.flags & 128) != 0 ? cameraImage_->getWidth() : 0);
+        const int32_t left =
+            camera_.x - ((camera_.flags & 128) != 0 ? cameraImage_->getWidth() : 0);
         graphics.drawImage(cameraImage_.get(), x + left, y + camera_.y,
                            Graphics::kLeft | Graphics::kVCenter);
     }

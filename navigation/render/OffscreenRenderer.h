@@ -172,6 +172,8 @@ public:
     int32_t outY() const { return outY_; }
     int32_t tilt() const { return tilt_[0]; }
     int32_t horizonRow() const { return tilt_[6]; }
+    // t, isqrt(t) + 105, Q = h / 4, F, E, Y0, horizon row, near and far half-widths.
+    const std::array<int32_t, 9>& tiltBlock() const { return tilt_; }
     uint8_t mode3d() const { return mode3d_; }
     int32_t boxMinX() const { return boxMinX_; }
     int32_t boxMaxX() const { return boxMaxX_; }

@@ -89,9 +89,9 @@ struct Drawn {
         const std::string path = pngPath("maneuver-" + name);
         int32_t w = 0;
         int32_t h = 0;
-        if (!writePng(path, std::span<const uint16_t>(surface.pixels(),
-                                                      static_cast<size_t>(kW * kH)),
-                      kW, kH, kW) ||
+        if (!writePng(path,
+                      std::span<const uint16_t>(surface.pixels(), static_cast<size_t>(kW * kH)), kW,
+                      kH, kW) ||
             !readPng(path, png, w, h) || w != kW || h != kH) {
             ADD_FAILURE() << name << ": the PNG does not round-trip";
             return false;
@@ -109,8 +109,7 @@ struct Drawn {
         return png[static_cast<size_t>(x + kW * y)];
     }
     static bool inside(PixelD p, double margin) {
-        return p.x >= margin && p.y >= margin && p.x <= kW - 1 - margin &&
-               p.y <= kH - 1 - margin;
+        return p.x >= margin && p.y >= margin && p.x <= kW - 1 - margin && p.y <= kH - 1 - margin;
     }
 
     // The map point at a distance along the picture's route pieces, from the start of the first.
@@ -328,6 +327,50 @@ TEST(ManeuverRendererTest, RoadsWithinTenUnitsAreShownAtTheSixtyUnitScale) {
     test::runUntilDone(services, renderer);
     ASSERT_EQ(renderer.view()->state(), OffscreenRenderer::kComplete);
     EXPECT_EQ(renderer.view()->scale(), std::min(kW * 1024 / 60, kH * 1024 / 100));
+}
+
+TEST(ManeuverRendererTest, RouteLinksThatLoopEndTheWalk) {
+    // Corrupt route data: four segments round a square, each leading to the next for ever; the
+    // picture's last piece is never reached along them.
+    test::Graph g;
+    const RouteRecordWriter::Point corners[4] = {
+        {20000, 20000}, {20000, 20040}, {20040, 20040}, {20040, 20000}};
+    for (int32_t i = 0; i < 4; ++i) {
+        RouteRecordWriter::Segment s = test::segment(i + 1, {corners[i], corners[(i + 1) % 4]});
+        s.forward.successors = {{(i + 1) % 4 + 1, true, true}};
+        s.forward.nextIndex = 0;
+        g.segments.push_back(s);
+    }
+    g.segments.push_back(test::segment(5, {{20040, 20000}, {20080, 20000}}));
+    g = test::withTiles(g);
+    test::TestRendererServices services;
+    test::PictureRoute route{services.sys};
+    ASSERT_EQ(test::load(route.route, g, 8), RouteData::kTaken);
+    ManeuverPicture picture;
+    picture.reset();
+    for (int32_t id = 1; id <= 5; ++id) {
+        PicturePiece piece;
+        piece.segmentId = id;
+        piece.role = PicturePiece::kRouteRole;
+        picture.pieces.push_back(piece);
+    }
+    picture.pieces.front().startMarkerOffset = 10;
+    picture.pieces.front().startMarkerKind = PicturePiece::kArrowStart;
+    picture.pieces.back().endMarkerOffset = 20;
+    picture.pieces.back().endMarkerKind = PicturePiece::kArrowEnd;
+    picture.heading = 0;
+    picture.centreX = 20020;
+    picture.centreY = 20020;
+
+    Renderer renderer(services);
+    renderer.requestRender(&route.route, &route.projection, &route.history);
+    renderer.showManeuver(kW, kH);
+    renderer.setManeuvers(&picture);
+    renderer.renderManeuver();
+    test::runUntilDone(services, renderer);
+    ASSERT_EQ(renderer.view()->state(), OffscreenRenderer::kComplete);
+    const auto& view = static_cast<const ManeuverRenderer&>(*renderer.view());
+    EXPECT_EQ(view.routeChain(), (std::vector<int32_t>{1, 2, 3, 4}));
 }
 
 // The marker over a finished picture of the T-junction.

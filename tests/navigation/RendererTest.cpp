@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "navigation/render/CoreRendererServices.h"
 #include "navigation/render/ManeuverRenderer.h"
 #include "navigation/render/Surface565.h"
+#include "tests/navigation/MainLoopFixture.h"
 #include "tests/navigation/RendererFixtures.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/RecordingGraphics.h"
@@ -113,8 +115,7 @@ TEST(RendererTest, OperationsOnTheViewAndTheTask) {
              EXPECT_EQ(r.services.deletedStates, (std::vector<int32_t>{-2}));
              EXPECT_EQ(r.state(), OffscreenRenderer::kNew);
          }},
-        {"without a view the task sleeps",
-         [](Rig& r) { EXPECT_EQ(r.renderer.run(), -1); }},
+        {"without a view the task sleeps", [](Rig& r) { EXPECT_EQ(r.renderer.run(), -1); }},
         {"after renderManeuver the next pass runs the task and the listener hears state 2",
          [](Rig& r) {
              r.renderer.showManeuver(kW, kH);
@@ -150,6 +151,34 @@ TEST(RendererTest, OperationsOnTheViewAndTheTask) {
         Rig rig;
         c.check(rig);
     }
+}
+
+// The main loop's renderer factory hands it a Renderer over the core: the task goes on the
+// core's scheduler, the layers come from the core's image catalogue, and the guidance view in
+// picture mode is a maneuver picture.
+TEST(RendererTest, MainLoopTakesARendererOverTheCore) {
+    FakeCore core;
+    core.images[44] = SharedRef<Image>(std::make_unique<FakeImage>(8, 8));
+    CoreRendererServices services(core, 0);
+    EXPECT_EQ(services.displayScale(), 100);
+    test::PlainPlaces places;
+    test::NoStoredPosition stored;
+    NavSession session{core.services, places, stored};
+    test::FakeNavigationSettings settings;
+    settings.night = true;
+    SoundTable sounds{1, nullptr, 250, 28000};
+    MainLoop loop{MainLoop::Parts{core, session, settings, sounds, nullptr, String("enus"),
+                                  [&services] { return std::make_unique<Renderer>(services); }}};
+    loop.prepare();
+    auto* renderer = dynamic_cast<Renderer*>(loop.renderer());
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->scheduler(), &core.scheduler());
+    EXPECT_EQ(renderer->getLayer(1), core.images[44]);
+    EXPECT_FALSE(renderer->isDay());
+    ASSERT_EQ(loop.configureRenderer(240, 200, false), renderer);
+    ASSERT_NE(renderer->view(), nullptr);
+    EXPECT_EQ(renderer->view()->kind(), OffscreenRenderer::kManeuverKind);
+    EXPECT_EQ(renderer->surface()->width(), 240);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// The Renderer's services over the core: the core's scheduler, the image catalogue's images
+// (variant 1, as the main loop asks for its layers), the display scale that the core learnt
+// from the device, and the platform's uptime clock. What a renderer factory of the main loop
+// hands to each Renderer it makes.
+
+#include <cstdint>
+
+#include "navigation/render/RendererServices.h"
+
+namespace kelvor {
+
+class NavigatorCore;
+
+class CoreRendererServices final : public RendererServices {
+public:
+    // displayScale: dots per inch; below 1 counts as 100.
+    CoreRendererServices(NavigatorCore& core, int32_t displayScale);
+
+    Scheduler& scheduler() override;
+    void getImage(SharedRef<Image>& out, int32_t imageId) override;
+    int32_t displayScale() const override { return scale_; }
+    uint32_t uptimeMs() const override;
+
+private:
+    NavigatorCore& core_;
+    int32_t scale_;
+};
+
+}  // namespace kelvor
