@@ -99,7 +99,8 @@ void Renderer::resize(int32_t width, int32_t height) {
         return;
     }
     view_->setSize(width, height);
-    tilt_ = view_->setTilt(viewMode_, tilt_);
+    // The maneuver picture is always flat, before a resize as after it.
+    tilt_ = view_->setTilt(maneuverView() != nullptr ? 0 : viewMode_, tilt_);
     // The map view's overlays take the view mode and the surface size here.
     if (was == OffscreenRenderer::kBusy || was == OffscreenRenderer::kComplete) {
         renderAgain();
