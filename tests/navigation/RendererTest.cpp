@@ -77,6 +77,13 @@ TEST(RendererTest, OperationsOnTheViewAndTheTask) {
              EXPECT_EQ(r.renderer.surface()->width(), kW + 10);
              EXPECT_EQ(r.listener.heard.size(), 2u);
          }},
+        {"a resized maneuver picture stays flat in the 3D view mode",
+         [](Rig& r) {
+             r.renderer.setViewMode(1);
+             r.drawPicture();
+             r.renderer.resize(kW, kH + 20);
+             EXPECT_EQ(r.renderer.view()->mode3d(), 0);
+         }},
         {"setLayer outside 1..7 only lets the reference go",
          [](Rig& r) {
              const SharedRef<Image> image(std::make_unique<FakeImage>(4, 4));
