@@ -110,8 +110,15 @@ void Renderer::resize(int32_t width, int32_t height) {
 bool Renderer::isBusy() const { return view_ && view_->state() == OffscreenRenderer::kBusy; }
 
 void Renderer::setManeuvers(const ManeuverPicture* picture) {
-    if (view_) {
-        view_->setManeuver(picture);
+    if (!view_) {
+        return;
+    }
+    // A picture half drawn from the old description would mix the two: it starts again.
+    const bool wasBusy = view_->state() == OffscreenRenderer::kBusy;
+    abandonIfBusy();
+    view_->setManeuver(picture);
+    if (wasBusy) {
+        renderAgain();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/winapi/png/PngFile.h"
 #include "tests/navigation/RendererFixtures.h"
 #include "tests/support/FakeImage.h"
+#include "tests/support/RecordingGraphics.h"
 
 namespace kelvor {
 namespace {
@@ -321,12 +322,29 @@ TEST(ManeuverRendererTest, RoadsWithinTenUnitsAreShownAtTheSixtyUnitScale) {
 
     Renderer renderer(services);
     renderer.requestRender(&route.route, &route.projection, &route.history);
+    renderer.setLayer(2, SharedRef<Image>(std::make_unique<FakeImage>(10, 12)));
     renderer.showManeuver(kW, kH);
     renderer.setManeuvers(&picture);
     renderer.renderManeuver();
     test::runUntilDone(services, renderer);
-    ASSERT_EQ(renderer.view()->state(), OffscreenRenderer::kComplete);
-    EXPECT_EQ(renderer.view()->scale(), std::min(kW * 1024 / 60, kH * 1024 / 100));
+    OffscreenRenderer& view = *renderer.view();
+    ASSERT_EQ(view.state(), OffscreenRenderer::kComplete);
+    EXPECT_EQ(view.scale(), std::min(kW * 1024 / 60, kH * 1024 / 100));
+
+    // The route ends in the picture: the destination icon stands on its end, drawn over the
+    // picture by paintTo.
+    view.projectPoint(1008, 1000, true);
+    const OffscreenRenderer::IconPlace& icon = view.destinationIcon();
+    ASSERT_TRUE(icon.placed);
+    EXPECT_EQ(std::make_pair(icon.x, icon.y), std::make_pair(view.outX(), view.outY()));
+    RecordingGraphics graphics(kW, kH);
+    renderer.paintTo(graphics, 0, 0);
+    ASSERT_EQ(graphics.ops().size(), 2u);
+    EXPECT_EQ(graphics.ops()[1].rfind("drawImage(10,12," + std::to_string(icon.x - 6) + "," +
+                                          std::to_string(icon.y - 12) + ",",
+                                      0),
+              0u)
+        << graphics.ops()[1];
 }
 
 TEST(ManeuverRendererTest, RouteLinksThatLoopEndTheWalk) {

@@ -122,6 +122,20 @@ TEST(RendererTest, OperationsOnTheViewAndTheTask) {
              EXPECT_EQ(r.services.deletedStates, (std::vector<int32_t>{-2}));
              EXPECT_EQ(r.state(), OffscreenRenderer::kNew);
          }},
+        {"a new description for a busy view starts its picture again",
+         [](Rig& r) {
+             r.renderer.showManeuver(kW, kH);
+             r.renderer.setManeuvers(&r.route.picture);
+             r.renderer.renderManeuver();
+             (void)r.renderer.run();  // phase 0: turned by the old heading
+             ASSERT_EQ(r.renderer.view()->angle(), r.route.picture.heading);
+             ManeuverPicture turned = r.route.picture;
+             turned.heading = (turned.heading + 90) % 360;
+             r.renderer.setManeuvers(&turned);
+             test::runUntilDone(r.services, r.renderer);
+             EXPECT_EQ(r.state(), OffscreenRenderer::kComplete);
+             EXPECT_EQ(r.renderer.view()->angle(), turned.heading);
+         }},
         {"without a view the task sleeps", [](Rig& r) { EXPECT_EQ(r.renderer.run(), -1); }},
         {"after renderManeuver the next pass runs the task and the listener hears state 2",
          [](Rig& r) {
