@@ -69,6 +69,21 @@ public:
     int32_t mapOverlayMode() const override { return 0; }
     std::array<int32_t, 2> lastPosition() const override { return {0, 0}; }
     void storeLastPosition(int32_t, int32_t) override {}
+    bool trafficOption() const override { return false; }
+    bool trafficDisabled() const override { return false; }
+    void switchTrafficOff() override {}
+    bool trafficDetail() const override { return false; }
+    int32_t routePreference() const override { return 0; }
+    int32_t requestPreference() const override { return 0; }
+    bool extraPreference() const override { return false; }
+    std::array<bool, 2> reportOptions() const override { return {false, false}; }
+    bool firstRouteDone() const override { return false; }
+    void setFirstRouteDone(bool) override {}
+    void setViewDimension(int32_t) override {}
+    void setDisplayOption(int32_t) override {}
+    bool soundOption() const override { return false; }
+    int32_t routeUpdatePreference() const override { return 0; }
+    void setReportPeriodMs(int32_t) override {}
 };
 
 // A guided drive: the core double, the session with a loaded route and the main loop.

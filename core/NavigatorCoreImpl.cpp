@@ -660,6 +660,18 @@ int32_t NavigatorCoreImpl::saveSettings(int32_t budgetMs) {
     return static_cast<int32_t>(services_->GetUptimeMillis() - started);
 }
 
+void NavigatorCoreImpl::countAudit(int32_t n) {
+    if (audit_ != nullptr) {
+        audit_->incrementCounter(n);
+    }
+}
+
+void NavigatorCoreImpl::auditSetFlag8(bool flag) {
+    if (audit_ != nullptr) {
+        audit_->setCounter(8, flag ? 1 : 0);
+    }
+}
+
 void NavigatorCoreImpl::playPrompt(const std::vector<int32_t>& clipIds) {
     if (mediaPlayer_ != nullptr) {
         (void)mediaPlayer_->play(std::span<const int32_t>(clipIds.data(), clipIds.size()));

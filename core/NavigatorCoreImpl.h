@@ -251,6 +251,20 @@ public:
     // Filled by the route and dialog work.
     void endRoute(int32_t flag) override;
     void showStatusText() override;
+    // The route audit's counters; fillRouteAudit comes with the core's audit fill and answers
+    // false until then.
+    bool fillRouteAudit() override { return false; }
+    void auditCount3() override { countAudit(3); }
+    void auditCount5() override { countAudit(5); }
+    void auditCount7() override { countAudit(7); }
+    void auditSetFlag8(bool flag) override;
+    void auditCount9() override { countAudit(9); }
+    void auditCount10() override { countAudit(10); }
+    void auditCount11() override { countAudit(11); }
+    void auditCount12() override { countAudit(12); }
+    void auditCount13() override { countAudit(13); }
+    // The request sender comes with the core's server session.
+    RequestSender* requestSender() const override { return nullptr; }
 
     // Start-up steps that the operation table does not name.
     // Loads the text pack of code (the session's UI language when empty) into a new table.
@@ -296,9 +310,9 @@ public:
     ComponentRegistry* registry() const { return registry_.get(); }
     ScreenStack* screenStack() const { return stack_.get(); }
     NavSession* navSession() const { return navSession_.get(); }
-    NetworManager* networManager() const { return networManager_.get(); }
+    NetworManager* networManager() const override { return networManager_.get(); }
     SoundTable* soundTable() const { return soundTable_.get(); }
-    SoundPlayer* mediaPlayer() const { return mediaPlayer_.get(); }
+    SoundPlayer* mediaPlayer() const override { return mediaPlayer_.get(); }
     ResourceBundle* resourceBundle() const { return resourceBundle_.get(); }
     AuditRecord* auditRecord() const { return audit_.get(); }
     Logger* logger() const { return logger_.get(); }
@@ -308,6 +322,9 @@ public:
     MessageListener& messageListener() { return messages_; }
 
 private:
+    // Adds 1 to route audit counter n when the core has a record.
+    void countAudit(int32_t n);
+
     // The start-up timers' listener.
     class StartupListener final : public TimerListener {
     public:

@@ -112,6 +112,27 @@ public:
     // The source of the fixes; the main loop replaces it.
     std::unique_ptr<PositionSource> positionSource;
 
+    // The route session's. The end points waiting to be put in place (takeEndPoints), and
+    // the end points of the route being driven, with the destination of a second route.
+    SharedRef<Location> pendingOrigin;
+    SharedRef<Location> pendingDestination;
+    SharedRef<Location> routeOrigin;
+    SharedRef<Location> routeDestination;
+    SharedRef<Location> alternativeDestination;
+    // Routes received in this program run.
+    int32_t routeCounter = 0;
+    // The server sends traffic for the route being driven; traffic points came with its
+    // last update.
+    bool trafficOnRoute = false;
+    bool trafficPoints = false;
+    uint8_t trafficShown = 0;
+    // The route ids the server sent with the route.
+    std::vector<uint8_t> routeIds;
+    // Set when this installation's first route was computed in this run.
+    bool firstRoute = false;
+    // Positions waiting to be reported with the next route.
+    std::vector<GeoPoint> pendingPositions;
+
 private:
     std::unique_ptr<Location> newPlace(int32_t kind) const;
 

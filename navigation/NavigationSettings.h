@@ -42,6 +42,37 @@ public:
     virtual std::array<int32_t, 2> lastPosition() const = 0;
     // Keeps a new last position and marks the settings to be saved.
     virtual void storeLastPosition(int32_t latitude, int32_t longitude) = 0;
+
+    // What the route session and its NavHelper read and write. Every setter marks the settings
+    // to be saved.
+    // Settings tag 25: the driver wants traffic information on the route.
+    virtual bool trafficOption() const = 0;
+    // The developer option that keeps traffic off whatever the driver chose.
+    virtual bool trafficDisabled() const = 0;
+    // The server refused traffic: the traffic option and the route preference byte that asks
+    // for traffic go off.
+    virtual void switchTrafficOff() = 0;
+    // The route request's preference values, sent as they are stored: the traffic-detail flag,
+    // the route preference byte (the itinerary also starts again when it changes), the
+    // preference byte among the four fixed values, and the extra preference flag.
+    virtual bool trafficDetail() const = 0;
+    virtual int32_t routePreference() const = 0;
+    virtual int32_t requestPreference() const = 0;
+    virtual bool extraPreference() const = 0;
+    // Settings tags 25 and 18: the two route options that ask for periodic position reports,
+    // copied into the navigation session when a drive starts.
+    virtual std::array<bool, 2> reportOptions() const = 0;
+    // Set once the first route of this installation was computed.
+    virtual bool firstRouteDone() const = 0;
+    virtual void setFirstRouteDone(bool done) = 0;
+    virtual void setViewDimension(int32_t dimension) = 0;
+    virtual void setDisplayOption(int32_t option) = 0;
+    // The sound byte: while set, the media player's state may be asked for.
+    virtual bool soundOption() const = 0;
+    // 0: the route update requests ask the server for its own choice of update.
+    virtual int32_t routeUpdatePreference() const = 0;
+    // The session configuration's route update interval (reportPeriodMs reads it back).
+    virtual void setReportPeriodMs(int32_t ms) = 0;
 };
 
 }  // namespace kelvor

@@ -29,13 +29,16 @@ class ItemContentListener;
 class Location;
 class Log;
 class MainLoop;
+class NetworManager;
 class ProgressCancelListener;
+class RequestSender;
 class RichLocationContext;
 class RouteOption;
 class RouteParam;
 class Scheduler;
 class SessionConfig;
 class Settings;
+class SoundPlayer;
 class SysCanvas;
 class SysServices;
 class TextFormatter;
@@ -351,6 +354,20 @@ public:
     // Shows the position status text: why there is no usable fix.
     virtual void showStatusText() = 0;
 
+    // The route audit's counters. fillRouteAudit fills counters 1, 2 and 4 while a route is
+    // guided (false otherwise); the others add 1 to their counter, auditSetFlag8 sets counter 8
+    // to 1 or 0.
+    virtual bool fillRouteAudit() = 0;
+    virtual void auditCount3() = 0;
+    virtual void auditCount5() = 0;
+    virtual void auditCount7() = 0;
+    virtual void auditSetFlag8(bool flag) = 0;
+    virtual void auditCount9() = 0;
+    virtual void auditCount10() = 0;
+    virtual void auditCount11() = 0;
+    virtual void auditCount12() = 0;
+    virtual void auditCount13() = 0;
+
     // What the core holds for everyone, outside the operation table.
     // The texts of the current language; replaced when the language changes.
     virtual const TextTable& textTable() const = 0;
@@ -366,6 +383,12 @@ public:
     virtual SessionConfig& sessionConfig() = 0;
     // The task that drives a navigation; null before the core made it.
     virtual MainLoop* mainLoop() = 0;
+    // The request queue; null before the core made it.
+    virtual NetworManager* networManager() const = 0;
+    // The sender of the user's requests; null before the core made it.
+    virtual RequestSender* requestSender() const = 0;
+    // The media player that speaks the prompts; null before the core made it.
+    virtual SoundPlayer* mediaPlayer() const = 0;
     virtual Scheduler& scheduler() = 0;
     virtual SysServices& sysServices() = 0;
     // Where diagnostic records go.

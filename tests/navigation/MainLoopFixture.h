@@ -63,6 +63,24 @@ public:
         stored = {latitude, longitude};
         ++stores;
     }
+    bool trafficOption() const override { return traffic; }
+    bool trafficDisabled() const override { return trafficOff; }
+    void switchTrafficOff() override {
+        traffic = false;
+        trafficPreference = false;
+    }
+    bool trafficDetail() const override { return detail; }
+    int32_t routePreference() const override { return preference; }
+    int32_t requestPreference() const override { return 0; }
+    bool extraPreference() const override { return false; }
+    std::array<bool, 2> reportOptions() const override { return reports; }
+    bool firstRouteDone() const override { return firstRoute; }
+    void setFirstRouteDone(bool done) override { firstRoute = done; }
+    void setViewDimension(int32_t dimension) override { dimensionSet = dimension; }
+    void setDisplayOption(int32_t option) override { optionSet = option; }
+    bool soundOption() const override { return false; }
+    int32_t routeUpdatePreference() const override { return updatePreference; }
+    void setReportPeriodMs(int32_t ms) override { reportMs = ms; }
 
     int32_t unit = 0;
     int32_t backlight = 0;
@@ -76,6 +94,16 @@ public:
     int32_t reportMs = 60000;
     std::array<int32_t, 2> stored{52000000, 13000000};
     int32_t stores = 0;
+    bool traffic = false;
+    bool trafficOff = false;
+    bool trafficPreference = true;
+    bool detail = false;
+    int32_t preference = 0;
+    std::array<bool, 2> reports{};
+    bool firstRoute = false;
+    int32_t dimensionSet = -1;
+    int32_t optionSet = -1;
+    int32_t updatePreference = 1;
 };
 
 // Records every call as a line; flags and answers are fields.

@@ -658,6 +658,30 @@ TEST(NavServerTest, UnknownPlacesAndPlannedRoutesAnswerAnError) {
     EXPECT_EQ(planned.code, NavServer::kErrNotServed);
 }
 
+TEST(NavServerTest, RouteUpdatesChangeNothingAndRouteLinesGiveKindAndOrigin) {
+    const CityWorld world(kSeed);
+    Session client;
+    ASSERT_FALSE(client.startSession().empty());
+    const CityWorld::Point start = addressPoint(world, world.streets()[3].name, 45);
+    int32_t latitude = 0;
+    int32_t longitude = 0;
+    ASSERT_TRUE(CityWorld::toDegrees(start, latitude, longitude));
+    ASSERT_TRUE(client.exchange(4, routeBody(End(start), {world.streets()[0].name, 31})).done);
+    EXPECT_TRUE(client.server.requestLog().back().ends_with(
+        " kind=0 origin=" + std::to_string(latitude) + "," + std::to_string(longitude)));
+
+    // A patch header with no flags, then the update's two closing bytes.
+    const Heard update = client.exchange(14, Bytes{0, 3, 0, 40, 1, 20});
+    ASSERT_TRUE(update.done);
+    ASSERT_EQ(update.types(), (std::vector<int32_t>{27, 32}));
+    EXPECT_EQ(update.answers[0].second, Bytes{0});
+    EXPECT_EQ(update.answers[1].second, (Bytes{0, 0}));
+    EXPECT_TRUE(client.server.requestLog().back().ends_with("answers=27,32,end at=3,40"));
+
+    const Heard cut = client.exchange(14, Bytes{0, 3});
+    EXPECT_EQ(cut.code, NavServer::kErrBadRequest);
+}
+
 TEST(NavServerTest, PlainFetchAnswersOneTextThatTheClientsFetchReads) {
     Session client;
     const std::string url = "http://127.0.0.1:" + std::to_string(client.port) + "/fetch/news";

@@ -5,6 +5,8 @@
 #include "net/codec/RequestHeader.h"
 #include "net/codec/ResponseBuilder.h"
 #include "net/codec/RouteRequestBody.h"
+#include "net/codec/RouteUpdateAnswers.h"
+#include "net/codec/RouteUpdateBody.h"
 #include "tools/navserver/CityRoute.h"
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/PackStore.h"
@@ -33,6 +35,7 @@ enum MessageType : int32_t {
     kSessionRequest = 8,
     kPointRequest = 10,
     kSyncRequest = 11,
+    kRouteUpdate = 14,
     kPlannedRoute = 21,
     kKeepAlive = 22,
     kAudit = 23,
@@ -45,6 +48,8 @@ enum AnswerType : int32_t {
     kSyncVerify = 15,
     kSyncEntry = 16,
     kRouteSession = 18,
+    kRoutePatchHeader = 27,
+    kRouteUpdateEnd = 32,
     kKeepAliveAnswer = 35,
     kRoutePoints = 36,
 };
@@ -72,6 +77,8 @@ struct Outcome {
     bool failed = false;
     int32_t code = 0;
     std::string text;
+    // Appended to the request's log line (" kind=K origin=LAT,LON" for a route request).
+    std::string note;
 
     static Outcome error(int32_t code, std::string text) {
         Outcome outcome;
@@ -122,6 +129,8 @@ public:
     }
     bool ok() const { return status_ == ByteStream::kOk; }
     Chunk chunk(int32_t status) const { return {status, ResponseBuilder::unreadBytes(stream_)}; }
+    ByteStream& stream() { return stream_; }
+    void take(int32_t status) { status_ |= status; }
 
 private:
     ByteStream stream_{2048};
@@ -174,6 +183,7 @@ struct NavServer::Impl {
     Outcome sync(ByteStream& in);
     Outcome point(ByteStream& in);
     Outcome route(ByteStream& in);
+    Outcome routeUpdate(ByteStream& in);
     int32_t resolve(const RequestPlace& request, CityWorld::Place& out) const;
     void serve(const httplib::Request& request, httplib::Response& response);
     void sendBytes(httplib::Response& response, Bytes bytes, bool applyCuts);
@@ -297,6 +307,8 @@ Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in) {
         case kRouteRequest:
         case kRouteRequestAlternate:
             return route(in);
+        case kRouteUpdate:
+            return routeUpdate(in);
         case kPlannedRoute:
             return Outcome::error(kErrNotServed, "Planned routes are not served");
         default:
@@ -433,12 +445,19 @@ Outcome NavServer::Impl::route(ByteStream& in) {
     }
     const RequestPlace& from = request.origin;
     const RequestPlace& to = request.destination;
+    const std::string note = " kind=" + std::to_string(request.kind) +
+                             " origin=" + std::to_string(from.latitude) + "," +
+                             std::to_string(from.longitude);
     CityWorld::Place origin, destination;
     if (resolve(from, origin) != CityWorld::kOk) {
-        return Outcome::error(kErrNoAddress, "Start not found");
+        Outcome outcome = Outcome::error(kErrNoAddress, "Start not found");
+        outcome.note = note;
+        return outcome;
     }
     if (resolve(to, destination) != CityWorld::kOk) {
-        return Outcome::error(kErrNoAddress, "Destination not found");
+        Outcome outcome = Outcome::error(kErrNoAddress, "Destination not found");
+        outcome.note = note;
+        return outcome;
     }
     std::vector<CityWorld::Piece> pieces;
     CityRoute::Records records;
@@ -451,15 +470,36 @@ Outcome NavServer::Impl::route(ByteStream& in) {
         turns.push_back(turnsOf(world, pieces));
     }
     Outcome outcome;
+    outcome.note = note;
     Payload parameters;
-    parameters.shortValue(1).byte(1);  // the route ids: one route
-    parameters.intValue(kRouteUpdateSeconds);
-    parameters.byte(0).intValue(0).byte(0);
+    RouteUpdateAnswers::Parameters values;
+    values.routeIds = {1};  // one route
+    values.updateSeconds = kRouteUpdateSeconds;
+    parameters.take(RouteUpdateAnswers::writeParameters(parameters.stream(), values));
     outcome.answers.push_back(parameters.chunk(kRouteSession));
     outcome.answers.push_back({kRouteFirstPart, records.header});
     for (Bytes& block : records.blocks)
         outcome.answers.push_back({kRouteSecondPart, std::move(block)});
     if (!records.pointTable.empty()) outcome.answers.push_back({kRoutePoints, records.pointTable});
+    return outcome;
+}
+
+Outcome NavServer::Impl::routeUpdate(ByteStream& in) {
+    RouteUpdateBody request;
+    if (request.read(in) != ByteStream::kOk) {
+        return Outcome::error(kErrBadRequest, "Unreadable route update");
+    }
+    // The city has no traffic: a route's events never change, so every update is answered
+    // with a patch that changes nothing.
+    Outcome outcome;
+    Payload header;
+    header.take(RouteUpdateAnswers::writePatchHeader(header.stream(), {}));
+    outcome.answers.push_back(header.chunk(kRoutePatchHeader));
+    Payload end;
+    end.take(RouteUpdateAnswers::writeUpdateEnd(end.stream()));
+    outcome.answers.push_back(end.chunk(kRouteUpdateEnd));
+    outcome.note =
+        " at=" + std::to_string(request.positionA) + "," + std::to_string(request.positionB);
     return outcome;
 }
 
@@ -583,7 +623,7 @@ void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& 
         line += "end";
     }
     if (gzip) line += " gzip";
-    log(line);
+    log(line + outcome.note);
     sendBytes(response, builder.bytes(), faulted);
 }
 

@@ -623,4 +623,11 @@ void FakeCore::saveAudit(int32_t kind) { record("saveAudit", {number(kind)}); }
 void FakeCore::endRoute(int32_t flag) { record("endRoute", {number(flag)}); }
 void FakeCore::showStatusText() { record("showStatusText", {}); }
 
+bool FakeCore::fillRouteAudit() {
+    record("fillRouteAudit", {});
+    return true;
+}
+
+void FakeCore::auditSetFlag8(bool on) { record("auditSetFlag8", {flag(on)}); }
+
 }  // namespace kelvor

@@ -91,6 +91,9 @@ public:
     MainLoop* loop = nullptr;
     // playPrompt also hands the prompt to this player when set (the core's media player).
     SoundPlayer* promptPlayer = nullptr;
+    // What networManager and requestSender answer.
+    NetworManager* manager = nullptr;
+    RequestSender* sender = nullptr;
     // What getSegmentClipDuration answers.
     int32_t segmentClipMs = 0;
     uint8_t handlerFlag = 0;
@@ -240,6 +243,16 @@ public:
     void saveAudit(int32_t kind) override;
     void endRoute(int32_t flag) override;
     void showStatusText() override;
+    bool fillRouteAudit() override;
+    void auditCount3() override { record("auditCount3", {}); }
+    void auditCount5() override { record("auditCount5", {}); }
+    void auditCount7() override { record("auditCount7", {}); }
+    void auditSetFlag8(bool flag) override;
+    void auditCount9() override { record("auditCount9", {}); }
+    void auditCount10() override { record("auditCount10", {}); }
+    void auditCount11() override { record("auditCount11", {}); }
+    void auditCount12() override { record("auditCount12", {}); }
+    void auditCount13() override { record("auditCount13", {}); }
 
     const TextTable& textTable() const override { return texts_; }
     const UiConfig& uiConfig() const override { return config; }
@@ -247,6 +260,9 @@ public:
     Settings& settings() override { return userSettings; }
     SessionConfig& sessionConfig() override { return session; }
     MainLoop* mainLoop() override { return loop; }
+    NetworManager* networManager() const override { return manager; }
+    RequestSender* requestSender() const override { return sender; }
+    SoundPlayer* mediaPlayer() const override { return promptPlayer; }
     Scheduler& scheduler() override { return scheduler_; }
     SysServices& sysServices() override { return services; }
     Log& log() override { return records; }
