@@ -87,6 +87,7 @@ public:
     int32_t kind() const { return kind_; }
     int32_t routeId() const { return routeId_; }
     bool firstRoute() const { return firstRoute_; }
+    const SharedRef<Location>& origin() const { return origin_; }
     const std::vector<RouteOption>& options() const { return options_; }
 
 private:

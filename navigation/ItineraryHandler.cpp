@@ -69,6 +69,9 @@ void ItineraryHandler::start() {
             }
             visited_.restart();
             (void)visited_.visit(walk_.segmentId);
+            // A new walk: the lists of an earlier one would make its first piece look done.
+            previous_->reset();
+            current_->reset();
             entryCounter_ = 0;
             flag_ = 0;
             stopRequest_ = false;
