@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "core/CoreNavigationSettings.h"
 #include "core/CustomizationDefaults.h"
+#include "core/NavigatorCoreImpl.h"
+#include "guidance/NavSession.h"
+#include "navigation/ItineraryHandler.h"
+#include "navigation/RouteSession.h"
 #include "places/TextHistory.h"
 
 namespace kelvor {
@@ -82,6 +87,30 @@ ComponentFactories ComponentFactories::program() {
                              611, 612, 650, 651, 701, 702, 900, 901, 950, 951, 952, 1001};
     table.handlerRow(900)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<TextHistory>(core, id);
+    };
+    // The route session and the itinerary work on the core's navigation session and settings
+    // reader; a core without them (a test's) has neither.
+    table.routeSession = [](NavigatorCore& core, int32_t,
+                            MainLoop* loop) -> std::unique_ptr<HandlerBase> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        if (impl == nullptr || impl->navSession() == nullptr ||
+            impl->writableNavigationSettings() == nullptr || impl->soundTable() == nullptr) {
+            return nullptr;
+        }
+        auto session = std::make_unique<RouteSession>(RouteSession::Parts{
+            core, *impl->navSession(), *impl->writableNavigationSettings(), impl->netConfig(),
+            impl->richLocationContext(), *impl->soundTable(), 0});
+        session->attachMainLoop(loop);
+        return session;
+    };
+    table.handlerRow(405)->make = [](NavigatorCore& core, int32_t) -> std::unique_ptr<HandlerBase> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        if (impl == nullptr || impl->navSession() == nullptr ||
+            impl->writableNavigationSettings() == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<ItineraryHandler>(ItineraryHandler::Parts{
+            core, *impl->navSession(), *impl->writableNavigationSettings()});
     };
     for (const int32_t id : plain) {
         table.screens.push_back({id, kNoItem, {}});

@@ -11,7 +11,7 @@ namespace kelvor {
 
 CoreNavigationSettings::CoreNavigationSettings(Settings& settings,
                                                const CustomizationDefaults& config,
-                                               const SessionConfig& session)
+                                               SessionConfig& session)
     : settings_(settings), config_(config), session_(session) {}
 
 int32_t CoreNavigationSettings::unitSetting() const { return settings_.value(Settings::kTagUnits); }
@@ -56,6 +56,40 @@ void CoreNavigationSettings::storeLastPosition(int32_t latitude, int32_t longitu
     fix.longitude = longitude;
     settings_.setStoredFix(fix);
     settings_.markDirty();
+}
+
+bool CoreNavigationSettings::trafficOption() const { return settings_.flag(Settings::kTagTraffic); }
+
+bool CoreNavigationSettings::trafficDisabled() const {
+    return settings_.flag(Settings::kTagDisableTraffic);
+}
+
+void CoreNavigationSettings::switchTrafficOff() {
+    settings_.setValue(Settings::kTagTraffic, 0);
+    settings_.setValue(kTagTrafficFeature, 0);
+    settings_.markDirty();
+}
+
+bool CoreNavigationSettings::trafficDetail() const { return settings_.flag(kTagTrafficDetail); }
+
+int32_t CoreNavigationSettings::routePreference() const {
+    return settings_.value(Settings::kTagRouteChoice);
+}
+
+std::array<bool, 2> CoreNavigationSettings::reportOptions() const {
+    return {settings_.flag(Settings::kTagTraffic), settings_.flag(Settings::kTagRouteFlag)};
+}
+
+void CoreNavigationSettings::setViewDimension(int32_t dimension) {
+    settings_.setValue(kTagViewDimension, dimension);
+}
+
+void CoreNavigationSettings::setDisplayOption(int32_t option) {
+    settings_.setValue(kTagDisplayOption, option);
+}
+
+void CoreNavigationSettings::setReportPeriodMs(int32_t ms) {
+    session_.setRouteUpdateIntervalMs(static_cast<uint32_t>(ms < 0 ? 0 : ms));
 }
 
 }  // namespace kelvor

@@ -37,7 +37,7 @@ public:
 
     // All three must outlive this object.
     CoreNavigationSettings(Settings& settings, const CustomizationDefaults& config,
-                           const SessionConfig& session);
+                           SessionConfig& session);
 
     int32_t unitSetting() const override;
     int32_t keepBacklight() const override;
@@ -56,10 +56,38 @@ public:
     std::array<int32_t, 2> lastPosition() const override;
     void storeLastPosition(int32_t latitude, int32_t longitude) override;
 
+    // The route session's values. Traffic is tag 25 (route flag 2), switched off together with
+    // tag 37 (the traffic feature flag that follows it) when the server refuses traffic; tag
+    // 38, its other follower, is the traffic detail; tag 3 the route choice; tag 18 the second
+    // report option. The preference byte among the fixed values, the extra preference, the
+    // sound byte and the route-update preference have no setting and keep fixed answers; the
+    // first-route byte lives for the program's run.
+    bool trafficOption() const override;
+    bool trafficDisabled() const override;
+    void switchTrafficOff() override;
+    bool trafficDetail() const override;
+    int32_t routePreference() const override;
+    int32_t requestPreference() const override { return kRequestPreference; }
+    bool extraPreference() const override { return false; }
+    std::array<bool, 2> reportOptions() const override;
+    bool firstRouteDone() const override { return firstRouteDone_; }
+    void setFirstRouteDone(bool done) override { firstRouteDone_ = done; }
+    void setViewDimension(int32_t dimension) override;
+    void setDisplayOption(int32_t option) override;
+    bool soundOption() const override { return false; }
+    int32_t routeUpdatePreference() const override { return kRouteUpdatePreference; }
+    void setReportPeriodMs(int32_t ms) override;
+
+    static constexpr int32_t kTagTrafficFeature = 37;
+    static constexpr int32_t kTagTrafficDetail = 38;
+    static constexpr int32_t kRequestPreference = 0;
+    static constexpr int32_t kRouteUpdatePreference = 1;
+
 private:
     Settings& settings_;
     const CustomizationDefaults& config_;
-    const SessionConfig& session_;
+    SessionConfig& session_;
+    bool firstRouteDone_ = false;
 };
 
 }  // namespace kelvor

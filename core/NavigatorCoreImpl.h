@@ -310,6 +310,8 @@ public:
     ComponentRegistry* registry() const { return registry_.get(); }
     ScreenStack* screenStack() const { return stack_.get(); }
     NavSession* navSession() const { return navSession_.get(); }
+    // The same reader, writable: the route session stores what the server and the driver change.
+    CoreNavigationSettings* writableNavigationSettings() const { return navSettings_.get(); }
     NetworManager* networManager() const override { return networManager_.get(); }
     SoundTable* soundTable() const { return soundTable_.get(); }
     SoundPlayer* mediaPlayer() const override { return mediaPlayer_.get(); }

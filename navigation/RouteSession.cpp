@@ -87,14 +87,20 @@ void RouteSession::attachMainLoop(MainLoop* loop) {
     }
 }
 
+MainLoop* RouteSession::mainLoop() const { return loop_ != nullptr ? loop_ : core_.mainLoop(); }
+
+UiComponent* RouteSession::lookupRouteScreen(int32_t id, int32_t) { return screenFor(id); }
+
+void RouteSession::showRouteScreen(int32_t id, int32_t) { showScreenFor(id); }
+
 void RouteSession::ensureHelper() {
     if (!helper_) {
         helper_ = std::make_unique<NavHelper>(NavHelper::Parts{
             core_, session_, settings_, netConfig_, places_, core_.sysServices(), sounds_});
         helper_->setSession(this);
     }
-    if (loop_ != nullptr) {
-        mapView_ = loop_->configureRenderer(viewWidth_, viewHeight_, true);
+    if (mainLoop() != nullptr) {
+        mapView_ = mainLoop()->configureRenderer(viewWidth_, viewHeight_, true);
     }
 }
 
@@ -326,8 +332,8 @@ void RouteSession::cancelRoute(int32_t, int32_t firstRouteReset) {
     if (helper_) {
         helper_->reset();
     }
-    if (loop_ != nullptr) {
-        loop_->resetRoute(true);
+    if (MainLoop* loop = mainLoop()) {
+        loop->resetRoute(true);
     }
     endRoute();
     if (firstRouteReset != 0 && settings_.firstRouteDone()) {
@@ -454,8 +460,8 @@ UiComponent* RouteSession::screenFor(int32_t id) {
 
 void RouteSession::useAlternativeRoute() {
     recalculate(GuidanceRouteRequest::kKindRecalculation);
-    if (loop_ != nullptr) {
-        loop_->resetRoute(true);
+    if (MainLoop* loop = mainLoop()) {
+        loop->resetRoute(true);
     }
     if (session_.alternativeRoute) {
         session_.route->clear();
@@ -466,7 +472,8 @@ void RouteSession::useAlternativeRoute() {
 }
 
 void RouteSession::rerouteFromPosition(int32_t positionA, int32_t positionB) {
-    if (loop_ == nullptr || !session_.route) {
+    MainLoop* loop = mainLoop();
+    if (loop == nullptr || !session_.route) {
         return;
     }
     SegmentShape shape;
@@ -478,7 +485,7 @@ void RouteSession::rerouteFromPosition(int32_t positionA, int32_t positionB) {
         return;
     }
     std::array<int32_t, 2> degrees{};
-    (void)loop_->projection().toDegrees(point.x, point.y, degrees);
+    (void)loop->projection().toDegrees(point.x, point.y, degrees);
     if (degrees[0] == 0 || degrees[1] == 0) {
         return;
     }
@@ -494,12 +501,13 @@ void RouteSession::rerouteFromPosition(int32_t positionA, int32_t positionB) {
 }
 
 int32_t RouteSession::guidanceState() const {
-    if (loop_ == nullptr) {
+    MainLoop* loop = mainLoop();
+    if (loop == nullptr) {
         return 4;
     }
     const int32_t state = session_.mainLoopState;
     if (state == MainLoop::kStartingGuidance || state == MainLoop::kGuiding) {
-        return loop_->record().kind();
+        return loop->record().kind();
     }
     return 4;
 }
@@ -524,8 +532,8 @@ void RouteSession::toggleMute() {
 void RouteSession::toggleViewSetting() {
     const int32_t option = settings_.displayOption() != 0 ? 0 : 1;
     settings_.setDisplayOption(option);
-    if (loop_ != nullptr && loop_->renderer() != nullptr) {
-        loop_->renderer()->setDisplayOption(option);
+    if (MainLoop* loop = mainLoop(); loop != nullptr && loop->renderer() != nullptr) {
+        loop->renderer()->setDisplayOption(option);
     }
 }
 
@@ -740,8 +748,8 @@ void RouteSession::takeFirstPart(const GuidanceRouteRequest& request, ByteStream
         }
         return;
     }
-    if (loop_ != nullptr) {
-        loop_->resetRoute(true);
+    if (MainLoop* loop = mainLoop()) {
+        loop->resetRoute(true);
     }
     endRoute();
     if (session_.route->receiveRecord(RouteData::kHeaderRecord, unreadBytes(stream)) !=
@@ -762,8 +770,8 @@ void RouteSession::routeInPlace() {
     session_.mainLoopState = MainLoop::kRouteReceived;
     ensureHelper();
     helper_->requestItinerary();
-    if (mapView_ != nullptr && loop_ != nullptr) {
-        (void)mapView_->requestRender(session_.route.get(), &loop_->projection(),
+    if (MainLoop* loop = mainLoop(); mapView_ != nullptr && loop != nullptr) {
+        (void)mapView_->requestRender(session_.route.get(), &loop->projection(),
                                       &session_.idHistory);
     }
 }
@@ -839,8 +847,8 @@ void RouteSession::onCancel(int32_t) {
     if (!requestCancelled_) {
         requestCancelled_ = true;
         alternativesDismissed_ = true;
-        if (loop_ != nullptr) {
-            loop_->wake();
+        if (MainLoop* loop = mainLoop()) {
+            loop->wake();
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/api/ProgressCancelListener.h"
+#include "core/api/RouteScreenLookup.h"
 #include "foundation/SharedRef.h"
 #include "foundation/Timer.h"
 #include "foundation/TimerListener.h"
@@ -43,7 +44,8 @@ class RouteSession final : public HandlerBase,
                            public RouteSessionLink,
                            public RequestListener,
                            public TimerListener,
-                           public ProgressCancelListener {
+                           public ProgressCancelListener,
+                           public RouteScreenLookup {
 public:
     static constexpr int32_t kHandlerId = 400;
     static constexpr int32_t kTimerId = 1;
@@ -174,13 +176,20 @@ public:
                   int32_t length) override;
     void onRequestDone(const SharedRef<ServerMessage>& message) override;
 
+    // The core's lookups of the drive's screens (503 and 504 give none until route planning
+    // has screens of its own).
+    UiComponent* lookupRouteScreen(int32_t id, int32_t value) override;
+    void showRouteScreen(int32_t id, int32_t value) override;
+
     // The timer of a start that waits for a position, and the user leaving its dialog.
     int32_t onTimer(int32_t timerId) override;
     void onCancel(int32_t value) override;
 
     // What the NavHelper, the guidance screens and tests read.
     NavHelper* helper() { return helper_.get(); }
-    MainLoop* mainLoop() { return loop_; }
+    // The main loop attached, else the core's (the core makes its route session before it
+    // may hand over the main loop).
+    MainLoop* mainLoop() const;
     NavSession& session() { return session_; }
     NavigationSettings& settings() { return settings_; }
     const SharedRef<ServerMessage>& requestHeld() const { return request_; }

@@ -47,6 +47,25 @@ TEST_F(CoreNavigationSettingsTest, DisplayChoiceGivesTheViewAndTheGuidanceScreen
     }
 }
 
+TEST_F(CoreNavigationSettingsTest, TheRouteSessionsTrafficAndRouteValues) {
+    settings.setValue(Settings::kTagTraffic, 1);
+    settings.setValue(CoreNavigationSettings::kTagTrafficFeature, 1);
+    settings.setValue(Settings::kTagRouteChoice, 2);
+    settings.setValue(Settings::kTagRouteFlag, 0);
+    EXPECT_TRUE(reader.trafficOption());
+    EXPECT_EQ(reader.routePreference(), 2);
+    EXPECT_EQ(reader.reportOptions(), (std::array<bool, 2>{true, false}));
+    (void)settings.save();
+    reader.switchTrafficOff();
+    EXPECT_FALSE(reader.trafficOption());
+    EXPECT_EQ(settings.value(CoreNavigationSettings::kTagTrafficFeature), 0);
+    EXPECT_TRUE(settings.isDirty());
+    reader.setReportPeriodMs(60000);
+    EXPECT_EQ(session.routeUpdateIntervalMs(), 60000u);
+    reader.setViewDimension(0);
+    EXPECT_EQ(reader.viewDimension(), 0);
+}
+
 TEST_F(CoreNavigationSettingsTest, ReadsTheSettingsAndTheConfiguration) {
     settings.setValue(Settings::kTagTestDrive, 1);
     settings.setValue(CoreNavigationSettings::kTagAutoRerouteOff, 1);

@@ -20,6 +20,9 @@
 #include "guidance/ProjectionHelper.h"
 #include "guidance/RouteData.h"
 #include "guidance/SoundTable.h"
+#include "navigation/ItineraryHandler.h"
+#include "navigation/MainLoop.h"
+#include "navigation/RouteSession.h"
 #include "net/AuditData.h"
 #include "net/AuditRecord.h"
 #include "position/TestDriveSource.h"
@@ -345,6 +348,18 @@ TEST_F(CoreStartupTest, MainLoopIsMadeAtInitAndStartsInTheSecondPhase) {
     core->start(0);
     ASSERT_NE(core->navSession()->positionSource, nullptr);
     EXPECT_EQ(core->navSession()->positionSource->sourceKind(), PositionSource::kKindNone);
+}
+
+TEST_F(CoreStartupTest, TheProgramsRouteSessionAndItineraryWorkOnTheCoresSession) {
+    const ComponentFactories program = ComponentFactories::program();
+    table.routeSession = program.routeSession;
+    table.handlerRow(405)->make = program.handlerRow(405)->make;
+    make();
+    auto* route = dynamic_cast<RouteSession*>(core->createHandler(400));
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->mainLoop(), core->mainLoop());
+    EXPECT_EQ(&route->session(), core->navSession());
+    EXPECT_NE(dynamic_cast<ItineraryHandler*>(core->createHandler(405)), nullptr);
 }
 
 TEST_F(CoreStartupTest, LanguageScreenOpensOnce) {
