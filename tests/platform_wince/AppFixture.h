@@ -62,7 +62,7 @@ protected:
     }
 
     void TearDown() override {
-        if (app_ != nullptr && IsWindow(window_)) {
+        if (IsWindow(window_)) {
             DestroyWindow(window_);
         }
         app_.reset();
@@ -70,9 +70,6 @@ protected:
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         }
     }
-
-    // The period of the scheduler's timer; 0 when none is set.
-    UINT timerPeriod() const;
 
     TempDeviceFolder device_;
     TempProgramRoot root_;

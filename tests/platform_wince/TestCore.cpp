@@ -5,6 +5,7 @@
 namespace kelvor {
 
 TestCore* TestCore::last = nullptr;
+std::function<void(TestCore&)> TestCore::onInit;
 
 std::string RecordingCanvas::take() {
     std::string text;
@@ -49,6 +50,9 @@ void TestCore::init(SysServices& services, int32_t width, int32_t height) {
     recordingCanvas = std::make_unique<RecordingCanvas>(*this, widgets);
     recordingCanvas->setup(width, height);
     canvas = recordingCanvas.get();
+    if (onInit) {
+        onInit(*this);
+    }
 }
 
 std::unique_ptr<NavigatorCore> createNavigatorCore(DeviceServices& device) {

@@ -52,6 +52,8 @@ public:
 
     // The last core that createNavigatorCore made; null before and after it is deleted.
     static TestCore* last;
+    // Called at the end of every core's init, when set.
+    static std::function<void(TestCore&)> onInit;
 
     void init(SysServices& services, int32_t width, int32_t height) override;
 
