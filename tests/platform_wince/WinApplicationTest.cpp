@@ -240,7 +240,7 @@ TEST_F(WinApplicationTest, AWakeFromAnotherThreadRunsAPassSoon) {
     app_->scheduleTimer();
     ASSERT_EQ(timerPeriod(), 0u);
     const int runs = task.runs;
-    std::thread([this, &task] {
+    std::thread([&task] {
         std::lock_guard<GlobalLock> lock(WinApplication::globalLock());
         task.wake();
         WinApplication::current()->wake();
