@@ -305,6 +305,10 @@ void RouteSession::recalculate(int32_t kind) {
         session_.routeOrigin ? session_.routeOrigin : session_.origin;
     const SharedRef<Location> destination =
         session_.routeDestination ? session_.routeDestination : session_.destination;
+    // The route's own end points are the ones to go back to: once guidance runs, the session's
+    // end points are the next target's, no longer the route's.
+    session_.pendingOrigin.assign(origin);
+    session_.pendingDestination.assign(destination);
     switch (checkEndPoints(origin, destination, firstRoute)) {
         case kEndPointsOk:
             restartFromEndPoints(kind, firstRoute);
