@@ -752,6 +752,10 @@ void RouteSession::takeFirstPart(const GuidanceRouteRequest& request, ByteStream
         }
         return;
     }
+    // Without a second route data (offline) an asked-for second route comes here and is the
+    // route in use: nothing is pending any more, or every later start would stop short.
+    alternativePending_ = false;
+    alternativeRequested_ = false;
     if (MainLoop* loop = mainLoop()) {
         loop->resetRoute(true);
     }

@@ -261,6 +261,17 @@ TEST_F(NavHelperTest, AnUpdateUnderAnUnknownSessionReroutesFromTheRoutePosition)
     EXPECT_EQ(origin.kind, Location::kKindCoordinates);
     EXPECT_NEAR(origin.latitude, 52000900, 30);
     EXPECT_NEAR(origin.longitude, 13000000, 30);
+
+    // Offline the route comes into the route in use, and a later recalculation goes out.
+    const SharedRef<ServerMessage> reroute = routeSession.requestHeld();
+    answer(routeSession, reroute, 5, {});
+    EXPECT_FALSE(routeSession.alternativeRoutePending());
+    routeSession.onRequestDone(reroute);
+    giveFix();
+    routeSession.recalculate(1);
+    request = lastRouteRequest();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->kind(), GuidanceRouteRequest::kKindRecalculation);
 }
 
 // A navigation handler that prepares a route result for every map and records the rest.
