@@ -3,6 +3,7 @@
 #include "foundation/Scheduler.h"
 #include "guidance/TrackerStatus.h"
 #include "navigation/render/ManeuverRenderer.h"
+#include "navigation/render/MapRenderer.h"
 #include "navigation/render/OffscreenRenderer.h"
 #include "navigation/render/RendererServices.h"
 #include "navigation/render/Surface565.h"
@@ -49,6 +50,13 @@ const SharedRef<Image>& Renderer::getLayer(int32_t layer) const {
 ManeuverRenderer* Renderer::maneuverView() const {
     if (view_ && view_->kind() == OffscreenRenderer::kManeuverKind) {
         return static_cast<ManeuverRenderer*>(view_.get());
+    }
+    return nullptr;
+}
+
+MapRenderer* Renderer::mapView() const {
+    if (view_ && view_->kind() == OffscreenRenderer::kMapKind) {
+        return static_cast<MapRenderer*>(view_.get());
     }
     return nullptr;
 }
@@ -101,7 +109,7 @@ void Renderer::resize(int32_t width, int32_t height) {
     view_->setSize(width, height);
     // The maneuver picture is always flat, before a resize as after it.
     tilt_ = view_->setTilt(maneuverView() != nullptr ? 0 : viewMode_, tilt_);
-    // The map view's overlays take the view mode and the surface size here.
+    sizeOverlays();
     if (was == OffscreenRenderer::kBusy || was == OffscreenRenderer::kComplete) {
         renderAgain();
     }
@@ -159,10 +167,23 @@ void Renderer::paintTo(Graphics& graphics, int32_t x, int32_t y) {
 }
 
 void Renderer::showMap(int32_t width, int32_t height, int32_t overlayMode) {
-    // The map view fills this; until then the old view stays.
-    (void)width;
-    (void)height;
-    (void)overlayMode;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    deleteView();
+    if (!ensureSurface(width, height)) {
+        return;
+    }
+    createOverlays();
+    dayOverlay_->overlayMode = overlayMode;
+    nightOverlay_->overlayMode = overlayMode;
+    auto view =
+        std::make_unique<MapRenderer>(*this, *surface_, overlay(dayFlag_ != 0), width, height);
+    view->prepare();
+    view->setDayNight(dayFlag_ != 0);
+    tilt_ = view->setTilt(viewMode_, tilt_);
+    view->setOptions(displayOption1_ != 0, displayOption2_ != 0);
+    view_ = std::move(view);
 }
 
 void Renderer::setDisplayOption(int32_t option) {
@@ -180,18 +201,50 @@ void Renderer::setSecondDisplayOption(int32_t option) {
 }
 
 int32_t Renderer::tiltBy(int32_t step) {
-    // The map view turns a non-zero step into a new tilt of its 3D view here.
     tilt_ += step;
+    MapRenderer* view = mapView();
+    if (view == nullptr || step == 0) {
+        return tilt_;
+    }
+    abandonIfBusy();
+    // A tilt outside the view's range is refused: the one in force stays.
+    tilt_ = view->setTilt(viewMode_, tilt_);
+    renderMap(nullptr, 0);
     return tilt_;
 }
 
 void Renderer::setViewMode(int32_t mode) {
     viewMode_ = mode != 0 ? 1 : 0;
-    // The map view takes the new mode here.
+    MapRenderer* view = mapView();
+    if (view == nullptr) {
+        return;
+    }
+    abandonIfBusy();
+    sizeOverlays();
+    tilt_ = view->setTilt(viewMode_, tilt_);
+    renderMap(nullptr, 0);
+}
+
+void Renderer::sizeOverlays() {
+    const bool hasSurface = surface_ && surface_->hasBuffers();
+    const int32_t w = hasSurface ? surface_->width() : 200;
+    const int32_t h = hasSurface ? surface_->height() : 300;
+    for (MapOverlay* each : {dayOverlay_.get(), nightOverlay_.get()}) {
+        if (each != nullptr) {
+            each->sizeFor(viewMode_, w, h);
+        }
+    }
 }
 
 void Renderer::createOverlays() {
-    // The map view makes its day and night overlays here.
+    const int32_t s = services_.displayScale();
+    if (!dayOverlay_) {
+        dayOverlay_ = std::make_unique<MapOverlay>(MapOverlay::kDay, s);
+    }
+    if (!nightOverlay_) {
+        nightOverlay_ = std::make_unique<MapOverlay>(MapOverlay::kNight, s);
+    }
+    sizeOverlays();
 }
 
 void Renderer::createPalettes() {
@@ -205,9 +258,17 @@ void Renderer::createPalettes() {
 }
 
 void Renderer::renderMap(const TrackerStatus* status, int32_t overview) {
-    // The map view renders here (and answers whether it started a frame).
-    (void)status;
-    (void)overview;
+    MapRenderer* view = mapView();
+    if (view == nullptr) {
+        return;
+    }
+    if (!dayOverlay_ || !nightOverlay_) {
+        createOverlays();
+    }
+    view->setOverlay(overlay(dayFlag_ != 0));
+    if (view->request(status, listener_, overview != 0) != 0) {
+        wake();
+    }
 }
 
 void Renderer::showManeuver(int32_t width, int32_t height) {

@@ -9,9 +9,9 @@
 // A view that is drawing (state 1) is abandoned (state -2) before the Renderer changes or
 // deletes it, so that an abandoned view never draws on.
 //
-// The map-view operations (showMap, renderMap, createOverlays and the map branches of resize,
-// setViewMode, tiltBy and setPalette) belong to the map view, which fills them; until then
-// showMap keeps the old view, renderMap renders nothing and createOverlays makes nothing.
+// The map view draws with a day or a night MapOverlay, which are made on first use: showMap and
+// renderMap make them when one is missing, so that no map is drawn without its overlay. Each
+// overlay is sized for the view mode and the surface (200 x 300 before there is a surface).
 //
 // The day flag is stored whenever it is set, also before any view exists, so that the first
 // picture already uses the palette chosen; a view is told only when there is one.
@@ -23,11 +23,13 @@
 #include "foundation/SharedRef.h"
 #include "foundation/Task.h"
 #include "navigation/GuidanceRenderer.h"
+#include "navigation/render/MapOverlay.h"
 #include "navigation/render/MapPalette.h"
 
 namespace kelvor {
 
 class ManeuverRenderer;
+class MapRenderer;
 class OffscreenRenderer;
 class RendererServices;
 class Surface565;
@@ -82,6 +84,7 @@ public:
     RenderListener* renderListener() const { return listener_; }
     RendererServices& services() const { return services_; }
     const MapPalette* palette(bool day) const { return (day ? day_ : night_).get(); }
+    const MapOverlay* overlay(bool day) const { return (day ? dayOverlay_ : nightOverlay_).get(); }
     OffscreenRenderer* view() const { return view_.get(); }
     Surface565* surface() const { return surface_.get(); }
     bool isDay() const { return dayFlag_ != 0; }
@@ -90,6 +93,9 @@ public:
 
 private:
     ManeuverRenderer* maneuverView() const;
+    MapRenderer* mapView() const;
+    // Sizes both overlays for the view mode and the surface.
+    void sizeOverlays();
     void abandonIfBusy();
     void deleteView();
     // Creates the surface or resizes it to w x h; false when it cannot have that size.
@@ -105,6 +111,8 @@ private:
     std::array<SharedRef<Image>, kLayerCount> layers_;
     std::unique_ptr<MapPalette> day_;
     std::unique_ptr<MapPalette> night_;
+    std::unique_ptr<MapOverlay> dayOverlay_;
+    std::unique_ptr<MapOverlay> nightOverlay_;
     std::unique_ptr<Surface565> surface_;
     std::unique_ptr<OffscreenRenderer> view_;
     int32_t tilt_ = 160;

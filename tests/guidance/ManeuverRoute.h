@@ -21,6 +21,7 @@ struct Leg {
     int32_t direction = 0;
     int32_t suffix = -1;        // road suffix code; -1 none
     bool recordedName = false;  // the route carries a spoken clip of the name
+    int32_t sideClass = 4;      // road class of the side street at the junction that begins it
 };
 
 struct ManeuverRoute {
@@ -60,7 +61,8 @@ inline ManeuverRoute maneuverRoute(const std::vector<Leg>& legs, int32_t maxSegm
             const RouteRecordWriter::Point d = unit(heading);
             RouteRecordWriter::Segment side = segment(
                 5000 + static_cast<int32_t>(l),
-                {at, {at.x + 75 * d.x, at.y + 75 * d.y}, {at.x + 150 * d.x, at.y + 150 * d.y}});
+                {at, {at.x + 75 * d.x, at.y + 75 * d.y}, {at.x + 150 * d.x, at.y + 150 * d.y}},
+                leg.sideClass);
             side.names = {name("Side Street " + std::to_string(l))};
             route.back().forward.successors.push_back({side.id, true, true});
             sides.push_back(side);
