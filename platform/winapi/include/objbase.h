@@ -8,6 +8,7 @@ typedef LONG HRESULT;
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000eu);
@@ -26,3 +27,6 @@ HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 void CoUninitialize();
 // A random GUID (version 4).
 HRESULT CoCreateGuid(GUID* pguid);
+// The braced text form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper-case hex) and its zero
+// into lpsz; the characters written with the zero, or 0 when cchMax is below 39.
+int StringFromGUID2(const GUID& rguid, LPWSTR lpsz, int cchMax);

@@ -40,6 +40,7 @@ inline constexpr int WSAECONNREFUSED = 10061;
 inline constexpr int WSAEHOSTUNREACH = 10065;
 inline constexpr int WSAVERNOTSUPPORTED = 10092;
 inline constexpr int WSANOTINITIALISED = 10093;
+inline constexpr int WSAHOST_NOT_FOUND = 11001;
 
 inline constexpr int WSADESCRIPTION_LEN = 256;
 inline constexpr int WSASYS_STATUS_LEN = 128;
@@ -63,6 +64,18 @@ typedef struct sockaddr SOCKADDR;
 typedef struct sockaddr* PSOCKADDR;
 typedef struct sockaddr* LPSOCKADDR;
 
+// A host's entry; the field order of a 64-bit build.
+struct hostent {
+    char* h_name;
+    char** h_aliases;
+    short h_addrtype;
+    short h_length;
+    char** h_addr_list;
+};
+typedef struct hostent HOSTENT;
+typedef struct hostent* PHOSTENT;
+typedef struct hostent* LPHOSTENT;
+
 // Version 2.2 and below down to 1.1; 0 on success, else the error code (nothing to ask
 // WSAGetLastError).
 int WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData);
@@ -77,3 +90,7 @@ int connect(SOCKET s, const struct sockaddr* name, int namelen);
 // Bytes received, 0 once the peer closed the link, or SOCKET_ERROR; flags must be 0.
 int recv(SOCKET s, char* buf, int len, int flags);
 int closesocket(SOCKET s);
+// The IPv4 addresses of a host name (or a dotted address) after WSAStartup; null with
+// WSAHOST_NOT_FOUND when there are none. The entry belongs to the calling thread and lasts
+// until its next call.
+struct hostent* gethostbyname(const char* name);

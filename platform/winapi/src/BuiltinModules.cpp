@@ -1,6 +1,8 @@
 #include "platform/winapi/src/BuiltinModules.h"
 
 #include <aygshell.h>
+#include <cfgmgrapi.h>
+#include <connmgr.h>
 
 #include <fstream>
 #include <map>
@@ -53,8 +55,19 @@ private:
         auto shell = std::make_unique<Module>();
         shell->exports = {
             {"SHFullScreen", 0, BuiltinModules::procedureOf(&SHFullScreen)},
-            {"SHInitExtraControls", 0, BuiltinModules::procedureOf(&SHInitExtraControls)}};
+            {"SHInitExtraControls", 0, BuiltinModules::procedureOf(&SHInitExtraControls)},
+            {nullptr, kProcessConfigXmlOrdinal,
+             BuiltinModules::procedureOf(&DMProcessConfigXML)}};
         byName["aygshell.dll"] = std::move(shell);
+        auto cellcore = std::make_unique<Module>();
+        cellcore->exports = {
+            {"ConnMgrConnectionStatus", 0, BuiltinModules::procedureOf(&ConnMgrConnectionStatus)},
+            {"ConnMgrEstablishConnectionSync", 0,
+             BuiltinModules::procedureOf(&ConnMgrEstablishConnectionSync)},
+            {"ConnMgrProviderMessage", 0, BuiltinModules::procedureOf(&ConnMgrProviderMessage)},
+            {"ConnMgrReleaseConnection", 0,
+             BuiltinModules::procedureOf(&ConnMgrReleaseConnection)}};
+        byName["cellcore.dll"] = std::move(cellcore);
     }
 };
 

@@ -152,6 +152,14 @@ DisplaySettings DeviceFolder::display() {
     return settings;
 }
 
+std::string DeviceFolder::readFile(const std::string& name) {
+    std::ifstream file(path() + "/" + name, std::ios::binary);
+    std::string text(kMaxFileBytes, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(file.gcount()));
+    return text;
+}
+
 void DeviceFolder::appendLog(const std::string& line) {
     std::string text = line;
     for (char& c : text) {

@@ -35,6 +35,22 @@
 //
 // "modules.txt" marks built-in modules missing, one "missing <name>" line each (for example
 // "missing cellcore.dll"), so that a run can go without a device library.
+//
+// "connmgr.txt" is the connection manager of "cellcore.dll", one line each, all optional:
+//
+//   status 16                  what every connection status query answers (16 connected,
+//                              32 disconnected); without it a connection that was established
+//                              and not released is connected, anything else disconnected
+//   establish 0                establishing a connection fails (1, the default: it succeeds)
+//   proxy {GUID} host:port     the HTTP proxy that the proxy provider gives for a connection
+//                              to that destination network
+//
+// Each connection manager call appends a line to "log.txt": "connmgr: status",
+// "connmgr: establish {GUID}", "connmgr: proxy {GUID}", "connmgr: release".
+//
+// "provisioning/" answers the configuration manager's characteristic queries: the query of type
+// T answers the whole file "provisioning/T.xml" (for example CM_ProxyEntries.xml), or an empty
+// characteristic of that type without the file. Each query logs "provisioning: query T".
 
 #include <cstdint>
 #include <string>
@@ -57,6 +73,8 @@ public:
     [[nodiscard]] static bool findBluetooth(uint64_t address, std::string& host, uint16_t& port);
 
     static DisplaySettings display();
+    // The device folder's file at the relative name, up to kMaxFileBytes; empty when missing.
+    static std::string readFile(const std::string& name);
     // Appends one line to the device's log; a line break inside the text becomes a space.
     static void appendLog(const std::string& line);
 

@@ -4,6 +4,9 @@
 #include <windows.h>
 
 #include <random>
+#include <string>
+
+#include "platform/winapi/src/GuidText.h"
 
 namespace {
 
@@ -43,4 +46,16 @@ HRESULT CoCreateGuid(GUID* pguid) {
         pguid->Data4[i] = bytes[8 + i];
     }
     return S_OK;
+}
+
+int StringFromGUID2(const GUID& rguid, LPWSTR lpsz, int cchMax) {
+    const std::string text = kelvor::GuidText::format(rguid);
+    if (lpsz == nullptr || cchMax < static_cast<int>(text.size()) + 1) {
+        return 0;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        lpsz[i] = static_cast<WCHAR>(text[i]);
+    }
+    lpsz[text.size()] = 0;
+    return static_cast<int>(text.size()) + 1;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/HandleTable.h"
+#include "platform/winapi/src/HostLookup.h"
 #include "platform/winapi/src/KernelObject.h"
 #include "platform/winapi/src/PosixDescriptor.h"
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kelvor {
 namespace {
@@ -88,6 +90,44 @@ int WSACleanup() {
         }
     } while (!kelvor::startups.compare_exchange_weak(count, count - 1));
     return 0;
+}
+
+struct hostent* gethostbyname(const char* name) {
+    if (kelvor::startups.load() <= 0) {
+        kelvor::fail(WSANOTINITIALISED);
+        return nullptr;
+    }
+    if (name == nullptr) {
+        kelvor::fail(WSAEFAULT);
+        return nullptr;
+    }
+    // The thread's entry: its name, the addresses and the two null-ended lists.
+    struct Entry {
+        hostent host{};
+        std::string name;
+        std::vector<uint32_t> addresses;
+        std::vector<char*> addressList;
+        char* aliases[1] = {nullptr};
+    };
+    thread_local Entry entry;
+    std::vector<uint32_t> addresses;
+    if (!kelvor::HostLookup::ipv4Addresses(name, addresses) || addresses.empty()) {
+        kelvor::fail(WSAHOST_NOT_FOUND);
+        return nullptr;
+    }
+    entry.name = name;
+    entry.addresses = std::move(addresses);
+    entry.addressList.clear();
+    for (uint32_t& address : entry.addresses) {
+        entry.addressList.push_back(reinterpret_cast<char*>(&address));
+    }
+    entry.addressList.push_back(nullptr);
+    entry.host.h_name = entry.name.data();
+    entry.host.h_aliases = entry.aliases;
+    entry.host.h_addrtype = AF_INET;
+    entry.host.h_length = static_cast<short>(sizeof(uint32_t));
+    entry.host.h_addr_list = entry.addressList.data();
+    return &entry.host;
 }
 
 int WSAGetLastError() { return static_cast<int>(GetLastError()); }
