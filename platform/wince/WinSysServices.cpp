@@ -1,10 +1,13 @@
 #include "platform/wince/WinSysServices.h"
 
 #include <aygshell.h>
+#include <cfgmgrapi.h>
+#include <connmgr_proxy.h>
 #include <shellapi.h>
 #include <sipapi.h>
 
 #include "core/api/NavigatorCore.h"
+#include "foundation/ConnectionId.h"
 #include "foundation/Log.h"
 #include "foundation/String.h"
 #include "platform/DeviceServices.h"
@@ -18,11 +21,14 @@
 #include "platform/wince/WinFile.h"
 #include "platform/wince/WinFont.h"
 #include "platform/wince/WinGraphics.h"
+#include "platform/wince/WinHttpRequest.h"
 #include "platform/wince/WinImage.h"
+#include "platform/wince/WinNetworkSession.h"
 #include "ui/CanvasBar.h"
 #include "ui/SysCanvas.h"
 #include "ui/images/ImageCatalog.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,7 +78,8 @@ WinSysServices::WinSysServices(WinApplication& application)
     (void)GetTimeZoneInformation(&timeZone_);
 }
 
-WinSysServices::~WinSysServices() = default;
+// The session and the connection manager library go with the program's services.
+WinSysServices::~WinSysServices() { WinNetworkSession::instance().teardown(); }
 
 const std::u16string& WinSysServices::programDirectory() {
     static const std::u16string directory = [] {
@@ -257,12 +264,10 @@ void WinSysServices::SetInputPanelDocked(bool docked) {
 std::unique_ptr<HttpRequest> WinSysServices::CreateHttpRequest(HttpListener& listener,
                                                                const String& url,
                                                                ByteStream& response) {
-    (void)listener;
-    (void)url;
-    (void)response;
-    notAvailable("CreateHttpRequest");
-    return nullptr;
+    return std::make_unique<WinHttpRequest>(application_, listener, url, response);
 }
+
+void WinSysServices::CloseNetworkSession() { WinNetworkSession::instance().close(); }
 
 std::unique_ptr<Socket> WinSysServices::CreateSocket(SocketListener& listener, int32_t port) {
     (void)listener;
@@ -355,6 +360,137 @@ void WinSysServices::RecreateBackBuffer(int32_t width, int32_t height) {
         backBuffer_ = WinGraphics::create(window, client.right - client.left,
                                           client.bottom - client.top, true);
     }
+}
+
+namespace {
+
+// The platform's well-known destination networks, whose proxy the proxy provider knows.
+bool isBuiltInDestination(const ConnectionId& destination) {
+    for (const GUID& known : {IID_DestNetInternet, IID_DestNetCorp, IID_DestNetWAP,
+                              IID_DestNetSecureWAP}) {
+        if (std::memcmp(&known, destination.bytes(), ConnectionId::kSize) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool equalIgnoringAsciiCase(char16_t a, char16_t b) {
+    auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+    return fold(a) == fold(b);
+}
+
+size_t findIgnoringAsciiCase(const std::u16string& text, const std::u16string& part, size_t from) {
+    if (part.empty() || text.size() < part.size()) {
+        return std::u16string::npos;
+    }
+    for (size_t at = from; at + part.size() <= text.size(); ++at) {
+        size_t i = 0;
+        while (i < part.size() && equalIgnoringAsciiCase(text[at + i], part[i])) ++i;
+        if (i == part.size()) {
+            return at;
+        }
+    }
+    return std::u16string::npos;
+}
+
+// The value of the parm element named name inside entry, up to its closing quote.
+bool parmValue(const std::u16string& entry, const std::u16string& name, std::u16string& value) {
+    const std::u16string nameAttribute = u"name=\"" + name + u"\"";
+    size_t at = 0;
+    while ((at = entry.find(u"<parm", at)) != std::u16string::npos) {
+        size_t end = entry.find(u'>', at);
+        if (end == std::u16string::npos) {
+            end = entry.size();
+        }
+        const std::u16string element = entry.substr(at, end - at);
+        const size_t valueStart = element.find(u"value=\"");
+        if (element.find(nameAttribute) != std::u16string::npos &&
+            valueStart != std::u16string::npos) {
+            const size_t from = valueStart + 7;
+            const size_t quote = element.find(u'"', from);
+            if (quote != std::u16string::npos) {
+                value = element.substr(from, quote - from);
+                return true;
+            }
+        }
+        at = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WinSysServices::findProxyEntry(const std::u16string& answer, const std::u16string& id,
+                                    std::u16string& proxy) {
+    static const std::u16string kEntryEnd = u"</characteristic>";
+    size_t at = 0;
+    while ((at = findIgnoringAsciiCase(answer, id, at)) != std::u16string::npos) {
+        size_t end = answer.find(kEntryEnd, at);
+        if (end == std::u16string::npos) {
+            end = answer.size();
+        }
+        const std::u16string entry = answer.substr(at, end - at);
+        std::u16string type;
+        if (parmValue(entry, u"Type", type) && !type.empty() && type[0] == u'1') {
+            std::u16string value;
+            proxy = parmValue(entry, u"Proxy", value) ? value : std::u16string();
+            return true;
+        }
+        at += id.size();
+    }
+    return false;
+}
+
+bool WinSysServices::queryProxy(const ConnectionId& destination, HANDLE connection,
+                                ConnMgrProviderMessageProc providerMessage,
+                                std::u16string& proxy) {
+    proxy.clear();
+    if (isBuiltInDestination(destination)) {
+        if (providerMessage == nullptr) {
+            return false;
+        }
+        PROXY_CONFIG config;
+        std::memset(&config, 0, sizeof config);
+        config.dwType = CONNMGR_FLAG_PROXY_HTTP;
+        const HRESULT result = providerMessage(connection, &IID_ConnPrv_IProxyExtension, nullptr,
+                                               0, 0, reinterpret_cast<PBYTE>(&config),
+                                               sizeof config);
+        if (result < 0 || config.dwType != CONNMGR_FLAG_PROXY_HTTP) {
+            return false;
+        }
+        size_t length = 0;
+        while (length < CMPROXY_PROXYSERVER_MAXSIZE && config.szProxyServer[length] != 0) ++length;
+        proxy.assign(config.szProxyServer, length);
+        return true;
+    }
+    GUID id;
+    std::memcpy(&id, destination.bytes(), sizeof id);
+    WCHAR idText[40] = {};
+    if (StringFromGUID2(id, idText, 40) == 0) {
+        return false;
+    }
+    const HMODULE shell = LoadLibraryW(u"aygshell.dll");
+    if (shell == nullptr) {
+        return false;
+    }
+    const auto process = reinterpret_cast<DMProcessConfigXMLProc>(
+        reinterpret_cast<void (*)()>(GetProcAddress(
+            shell, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(kProcessConfigXmlOrdinal)))));
+    bool found = false;
+    if (process != nullptr) {
+        static const char16_t kQuery[] =
+            u"<wap-provisioningdoc>\t\t\t\t\t\t\t\t\t\t"
+            u"<characteristic-query type=\"CM_ProxyEntries\"/>"
+            u"\t\t\t\t\t\t\t\t\t</wap-provisioningdoc>";
+        LPWSTR answer = nullptr;
+        if (process(kQuery, CFGFLAG_PROCESS, &answer) >= 0 && answer != nullptr) {
+            found = findProxyEntry(answer, idText, proxy);
+        }
+        delete[] answer;
+    }
+    FreeLibrary(shell);
+    return found;
 }
 
 }  // namespace kelvor

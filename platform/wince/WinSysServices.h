@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <connmgr.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -14,6 +16,7 @@
 
 namespace kelvor {
 
+class ConnectionId;
 class ImageCatalog;
 class Log;
 class WinApplication;
@@ -64,8 +67,21 @@ public:
     void RefreshInputPanelLayout() override;
     void SetInputPanelDocked(bool docked) override;
     // Network.
+    // A WinHttpRequest of this application; nothing is sent before its send.
     std::unique_ptr<HttpRequest> CreateHttpRequest(HttpListener& listener, const String& url,
                                                    ByteStream& response) override;
+    // Closes the shared internet session and releases the data connection.
+    void CloseNetworkSession() override;
+    // The HTTP proxy of a destination network, reached over connection: a built-in network
+    // asks the connection manager's proxy provider (providerMessage; none: no proxy), any
+    // other is looked up in the device's CM_ProxyEntries. True when found, proxy then holding
+    // its text (empty for an entry without one).
+    static bool queryProxy(const ConnectionId& destination, HANDLE connection,
+                           ConnMgrProviderMessageProc providerMessage, std::u16string& proxy);
+    // In a CM_ProxyEntries answer, the first entry of the braced id whose Type begins with
+    // "1": true with its Proxy value (empty when it has none).
+    static bool findProxyEntry(const std::u16string& answer, const std::u16string& id,
+                               std::u16string& proxy);
     std::unique_ptr<Socket> CreateSocket(SocketListener& listener, int32_t port) override;
     void RequestConnectionChoice() override;
     // Media, text boxes, files.

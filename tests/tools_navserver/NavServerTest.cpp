@@ -729,6 +729,8 @@ TEST(NavServerTest, EachFaultReachesTheClientAsItsErrorCode) {
              o.stallMs = 5000;
          },
          300, NetRequest::kErrTimeout, "Request timeout"},
+        {"held before the status line", [](ServerOptions& o) { o.holdMs = 60000; }, 300,
+         NetRequest::kErrTimeout, "Request timeout"},
         {"closed inside a chunk", [](ServerOptions& o) { o.closeAfter = 9; }, 10000,
          NetRequest::kErrNetwork, "Network error"},
         {"forced unknown session", [](ServerOptions& o) { o.forceUnknownSession = true; }, 10000,

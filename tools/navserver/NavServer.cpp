@@ -568,6 +568,12 @@ void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& 
         return;
     }
     const bool faulted = options.faultType == 0 || options.faultType == header.typeId;
+    if (faulted && options.holdMs > 0) {
+        // Nothing goes out while the handler waits: not even the status line.
+        std::unique_lock<std::mutex> lock(mutex);
+        stopped.wait_for(lock, std::chrono::milliseconds(options.holdMs),
+                         [this] { return stopping; });
+    }
     std::string line = "type=" + std::to_string(header.typeId) + " sid=" + loggedSid +
                        " bytes=" + std::to_string(body.size()) + " answers=";
     if (faulted && options.httpStatus != 0) {

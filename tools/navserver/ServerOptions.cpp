@@ -18,7 +18,8 @@ bool toInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
 const char* ServerOptions::usage() {
     return "navserver [--port N] [--world-seed S] [--res DIR] [--newer-pack NAME] [--log FILE]\n"
            "          [--fault-type T] [--http-status 500|404] [--error-chunk CODE:TEXT]\n"
-           "          [--stall-after N] [--stall-ms MS] [--close-after N] [--gzip] [--force-61]\n";
+           "          [--stall-after N] [--stall-ms MS] [--close-after N] [--gzip] [--force-61]\n"
+           "          [--hold-ms MS]\n";
 }
 
 bool ServerOptions::parse(const std::vector<std::string>& args, std::string& error) {
@@ -78,6 +79,9 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
         } else if (flag == "--stall-ms") {
             if (!intValue(0, 3600000)) return false;
             stallMs = static_cast<int32_t>(number);
+        } else if (flag == "--hold-ms") {
+            if (!intValue(0, 3600000)) return false;
+            holdMs = static_cast<int32_t>(number);
         } else if (flag == "--close-after") {
             if (!intValue(0, std::numeric_limits<int32_t>::max())) return false;
             closeAfter = static_cast<int32_t>(number);

@@ -34,6 +34,8 @@ struct ServerOptions {
     int32_t stallAfter = -1;           // send this many bytes, then fall silent
     int32_t stallMs = 30000;           // how long a stall holds the connection at most
     int32_t closeAfter = -1;           // send this many bytes, then close the connection
+    int32_t holdMs = 0;                // hold the request this long before any answer (not
+                                       // even the status line), then answer as usual
     bool gzip = false;                 // every chunk compressed
     bool forceUnknownSession = false;  // every request but a session request gets -61
 
