@@ -33,7 +33,10 @@ std::string narrowOf(const std::u16string& text) {
 
 HttpRequestState::HttpRequestState(WinApplication& owner, HttpListener& listener,
                                    std::u16string url, ByteStream& response)
-    : owner_(owner), listener_(listener), response_(response), url_(std::move(url)),
+    : owner_(owner),
+      listener_(listener),
+      response_(response),
+      url_(std::move(url)),
       readBuffer_(kReadBufferBytes) {
     ++liveStates;
 }
@@ -140,9 +143,9 @@ void HttpRequestState::work() {
         return;
     }
     // Secure by the scheme alone: "https" elsewhere in a plain URL changes nothing.
-    const bool secure = url_.size() >= 5 && (url_[0] | 0x20) == u'h' &&
-                        (url_[1] | 0x20) == u't' && (url_[2] | 0x20) == u't' &&
-                        (url_[3] | 0x20) == u'p' && (url_[4] | 0x20) == u's';
+    const bool secure = url_.size() >= 5 && (url_[0] | 0x20) == u'h' && (url_[1] | 0x20) == u't' &&
+                        (url_[2] | 0x20) == u't' && (url_[3] | 0x20) == u'p' &&
+                        (url_[4] | 0x20) == u's';
     const DWORD flags =
         kOpenFlags | (secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_KEEP_CONNECTION);
     request_ = HttpOpenRequestW(connection_, u"POST", object_.c_str(), nullptr, nullptr, nullptr,
@@ -215,7 +218,7 @@ bool HttpRequestState::sendRequest() {
                          body_.empty() ? nullptr : body_.data(),
                          static_cast<DWORD>(body_.size())) == FALSE) {
         const DWORD error = GetLastError();
-        reportConnectionError(error == kIoPending                ? HttpListener::kConnectionUnavailable
+        reportConnectionError(error == kIoPending ? HttpListener::kConnectionUnavailable
                               : error == ERROR_INTERNET_TIMEOUT ? HttpListener::kTimedOut
                                                                 : HttpListener::kConnectionFailed);
         return false;

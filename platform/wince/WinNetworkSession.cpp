@@ -33,8 +33,8 @@ bool WinNetworkSession::loadLibraryLocked() {
         GetProcAddress(library_, "ConnMgrConnectionStatus"));
     establish_ = procedureAs<ConnMgrEstablishConnectionSyncProc>(
         GetProcAddress(library_, "ConnMgrEstablishConnectionSync"));
-    providerMessage_ = procedureAs<ConnMgrProviderMessageProc>(
-        GetProcAddress(library_, "ConnMgrProviderMessage"));
+    providerMessage_ =
+        procedureAs<ConnMgrProviderMessageProc>(GetProcAddress(library_, "ConnMgrProviderMessage"));
     if (release_ == nullptr) {
         release_ = procedureAs<ConnMgrReleaseConnectionProc>(
             GetProcAddress(library_, "ConnMgrReleaseConnection"));

@@ -366,8 +366,8 @@ namespace {
 
 // The platform's well-known destination networks, whose proxy the proxy provider knows.
 bool isBuiltInDestination(const ConnectionId& destination) {
-    for (const GUID& known : {IID_DestNetInternet, IID_DestNetCorp, IID_DestNetWAP,
-                              IID_DestNetSecureWAP}) {
+    for (const GUID& known :
+         {IID_DestNetInternet, IID_DestNetCorp, IID_DestNetWAP, IID_DestNetSecureWAP}) {
         if (std::memcmp(&known, destination.bytes(), ConnectionId::kSize) == 0) {
             return true;
         }
@@ -376,7 +376,9 @@ bool isBuiltInDestination(const ConnectionId& destination) {
 }
 
 bool equalIgnoringAsciiCase(char16_t a, char16_t b) {
-    auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+    auto fold = [](char16_t c) {
+        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    };
     return fold(a) == fold(b);
 }
 
@@ -443,8 +445,7 @@ bool WinSysServices::findProxyEntry(const std::u16string& answer, const std::u16
 }
 
 bool WinSysServices::queryProxy(const ConnectionId& destination, HANDLE connection,
-                                ConnMgrProviderMessageProc providerMessage,
-                                std::u16string& proxy) {
+                                ConnMgrProviderMessageProc providerMessage, std::u16string& proxy) {
     proxy.clear();
     if (isBuiltInDestination(destination)) {
         if (providerMessage == nullptr) {
@@ -453,9 +454,8 @@ bool WinSysServices::queryProxy(const ConnectionId& destination, HANDLE connecti
         PROXY_CONFIG config;
         std::memset(&config, 0, sizeof config);
         config.dwType = CONNMGR_FLAG_PROXY_HTTP;
-        const HRESULT result = providerMessage(connection, &IID_ConnPrv_IProxyExtension, nullptr,
-                                               0, 0, reinterpret_cast<PBYTE>(&config),
-                                               sizeof config);
+        const HRESULT result = providerMessage(connection, &IID_ConnPrv_IProxyExtension, nullptr, 0,
+                                               0, reinterpret_cast<PBYTE>(&config), sizeof config);
         if (result < 0 || config.dwType != CONNMGR_FLAG_PROXY_HTTP) {
             return false;
         }
@@ -474,8 +474,8 @@ bool WinSysServices::queryProxy(const ConnectionId& destination, HANDLE connecti
     if (shell == nullptr) {
         return false;
     }
-    const auto process = reinterpret_cast<DMProcessConfigXMLProc>(
-        reinterpret_cast<void (*)()>(GetProcAddress(
+    const auto process =
+        reinterpret_cast<DMProcessConfigXMLProc>(reinterpret_cast<void (*)()>(GetProcAddress(
             shell, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(kProcessConfigXmlOrdinal)))));
     bool found = false;
     if (process != nullptr) {

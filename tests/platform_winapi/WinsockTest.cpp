@@ -167,6 +167,28 @@ TEST(WinsockStartupTest, SocketsNeedAStartedWinsock) {
     EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
     WSADATA data;
     EXPECT_EQ(WSAStartup(MAKEWORD(0, 1), &data), WSAVERNOTSUPPORTED);
+    EXPECT_EQ(gethostbyname("127.0.0.1"), nullptr);
+    EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+}
+
+TEST(WinsockHostTest, AHostNameGivesItsIpv4Addresses) {
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    for (const char* name : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(name);
+        const hostent* host = gethostbyname(name);
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->h_addrtype, AF_INET);
+        ASSERT_EQ(host->h_length, 4);
+        ASSERT_NE(host->h_addr_list[0], nullptr);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(host->h_addr_list[0]);
+        EXPECT_EQ(bytes[0], 127);
+        EXPECT_STREQ(host->h_name, name);
+    }
+    // A name that is not a host at all.
+    EXPECT_EQ(gethostbyname("no such host..."), nullptr);
+    EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
+    EXPECT_EQ(WSACleanup(), 0);
 }
 
 }  // namespace

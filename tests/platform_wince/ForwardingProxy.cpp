@@ -94,10 +94,12 @@ void ForwardingProxy::forward(int client) {
         const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
         if (n <= 0) return;
         request.append(buffer, static_cast<size_t>(n));
-        if (headEnd == std::string::npos && (headEnd = request.find("\r\n\r\n")) != std::string::npos) {
+        if (headEnd == std::string::npos &&
+            (headEnd = request.find("\r\n\r\n")) != std::string::npos) {
             const size_t field = request.find("Content-Length:");
             if (field != std::string::npos && field < headEnd) {
-                wanted = static_cast<size_t>(std::strtoul(request.c_str() + field + 15, nullptr, 10));
+                wanted =
+                    static_cast<size_t>(std::strtoul(request.c_str() + field + 15, nullptr, 10));
             }
         }
     }

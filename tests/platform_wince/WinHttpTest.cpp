@@ -85,9 +85,9 @@ public:
         return 0;
     }
     bool ended() const {
-        return !events.empty() && (events.back() == "close" || events.back().rfind("error", 0) == 0 ||
-                                   (events.back().rfind("status", 0) == 0 &&
-                                    events.back() != "status 200"));
+        return !events.empty() &&
+               (events.back() == "close" || events.back().rfind("error", 0) == 0 ||
+                (events.back().rfind("status", 0) == 0 && events.back() != "status 200"));
     }
 
     std::vector<std::string> events;
@@ -108,8 +108,8 @@ Post sessionPost(const std::string& baseUrl) {
     testing::FakeRequestHost host;
     host.baseUrl = String(baseUrl.c_str());
     testing::RecordingListener listener;
-    NetRequest request(host, SharedRef<ServerMessage>(std::make_unique<ServerRequest>()),
-                       &listener, 50);
+    NetRequest request(host, SharedRef<ServerMessage>(std::make_unique<ServerRequest>()), &listener,
+                       50);
     request.send();
     const FakeHttpExchange* http = host.platform.lastRequest();
     return http == nullptr ? Post{} : Post{textOf(http->url()), http->body()};
@@ -238,8 +238,8 @@ TEST_F(WinHttpTest, FaultsOfTheServerAndTheConnectionReachTheListenerAsTheirCode
     struct Case {
         const char* name;
         std::function<void(ServerOptions&)> set;
-        int32_t timeoutMs;   // -2: as created
-        std::string url;     // empty: the server's own; "<base>" is replaced by its address
+        int32_t timeoutMs;  // -2: as created
+        std::string url;    // empty: the server's own; "<base>" is replaced by its address
         Events events;
     };
     LoopbackServer closed;
@@ -248,14 +248,26 @@ TEST_F(WinHttpTest, FaultsOfTheServerAndTheConnectionReachTheListenerAsTheirCode
     const Case cases[] = {
         {"404", [](ServerOptions& o) { o.httpStatus = 404; }, -2, "", {"timeoutFor", "status 404"}},
         {"500", [](ServerOptions& o) { o.httpStatus = 500; }, -2, "", {"timeoutFor", "status 500"}},
-        {"200 without a body", [](ServerOptions& o) { o.httpStatus = 200; }, -2, "",
+        {"200 without a body",
+         [](ServerOptions& o) { o.httpStatus = 200; },
+         -2,
+         "",
          {"timeoutFor", "status 200", "close"}},
-        {"no status line within the receive time-out", [](ServerOptions& o) { o.holdMs = 60000; },
-         500, "", {"timeoutFor", "error -3"}},
+        {"no status line within the receive time-out",
+         [](ServerOptions& o) { o.holdMs = 60000; },
+         500,
+         "",
+         {"timeoutFor", "error -3"}},
         {"nothing listens", [](ServerOptions&) {}, -2, nobody, {"timeoutFor", "error -1"}},
-        {"a path too long for the object name", [](ServerOptions&) {}, -2,
-         "<base>/" + std::string(3000, 'a'), {"error -1"}},
-        {"https inside a plain URL", [](ServerOptions&) {}, -2, "<base>/srv/https?sid=FF",
+        {"a path too long for the object name",
+         [](ServerOptions&) {},
+         -2,
+         "<base>/" + std::string(3000, 'a'),
+         {"error -1"}},
+        {"https inside a plain URL",
+         [](ServerOptions&) {},
+         -2,
+         "<base>/srv/https?sid=FF",
          {"timeoutFor", "status 200", "write", "close"}},
     };
     for (const Case& c : cases) {
@@ -324,7 +336,7 @@ TEST_F(WinHttpTest, ACancelledRequestCallsNothingAndItsStateGoesWithItsWorker) {
         ASSERT_TRUE(waitUntil([&] { return exchange.events == c.before; }));
         request->cancel();
         EXPECT_EQ(HttpRequestState::liveCount(), 1);  // the worker still holds it
-        server_->stop();                               // lets the worker go
+        server_->stop();                              // lets the worker go
         ASSERT_TRUE(waitUntil([] { return HttpRequestState::liveCount() == 0; }));
         EXPECT_EQ(events(exchange), c.before);
         request.reset();
@@ -449,17 +461,29 @@ TEST_F(ConnMgrTest, TheDestinationsProxyCarriesTheRequest) {
     ASSERT_NE(proxy.port(), 0);
     const std::string entries =
         "<wap-provisioningdoc><characteristic type=\"CM_ProxyEntries\">"
-        "<characteristic type=\"HTTP-" + std::string(kOwnNetworkText) + "\">"
-        "<parm name=\"SrcId\" value=\"" + kOwnNetworkText + "\"/>"
+        "<characteristic type=\"HTTP-" +
+        std::string(kOwnNetworkText) +
+        "\">"
+        "<parm name=\"SrcId\" value=\"" +
+        kOwnNetworkText +
+        "\"/>"
         "<parm name=\"Proxy\" value=\"127.0.0.1:1\"/><parm name=\"Type\" value=\"2\"/>"
         "</characteristic>"
-        "<characteristic type=\"HTTP-" + kOwnNetworkText + "\">"
-        "<parm name=\"SrcId\" value=\"" + kOwnNetworkText + "\"/>"
-        "<parm name=\"Proxy\" value=\"" + proxy.address() + "\"/><parm name=\"Type\" value=\"1\"/>"
+        "<characteristic type=\"HTTP-" +
+        kOwnNetworkText +
+        "\">"
+        "<parm name=\"SrcId\" value=\"" +
+        kOwnNetworkText +
+        "\"/>"
+        "<parm name=\"Proxy\" value=\"" +
+        proxy.address() +
+        "\"/><parm name=\"Type\" value=\"1\"/>"
         "</characteristic></characteristic></wap-provisioningdoc>";
     const std::string noProxy =
         "<wap-provisioningdoc><characteristic type=\"CM_ProxyEntries\">"
-        "<characteristic type=\"HTTP-" + std::string(kOwnNetworkText) + "\">"
+        "<characteristic type=\"HTTP-" +
+        std::string(kOwnNetworkText) +
+        "\">"
         "<parm name=\"Type\" value=\"1\"/></characteristic></characteristic></wap-provisioningdoc>";
     struct Case {
         const char* name;
@@ -506,8 +530,9 @@ TEST(ProxyEntryTest, TheFirstEntryOfTheIdWithATypeBeginningWithOneGivesItsProxy)
         std::u16string proxy;
     };
     const Case cases[] = {
-        {"qualifying", entry(u"<parm name=\"Proxy\" value=\"p:8080\"/><parm name=\"Type\" value=\"1\"/>"),
-         true, u"p:8080"},
+        {"qualifying",
+         entry(u"<parm name=\"Proxy\" value=\"p:8080\"/><parm name=\"Type\" value=\"1\"/>"), true,
+         u"p:8080"},
         {"type 2 skipped, then type 1x",
          entry(u"<parm name=\"Proxy\" value=\"a:1\"/><parm name=\"Type\" value=\"2\"/>") +
              entry(u"<parm name=\"Type\" value=\"10\"/><parm name=\"Proxy\" value=\"b:2\"/>"),

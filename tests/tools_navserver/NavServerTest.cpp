@@ -729,8 +729,9 @@ TEST(NavServerTest, EachFaultReachesTheClientAsItsErrorCode) {
              o.stallMs = 5000;
          },
          300, NetRequest::kErrTimeout, "Request timeout"},
+        // No status line arrives: the client hears a failed connection, not a silent answer.
         {"held before the status line", [](ServerOptions& o) { o.holdMs = 60000; }, 300,
-         NetRequest::kErrTimeout, "Request timeout"},
+         NetRequest::kErrConnection, "HttpConnection error"},
         {"closed inside a chunk", [](ServerOptions& o) { o.closeAfter = 9; }, 10000,
          NetRequest::kErrNetwork, "Network error"},
         {"forced unknown session", [](ServerOptions& o) { o.forceUnknownSession = true; }, 10000,

@@ -186,6 +186,8 @@ struct NavServer::Impl {
     Outcome routeUpdate(ByteStream& in);
     int32_t resolve(const RequestPlace& request, CityWorld::Place& out) const;
     void serve(const httplib::Request& request, httplib::Response& response);
+    // Holds the request for options.holdMs (until the server stops) before any answer.
+    void hold();
     void sendBytes(httplib::Response& response, Bytes bytes, bool applyCuts);
     void log(const std::string& line);
     // With the mutex held: the present time of the sessions' clock.
@@ -541,6 +543,15 @@ void NavServer::Impl::sendBytes(httplib::Response& response, Bytes bytes, bool a
         });
 }
 
+void NavServer::Impl::hold() {
+    if (options.holdMs > 0) {
+        // Nothing goes out while the handler waits: not even the status line.
+        std::unique_lock<std::mutex> lock(mutex);
+        stopped.wait_for(lock, std::chrono::milliseconds(options.holdMs),
+                         [this] { return stopping; });
+    }
+}
+
 void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& response) {
     const Bytes body(request.body.begin(), request.body.end());
     const std::string sid =
@@ -548,6 +559,7 @@ void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& 
     const std::string loggedSid = printable(sid);
 
     if (request.path.rfind(kFetchPath, 0) == 0) {
+        if (options.faultType == 0) hold();
         // A plain fetch: the message alone, answered by one string whose length counts its
         // text only.
         Payload text;
@@ -568,12 +580,7 @@ void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& 
         return;
     }
     const bool faulted = options.faultType == 0 || options.faultType == header.typeId;
-    if (faulted && options.holdMs > 0) {
-        // Nothing goes out while the handler waits: not even the status line.
-        std::unique_lock<std::mutex> lock(mutex);
-        stopped.wait_for(lock, std::chrono::milliseconds(options.holdMs),
-                         [this] { return stopping; });
-    }
+    if (faulted) hold();
     std::string line = "type=" + std::to_string(header.typeId) + " sid=" + loggedSid +
                        " bytes=" + std::to_string(body.size()) + " answers=";
     if (faulted && options.httpStatus != 0) {

@@ -97,8 +97,7 @@ HINTERNET HttpOpenRequestW(HINTERNET hConnect, LPCWSTR lpszVerb, LPCWSTR lpszObj
                            LPCWSTR lpszVersion, LPCWSTR lpszReferrer, LPCWSTR* lplpszAcceptTypes,
                            DWORD dwFlags, DWORD_PTR dwContext);
 // The send and receive (and connect) time-outs of a request, in ms (a DWORD value).
-BOOL InternetSetOptionW(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer,
-                        DWORD dwBufferLength);
+BOOL InternetSetOptionW(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength);
 // Sends the headers ("Name: value\r\n" lines; length in characters, or -1 up to the zero) and
 // the body, and returns once the status line and the headers have arrived. The receive
 // time-out bounds every silence of the server.
@@ -109,8 +108,8 @@ BOOL HttpQueryInfoW(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffer,
                     LPDWORD lpdwBufferLength, LPDWORD lpdwIndex);
 // Bytes that can be read without waiting; waits for more when there are none yet (0 at the
 // end of the body).
-BOOL InternetQueryDataAvailable(HINTERNET hFile, LPDWORD lpdwNumberOfBytesAvailable,
-                                DWORD dwFlags, DWORD_PTR dwContext);
+BOOL InternetQueryDataAvailable(HINTERNET hFile, LPDWORD lpdwNumberOfBytesAvailable, DWORD dwFlags,
+                                DWORD_PTR dwContext);
 // Up to the asked count of body bytes; 0 bytes read at the end of the body.
 BOOL InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToRead,
                       LPDWORD lpdwNumberOfBytesRead);

@@ -28,8 +28,9 @@ HRESULT DMProcessConfigXML(LPCWSTR pszWXMLin, DWORD dwFlags, LPWSTR* ppszwXMLout
     }
     const size_t typeStart = start + kQuery.size();
     const size_t typeEnd = document.find('"', typeStart);
-    std::string type =
-        typeEnd == std::string::npos ? std::string() : document.substr(typeStart, typeEnd - typeStart);
+    std::string type = typeEnd == std::string::npos
+                           ? std::string()
+                           : document.substr(typeStart, typeEnd - typeStart);
     // The type names a file of the device folder: letters, digits, "_" and "-" only.
     bool plain = !type.empty() && type.size() <= 64;
     for (const char c : type) {
@@ -43,8 +44,8 @@ HRESULT DMProcessConfigXML(LPCWSTR pszWXMLin, DWORD dwFlags, LPWSTR* ppszwXMLout
     DeviceFolder::appendLog("provisioning: query " + type);
     std::string answer = DeviceFolder::readFile("provisioning/" + type + ".xml");
     if (answer.empty()) {
-        answer = "<wap-provisioningdoc><characteristic type=\"" + type +
-                 "\"/></wap-provisioningdoc>";
+        answer =
+            "<wap-provisioningdoc><characteristic type=\"" + type + "\"/></wap-provisioningdoc>";
     }
     const std::u16string wide = kelvor::wideOf(answer);
     auto* out = new WCHAR[wide.size() + 1];

@@ -222,8 +222,8 @@ BOOL InternetCrackUrlW(LPCWSTR lpszUrl, DWORD dwUrlLength, DWORD dwFlags,
     bool fits = give(0, schemeEnd, parts.lpszScheme, parts.dwSchemeLength);
     fits = give(hostStart, nameEnd - hostStart, parts.lpszHostName, parts.dwHostNameLength) && fits;
     fits = give(hostEnd, pathEnd - hostEnd, parts.lpszUrlPath, parts.dwUrlPathLength) && fits;
-    fits = give(pathEnd, url.size() - pathEnd, parts.lpszExtraInfo, parts.dwExtraInfoLength) &&
-           fits;
+    fits =
+        give(pathEnd, url.size() - pathEnd, parts.lpszExtraInfo, parts.dwExtraInfoLength) && fits;
     if (parts.dwUserNameLength != 0 && parts.lpszUserName != nullptr) {
         parts.lpszUserName[0] = 0;
         parts.dwUserNameLength = 0;
@@ -244,8 +244,7 @@ HINTERNET InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, INTERNET
     (void)lpszPassword;
     (void)dwFlags;
     (void)dwContext;
-    auto session =
-        kelvor::findAs<InternetSession>(hInternet, InternetObject::Kind::kSession);
+    auto session = kelvor::findAs<InternetSession>(hInternet, InternetObject::Kind::kSession);
     if (session == nullptr) {
         return nullptr;
     }
@@ -257,8 +256,8 @@ HINTERNET InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, INTERNET
     auto connection = std::make_shared<InternetConnection>();
     connection->session = std::move(session);
     connection->host = kelvor::utf8Of(host);
-    connection->port = nServerPort != INTERNET_INVALID_PORT_NUMBER ? nServerPort
-                                                                   : INTERNET_DEFAULT_HTTP_PORT;
+    connection->port =
+        nServerPort != INTERNET_INVALID_PORT_NUMBER ? nServerPort : INTERNET_DEFAULT_HTTP_PORT;
     return InternetHandles::instance().add(std::move(connection));
 }
 
@@ -290,8 +289,7 @@ HINTERNET HttpOpenRequestW(HINTERNET hConnect, LPCWSTR lpszVerb, LPCWSTR lpszObj
     const std::string url = std::string(secure ? "https://" : "http://") + host + ":" +
                             std::to_string(connection->port) + object;
     auto request = std::make_shared<InternetRequest>();
-    request->transfer =
-        std::make_unique<kelvor::InternetTransfer>(url, connection->session->proxy);
+    request->transfer = std::make_unique<kelvor::InternetTransfer>(url, connection->session->proxy);
     request->connection = std::move(connection);
     return InternetHandles::instance().add(std::move(request));
 }
@@ -371,8 +369,8 @@ BOOL HttpQueryInfoW(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffer,
     return TRUE;
 }
 
-BOOL InternetQueryDataAvailable(HINTERNET hFile, LPDWORD lpdwNumberOfBytesAvailable,
-                                DWORD dwFlags, DWORD_PTR dwContext) {
+BOOL InternetQueryDataAvailable(HINTERNET hFile, LPDWORD lpdwNumberOfBytesAvailable, DWORD dwFlags,
+                                DWORD_PTR dwContext) {
     (void)dwFlags;
     (void)dwContext;
     auto request = kelvor::findAs<InternetRequest>(hFile, InternetObject::Kind::kRequest);
@@ -408,5 +406,5 @@ BOOL InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToR
 
 BOOL InternetCloseHandle(HINTERNET hInternet) {
     return InternetHandles::instance().remove(hInternet) ? TRUE
-                                                          : kelvor::fail(ERROR_INVALID_HANDLE);
+                                                         : kelvor::fail(ERROR_INVALID_HANDLE);
 }

@@ -16,6 +16,10 @@ namespace ours {
 #include "../../../platform/winapi/include/shellapi.h"
 #include "../../../platform/winapi/include/aygshell.h"
 #include "../../../platform/winapi/include/sipapi.h"
+#include "../../../platform/winapi/include/wininet.h"
+#include "../../../platform/winapi/include/connmgr.h"
+#include "../../../platform/winapi/include/connmgr_proxy.h"
+#include "../../../platform/winapi/include/cfgmgrapi.h"
 }  // namespace ours
 
 // Names that both sides define as macros.
@@ -103,7 +107,22 @@ namespace ours {
     X(WHITENESS) X(PS_SOLID) X(RGN_ERROR) X(NULLREGION) X(SIMPLEREGION) X(COMPLEXREGION)       \
     X(LF_FACESIZE) X(FW_NORMAL) X(FW_BOLD) X(TA_NOUPDATECP) X(TA_UPDATECP) X(TA_LEFT)          \
     X(TA_RIGHT) X(TA_CENTER) X(TA_TOP) X(TA_BOTTOM) X(TA_BASELINE) X(TA_RTLREADING)            \
-    X(ETO_OPAQUE) X(ETO_CLIPPED) X(ETO_RTLREADING) X(TRANSPARENT) X(OPAQUE)
+    X(ETO_OPAQUE) X(ETO_CLIPPED) X(ETO_RTLREADING) X(TRANSPARENT) X(OPAQUE)                  \
+    X(WSAHOST_NOT_FOUND)                                                                       \
+    X(INTERNET_OPEN_TYPE_PRECONFIG) X(INTERNET_OPEN_TYPE_DIRECT) X(INTERNET_OPEN_TYPE_PROXY)   \
+    X(INTERNET_SERVICE_HTTP) X(INTERNET_FLAG_RELOAD) X(INTERNET_FLAG_NO_CACHE_WRITE)           \
+    X(INTERNET_FLAG_SECURE) X(INTERNET_FLAG_KEEP_CONNECTION) X(INTERNET_FLAG_RESYNCHRONIZE)    \
+    X(INTERNET_FLAG_PRAGMA_NOCACHE) X(INTERNET_OPTION_CONNECT_TIMEOUT)                         \
+    X(INTERNET_OPTION_SEND_TIMEOUT) X(INTERNET_OPTION_RECEIVE_TIMEOUT)                         \
+    X(HTTP_QUERY_STATUS_CODE) X(HTTP_QUERY_FLAG_NUMBER) X(INTERNET_INVALID_PORT_NUMBER)        \
+    X(INTERNET_DEFAULT_HTTP_PORT) X(INTERNET_DEFAULT_HTTPS_PORT) X(INTERNET_SCHEME_UNKNOWN)    \
+    X(INTERNET_SCHEME_HTTP) X(INTERNET_SCHEME_HTTPS)                                           \
+    X(ERROR_INTERNET_TIMEOUT) X(ERROR_INTERNET_INTERNAL_ERROR) X(ERROR_INTERNET_INVALID_URL)   \
+    X(ERROR_INTERNET_UNRECOGNIZED_SCHEME) X(ERROR_INTERNET_NAME_NOT_RESOLVED)                  \
+    X(ERROR_INTERNET_INVALID_OPTION) X(ERROR_INTERNET_BAD_OPTION_LENGTH)                       \
+    X(ERROR_INTERNET_INCORRECT_HANDLE_TYPE) X(ERROR_INTERNET_INCORRECT_HANDLE_STATE)           \
+    X(ERROR_INTERNET_CANNOT_CONNECT) X(ERROR_INTERNET_CONNECTION_ABORTED)                      \
+    X(ERROR_INTERNET_CONNECTION_RESET) X(ERROR_HTTP_HEADER_NOT_FOUND)
 
 #define KELVOR_TYPES(X)                                                                        \
     X(BYTE) X(WORD) X(DWORD) X(BOOL) X(SHORT) X(USHORT) X(INT) X(UINT) X(LONG) X(ULONG)        \
@@ -118,7 +137,7 @@ namespace ours {
     X(HBITMAP) X(HPEN) X(HPALETTE) X(HGDIOBJ) X(SIZE) X(LPINT) X(BITMAPINFOHEADER) X(RGBQUAD)  \
     X(BITMAPINFO) X(LOGFONTW) X(TEXTMETRICW) X(PALETTEENTRY) X(LOGPALETTE)                    \
     X(SYSTEMTIME) X(TIME_ZONE_INFORMATION) X(SHELLEXECUTEINFOW) X(HRESULT) X(FARPROC)          \
-    X(HMODULE)
+    X(HMODULE) X(hostent) X(HINTERNET) X(INTERNET_PORT) X(URL_COMPONENTSW)
 
 #define KELVOR_FIELDS(X)                                                                       \
     X(FILETIME, dwLowDateTime) X(FILETIME, dwHighDateTime)                                     \
@@ -137,6 +156,16 @@ namespace ours {
     X(SOCKADDR, sa_family) X(SOCKADDR, sa_data)                                                \
     X(SOCKADDR_BTH, addressFamily) X(SOCKADDR_BTH, btAddr) X(SOCKADDR_BTH, serviceClassId)     \
     X(SOCKADDR_BTH, port)                                                                      \
+    X(hostent, h_name) X(hostent, h_aliases) X(hostent, h_addrtype) X(hostent, h_length)       \
+    X(hostent, h_addr_list)                                                                    \
+    X(URL_COMPONENTSW, dwStructSize) X(URL_COMPONENTSW, lpszScheme)                            \
+    X(URL_COMPONENTSW, dwSchemeLength) X(URL_COMPONENTSW, nScheme)                             \
+    X(URL_COMPONENTSW, lpszHostName) X(URL_COMPONENTSW, dwHostNameLength)                      \
+    X(URL_COMPONENTSW, nPort) X(URL_COMPONENTSW, lpszUserName)                                 \
+    X(URL_COMPONENTSW, dwUserNameLength) X(URL_COMPONENTSW, lpszPassword)                      \
+    X(URL_COMPONENTSW, dwPasswordLength) X(URL_COMPONENTSW, lpszUrlPath)                       \
+    X(URL_COMPONENTSW, dwUrlPathLength) X(URL_COMPONENTSW, lpszExtraInfo)                      \
+    X(URL_COMPONENTSW, dwExtraInfoLength)                                                      \
     X(POINT, x) X(POINT, y) X(RECT, left) X(RECT, top) X(RECT, right) X(RECT, bottom)          \
     X(MSG, hwnd) X(MSG, message) X(MSG, wParam) X(MSG, lParam) X(MSG, time) X(MSG, pt)         \
     X(WNDCLASSW, style) X(WNDCLASSW, lpfnWndProc) X(WNDCLASSW, cbClsExtra)                     \
@@ -239,6 +268,7 @@ constexpr ours::GUID ours_spp = ours::SerialPortServiceClass_UUID;
 #include <bthdef.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <wininet.h>
 
 #define KELVOR_CHECK_CONSTANT(name)                                                            \
     static_assert(ours_##name == static_cast<decltype(ours_##name)>(name), #name);
@@ -305,3 +335,74 @@ KELVOR_DEVICE_ONLY(KELVOR_CHECK_DOCUMENTED)
 static_assert(offsetof(ours::SIPINFO, fdwFlags) == 4 && offsetof(ours::SIPINFO, rcVisibleDesktop) == 8 &&
               offsetof(ours::SIPINFO, rcSipRect) == 24 && offsetof(ours::SIPINFO, dwImDataSize) == 40 &&
               offsetof(ours::SIPINFO, pvImData) == 48);
+
+// The connection manager, its proxy configuration and the configuration manager's flags are
+// the phone's alone: values from the platform's public documentation.
+//
+// | Name                             | Documented value |
+// |----------------------------------|------------------|
+// | CONNMGR_STATUS_UNKNOWN           | 0x00             |
+// | CONNMGR_STATUS_CONNECTED         | 0x10             |
+// | CONNMGR_STATUS_DISCONNECTED      | 0x20             |
+// | CONNMGR_STATUS_CONNECTIONFAILED  | 0x21             |
+// | CONNMGR_PARAM_GUIDDESTNET        | 0x1              |
+// | CONNMGR_FLAG_PROXY_HTTP          | 0x1              |
+// | CONNMGR_PRIORITY_USERINTERACTIVE | 0x08000          |
+// | CMPROXY_PROXYSERVER_MAXSIZE      | 256              |
+// | CMPROXY_USERNAME_MAXSIZE         | 32               |
+// | CMPROXY_PASSWORD_MAXSIZE         | 32               |
+// | CMPROXY_PROXYOVERRIDE_MAXSIZE    | 256              |
+// | CMPROXY_EXTRACONFIG_MAXSIZE      | 64               |
+// | CFGFLAG_PROCESS                  | 0x0001           |
+// | CFGFLAG_METADATA                 | 0x0002           |
+#define KELVOR_CONNMGR_VALUES(X)                                                               \
+    X(CONNMGR_STATUS_UNKNOWN, 0x00) X(CONNMGR_STATUS_CONNECTED, 0x10)                          \
+    X(CONNMGR_STATUS_DISCONNECTED, 0x20) X(CONNMGR_STATUS_CONNECTIONFAILED, 0x21)              \
+    X(CONNMGR_PARAM_GUIDDESTNET, 0x1) X(CONNMGR_FLAG_PROXY_HTTP, 0x1)                          \
+    X(CONNMGR_PRIORITY_USERINTERACTIVE, 0x08000) X(CMPROXY_PROXYSERVER_MAXSIZE, 256)           \
+    X(CMPROXY_USERNAME_MAXSIZE, 32) X(CMPROXY_PASSWORD_MAXSIZE, 32)                            \
+    X(CMPROXY_PROXYOVERRIDE_MAXSIZE, 256) X(CMPROXY_EXTRACONFIG_MAXSIZE, 64)                   \
+    X(CFGFLAG_PROCESS, 0x0001) X(CFGFLAG_METADATA, 0x0002)
+KELVOR_CONNMGR_VALUES(KELVOR_CHECK_DOCUMENTED)
+
+// The documented identifiers: the four built-in destination networks and the proxy provider.
+constexpr bool sameGuid(const ours::GUID& guid, unsigned long data1, unsigned short data2,
+                        unsigned short data3, unsigned long long data4) {
+    bool same = guid.Data1 == data1 && guid.Data2 == data2 && guid.Data3 == data3;
+    for (int i = 0; i < 8; ++i) {
+        same = same && guid.Data4[i] == ((data4 >> (56 - 8 * i)) & 0xff);
+    }
+    return same;
+}
+static_assert(sameGuid(ours::IID_DestNetInternet, 0x436EF144, 0xB4FB, 0x4863, 0xA0418F905A62C572));
+static_assert(sameGuid(ours::IID_DestNetCorp, 0xA1182988, 0x0D73, 0x439E, 0x87AD2A5B369F808B));
+static_assert(sameGuid(ours::IID_DestNetWAP, 0x7022E968, 0x5A97, 0x4051, 0xBC1CC578E2FBA5D9));
+static_assert(sameGuid(ours::IID_DestNetSecureWAP, 0xF28D1F74, 0x72BE, 0x4394, 0xA4A74E296219390C));
+static_assert(sameGuid(ours::IID_ConnPrv_IProxyExtension, 0xAF96B0BD, 0xA481, 0x482C,
+                       0xA094A8448767A0C0));
+
+// The connection information record in its documented order (sizes follow the build: the
+// phone's 32-bit record is 64 bytes).
+static_assert(offsetof(ours::CONNMGR_CONNECTIONINFO, cbSize) == 0 &&
+              offsetof(ours::CONNMGR_CONNECTIONINFO, dwParams) == sizeof(ours::DWORD) &&
+              offsetof(ours::CONNMGR_CONNECTIONINFO, dwFlags) == 2 * sizeof(ours::DWORD) &&
+              offsetof(ours::CONNMGR_CONNECTIONINFO, dwPriority) == 3 * sizeof(ours::DWORD) &&
+              offsetof(ours::CONNMGR_CONNECTIONINFO, bExclusive) == 4 * sizeof(ours::DWORD) &&
+              offsetof(ours::CONNMGR_CONNECTIONINFO, bDisabled) == 5 * sizeof(ours::DWORD) &&
+              offsetof(ours::CONNMGR_CONNECTIONINFO, guidDestNet) == 6 * sizeof(ours::DWORD) &&
+              offsetof(ours::CONNMGR_CONNECTIONINFO, hWnd) >=
+                  offsetof(ours::CONNMGR_CONNECTIONINFO, guidDestNet) + sizeof(ours::GUID) &&
+              offsetof(ours::CONNMGR_CONNECTIONINFO, uMsg) >
+                  offsetof(ours::CONNMGR_CONNECTIONINFO, hWnd) &&
+              offsetof(ours::CONNMGR_CONNECTIONINFO, lParam) >
+                  offsetof(ours::CONNMGR_CONNECTIONINFO, uMsg) &&
+              offsetof(ours::CONNMGR_CONNECTIONINFO, ulMaxCost) >
+                  offsetof(ours::CONNMGR_CONNECTIONINFO, lParam) &&
+              offsetof(ours::CONNMGR_CONNECTIONINFO, ulMinRcvBw) >
+                  offsetof(ours::CONNMGR_CONNECTIONINFO, ulMaxCost) &&
+              offsetof(ours::CONNMGR_CONNECTIONINFO, ulMaxConnLatency) >
+                  offsetof(ours::CONNMGR_CONNECTIONINFO, ulMinRcvBw));
+// The proxy configuration: type, enable flag, then the five texts (1288 bytes on the phone).
+static_assert(offsetof(ours::PROXY_CONFIG, szProxyServer) == 2 * sizeof(ours::DWORD) &&
+              sizeof(ours::PROXY_CONFIG) ==
+                  2 * sizeof(ours::DWORD) + (256 + 32 + 32 + 256 + 64) * sizeof(ours::WCHAR));
