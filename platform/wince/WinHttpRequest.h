@@ -28,7 +28,8 @@ public:
     void addHeader(const String& name, const String& value) override;
     [[nodiscard]] bool send(const uint8_t* body, int32_t length) override;
     void cancel() override;
-    // The send and receive time-out in ms for the next send; -1 keeps WinINet's own.
+    // The send and receive time-out in ms; called before send, which hands it to the worker.
+    // -1 keeps WinINet's own.
     void setOption(int32_t timeoutMs);
 
 private:

@@ -256,6 +256,15 @@ TEST(NavServerTest, TheProgramPrintsThePortItBoundForPortZero) {
     EXPECT_GT(std::stoi(line.substr(prefix.size())), 0) << line;
 }
 
+TEST(NavServerTest, AServerStoppedRightAfterItStartedEnds) {
+    // A stop that came before the listener ran used to leave it waiting for ever.
+    for (int i = 0; i < 50; ++i) {
+        NavServer server{ServerOptions()};
+        ASSERT_GT(server.start(), 0);
+        server.stop();
+    }
+}
+
 TEST(NavServerTest, SessionKeepAliveAuditAndPointUnderTheSessionId) {
     Session client;
     ASSERT_GT(client.port, 0);

@@ -13,6 +13,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -203,6 +204,8 @@ struct NavServer::Impl {
     PackStore packs;
     httplib::Server server;
     std::thread thread;
+    // Set once listening has ended (or failed to begin).
+    std::atomic<bool> listenEnded{false};
     int32_t port = -1;
 
     mutable std::mutex mutex;
@@ -663,7 +666,16 @@ int32_t NavServer::start() {
         impl_->port = -1;
         return -1;
     }
-    impl_->thread = std::thread([this] { (void)impl_->server.listen_after_bind(); });
+    impl_->listenEnded = false;
+    impl_->thread = std::thread([this] {
+        (void)impl_->server.listen_after_bind();
+        impl_->listenEnded = true;
+    });
+    // A stop before the listener runs would find nothing to stop and leave it waiting for a
+    // connection for ever: start returns once it runs.
+    while (!impl_->server.is_running() && !impl_->listenEnded) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return impl_->port;
 }
 
