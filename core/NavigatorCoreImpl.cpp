@@ -1,20 +1,35 @@
 #include "core/NavigatorCoreImpl.h"
 
+#include <algorithm>
+#include <iterator>
 #include <typeinfo>
 #include <utility>
 
+#include "core/AddressAction.h"
 #include "core/ComponentRegistry.h"
 #include "core/CoreNavigationSettings.h"
 #include "core/CoreUiConfig.h"
 #include "core/CustomizationDefaults.h"
 #include "core/LanguageTable.h"
 #include "core/Logger.h"
+#include "core/RoutePlanningAction.h"
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
+#include "core/ShowScreenAction.h"
 #include "core/TextDirection.h"
+#include "core/api/AddressBookOpener.h"
+#include "core/api/AddressSearchEntry.h"
 #include "core/api/CdeckResourceSource.h"
 #include "core/api/CommonScreenHandler.h"
+#include "core/api/ContentOpener.h"
+#include "core/api/NavigationTarget.h"
+#include "core/api/RouteGuidanceControl.h"
+#include "core/api/RoutePlanRequests.h"
 #include "core/api/RouteScreenLookup.h"
+#include "core/api/RouteStartConfirm.h"
+#include "foundation/AddressFields.h"
+#include "foundation/Location.h"
+#include "foundation/PositionSource.h"
 #include "foundation/Scheduler.h"
 #include "foundation/TextTable.h"
 #include "foundation/Timer.h"
@@ -99,6 +114,8 @@ NavigatorCoreImpl::~NavigatorCoreImpl() {
         navSession_->state = 0;
     }
     if (stack_ != nullptr) {
+        // A locked stack keeps its top through every pop: nothing stays modal at shutdown.
+        stack_->setLocked(false);
         (void)stack_->unwindTo(kMenuScreenId, false);
         // The registry owns the screens the stack still holds: the stack lets go of every one
         // before the registry deletes them.
@@ -504,11 +521,20 @@ void NavigatorCoreImpl::setSessionRef(SharedRef<Location> place) {
 }
 
 void NavigatorCoreImpl::onNavigationRequest(const NavigationRequestListener::Fields& fields) {
-    (void)fields;
+    // Key presses queued before the request belong to the screen it replaces.
+    if (canvas_ != nullptr) {
+        canvas_->resetInput();
+    }
+    startAction(std::make_unique<AddressAction>(
+        *this, fields[kState], fields[kCountry], fields[kCity], fields[kStreet],
+        fields[kHouseNumber], fields[kZipCode], fields[kDescription]));
 }
 
 void NavigatorCoreImpl::resetScreens(bool withRoute, bool pushOnly) {
-    while (!stack_->isEmpty()) {
+    // A locked stack keeps its modal top (a message that shows): the screens beneath it go,
+    // and the menu goes beneath it.
+    const int32_t kept = stack_->isLocked() ? 1 : 0;
+    while (stack_->count() > kept) {
         (void)stack_->popScreens(1);
     }
     UiComponent* menu = registry_->getScreen(kMenuScreenId, nullptr);
@@ -840,9 +866,6 @@ void NavigatorCoreImpl::stampMainLoopTime() {
     }
 }
 
-void NavigatorCoreImpl::setDialogState(int32_t state) { dialogState_ = state; }
-int32_t NavigatorCoreImpl::getDialogState() { return dialogState_; }
-
 // ---- The slots of handlers that join later: nothing, none, false or 0 ----
 
 void NavigatorCoreImpl::showPlaceResult(const SharedRef<Location>&, const String&, const String&,
@@ -856,7 +879,6 @@ void NavigatorCoreImpl::editAddressBookEntry(const SharedRef<Location>&, int32_t
 void NavigatorCoreImpl::openAddressSearch(int32_t) {}
 void NavigatorCoreImpl::searchFromRecord(const InboxMessage&) {}
 void NavigatorCoreImpl::navigateToContact(int32_t) {}
-void NavigatorCoreImpl::openAddressSearchWith(const AddressFields&, const String&) {}
 void NavigatorCoreImpl::startSearch(HandlerBase*, int32_t, int32_t) {}
 void NavigatorCoreImpl::sendLocationSms(const SharedRef<Location>&, const String&, const String&) {}
 
@@ -893,51 +915,610 @@ void NavigatorCoreImpl::saveTextHistory(int32_t first, int32_t second) {
     }
 }
 
-// ---- The slots of the dialog and route work, filled there ----
+// ---- Messages and dialogs ----
 
-void NavigatorCoreImpl::showScreenConfirmed(int32_t) {}
-void NavigatorCoreImpl::beginRoutePlanningConfirmed(int32_t, int32_t) {}
-void NavigatorCoreImpl::showProgressDefault(const StringList&, int32_t, int32_t) {}
-void NavigatorCoreImpl::showProgress(const String&, const StringList&, int32_t, int32_t) {}
-void NavigatorCoreImpl::showMessage(const String&, int32_t, int32_t) {}
-void NavigatorCoreImpl::showMessageWithTitle(const String&, const String&, int32_t, int32_t) {}
-void NavigatorCoreImpl::showConfirm(ProgressCancelListener*, const String&, int32_t) {}
-void NavigatorCoreImpl::showConfirmDefault(ProgressCancelListener*, const String&) {}
-void NavigatorCoreImpl::setDialogText(const String&) {}
-bool NavigatorCoreImpl::dismissDialog(bool) { return false; }
-bool NavigatorCoreImpl::dismissProgress(bool) { return false; }
-void NavigatorCoreImpl::clearStatusText() {}
-void NavigatorCoreImpl::goHomeConfirmed(int32_t) {}
-void NavigatorCoreImpl::navigateTo(const SharedRef<Location>&) {}
-void NavigatorCoreImpl::openAddressBook(int32_t) {}
-bool NavigatorCoreImpl::chooseConnection() { return false; }
-void NavigatorCoreImpl::describeAvoidances(String&) {}
-void NavigatorCoreImpl::addRouteOptions(std::vector<RouteOption>&) {}
-void NavigatorCoreImpl::addRouteParams(std::vector<RouteParam>&) {}
-void NavigatorCoreImpl::addRouteOption(std::vector<RouteOption>&, int32_t, int32_t, bool) {}
-void NavigatorCoreImpl::addRouteParam(std::vector<RouteParam>&, int32_t, const String&) {}
-void NavigatorCoreImpl::showChoice(const String&, DialogListener*, int32_t, int32_t, int32_t,
-                                   int32_t, Font*) {}
-void NavigatorCoreImpl::releaseHelper(int32_t, int32_t) {}
-void NavigatorCoreImpl::beginRoutePlanning(int32_t, int32_t) {}
-void NavigatorCoreImpl::openCdeckMain(ItemContentListener*) {}
-void NavigatorCoreImpl::openMessageLocation(const InboxMessage&) {}
-void NavigatorCoreImpl::navigateToAddress(const String&, const String&, const String&,
-                                          const String&, const String&, const String&,
-                                          const String&) {}
-void NavigatorCoreImpl::setStatusText(const String&) {}
-void NavigatorCoreImpl::positionStateText(String&) {}
-void NavigatorCoreImpl::positionStateLine(String&, const Location&, bool) {}
-void NavigatorCoreImpl::openCdeckPage(ItemContentListener*) {}
-HandlerBase* NavigatorCoreImpl::openCdeckContent(ItemContentListener*, const String&,
-                                                 const String&) {
-    return nullptr;
+namespace {
+
+// Texts of the dialogs, the status notes and the route planning.
+constexpr int32_t kTextContentUnavailable = 55;
+constexpr int32_t kTextBookNote = 47;
+constexpr int32_t kTextNoFix = 78;
+constexpr int32_t kTextSourceWaiting = 79;
+constexpr int32_t kTextSourceChecked = 80;
+constexpr int32_t kTextNoDestination = 83;
+constexpr int32_t kTextSameAsOrigin = 84;
+constexpr int32_t kTextAvoid = 131;
+constexpr int32_t kTextAvoidAreas = 132;
+constexpr int32_t kTextBookWait = 151;
+constexpr int32_t kTextContentWait = 160;
+constexpr int32_t kTextStateSession = 252;
+constexpr int32_t kTextStateOff = 255;
+constexpr int32_t kTextStateMissing = 256;
+constexpr int32_t kTextStateFix = 257;
+constexpr int32_t kTextStateSearching = 258;
+constexpr int32_t kTextStateNoSource = 259;
+constexpr int32_t kTextNoPlace = 263;
+constexpr int32_t kTextCurrentPosition = 526;
+// What text 131's "<avoid>" becomes for avoidance kinds 0 to 3.
+constexpr int32_t kAvoidKindTexts[] = {303, 302, 304, 305};
+
+// Handlers the core asks.
+constexpr int32_t kRouteStartHandlerId = 300;
+constexpr int32_t kNavigationHandlerId = 499;
+constexpr int32_t kRoutePlanHandlerId = 500;
+constexpr int32_t kAddressBookHandlerId = 650;
+constexpr int32_t kContentHandlerId = 1000;
+constexpr int32_t kAddressSearchId = 601;
+
+// The route options: the four that the mask's low bits choose, and the three that item 6
+// offers, with their values.
+constexpr int32_t kItemExtraRouteOptions = 6;
+constexpr int32_t kBasicOptionCount = 4;
+constexpr int32_t kExtraOptionBit = 16;
+constexpr int32_t kFirstExtraOption = 4;
+constexpr int32_t kLastExtraOption = 6;
+constexpr int32_t kOptionChosen = 99;
+constexpr int32_t kOptionPlain = 1;
+// The route parameters by mask bit, in the order they go out.
+constexpr struct {
+    int32_t bit;
+    int32_t id;
+} kRouteParamBits[] = {{1, 1}, {4, 2}, {2, 3}};
+constexpr const char* kParamOn = "true";
+
+// Avoidance kinds that share one notice.
+constexpr int8_t kFirstAreaKind = 4;
+constexpr int8_t kLastAreaKind = 6;
+
+bool isAreaKind(int8_t kind) { return kind >= kFirstAreaKind && kind <= kLastAreaKind; }
+
+}  // namespace
+
+String NavigatorCoreImpl::textOf(int32_t id) const { return texts_->getText(id); }
+
+CommonScreenHandler* NavigatorCoreImpl::commonHandler() const {
+    return registry_ != nullptr ? registry_->commonScreenHandler() : nullptr;
 }
-void NavigatorCoreImpl::routeLogName(SharedRef<Location>, SharedRef<Location>) {}
-void NavigatorCoreImpl::planRoute(SharedRef<Location>, SharedRef<Location>) {}
-void NavigatorCoreImpl::resetRoutePlan(int32_t) {}
-void NavigatorCoreImpl::endRoute(int32_t) {}
-void NavigatorCoreImpl::showStatusText() {}
+
+void NavigatorCoreImpl::showProgress(const String& title, const StringList& texts, int32_t kind,
+                                     int32_t durationMs) {
+    // A second message while one shows is dropped, not queued.
+    if (currentScreenId() == kProgressScreenId) {
+        return;
+    }
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->setProgress(title, texts, kind, durationMs);
+    }
+    UiComponent* screen = createComponent(kProgressScreenId, nullptr);
+    if (screen == nullptr) {
+        return;
+    }
+    showScreen(screen);
+    // The message stays in front: screens opened meanwhile go beneath it.
+    stack_->setLocked(true);
+}
+
+void NavigatorCoreImpl::showProgressDefault(const StringList& texts, int32_t kind,
+                                            int32_t durationMs) {
+    showProgress(String(session_->defaultTitle()), texts, kind, durationMs);
+}
+
+void NavigatorCoreImpl::showMessageWithTitle(const String& title, const String& text, int32_t kind,
+                                             int32_t durationMs) {
+    StringList lines(1);
+    lines.append(text);
+    showProgress(title, lines, kind, durationMs);
+}
+
+void NavigatorCoreImpl::showMessage(const String& text, int32_t kind, int32_t durationMs) {
+    showMessageWithTitle(String(session_->defaultTitle()), text, kind, durationMs);
+}
+
+bool NavigatorCoreImpl::dismissProgress(bool showNext) {
+    if (currentScreenId() != kProgressScreenId) {
+        return false;
+    }
+    stack_->setLocked(false);
+    if (showNext) {
+        (void)stack_->goBack(1);
+    } else {
+        (void)stack_->popScreens(1);
+    }
+    return true;
+}
+
+void NavigatorCoreImpl::showConfirm(ProgressCancelListener* listener, const String& text,
+                                    int32_t flags) {
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->setMessage(listener, text, flags != 0);
+    }
+    showScreen(createComponent(kConfirmScreenId, nullptr));
+}
+
+void NavigatorCoreImpl::showConfirmDefault(ProgressCancelListener* listener, const String& text) {
+    showConfirm(listener, text, 0);
+}
+
+bool NavigatorCoreImpl::dismissDialog(bool showNext) {
+    if (currentScreenId() != kConfirmScreenId) {
+        return false;
+    }
+    if (showNext) {
+        (void)stack_->goBack(1);
+    } else {
+        (void)stack_->popScreens(1);
+    }
+    return true;
+}
+
+void NavigatorCoreImpl::showChoice(const String& text, DialogListener* listener, int32_t count,
+                                   int32_t firstTextId, int32_t secondTextId, int32_t flag,
+                                   Font* font) {
+    CommonScreenHandler* common = commonHandler();
+    if (common == nullptr) {
+        return;
+    }
+    common->setChoice(listener, text, count != 0, firstTextId, secondTextId, flag != 0, font);
+    showScreen(createComponent(kChoiceScreenId,
+                               registry_->findHandler(ComponentRegistry::kCommonHandlerId)));
+}
+
+void NavigatorCoreImpl::setDialogText(const String& text) {
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->setText(text);
+    }
+}
+
+void NavigatorCoreImpl::setStatusText(const String& text) {
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->setStatusText(text);
+    }
+}
+
+void NavigatorCoreImpl::clearStatusText() { setStatusText(String("")); }
+
+// ---- Actions and confirmations ----
+
+void NavigatorCoreImpl::runConfirmed(std::unique_ptr<CoreAction> action) {
+    if (action == nullptr) {
+        return;
+    }
+    // navSession_'s guidanceActive is the guidance word, routePlanActive the route-plan word.
+    int32_t active = 0;
+    if (routePlanningMode_ == kPlanningGuidance) {
+        active = navSession_->guidanceActive;
+    } else if (routePlanningMode_ == 0 || routePlanningMode_ == kPlanningModeLocked) {
+        active = navSession_->routePlanActive;
+    } else {
+        // Nothing runs in another mode; the action is freed here.
+        return;
+    }
+    if (active == 0) {
+        action->run(0, 0);
+        return;
+    }
+    pendingAction_ = std::move(action);
+    confirmState_ = kConfirmAsking;
+    showChoice(textOf(kTextRouteQuestion), &choiceListener_, 1, kTextAccept, kTextDecline, 1,
+               nullptr);
+}
+
+void NavigatorCoreImpl::ChoiceListener::onAnswer(int32_t first, int32_t second) {
+    core_.onRouteAnswer(first, second);
+}
+
+void NavigatorCoreImpl::ChoiceListener::onClose() { core_.onRouteDeclined(); }
+
+void NavigatorCoreImpl::onRouteAnswer(int32_t first, int32_t second) {
+    const bool asked = confirmState_ == kConfirmAsking;
+    confirmState_ = kConfirmIdle;
+    if (!asked) {
+        return;
+    }
+    // Out of its field before it runs: a run that starts another action must not free it.
+    std::unique_ptr<CoreAction> action = std::move(pendingAction_);
+    endRoute(1);
+    if (action != nullptr) {
+        action->run(first, second);
+    }
+}
+
+void NavigatorCoreImpl::onRouteDeclined() {
+    const bool asked = confirmState_ == kConfirmAsking;
+    confirmState_ = kConfirmIdle;
+    if (!asked) {
+        return;
+    }
+    (void)stack_->goBack(1);
+    pendingAction_.reset();
+}
+
+void NavigatorCoreImpl::showScreenConfirmed(int32_t id) {
+    runConfirmed(std::make_unique<ShowScreenAction>(*this, id));
+}
+
+void NavigatorCoreImpl::beginRoutePlanningConfirmed(int32_t mode, int32_t value) {
+    runConfirmed(std::make_unique<RoutePlanningAction>(*this, mode, value));
+}
+
+void NavigatorCoreImpl::goHomeConfirmed(int32_t value) {
+    (void)value;
+    showScreenConfirmed(kMenuScreenId);
+}
+
+void NavigatorCoreImpl::startAction(std::unique_ptr<CoreAction> action) {
+    if (action == nullptr) {
+        return;
+    }
+    if (currentScreenId() != kConfirmScreenId) {
+        runConfirmed(std::move(action));
+        return;
+    }
+    pendingSuccessor_ = std::move(action);
+    CommonScreenHandler* common = commonHandler();
+    ProgressCancelListener* listener = common != nullptr ? common->messageListener() : nullptr;
+    if (listener != nullptr) {
+        listener->onCancel(1);
+    }
+}
+
+void NavigatorCoreImpl::releaseHelper(int32_t first, int32_t second) {
+    // Out of its field before it runs: a run that starts another action must not free it.
+    std::unique_ptr<CoreAction> action = std::move(pendingSuccessor_);
+    if (action != nullptr) {
+        action->run(first, second);
+    }
+}
+
+void NavigatorCoreImpl::dropPendingSuccessor() { pendingSuccessor_.reset(); }
+
+void NavigatorCoreImpl::WaitListener::onCancel(int32_t value) {
+    (void)value;
+    core_.onWaitLeft();
+}
+
+void NavigatorCoreImpl::onWaitLeft() {
+    (void)dismissDialog(true);
+    if (dialogState_ == kBookWaiting) {
+        dialogState_ = kBookAsk;
+    } else {
+        pendingContentItem_ = nullptr;
+    }
+    releaseHelper(0, 0);
+}
+
+// ---- The address book ----
+
+void NavigatorCoreImpl::openAddressBook(int32_t value) {
+    if (dialogState_ == kBookAsk) {
+        keptBookValue_ = value;
+        dialogState_ = kBookWaiting;
+        showConfirmDefault(&waitListener_, textOf(kTextBookWait));
+        return;
+    }
+    if (dialogState_ == kBookNote) {
+        showMessage(textOf(kTextBookNote), kMessageNote, kNoteMs);
+    }
+    if (auto* book = dynamic_cast<AddressBookOpener*>(createHandler(kAddressBookHandlerId))) {
+        book->open(value);
+    }
+}
+
+void NavigatorCoreImpl::setDialogState(int32_t state) {
+    if (dialogState_ != kBookWaiting) {
+        dialogState_ = static_cast<int8_t>(state);
+        return;
+    }
+    (void)dismissDialog(false);
+    dialogState_ = static_cast<int8_t>(state);
+    // The kept value is cleared before the opening, which may keep a value of its own.
+    const int32_t value = std::exchange(keptBookValue_, 0);
+    openAddressBook(value);
+}
+
+int32_t NavigatorCoreImpl::getDialogState() { return dialogState_; }
+
+// ---- Status texts ----
+
+void NavigatorCoreImpl::showStatusText() {
+    PositionSource* source = navSession_->positionSource.get();
+    int32_t id = kTextNoFix;
+    if (!settings_->sessionFlag() && source != nullptr && source->isAvailable()) {
+        id = device_.GetDeviceCheck() ? kTextSourceChecked : kTextSourceWaiting;
+    }
+    showMessage(textOf(id), kMessageNote, kNoteMs);
+}
+
+void NavigatorCoreImpl::positionStateText(String& out) {
+    int32_t id = kTextStateNoSource;
+    PositionSource* source = navSession_->positionSource.get();
+    if (!settings_->alwaysSetFlag() && !settings_->sessionFlag()) {
+        id = kTextStateOff;
+    } else if (settings_->sessionFlag()) {
+        id = kTextStateSession;
+    } else if (getCurrentFixQuiet(kFixMaxAgeSeconds, false)) {
+        id = kTextStateFix;
+    } else if (source != nullptr && source->isAvailable()) {
+        id = kTextStateSearching;
+    }
+    out = textOf(id);
+    if (out.isNull()) {
+        out = textOf(kTextStateMissing);
+    }
+}
+
+void NavigatorCoreImpl::positionStateLine(String& out, const Location& place, bool singleLine) {
+    out = String("");
+    if (place.kind == Location::kKindUnknown) {
+        out = textOf(kTextNoPlace);
+        return;
+    }
+    if (place.kind == NavSession::kKindCurrentPosition) {
+        const bool mirrored = session_->voiceLanguage().equals("he") &&
+                              device_.GetPlatformName().equals(kMirroredBracketPlatform);
+        String state;
+        positionStateText(state);
+        out = textOf(kTextCurrentPosition);
+        out.append(singleLine ? " " : "\n");
+        out.append(mirrored ? ")" : "(");
+        out.append(state);
+        out.append(")");
+        return;
+    }
+    if (place.title.length() > 0) {
+        out = place.title;
+    }
+}
+
+// ---- Content loading ----
+
+void NavigatorCoreImpl::openCdeckMain(ItemContentListener* listener) {
+    (void)openCdeckContent(listener, String("main"), String(""));
+}
+
+void NavigatorCoreImpl::openCdeckPage(ItemContentListener* listener) {
+    (void)openCdeckContent(listener, String("main"), String(""));
+}
+
+HandlerBase* NavigatorCoreImpl::openCdeckContent(ItemContentListener* listener, const String& name,
+                                                 const String& reference) {
+    const bool loaded = contentState_ == kContentLoaded || contentState_ == kContentUpdated;
+    if (!loaded && contentState_ != kContentLoading) {
+        showMessage(withAppName(kTextContentUnavailable), kMessageError, kErrorMs);
+        return nullptr;
+    }
+    HandlerBase* handler = createHandler(kContentHandlerId);
+    auto* content = dynamic_cast<ContentOpener*>(handler);
+    if (content != nullptr) {
+        content->setPage(name, reference);
+    }
+    if (loaded) {
+        if (content != nullptr) {
+            content->openItemContent(listener);
+        }
+        return handler;
+    }
+    // The page opens once the load reports its result.
+    showConfirmDefault(&waitListener_, textOf(kTextContentWait));
+    pendingContentItem_ = listener;
+    return handler;
+}
+
+void NavigatorCoreImpl::onContentResult(int32_t state) {
+    contentState_ = state;
+    if (pendingContentItem_ == nullptr) {
+        return;
+    }
+    CommonScreenHandler* common = commonHandler();
+    if (common != nullptr && common->messageListener() == &waitListener_) {
+        (void)dismissDialog(false);
+    }
+    if (state != kContentLoaded && state != kContentUpdated) {
+        showMessage(withAppName(kTextContentUnavailable), kMessageError, kErrorMs);
+        return;
+    }
+    ItemContentListener* item = std::exchange(pendingContentItem_, nullptr);
+    if (auto* content = dynamic_cast<ContentOpener*>(createHandler(kContentHandlerId))) {
+        content->openItemContent(item);
+    }
+}
+
+// ---- Route planning ----
+
+RouteGuidanceControl* NavigatorCoreImpl::routeGuidance() const {
+    return registry_ != nullptr ? dynamic_cast<RouteGuidanceControl*>(registry_->routeSession())
+                                : nullptr;
+}
+
+void NavigatorCoreImpl::beginRoutePlanning(int32_t mode, int32_t value) {
+    routePlanningMode_ = mode;
+    (void)unwindToScreen(kMenuScreenId);
+    pushScreen(getComponent(kRouteScreenId, 0));
+    // Without a route planning controller the start goes ahead.
+    auto* controller = dynamic_cast<RouteStartConfirm*>(createHandler(kRouteStartHandlerId));
+    if (controller != nullptr && controller->confirmStart(mode, value) == 0) {
+        if (routePlanningMode_ == kPlanningMayLock) {
+            routePlanningMode_ = kPlanningModeLocked;
+        }
+        return;
+    }
+    SharedRef<Location> origin = navSession_->origin;
+    SharedRef<Location> destination = navSession_->destination;
+    String message("");
+    if (destination.get() == nullptr || destination->kind == Location::kKindUnknown) {
+        message = textOf(kTextNoDestination);
+    } else if (origin.get() != nullptr && destination->equals(*origin)) {
+        message = textOf(kTextSameAsOrigin);
+    }
+    if (message.length() > 0) {
+        showMessage(message, kMessageNote, kNoteMs);
+        return;
+    }
+    if (mode == kPlanningGuidance) {
+        routeLogName(origin, destination);
+        if (RouteGuidanceControl* route = routeGuidance()) {
+            route->startGuidance(origin, destination, value);
+        }
+        return;
+    }
+    planRoute(std::move(origin), std::move(destination));
+}
+
+void NavigatorCoreImpl::planRoute(SharedRef<Location> origin, SharedRef<Location> destination) {
+    String message(session_->defaultTitle());
+    const Location* here = navSession_->startLocation.get();
+    const bool fromHere = here != nullptr && (origin.get() == here || destination.get() == here);
+    if (fromHere && !getCurrentFixQuiet(kFixMaxAgeSeconds, false)) {
+        PositionSource* source = navSession_->positionSource.get();
+        message = !settings_->sessionFlag() && source != nullptr && source->isAvailable()
+                      ? textOf(kTextSourceWaiting)
+                      : textOf(kTextNoFix);
+    }
+    if (message.length() > 0) {
+        showMessage(message, kMessageNote, kNoteMs);
+        return;
+    }
+    routeLogName(origin, destination);
+    if (auto* plan = dynamic_cast<RoutePlanRequests*>(createHandler(kRoutePlanHandlerId))) {
+        plan->requestRoute(routePlanningMode_, origin, destination);
+    }
+}
+
+void NavigatorCoreImpl::routeLogName(SharedRef<Location> origin, SharedRef<Location> destination) {
+    String name(String::valueOf(static_cast<int64_t>(services_->GetUptimeMillis())));
+    name.append("/");
+    const String& user = settings_->text(Settings::kTagUserName);
+    if (user.length() > 0) {
+        name.append(user);
+        name.append("/");
+    }
+    if (origin.get() != nullptr) {
+        name.append(origin->fullText());
+    }
+    name.append(" to ");
+    if (destination.get() != nullptr) {
+        name.append(destination->fullText());
+    }
+    name.append(".log");
+    logger_->reopenAs(name);
+}
+
+void NavigatorCoreImpl::endRoute(int32_t flag) {
+    if (routePlanningMode_ == kPlanningGuidance) {
+        saveAudit(2);
+        if (RouteGuidanceControl* route = routeGuidance()) {
+            route->stopGuidance(flag, 1);
+        }
+    } else {
+        resetRoutePlan(0);
+    }
+    if (navSession_ != nullptr) {
+        navSession_->guidanceActive = 0;
+        navSession_->routePlanActive = 0;
+    }
+}
+
+void NavigatorCoreImpl::resetRoutePlan(int32_t value) {
+    (void)value;
+    if (auto* plan = dynamic_cast<RoutePlanRequests*>(createHandler(kRoutePlanHandlerId))) {
+        plan->reset(1);
+    }
+}
+
+void NavigatorCoreImpl::navigateTo(const SharedRef<Location>& place) {
+    if (auto* handler = dynamic_cast<NavigationTarget*>(createHandler(kNavigationHandlerId))) {
+        handler->navigateTo(place, true);
+    }
+}
+
+// ---- Route request lists ----
+
+void NavigatorCoreImpl::addRouteOptions(std::vector<RouteOption>& options) const {
+    options.clear();
+    const int32_t mask = settings_->value(Settings::kTagRouteOptions);
+    for (int32_t id = 0; id < kBasicOptionCount; ++id) {
+        if ((mask & (1 << id)) != 0) {
+            options.emplace_back(id, static_cast<int16_t>(kOptionChosen), false);
+        }
+    }
+    if (!config_->flag(kItemExtraRouteOptions)) {
+        return;
+    }
+    const bool chosen = (mask & kExtraOptionBit) != 0;
+    for (int32_t id = kFirstExtraOption; id <= kLastExtraOption; ++id) {
+        options.emplace_back(id, static_cast<int16_t>(chosen ? kOptionChosen : kOptionPlain),
+                             chosen);
+    }
+}
+
+void NavigatorCoreImpl::addRouteOptions(std::vector<RouteOption>& options) {
+    std::as_const(*this).addRouteOptions(options);
+}
+
+void NavigatorCoreImpl::addRouteParams(std::vector<RouteParam>& params) const {
+    params.clear();
+    const int32_t mask = settings_->value(Settings::kTagRouteParams);
+    for (const auto& param : kRouteParamBits) {
+        if ((mask & param.bit) != 0) {
+            params.emplace_back(param.id, String(kParamOn));
+        }
+    }
+}
+
+void NavigatorCoreImpl::addRouteParams(std::vector<RouteParam>& params) {
+    std::as_const(*this).addRouteParams(params);
+}
+
+void NavigatorCoreImpl::addRouteOption(std::vector<RouteOption>& options, int32_t id, int32_t value,
+                                       bool flag) {
+    // An option record holds its id in a byte and its value in 16 bits.
+    options.emplace_back(id & 0xff, static_cast<int16_t>(value), flag);
+}
+
+void NavigatorCoreImpl::addRouteParam(std::vector<RouteParam>& params, int32_t id,
+                                      const String& text) {
+    params.emplace_back(id & 0xff, text);
+}
+
+void NavigatorCoreImpl::describeAvoidances(String& out) {
+    out = String("");
+    std::vector<int8_t>& notices = navSession_->avoidanceNotices;
+    if (notices.empty()) {
+        return;
+    }
+    const int8_t kind = notices.front();
+    notices.erase(notices.begin());
+    if (kind >= 0 && kind < static_cast<int8_t>(std::size(kAvoidKindTexts))) {
+        out = texts_->getTextWithTag(kTextAvoid, "<avoid>", textOf(kAvoidKindTexts[kind]));
+    } else if (isAreaKind(kind)) {
+        // One notice stands for every area avoidance still waiting.
+        out = textOf(kTextAvoidAreas);
+        std::erase_if(notices, isAreaKind);
+    }
+}
+
+// ---- Navigation requests and addresses ----
+
+void NavigatorCoreImpl::navigateToAddress(const String& state, const String& country,
+                                          const String& city, const String& street,
+                                          const String& houseNumber, const String& zipCode,
+                                          const String& description) {
+    startAction(std::make_unique<AddressAction>(*this, state, country, city, street, houseNumber,
+                                                zipCode, description));
+}
+
+void NavigatorCoreImpl::openAddressSearchWith(const AddressFields& fields,
+                                              const String& description) {
+    if (auto* search = dynamic_cast<AddressSearchEntry*>(createHandler(kAddressSearchId))) {
+        search->searchForAddress(fields, description);
+    }
+}
+
+// ---- The slots of handlers that join later ----
+
+bool NavigatorCoreImpl::chooseConnection() { return false; }
+// The inbox's message record and its action come with the inbox.
+void NavigatorCoreImpl::openMessageLocation(const InboxMessage&) {}
 void NavigatorCoreImpl::saveAudit(int32_t) {}
 
 // ---- What the core holds for everyone ----

@@ -20,7 +20,10 @@
 #include "core/DeviceInfo.h"
 #include "core/MessageListener.h"
 #include "core/ResourceBundle.h"
+#include "core/api/CoreAction.h"
+#include "core/api/DialogListener.h"
 #include "core/api/NavigatorCore.h"
+#include "core/api/ProgressCancelListener.h"
 #include "foundation/GpsFix.h"
 #include "foundation/RichLocationContext.h"
 #include "foundation/TimerListener.h"
@@ -30,6 +33,7 @@
 #include "guidance/SegmentShape.h"
 #include "net/NetConfigReader.h"
 #include "net/NetworOwner.h"
+#include "net/RouteChoices.h"
 #include "platform/NavigationRequestListener.h"
 #include "platform/SoundPlayer.h"
 
@@ -37,6 +41,8 @@ namespace kelvor {
 
 class AuditRecord;
 class CdeckResourceSource;
+class CommonScreenHandler;
+class RouteGuidanceControl;
 class RouteScreenLookup;
 class BrandedPoiImages;
 class CanvasWidgets;
@@ -58,6 +64,7 @@ class NavigatorCoreImpl : public NavigatorCore,
                           public NavigationRequestListener,
                           public NetworOwner,
                           public NetConfigReader,
+                          public RouteChoices,
                           public NavSessionSettings,
                           public SegmentClipSource,
                           public RichLocationContext,
@@ -87,6 +94,36 @@ public:
     static constexpr int32_t kMinDriveFactor = 25;
     // A text or sound pack larger than this is not read.
     static constexpr int32_t kMaxPackBytes = 16 * 1024 * 1024;
+    // The dialog screens of the registry: messages and progress, confirmation, choice.
+    static constexpr int32_t kProgressScreenId = 2;
+    static constexpr int32_t kConfirmScreenId = 3;
+    static constexpr int32_t kChoiceScreenId = 4;
+    // Message kinds and how long they show.
+    static constexpr int32_t kMessageError = 0;
+    static constexpr int32_t kErrorMs = 7000;
+    static constexpr int32_t kMessageNote = 3;
+    static constexpr int32_t kNoteMs = 5000;
+    // The route question and its two buttons.
+    static constexpr int32_t kTextRouteQuestion = 65;
+    static constexpr int32_t kTextAccept = 372;
+    static constexpr int32_t kTextDecline = 373;
+    // Confirmation states: idle, and the route question asked.
+    static constexpr int32_t kConfirmIdle = 0;
+    static constexpr int32_t kConfirmAsking = 1;
+    // Address-book states: 1 asks first, 2 while a deferred opening waits, 3 opens with a note.
+    static constexpr int32_t kBookAsk = 1;
+    static constexpr int32_t kBookWaiting = 2;
+    static constexpr int32_t kBookNote = 3;
+    // Content state while a content load runs.
+    static constexpr int32_t kContentLoading = 2;
+    // Route-planning modes: 0 and 1 route planning, 2 guidance, 3 may become 1.
+    static constexpr int32_t kPlanningGuidance = 2;
+    static constexpr int32_t kPlanningMayLock = 3;
+    // A position fix older than this many seconds does not count for a route or a status.
+    static constexpr int32_t kFixMaxAgeSeconds = 15;
+    // On this device platform a right-to-left second language shows the opening bracket of the
+    // position line mirrored already, so the line is built with the closing one.
+    static constexpr const char* kMirroredBracketPlatform = "Samsung_770";
     // Where diagnostic logs are uploaded.
     static constexpr const char* kLogServerUrl = "http://127.0.0.1:8080/logger/log/";
 
@@ -248,8 +285,10 @@ public:
 
     // Filled by the core's own server requests.
     void saveAudit(int32_t kind) override;
-    // Filled by the route and dialog work.
+    // In guidance the route audit is saved and the route session stops the drive; in route
+    // planning the plan is reset. Both route-activity words become 0.
     void endRoute(int32_t flag) override;
+    // Why there is no usable fix (texts 78-80), as a note.
     void showStatusText() override;
     // The route audit's counters; fillRouteAudit comes with the core's audit fill and answers
     // false until then.
@@ -265,6 +304,34 @@ public:
     void auditCount13() override { countAudit(13); }
     // The request sender comes with the core's server session.
     RequestSender* requestSender() const override { return nullptr; }
+
+    // Actions. runConfirmed runs the action at once unless a route of the current
+    // route-planning mode is active; then it keeps the action (a newer one replaces and frees
+    // an older) and asks the route question. In a mode other than 0, 1 or 2 the action is
+    // freed without running.
+    void runConfirmed(std::unique_ptr<CoreAction> action);
+    // While the confirmation dialog (screen 3) is open, the action waits as the pending
+    // successor (replacing and freeing an older one) and the dialog's listener is told to
+    // close; releaseHelper runs it then. Otherwise runConfirmed.
+    void startAction(std::unique_ptr<CoreAction> action);
+    // Frees the pending successor without running it.
+    void dropPendingSuccessor();
+    bool hasPendingSuccessor() const { return pendingSuccessor_ != nullptr; }
+    bool hasPendingAction() const { return pendingAction_ != nullptr; }
+    int32_t confirmState() const { return confirmState_; }
+    // The core's answer to the route question, and what the core's wait dialogs tell when the
+    // user leaves them.
+    DialogListener& choiceListener() { return choiceListener_; }
+    ProgressCancelListener& waitListener() { return waitListener_; }
+
+    // A content load ended in state; a page that waited for it opens now (3 or 4) or reports
+    // that the content is unavailable and keeps waiting.
+    void onContentResult(int32_t state);
+    ItemContentListener* pendingContentItem() const { return pendingContentItem_; }
+
+    // RouteChoices: the route request's options and parameters from the settings.
+    void addRouteOptions(std::vector<RouteOption>& options) const override;
+    void addRouteParams(std::vector<RouteParam>& params) const override;
 
     // Start-up steps that the operation table does not name.
     // Loads the text pack of code (the session's UI language when empty) into a new table.
@@ -360,6 +427,33 @@ private:
         NavigatorCoreImpl& core_;
     };
 
+    // Hears the answer of the route question.
+    class ChoiceListener final : public DialogListener {
+    public:
+        explicit ChoiceListener(NavigatorCoreImpl& core) : core_(core) {}
+        void onAnswer(int32_t first, int32_t second) override;
+        void onClose() override;
+
+    private:
+        NavigatorCoreImpl& core_;
+    };
+    // Told when the user leaves one of the core's wait dialogs.
+    class WaitListener final : public ProgressCancelListener {
+    public:
+        explicit WaitListener(NavigatorCoreImpl& core) : core_(core) {}
+        void onCancel(int32_t value) override;
+
+    private:
+        NavigatorCoreImpl& core_;
+    };
+
+    void onRouteAnswer(int32_t first, int32_t second);
+    void onRouteDeclined();
+    void onWaitLeft();
+    CommonScreenHandler* commonHandler() const;
+    RouteGuidanceControl* routeGuidance() const;
+    // The text of id in the current language.
+    String textOf(int32_t id) const;
     int32_t onStartupEvent(int32_t timerId);
     void onSyncResult(int32_t status);
     // The route session's screen lookups and the screen resources; null when not in the program.
@@ -404,7 +498,14 @@ private:
     int32_t routePlanningMode_ = 2;
     bool versionChanged_ = false;
     int32_t contentState_ = 3;
-    int32_t dialogState_ = 0;
+    int8_t dialogState_ = 0;
+    int32_t keptBookValue_ = 0;
+    int32_t confirmState_ = kConfirmIdle;
+    std::unique_ptr<CoreAction> pendingAction_;
+    std::unique_ptr<CoreAction> pendingSuccessor_;
+    ItemContentListener* pendingContentItem_ = nullptr;
+    ChoiceListener choiceListener_{*this};
+    WaitListener waitListener_{*this};
     std::unique_ptr<ScreenStack> stack_;
     std::unique_ptr<ImageCache> imageCache_;
     int32_t clipList_[1] = {0};

@@ -159,6 +159,7 @@ public:
     //   identity request);
     // - positionCommandFlag: allows the position command (0 at start).
     bool alwaysSetFlag() const { return alwaysSetFlag_ != 0; }
+    void setAlwaysSetFlag(bool on) { alwaysSetFlag_ = on ? 1 : 0; }
     bool copiedFlag() const { return copiedFlag_ != 0; }
     void setCopiedFlag(bool on) { copiedFlag_ = on ? 1 : 0; }
     bool unsavedFlag() const { return unsavedFlag_ != 0; }

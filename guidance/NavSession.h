@@ -97,6 +97,14 @@ public:
     String noticeText;
     // While set, the idle close leaves the network session open.
     uint8_t networkHold = 0;
+    // The two route-activity words that decide whether the route question is asked before a
+    // screen change: a guided route is active, a planned route is active. Ending a route
+    // clears both.
+    int32_t guidanceActive = 0;
+    int32_t routePlanActive = 0;
+    // The kinds of the avoidance notices the server reported and the user has not seen yet,
+    // oldest first.
+    std::vector<int8_t> avoidanceNotices;
     // Set when the maneuver lists must be computed again even on a covered piece.
     bool recompute = false;
     // Copies of the two route options that ask for periodic position reports, taken when the
