@@ -114,6 +114,15 @@ void RouteSession::stopNavigation(int32_t, int32_t) {
     }
 }
 
+void RouteSession::startGuidance(const SharedRef<Location>& origin,
+                                 const SharedRef<Location>& destination, int32_t value) {
+    (void)origin;
+    (void)value;
+    startNavigation(destination);
+}
+
+void RouteSession::stopGuidance(int32_t first, int32_t second) { stopNavigation(first, second); }
+
 void RouteSession::setViewSize(int32_t width, int32_t height, bool force) {
     const bool changed = width != viewWidth_ || height != viewHeight_;
     viewWidth_ = width;

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/api/ProgressCancelListener.h"
+#include "core/api/RouteGuidanceControl.h"
 #include "core/api/RouteScreenLookup.h"
 #include "foundation/SharedRef.h"
 #include "foundation/Timer.h"
@@ -45,7 +46,8 @@ class RouteSession final : public HandlerBase,
                            public RequestListener,
                            public TimerListener,
                            public ProgressCancelListener,
-                           public RouteScreenLookup {
+                           public RouteScreenLookup,
+                           public RouteGuidanceControl {
 public:
     static constexpr int32_t kHandlerId = 400;
     static constexpr int32_t kTimerId = 1;
@@ -146,6 +148,13 @@ public:
     // The media player's mute and idle state, asked only while the sound byte is set.
     bool playerMuted() const;
     bool playerIdle() const;
+
+    // RouteGuidanceControl: the core's route planning starts and stops the drive here. A drive
+    // starts from the current position, so the planned origin and the caller's value are not
+    // used.
+    void startGuidance(const SharedRef<Location>& origin, const SharedRef<Location>& destination,
+                       int32_t value) override;
+    void stopGuidance(int32_t first, int32_t second) override;
 
     // RouteSessionLink.
     bool requestCancelled() const override { return requestCancelled_; }

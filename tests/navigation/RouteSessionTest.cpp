@@ -249,6 +249,19 @@ TEST_F(RouteSessionTest, EndPointChecks) {
     }
 }
 
+TEST_F(RouteSessionTest, TheCoresGuidanceStartAndStopAreTheSessions) {
+    RouteGuidanceControl& control = routeSession;
+    giveFix();
+    control.startGuidance(SharedRef<Location>(), place(52010000, 13010000), 5);
+    const GuidanceRouteRequest* request = lastRouteRequest();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->kind(), 0);
+    EXPECT_EQ(session.state, 1);
+    session.idHistory.add(7);
+    control.stopGuidance(1, 1);
+    EXPECT_EQ(session.idHistory.size(), 0);
+}
+
 TEST_F(RouteSessionTest, AStartWaitingForAPositionStartsWhenAFixComes) {
     source->available = false;
     routeSession.startNavigation(place(52010000, 13010000));
