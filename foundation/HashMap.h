@@ -1,11 +1,13 @@
 #pragma once
 // Chained hash map shared by the text-keyed maps and IntMap: a new entry goes to the head of its
 // bucket's chain, and the bucket array grows to 2n + 1 once 3 x entries >= 2 x buckets.
-// KeyPolicy gives bucket(key, bucketCount) and equal(a, b).
+// KeyPolicy gives bucket(key, divisor), the key's bucket among divisor.count(), and equal(a, b).
 
 #include <cstdint>
 #include <memory>
 #include <utility>
+
+#include "foundation/BucketDivisor.h"
 
 namespace kelvor {
 
@@ -27,6 +29,7 @@ public:
     HashMap(HashMap&& other) noexcept
         : buckets_(std::move(other.buckets_)),
           bucketCount_(std::exchange(other.bucketCount_, 0)),
+          divisor_(other.divisor_),
           count_(std::exchange(other.count_, 0)),
           missing_(other.missing_),
           spare_(std::exchange(other.spare_, nullptr)) {}
@@ -35,6 +38,7 @@ public:
             clear();
             buckets_ = std::move(other.buckets_);
             bucketCount_ = std::exchange(other.bucketCount_, 0);
+            divisor_ = other.divisor_;
             count_ = std::exchange(other.count_, 0);
             missing_ = other.missing_;
             spare_ = std::exchange(other.spare_, nullptr);
@@ -99,11 +103,12 @@ public:
             n = kDefaultBuckets;
         }
         auto fresh = std::make_unique<Node*[]>(static_cast<size_t>(n));
+        const BucketDivisor divisor(static_cast<uint32_t>(n));
         for (int32_t i = 0; i < bucketCount_; ++i) {
             Node* node = buckets_[i];
             while (node) {
                 Node* next = node->next;
-                const uint32_t b = KeyPolicy::bucket(node->key, static_cast<uint32_t>(n));
+                const uint32_t b = KeyPolicy::bucket(node->key, divisor);
                 node->next = fresh[b];
                 fresh[b] = node;
                 node = next;
@@ -111,6 +116,7 @@ public:
         }
         buckets_ = std::move(fresh);
         bucketCount_ = n;
+        divisor_ = divisor;
     }
 
     // Deletes every entry; the bucket array and its count stay.
@@ -186,11 +192,12 @@ private:
         count_ = 0;
         if (count > 0) {
             buckets_ = std::make_unique<Node*[]>(static_cast<size_t>(count));
+            divisor_ = BucketDivisor(static_cast<uint32_t>(count));
         }
     }
 
     [[nodiscard]] uint32_t bucketIndex(const Key& key) const {
-        return KeyPolicy::bucket(key, static_cast<uint32_t>(bucketCount_));
+        return KeyPolicy::bucket(key, divisor_);
     }
 
     [[nodiscard]] Node* findNode(const Key& key) const {
@@ -207,6 +214,7 @@ private:
 
     std::unique_ptr<Node*[]> buckets_;
     int32_t bucketCount_ = 0;
+    BucketDivisor divisor_;
     int32_t count_ = 0;
     Value missing_;
     Node* spare_ = nullptr;

@@ -9,8 +9,8 @@ namespace kelvor {
 
 struct IntKeyPolicy {
     // ((3n + 1) XOR key) mod n, unsigned, so that a negative id still lands in [0, n).
-    [[nodiscard]] static uint32_t bucket(int32_t key, uint32_t bucketCount) {
-        return ((3u * bucketCount + 1u) ^ static_cast<uint32_t>(key)) % bucketCount;
+    [[nodiscard]] static uint32_t bucket(int32_t key, const BucketDivisor& divisor) {
+        return divisor.remainder((3u * divisor.count() + 1u) ^ static_cast<uint32_t>(key));
     }
     [[nodiscard]] static bool equal(int32_t a, int32_t b) { return a == b; }
 };

@@ -14,8 +14,9 @@ namespace kelvor {
 [[nodiscard]] uint32_t hashText(const String& key);
 
 struct TextKeyPolicy {
-    [[nodiscard]] static uint32_t bucket(const String& key, uint32_t bucketCount) {
-        return hashText(key) % bucketCount;
+    // hashText(key) mod the bucket count.
+    [[nodiscard]] static uint32_t bucket(const String& key, const BucketDivisor& divisor) {
+        return divisor.remainder(hashText(key));
     }
     // Keys compare as C strings, so two keys that differ only after a NUL unit are one key.
     [[nodiscard]] static bool equal(const String& a, const String& b) { return a.equals(b); }

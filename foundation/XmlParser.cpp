@@ -2,6 +2,7 @@
 
 #include "foundation/Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kelvor {
@@ -166,7 +167,6 @@ bool XmlParser::setInput(XmlHandler& handler, std::unique_ptr<ByteStream> stream
     attributes_.clear();
     elementName_ = String();
     attributeName_ = String();
-    attributeValue_ = String();
     depth_ = 0;
     state_ = kBeforeRoot;
     quote_ = '"';
@@ -255,9 +255,10 @@ int32_t XmlParser::readEndOfBytes(int32_t& budget) {
 
 void XmlParser::processBytes(const uint8_t* bytes, int32_t n) {
     // The states in which runs of ordinary bytes are taken whole.
-    constexpr uint32_t kRunStates =
-        (1u << kContent) | (1u << kAttributeValue) | (1u << kCharacterData) | (1u << kComment) |
-        (1u << kTagName) | (1u << kAttributeName) | (1u << kEndTagName) | (1u << kInsideTag);
+    constexpr uint32_t kRunStates = (1u << kContent) | (1u << kAttributeValue) |
+                                    (1u << kCharacterData) | (1u << kComment) | (1u << kTagName) |
+                                    (1u << kAttributeName) | (1u << kEndTagName) |
+                                    (1u << kInsideTag) | (1u << kEntity);
     const uint32_t document = generation_;
     int32_t i = 0;
     while (i < n && generation_ == document) {
@@ -281,9 +282,11 @@ struct RunEnds {
     bool tagName[256] = {};
     bool attributeName[256] = {};
     bool endTagName[256] = {};
+    bool entity[256] = {};
 
     constexpr RunEnds() {
-        for (const char c : {'<', '&', '\\', '\r', '\n'}) {
+        // A line feed in text is counted as the run is copied (see copyText).
+        for (const char c : {'<', '&', '\\', '\r'}) {
             content[static_cast<uint8_t>(c)] = true;
         }
         for (const char c : {'&', '\r', '\n', '"', '\''}) {
@@ -300,6 +303,9 @@ struct RunEnds {
         }
         for (const char c : {'>', '\t', '\n', '\r', ' '}) {
             endTagName[static_cast<uint8_t>(c)] = true;
+        }
+        for (const char c : {';', '\n', '\r'}) {
+            entity[static_cast<uint8_t>(c)] = true;
         }
     }
 };
@@ -324,7 +330,52 @@ int32_t copyUntil(const bool (&ends)[256], const uint8_t* bytes, int32_t n, uint
     return run;
 }
 
+// Whether n bytes at a and b are the same, compared a word at a time: the texts compared are
+// short, and a call of memcmp costs more than the comparison.
+bool sameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y) {
+            return false;
+        }
+    }
+    for (; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+int32_t XmlParser::copyText(const uint8_t* bytes, int32_t n) {
+    // As processByte would: each line feed starts a new line, and the bytes after the last one
+    // count from column 0. (A line feed just after a carriage return never gets here.)
+    uint8_t* to = text_.data.get() + text_.count;
+    int32_t run = 0;
+    int32_t lineStart = -1;
+    while (run < n && !kRunEnds.content[bytes[run]]) {
+        const uint8_t byte = bytes[run];
+        to[run] = byte;
+        ++run;
+        if (byte == 10) {
+            line_ = saturatingIncrement(line_);
+            lineStart = run;
+        }
+    }
+    text_.count += run;
+    if (lineStart < 0) {
+        return advanceColumn(run);
+    }
+    afterCr_ = false;
+    column_ = run - lineStart;
+    return run;
+}
 
 int32_t XmlParser::takeOrdinaryRun(const uint8_t* bytes, int32_t n) {
     // Runs of text, names, attribute values, character data and comments are taken whole:
@@ -335,7 +386,7 @@ int32_t XmlParser::takeOrdinaryRun(const uint8_t* bytes, int32_t n) {
     const bool(*ends)[256] = nullptr;
     switch (state_) {
         case kContent:
-            if (escape_) {
+            if (escape_ || (afterCr_ && bytes[0] == 10)) {
                 return 0;
             }
             ends = &kRunEnds.content;
@@ -370,6 +421,15 @@ int32_t XmlParser::takeOrdinaryRun(const uint8_t* bytes, int32_t n) {
             }
             return advanceColumn(run);
         }
+        case kEntity: {
+            // Up to the entity name's limit: the byte past it goes to processByte, which says
+            // the name is too long.
+            const int32_t room = std::max(kMaxEntityBytes - entity_.count, 0);
+            const int32_t run = copyUntil(kRunEnds.entity, bytes, std::min(n, room),
+                                          entity_.data.get() + entity_.count);
+            entity_.count += run;
+            return advanceColumn(run);
+        }
         case kInsideTag: {
             int32_t run = 0;
             while (run < n && (bytes[run] == ' ' || bytes[run] == 9)) {
@@ -387,6 +447,9 @@ int32_t XmlParser::takeOrdinaryRun(const uint8_t* bytes, int32_t n) {
         if (!text_.grow(kMaxTextBytes)) {
             return 0;
         }
+    }
+    if (ends == &kRunEnds.content) {
+        return copyText(bytes, n);
     }
     const int32_t run = copyUntil(*ends, bytes, n, text_.data.get() + text_.count);
     text_.count += run;
@@ -615,8 +678,7 @@ void XmlParser::onAttributeValue(uint8_t byte) {
             return;
         }
         ++attributeCount_;
-        attributeValue_ = convertText();
-        attributes_.put(attributeName_, attributeValue_);
+        attributes_.put(attributeName_, convertText());
         text_.count = 0;
         state_ = kInsideTag;
         return;
@@ -971,7 +1033,7 @@ XmlParser::CachedText* XmlParser::cacheSlot(CachedText* cache, const uint8_t* by
     const uint32_t hash =
         n * 0x9E3779B1u ^ bytes[0] * 0x85EBCA6Bu ^ bytes[n / 2] * 0xC2B2AE35u ^ bytes[n - 1];
     CachedText& slot = cache[(hash ^ (hash >> 15)) % kCacheSlots];
-    if (slot.length != count || std::memcmp(slot.bytes, bytes, static_cast<size_t>(count)) != 0) {
+    if (slot.length != count || !sameBytes(slot.bytes, bytes, count)) {
         slot.length = -1;
     }
     return &slot;

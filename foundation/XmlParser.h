@@ -129,6 +129,9 @@ private:
     // How many bytes from the start that are ordinary in the present state (no markup, no
     // line end, nothing to decode) it took at once; 0 when the first byte needs processByte.
     int32_t takeOrdinaryRun(const uint8_t* bytes, int32_t n);
+    // Takes a run of text in kContent into text_ (room for n bytes is there), line feeds
+    // included; answers its length.
+    int32_t copyText(const uint8_t* bytes, int32_t n);
     // Counts run ordinary bytes (none a line end) into the column; answers run.
     int32_t advanceColumn(int32_t run);
     void processByte(uint8_t byte);
@@ -187,7 +190,6 @@ private:
     String elementName_;
     String openName_;
     String attributeName_;
-    String attributeValue_;
     std::unique_ptr<ByteStream> input_;
     int32_t depth_ = 0;
     // The attributes of the present tag so far, and their name and value bytes.
