@@ -264,7 +264,7 @@ void XmlParser::processBytes(const uint8_t* bytes, int32_t n) {
     while (i < n && generation_ == document) {
         if (((kRunStates >> state_) & 1u) != 0) {
             i += takeOrdinaryRun(bytes + i, n - i);
-            if (i >= n) {
+            if (i >= n || generation_ != document) {
                 break;
             }
         }
@@ -283,6 +283,8 @@ struct RunEnds {
     bool attributeName[256] = {};
     bool endTagName[256] = {};
     bool entity[256] = {};
+    // Inside a tag, what does not begin an attribute name.
+    bool tagEnd[256] = {};
 
     constexpr RunEnds() {
         // A line feed in text is counted as the run is copied (see copyText).
@@ -306,6 +308,9 @@ struct RunEnds {
         }
         for (const char c : {';', '\n', '\r'}) {
             entity[static_cast<uint8_t>(c)] = true;
+        }
+        for (const char c : {'>', '/', '\t', '\n', '\r', ' '}) {
+            tagEnd[static_cast<uint8_t>(c)] = true;
         }
     }
 };
@@ -380,38 +385,29 @@ int32_t XmlParser::copyText(const uint8_t* bytes, int32_t n) {
 int32_t XmlParser::takeOrdinaryRun(const uint8_t* bytes, int32_t n) {
     // Runs of text, names, attribute values, character data and comments are taken whole:
     // the bytes that would change the state, end a line or start an entity or escape end the
-    // run. Bytes of a run that go to the collected text are copied as they are scanned, when
-    // the buffer has room for all n (a run that would pass the limit goes byte by byte, so
-    // that the error names the byte).
-    const bool(*ends)[256] = nullptr;
+    // run.
     switch (state_) {
         case kContent:
             if (escape_ || (afterCr_ && bytes[0] == 10)) {
                 return 0;
             }
-            ends = &kRunEnds.content;
-            break;
-        case kAttributeValue:
-            // The other quote is an ordinary byte here: it ends the run, and processByte takes it.
-            ends = &kRunEnds.value;
-            break;
+            return takeTextRun(kRunEnds.content, bytes, n);
         case kCharacterData:
-            ends = &kRunEnds.markup;
-            break;
+            return takeTextRun(kRunEnds.markup, bytes, n);
         case kTagName:
             // A name that may still turn into a comment, character data or a doctype is read
             // byte by byte.
             if (text_.count == 0 || text_.data[0] == '!') {
                 return 0;
             }
-            ends = &kRunEnds.tagName;
-            break;
-        case kAttributeName:
-            ends = &kRunEnds.attributeName;
-            break;
+            return takeTextRun(kRunEnds.tagName, bytes, n);
         case kEndTagName:
-            ends = &kRunEnds.endTagName;
-            break;
+            return takeTextRun(kRunEnds.endTagName, bytes, n);
+        case kInsideTag:
+        case kAttributeName:
+        case kAfterEquals:
+        case kAttributeValue:
+            return takeAttributes(bytes, n);
         case kComment: {
             const int32_t run = runUntil(kRunEnds.markup, bytes, n);
             if (run > 0) {
@@ -430,16 +426,15 @@ int32_t XmlParser::takeOrdinaryRun(const uint8_t* bytes, int32_t n) {
             entity_.count += run;
             return advanceColumn(run);
         }
-        case kInsideTag: {
-            int32_t run = 0;
-            while (run < n && (bytes[run] == ' ' || bytes[run] == 9)) {
-                ++run;
-            }
-            return advanceColumn(run);
-        }
         default:
             return 0;
     }
+}
+
+int32_t XmlParser::takeTextRun(const bool (&ends)[256], const uint8_t* bytes, int32_t n) {
+    // The bytes are copied to the collected text as they are scanned, when the buffer has room
+    // for all n; a run that would pass the limit goes byte by byte, so that the error names
+    // the byte.
     if (text_.count > kMaxTextBytes - n) {
         return 0;
     }
@@ -448,12 +443,68 @@ int32_t XmlParser::takeOrdinaryRun(const uint8_t* bytes, int32_t n) {
             return 0;
         }
     }
-    if (ends == &kRunEnds.content) {
+    if (&ends == &kRunEnds.content) {
         return copyText(bytes, n);
     }
-    const int32_t run = copyUntil(*ends, bytes, n, text_.data.get() + text_.count);
+    const int32_t run = copyUntil(ends, bytes, n, text_.data.get() + text_.count);
     text_.count += run;
     return advanceColumn(run);
+}
+
+int32_t XmlParser::takeAttributes(const uint8_t* bytes, int32_t n) {
+    // A start tag's attributes, name="value" after name="value", in one pass. The bytes that
+    // move the tag on from one part to the next are taken here as processByte takes them
+    // (none of them ends a line); any other byte that ends a part is left to processByte.
+    const uint32_t document = generation_;
+    int32_t at = 0;
+    for (;;) {
+        switch (state_) {
+            case kInsideTag: {
+                int32_t run = 0;
+                while (at + run < n && (bytes[at + run] == ' ' || bytes[at + run] == 9)) {
+                    ++run;
+                }
+                at += advanceColumn(run);
+                if (at >= n || kRunEnds.tagEnd[bytes[at]]) {
+                    return at;
+                }
+                advanceColumn(1);
+                onInsideTag(bytes[at++]);
+                break;
+            }
+            case kAttributeName:
+                at += takeTextRun(kRunEnds.attributeName, bytes + at, n - at);
+                if (at >= n || bytes[at] != '=') {
+                    return at;
+                }
+                advanceColumn(1);
+                onAttributeName(bytes[at++]);
+                break;
+            case kAfterEquals:
+                if (at >= n || (bytes[at] != '"' && bytes[at] != '\'')) {
+                    return at;
+                }
+                advanceColumn(1);
+                quote_ = bytes[at++];
+                state_ = kAttributeValue;
+                break;
+            case kAttributeValue:
+                // The other quote is an ordinary byte here: it ends the run, and processByte
+                // takes it.
+                at += takeTextRun(kRunEnds.value, bytes + at, n - at);
+                if (at >= n || bytes[at] != quote_) {
+                    return at;
+                }
+                advanceColumn(1);
+                onAttributeValue(bytes[at++]);
+                if (generation_ != document) {
+                    return at;
+                }
+                break;
+            default:
+                return at;
+        }
+    }
 }
 
 int32_t XmlParser::advanceColumn(int32_t run) {

@@ -129,6 +129,10 @@ private:
     // How many bytes from the start that are ordinary in the present state (no markup, no
     // line end, nothing to decode) it took at once; 0 when the first byte needs processByte.
     int32_t takeOrdinaryRun(const uint8_t* bytes, int32_t n);
+    // A run of bytes up to one of ends, copied to text_ within its limit; answers its length.
+    int32_t takeTextRun(const bool (&ends)[256], const uint8_t* bytes, int32_t n);
+    // The attributes of a start tag, as far as they are ordinary; answers the bytes taken.
+    int32_t takeAttributes(const uint8_t* bytes, int32_t n);
     // Takes a run of text in kContent into text_ (room for n bytes is there), line feeds
     // included; answers its length.
     int32_t copyText(const uint8_t* bytes, int32_t n);
