@@ -254,22 +254,31 @@ int32_t XmlParser::readEndOfBytes(int32_t& budget) {
 }
 
 void XmlParser::processBytes(const uint8_t* bytes, int32_t n) {
-    // The states in which runs of ordinary bytes are taken whole.
-    constexpr uint32_t kRunStates = (1u << kContent) | (1u << kAttributeValue) |
-                                    (1u << kCharacterData) | (1u << kComment) | (1u << kTagName) |
-                                    (1u << kAttributeName) | (1u << kEndTagName) |
-                                    (1u << kInsideTag) | (1u << kEntity);
+    // Line ends go through processByte, every other byte through takeBytes.
     const uint32_t document = generation_;
     int32_t i = 0;
     while (i < n && generation_ == document) {
-        if (((kRunStates >> state_) & 1u) != 0) {
-            i += takeOrdinaryRun(bytes + i, n - i);
-            if (i >= n || generation_ != document) {
-                break;
-            }
+        i += takeBytes(bytes + i, n - i);
+        if (i < n && generation_ == document) {
+            processByte(bytes[i++]);
         }
-        processByte(bytes[i++]);
     }
+}
+
+int32_t XmlParser::takeBytes(const uint8_t* bytes, int32_t n) {
+    // Runs of ordinary bytes are taken whole, and each byte between them as processByte takes
+    // it: without a line end, the byte only moves the column on.
+    const uint32_t document = generation_;
+    int32_t at = 0;
+    while (at < n && generation_ == document) {
+        at += takeOrdinaryRun(bytes + at, n - at);
+        if (at >= n || generation_ != document || bytes[at] == 10 || bytes[at] == 13) {
+            break;
+        }
+        advanceColumn(1);
+        dispatch(bytes[at++]);
+    }
+    return at;
 }
 
 namespace {
@@ -534,7 +543,10 @@ void XmlParser::processByte(uint8_t byte) {
         afterCr_ = false;
         column_ = saturatingIncrement(column_);
     }
+    dispatch(byte);
+}
 
+void XmlParser::dispatch(uint8_t byte) {
     switch (state_) {
         case kBeforeRoot:
             if (byte == '<') {
@@ -1048,6 +1060,14 @@ String XmlParser::convert(const uint8_t* bytes, int32_t count) {
 }
 
 String XmlParser::convertName(const Bytes& bytes) {
+    if (bytes.count < 1) {
+        return String("");
+    }
+    // Only ASCII names are kept, so a name found needs no look at its bytes.
+    CachedText* slot = cacheSlot(names_.get(), bytes.data.get(), bytes.count);
+    if (slot != nullptr && slot->length == bytes.count) {
+        return slot->text;
+    }
     // Names are nearly always ASCII: lower-case those bytes directly and leave the rest of
     // the case mapping to String.
     uint8_t high = 0;
@@ -1056,13 +1076,6 @@ String XmlParser::convertName(const Bytes& bytes) {
     }
     if (high >= 0x80) {
         return convert(bytes.data.get(), bytes.count).toLowerCase();
-    }
-    if (bytes.count < 1) {
-        return String("");
-    }
-    CachedText* slot = cacheSlot(names_.get(), bytes.data.get(), bytes.count);
-    if (slot != nullptr && slot->length == bytes.count) {
-        return slot->text;
     }
     char16_t* wide = wideBuffer(bytes.count);
     for (int32_t i = 0; i < bytes.count; ++i) {

@@ -138,7 +138,11 @@ private:
     int32_t copyText(const uint8_t* bytes, int32_t n);
     // Counts run ordinary bytes (none a line end) into the column; answers run.
     int32_t advanceColumn(int32_t run);
+    // Takes bytes up to the first line end (or all n); answers how many.
+    int32_t takeBytes(const uint8_t* bytes, int32_t n);
+    // One byte: counts it into the line and column, then hands it to the present state.
     void processByte(uint8_t byte);
+    void dispatch(uint8_t byte);
     void onContent(uint8_t byte);
     void onEntity(uint8_t byte);
     void onTagName(uint8_t byte);
