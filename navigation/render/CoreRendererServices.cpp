@@ -2,6 +2,7 @@
 
 #include "core/api/NavigatorCore.h"
 #include "platform/SysServices.h"
+#include "ui/text/UiConfig.h"
 
 namespace kelvor {
 
@@ -13,6 +14,8 @@ Scheduler& CoreRendererServices::scheduler() { return core_.scheduler(); }
 void CoreRendererServices::getImage(SharedRef<Image>& out, int32_t imageId) {
     core_.getImage(out, imageId, 1);
 }
+
+Font* CoreRendererServices::labelFont() { return core_.uiConfig().defaultItemFont(); }
 
 uint32_t CoreRendererServices::uptimeMs() const { return core_.sysServices().GetUptimeMillis(); }
 

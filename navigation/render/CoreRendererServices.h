@@ -21,6 +21,8 @@ public:
     void getImage(SharedRef<Image>& out, int32_t imageId) override;
     int32_t displayScale() const override { return scale_; }
     uint32_t uptimeMs() const override;
+    // The session configuration's list-row font, the size the user reads lists in.
+    Font* labelFont() override;
 
 private:
     NavigatorCore& core_;

@@ -14,6 +14,7 @@
 #include "navigation/render/PolygonRasterizer.h"
 #include "navigation/render/Renderer.h"
 #include "navigation/render/RendererServices.h"
+#include "navigation/render/RoadLabelPlacer.h"
 #include "navigation/render/SegmentClipper.h"
 #include "navigation/render/Surface565.h"
 
@@ -65,6 +66,8 @@ void MapRenderer::setOverlay(const MapOverlay* overlay) {
 
 void MapRenderer::prepare() {
     OffscreenRenderer::prepare();
+    placer_ = std::make_unique<RoadLabelPlacer>(*this, graph_, *rasterizer_,
+                                                owner_.services().displayScale());
     rangeMax_ = 500;
     rangeMin_ = 160;
     buildView();
@@ -321,6 +324,13 @@ void MapRenderer::computeViewBox() {
     fitViewBox();
 }
 
+void MapRenderer::paintTo(Graphics& graphics, int32_t x, int32_t y) const {
+    OffscreenRenderer::paintTo(graphics, x, y);
+    if (state_ == kComplete && labels_ != 0 && placer_) {
+        placer_->drawTexts(graphics, x, y);
+    }
+}
+
 PolylinePainter::Mark MapRenderer::markAt(int32_t id, int32_t offset) {
     if (graph_ == nullptr || graph_->fillShape(id, shape_) != RouteData::kFound ||
         shape_.pointCount < 2) {
@@ -555,7 +565,22 @@ void MapRenderer::drawMap() {
     if (!overview_) {
         markRoute();
     }
+    RoadLabelPlacer::Style style;
+    style.font = owner_.services().labelFont();
+    style.textColour = overlay_->labelColours[0];
+    style.border = overlay_->labelColours[1];
+    style.fill = overlay_->labelColours[2];
+    style.alpha = overlay_->labelAlpha;
+    style.markerWidth = overlay_->arrowSize;
+    style.markerHeight = overlay_->arrowSize;
+    placer_->clear(&style);
     drawRoads();
+    if (labels_ != 0 && !overview_ && segment_ != 0) {
+        placer_->addRouteLabel(segment_, offset_, RoadLabelPlacer::kRouteLabel);
+        if (current_[1].id != 0) {
+            placer_->addRoadLabel(current_[1].id, 0, RoadLabelPlacer::kHalfOffset);
+        }
+    }
     if (!overview_) {
         drawRouteStroke();
         drawNextManeuver();
@@ -619,6 +644,10 @@ int32_t MapRenderer::render(uint32_t startMs) {
                     drawMarkerSquare(x_, y_, overlay_->routeWidth);
                 } else {
                     drawMarkerArrow(x_, y_, headingAsIs_ ? heading_ : smoothed_);
+                }
+                if (labels_ != 0) {
+                    placer_->layoutLabels(markerMinX_, markerMinY_, markerMaxX_, markerMaxY_);
+                    placer_->drawBackgrounds();
                 }
             }
             previousValid_ = true;

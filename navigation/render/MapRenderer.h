@@ -31,11 +31,14 @@
 // A frame: request copies the record (or keeps the position for a re-render) and sets state 1;
 // phase 0 clears the view, smooths the heading, turns the view, works out the view range and the
 // view box and queries the map (nothing found ends the frame without drawing); phase 2 draws the
-// map; phase 3 the marker; phase 9 ends the render. A request that moves nothing on a complete
-// picture is skipped (0).
+// map; phase 3 the marker and, with the labels option, the road labels (the route's own road
+// and the road after the next maneuver, laid out around the marker's box; their boxes go into
+// the surface, their texts onto the screen in paintTo); phase 9 ends the render. A request that
+// moves nothing on a complete picture is skipped (0).
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "guidance/ManeuverPicture.h"
 #include "guidance/Polyline.h"
@@ -45,6 +48,7 @@
 namespace kelvor {
 
 class MapOverlay;
+class RoadLabelPlacer;
 class RenderListener;
 class TrackerStatus;
 
@@ -87,6 +91,8 @@ public:
     void setManeuver(const ManeuverPicture* picture) override;
     int32_t render(uint32_t startMs) override;
     int32_t setTilt(int32_t mode, int32_t tilt) override;
+    // The picture, then the road labels' texts.
+    void paintTo(Graphics& graphics, int32_t x, int32_t y) const override;
     // Starts a frame for the record (null: the current position again): 1, or 0 when the
     // request is skipped.
     int32_t request(const TrackerStatus* record, RenderListener* listener, bool overview);
@@ -117,8 +123,9 @@ public:
     int32_t requestSegment() const { return segment_; }
     int32_t requestOffset() const { return offset_; }
     const Timings& timings() const { return timings_; }
-    // The last point of the next-maneuver stroke (half pixels) and its arrow head's width.
+    // The arrow head's width of the last next-maneuver stroke.
     int32_t arrowWidth() const { return arrowWidthUsed_; }
+    const RoadLabelPlacer* labelPlacer() const { return placer_.get(); }
 
 private:
     PolylinePainter::Mark markAt(int32_t id, int32_t offset);
@@ -167,6 +174,7 @@ private:
 
     Polyline polyline_;
     int32_t arrowWidthUsed_ = 0;
+    std::unique_ptr<RoadLabelPlacer> placer_;
     Timings timings_;
 };
 

@@ -151,7 +151,7 @@ public:
     // segment id among the query's entries; 0 when none does.
     int32_t pickContinuation(int32_t id, bool end, int32_t dx, int32_t dy);
     // Copies a complete picture to the screen at (x, y), then the route icons.
-    void paintTo(Graphics& graphics, int32_t x, int32_t y) const;
+    virtual void paintTo(Graphics& graphics, int32_t x, int32_t y) const;
 
     // Fills polyline with a segment's shape turned into the view's doubled map units and
     // walked in the id's direction; false when the graph has no shape for it.

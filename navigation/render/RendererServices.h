@@ -10,6 +10,7 @@
 
 namespace kelvor {
 
+class Font;
 class Image;
 class Scheduler;
 
@@ -26,6 +27,8 @@ public:
     // A view is about to be deleted in this state (-2 when a render was under way and was
     // abandoned). Only diagnostics listen.
     virtual void viewDeleted(int32_t state) { (void)state; }
+    // The font of the map's road labels; null: the map has no labels.
+    virtual Font* labelFont() { return nullptr; }
 };
 
 }  // namespace kelvor

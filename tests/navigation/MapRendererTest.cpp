@@ -12,10 +12,12 @@
 #include "guidance/PicturePiece.h"
 #include "guidance/TrackerStatus.h"
 #include "navigation/render/MapOverlay.h"
+#include "navigation/render/RoadLabelPlacer.h"
 #include "navigation/render/Surface565.h"
 #include "platform/winapi/png/PngFile.h"
 #include "tests/navigation/MapFixtures.h"
 #include "tests/navigation/RendererFixtures.h"
+#include "tests/support/RecordingGraphics.h"
 
 namespace kelvor {
 namespace {
@@ -490,6 +492,13 @@ TEST_P(MapPictureTest, RoadsRouteAndMarkerInTheirColours) {
                     continue;
                 }
                 bool far = true;
+                // The road labels' boxes with their pointers and margins.
+                const RoadLabelPlacer& placer = *view.labelPlacer();
+                for (int32_t i = 0; i < placer.count() && far; ++i) {
+                    const RoadLabelPlacer::Label& l = placer.label(i);
+                    far = l.segmentId == 0 || x < l.x - 4 || x > l.x + l.width + 4 ||
+                          y < l.y - l.pointerHeight - 1 || y > l.y + l.height + 1;
+                }
                 for (const auto& line : shapes) {
                     for (size_t k = 1; k < line.size() && far; ++k) {
                         far = distanceToSegment(q, line[k - 1], line[k]) > widest;
@@ -561,6 +570,38 @@ TEST(MapRendererTest, NextManeuverRunsFromTheStartMarkerToAnArrowHeadAtTheEndMar
     EXPECT_GT(head, 3);
     EXPECT_EQ(picture.rig.view().places()[0].id, 2);
     EXPECT_EQ(picture.rig.view().places()[1].id, 3);
+}
+
+TEST(MapRendererTest, TheRoutesRoadIsLabelledAboveTheMarker) {
+    MapRig rig(test::cityRoute().graph);
+    rig.draw(&kOnOak);
+    MapRenderer& view = rig.view();
+    const RoadLabelPlacer& placer = *view.labelPlacer();
+    ASSERT_EQ(placer.placedCount(), 1);
+    const RoadLabelPlacer::Label& l = placer.label(0);
+    EXPECT_EQ(l.segmentId, 1);
+    EXPECT_NE(l.flags & RoadLabelPlacer::kRoute, 0);
+    view.projectPoint(kOnOak.x, kOnOak.y, true);
+    EXPECT_LT(l.y + l.height, view.outY());
+    // The box in the surface (the label fill over the route), the text on the screen.
+    const uint16_t under = rig.renderer.surface()->pixels()[l.x + l.width / 2 + kW * (l.y - 2)];
+    EXPECT_NE(under, rgb565(rig.renderer.overlay(true)->route));
+    RecordingGraphics graphics(kW, kH);
+    rig.renderer.paintTo(graphics, 0, 0);
+    bool drawn = false;
+    for (const std::string& op : graphics.ops()) {
+        drawn = drawn || op.find("drawString(\"Oak Street\"") != std::string::npos;
+    }
+    EXPECT_TRUE(drawn);
+    // Without the labels option: no label.
+    rig.renderer.setDisplayOption(0);
+    const TrackerStatus further = at(1, 320, 20000, 20320);
+    rig.draw(&further);
+    graphics.clearLog();
+    rig.renderer.paintTo(graphics, 0, 0);
+    for (const std::string& op : graphics.ops()) {
+        EXPECT_EQ(op.find("drawString"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "tests/guidance/JunctionFixtures.h"
 #include "tests/guidance/RouteFixtures.h"
 #include "tests/support/FakeSysServices.h"
+#include "tests/support/FixedWidthFont.h"
 
 namespace kelvor::test {
 
@@ -40,11 +41,13 @@ public:
     int32_t displayScale() const override { return scale; }
     uint32_t uptimeMs() const override { return sys.GetUptimeMillis(); }
     void viewDeleted(int32_t state) override { deletedStates.push_back(state); }
+    Font* labelFont() override { return &font; }
 
     FakeSysServices sys{1000};
     int32_t scale = 100;
     std::map<int32_t, SharedRef<Image>> images;
     std::vector<int32_t> deletedStates;
+    FixedWidthFont font;
 
 private:
     Scheduler scheduler_{sys};
