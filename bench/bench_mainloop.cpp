@@ -84,6 +84,7 @@ public:
     bool soundOption() const override { return false; }
     int32_t routeUpdatePreference() const override { return 0; }
     void setReportPeriodMs(int32_t) override {}
+    void setGuidanceScreenId(int32_t) override {}
 };
 
 // A guided drive: the core double, the session with a loaded route and the main loop.

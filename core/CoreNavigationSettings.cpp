@@ -88,6 +88,10 @@ void CoreNavigationSettings::setDisplayOption(int32_t option) {
     settings_.setValue(kTagDisplayOption, option);
 }
 
+void CoreNavigationSettings::setGuidanceScreenId(int32_t screenId) {
+    settings_.setModeByTextId(screenId);
+}
+
 void CoreNavigationSettings::setReportPeriodMs(int32_t ms) {
     session_.setRouteUpdateIntervalMs(static_cast<uint32_t>(ms < 0 ? 0 : ms));
 }

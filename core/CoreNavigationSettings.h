@@ -77,6 +77,7 @@ public:
     bool soundOption() const override { return false; }
     int32_t routeUpdatePreference() const override { return kRouteUpdatePreference; }
     void setReportPeriodMs(int32_t ms) override;
+    void setGuidanceScreenId(int32_t screenId) override;
 
     static constexpr int32_t kTagTrafficFeature = 37;
     static constexpr int32_t kTagTrafficDetail = 38;

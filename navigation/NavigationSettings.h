@@ -73,6 +73,18 @@ public:
     virtual int32_t routeUpdatePreference() const = 0;
     // The session configuration's route update interval (reportPeriodMs reads it back).
     virtual void setReportPeriodMs(int32_t ms) = 0;
+
+    // The guidance screens'. The guidance mode stored by the screen shown (400 mode 0, any
+    // other id mode 1); guidanceScreenId reads it back.
+    virtual void setGuidanceScreenId(int32_t screenId) = 0;
+    // Session configuration values that the configuration does not carry yet; these defaults
+    // are what a configuration without them means. The sibling flag: the guidance screens
+    // form a group of sibling screens.
+    virtual bool siblingScreens() const { return false; }
+    // Pixels before the street name.
+    virtual int32_t streetIndent() const { return 0; }
+    // The guidance screens add the canvas' confirm command before their own.
+    virtual bool sharedConfirmCommand() const { return false; }
 };
 
 }  // namespace kelvor

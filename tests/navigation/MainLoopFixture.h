@@ -51,9 +51,13 @@ public:
     bool gpsConfigured() const override { return gps; }
     bool nightMode() const override { return night; }
     int32_t viewMode() const override { return view; }
-    int32_t viewDimension() const override { return 0; }
+    int32_t viewDimension() const override { return dimension; }
     int32_t displayOption() const override { return 0; }
-    int32_t guidanceScreenId() const override { return 400; }
+    int32_t guidanceScreenId() const override { return screenId; }
+    void setGuidanceScreenId(int32_t id) override { screenId = id; }
+    bool siblingScreens() const override { return siblings; }
+    int32_t streetIndent() const override { return indent; }
+    bool sharedConfirmCommand() const override { return sharedConfirm; }
     bool onlineConfiguration() const override { return online; }
     int32_t idleTimeMs() const override { return idleMs; }
     int32_t reportPeriodMs() const override { return reportMs; }
@@ -78,7 +82,7 @@ public:
     void setFirstRouteDone(bool done) override { firstRoute = done; }
     void setViewDimension(int32_t dimension) override { dimensionSet = dimension; }
     void setDisplayOption(int32_t option) override { optionSet = option; }
-    bool soundOption() const override { return false; }
+    bool soundOption() const override { return sound; }
     int32_t routeUpdatePreference() const override { return updatePreference; }
     void setReportPeriodMs(int32_t ms) override { reportMs = ms; }
 
@@ -104,6 +108,12 @@ public:
     int32_t dimensionSet = -1;
     int32_t optionSet = -1;
     int32_t updatePreference = 1;
+    bool sound = false;
+    int32_t dimension = 0;
+    int32_t screenId = 400;
+    bool siblings = false;
+    int32_t indent = 0;
+    bool sharedConfirm = false;
 };
 
 // Records every call as a line; flags and answers are fields.

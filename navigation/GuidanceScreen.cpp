@@ -1,0 +1,824 @@
+#include "navigation/GuidanceScreen.h"
+
+#include <algorithm>
+
+#include "core/api/NavigatorCore.h"
+#include "foundation/FixedMath.h"
+#include "foundation/Scheduler.h"
+#include "foundation/String.h"
+#include "guidance/NavSession.h"
+#include "guidance/NavStateRecord.h"
+#include "navigation/ClockWidget.h"
+#include "navigation/DistanceWidget.h"
+#include "navigation/NavigationSettings.h"
+#include "navigation/RemainingTimeWidget.h"
+#include "platform/DeviceServices.h"
+#include "platform/Font.h"
+#include "platform/SysServices.h"
+#include "ui/Command.h"
+#include "ui/SysCanvas.h"
+#include "ui/text/TextFormatter.h"
+#include "ui/text/UiConfig.h"
+
+namespace kelvor {
+
+namespace {
+
+// Command slots by their role.
+constexpr int32_t kSlotMute = 1;
+constexpr int32_t kSlotNavigate = 2;
+constexpr int32_t kSlotItineraryList = 3;
+constexpr int32_t kSlotRecalculate = 4;
+constexpr int32_t kSlotItinerary = 5;
+constexpr int32_t kSlotTrafficUpdate = 6;
+constexpr int32_t kSlotTrafficList = 7;
+constexpr int32_t kSlotViewMode = 8;
+constexpr int32_t kSlotSiblingBack = 9;
+constexpr int32_t kSlotSiblingForward = 10;
+constexpr int32_t kSlotColours = 11;
+constexpr int32_t kSlotPosition = 12;
+constexpr int32_t kSlotMenu = 13;
+constexpr int32_t kSlotExit = 14;
+
+constexpr int32_t kCommandType = 2;
+constexpr int32_t kCommandPriority = -1;
+
+// Widget element ids that onWidgetReleased acts on.
+constexpr int32_t kWidgetRecalculate = 1;
+constexpr int32_t kWidgetPrompt = 2;
+constexpr int32_t kWidgetMute = 3;
+constexpr int32_t kWidgetAccept = 4;
+constexpr int32_t kWidgetList = 5;
+
+// Screens of the sibling group.
+constexpr int32_t kScreenUpdate = 800;
+constexpr int32_t kScreenItinerary = 405;
+constexpr int32_t kScreenItineraryList = 404;
+constexpr int32_t kScreenPositionInfo = 101;
+
+// The display limits the route session keeps.
+constexpr int32_t kDisplayLimitWidth = 120;
+
+// Flag bits of the map-area element.
+constexpr int32_t kMapAreaFlags = 3;
+
+const GuidanceScreen::Colours kNight{0x000000, 0xffffff, 0xa7a7a7, 0xffdd00, 0x45a7d9, 0x8ad1f5,
+                                     0x45a7d9, 0x05284e, 0xa7a7a7, 0xffffff, 0x000000, 0xffffff};
+const GuidanceScreen::Colours kDay{0xf6f7f8, 0x1d3749, 0x92aabf, 0xffdd00, 0x000000, 0x6f88c0,
+                                   0x3a5183, 0xf9f5ef, 0xbad5ec, 0x000000, 0xecf0f3, 0xdb0000};
+
+int32_t fontHeight(const Font* font) { return font != nullptr ? font->getHeight() : 0; }
+int32_t imageWidth(const SharedRef<Image>& image) { return image ? image->getWidth() : 0; }
+int32_t imageHeight(const SharedRef<Image>& image) { return image ? image->getHeight() : 0; }
+
+bool isLayout(int32_t mode, std::initializer_list<int32_t> modes) {
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+// (value / 1000) x r / scale, in 64 bits.
+int32_t scaled(int32_t fixedValue, int32_t r) {
+    return static_cast<int32_t>(int64_t{fixedValue / 1000} * r / GuidanceScreen::kArrowScale);
+}
+
+int32_t sinTimes(int32_t degrees, int32_t r) { return scaled(fixedSin(degrees * 1000000), r); }
+int32_t cosTimes(int32_t degrees, int32_t r) { return scaled(fixedCos(degrees * 1000000), r); }
+
+}  // namespace
+
+GuidanceScreen::GuidanceScreen(int32_t layoutMode, const GuidanceScreenContext& context,
+                               int32_t screenId, GuidanceLink& link)
+    : WidgetScreen(context.core, screenId),
+      context_(context),
+      link_(link),
+      state_(context.state()),
+      layoutMode_(layoutMode),
+      arrowLayout_(isLayout(layoutMode, {2, 4, 6})),
+      mapArea_(context.core, 0, 0, 1, 1, kMapAreaId),
+      colours_(&kNight) {
+    // Bits 1 to 3 belong to the screens that draw a title.
+    styleFlags_ = owner_.uiConfig().screenStyleFlags() & ~0xe;
+    streetFont_ = configFont(GuidanceScreenContext::kBoldLarge);
+    secondLineFont_ = configFont(GuidanceScreenContext::kBoldLarge);
+    numberFont_ = configFont(GuidanceScreenContext::kBoldLarge);
+    unitFont_ = configFont(GuidanceScreenContext::kBoldSmall);
+    buildWidgets();
+    blinkCount_ = kBlinkArmed;
+    if (trafficFeature()) {
+        getImage(eventImage_, kImageTraffic);
+        trafficOffered_ = false;
+        trafficOpen_ = false;
+        trafficTitle_ = SharedString();
+        trafficDetail_ = SharedString();
+        panelFont_ = configFont(GuidanceScreenContext::kBoldLarge);
+    }
+    getImage(gpsOffImage_, kImageGpsOff);
+    SharedRef<Image> soundOff;
+    getImage(soundOff, kImageSoundOff);
+    soundImage_ = soundOff;
+    // The status images share one slot size: the larger of the two just loaded.
+    const int32_t m = margin();
+    statusHeight_ = std::max(imageHeight(gpsOffImage_), imageHeight(soundOff)) + 2 * m;
+    statusWidth_ = std::max(imageWidth(gpsOffImage_), imageWidth(soundOff)) + 2 * m;
+    noticeLines_.setSharedText(text(kTextNotice), true);
+    arrivalText_ = text(kTextArrival);
+}
+
+GuidanceScreen::~GuidanceScreen() {
+    if (blinkTimer_ != nullptr) {
+        owner_.scheduler().cancelTimer(blinkTimer_.get());
+    }
+}
+
+Font* GuidanceScreen::configFont(int32_t index) const { return owner_.uiConfig().font(index); }
+
+SharedString GuidanceScreen::text(int32_t id) const { return owner_.textFormatter().textById(id); }
+
+int32_t GuidanceScreen::margin() const {
+    return (2 * (owner_.uiConfig().displayScale() + 25)) / 100;
+}
+
+bool GuidanceScreen::trafficFeature() const { return context_.settings.onlineConfiguration(); }
+
+bool GuidanceScreen::trafficConditions() const {
+    return trafficFeature() && context_.settings.trafficOption() && context_.session.trafficOnRoute;
+}
+
+void GuidanceScreen::buildWidgets() {
+    instrument_.reset();
+    approachBar_.reset();
+    if (blinkTimer_ != nullptr) {
+        owner_.scheduler().cancelTimer(blinkTimer_.get());
+        blinkTimer_.reset();
+    }
+    Font* plainMedium = configFont(GuidanceScreenContext::kPlainMedium);
+    Font* boldMedium = configFont(GuidanceScreenContext::kBoldMedium);
+    Font* boldLarge = configFont(GuidanceScreenContext::kBoldLarge);
+    Font* huge = configFont(GuidanceScreenContext::kPlainHuge);
+    switch (layoutMode_) {
+        case 1:
+            instrument_ = std::make_unique<DistanceWidget>(context_, plainMedium, boldMedium);
+            isTelit_ = owner_.getDeviceServices().GetPlatformName().equals(kSmallStreetPlatform);
+            streetFont_ = isTelit_ ? boldMedium : boldLarge;
+            break;
+        case 2:
+            instrument_ = std::make_unique<DistanceWidget>(context_, plainMedium, boldMedium);
+            numberFont_ = huge;
+            break;
+        case 3:
+            instrument_ = std::make_unique<DistanceWidget>(context_, plainMedium, boldMedium);
+            numberFont_ = huge;
+            unitFont_ = boldMedium;
+            break;
+        case 4:
+            instrument_ = std::make_unique<ClockWidget>(context_, boldLarge);
+            numberFont_ = huge;
+            break;
+        case 5:
+            instrument_ = std::make_unique<RemainingTimeWidget>(context_, boldMedium);
+            unitFont_ = boldMedium;
+            break;
+        case 6:
+            instrument_ = std::make_unique<RemainingTimeWidget>(context_, boldMedium);
+            numberFont_ = huge;
+            break;
+        default:
+            return;
+    }
+    if (arrowLayout_) {
+        approachBar_ = std::make_unique<ApproachBar>(state_);
+        blinkTimer_ = std::make_unique<Timer>(kBlinkTimerId, this, kBlinkMs);
+    }
+}
+
+void GuidanceScreen::init() {
+    createCommands();
+    layoutFields(false);
+}
+
+void GuidanceScreen::refresh() {
+    updateSoundToggle();
+    if (trafficFeature()) {
+        const bool visible = context_.settings.trafficOption() && context_.session.trafficOnRoute;
+        for (const int32_t s : {kSlotTrafficUpdate, kSlotTrafficList}) {
+            if (Command* command = slot(s); command != nullptr) {
+                command->setShown(visible);
+            }
+        }
+    }
+}
+
+void GuidanceScreen::onForwardedEvent(int32_t a, int32_t b) {
+    (void)a;
+    (void)b;
+    onUpdate();
+}
+
+void GuidanceScreen::onUpdate() {
+    updateInstruments();
+    repaintIfShown();
+}
+
+void GuidanceScreen::repaintIfShown() {
+    if (!isShown()) {
+        return;
+    }
+    if (SysCanvas* canvas = owner_.getCanvas(); canvas != nullptr) {
+        (void)canvas->repaintAll();
+    }
+}
+
+std::span<const int32_t> GuidanceScreen::siblingGroup() const {
+    if (context_.settings.siblingScreens()) {
+        siblingIds_ = {kScreenArrows, kScreenPanel};
+        if (trafficFeature() && context_.session.trafficPoints && context_.session.trafficOnRoute) {
+            siblingIds_.push_back(kScreenUpdate);
+        }
+        siblingIds_.insert(siblingIds_.end(),
+                           {kScreenItinerary, kScreenItineraryList, kScreenPositionInfo});
+    }
+    return siblingIds_;
+}
+
+bool GuidanceScreen::enterFromSibling(bool forward, int32_t previousId) {
+    (void)forward;
+    if (previousId != kScreenPanel && previousId != kScreenArrows &&
+        context_.settings.guidanceScreenId() == screenId()) {
+        return false;
+    }
+    owner_.popScreens(1);
+    owner_.openScreen(screenId(), 0);
+    return true;
+}
+
+void GuidanceScreen::setSize(int32_t width, int32_t height) {
+    WidgetScreen::setSize(width, height);
+    layoutFields(true);
+    layoutStreetName();
+    repaintIfShown();
+}
+
+void GuidanceScreen::onUp(int32_t phase, int32_t key) {
+    (void)key;
+    if (phase == 1 && link_.guidanceState() != 2 && instrument_ != nullptr) {
+        instrument_->openPanel();
+    }
+}
+
+void GuidanceScreen::onDown(int32_t phase, int32_t key) {
+    (void)key;
+    if (phase == 1 && link_.guidanceState() != 2 && instrument_ != nullptr) {
+        instrument_->closePanel();
+    }
+}
+
+void GuidanceScreen::onSelect(int32_t phase, int32_t key) {
+    (void)key;
+    if (phase == 1) {
+        link_.promptHook();
+    }
+}
+
+void GuidanceScreen::onKey(int32_t phase, int32_t code) {
+    if (phase != 1) {
+        WidgetScreen::onKey(phase, code);
+        return;
+    }
+    switch (code) {
+        case '1':
+            runSlot(kSlotNavigate);
+            break;
+        case '2':
+            runSlot(kSlotItineraryList);
+            break;
+        case '5':
+            runSlot(kSlotItinerary);
+            break;
+        case '7':
+            if (trafficConditions()) {
+                link_.showUpdateScreen();
+            }
+            break;
+        case '9':
+            // The route update checks its own conditions.
+            link_.requestRouteUpdate();
+            break;
+        case '0':
+            if (trafficFeature()) {
+                link_.acceptFirstAlternative();
+            }
+            break;
+        case '#':
+            if (trafficFeature() && trafficOpen_) {
+                link_.showAlternatives();
+            }
+            break;
+        case '*':
+        case '6':
+            break;
+        default:
+            WidgetScreen::onKey(phase, code);
+            break;
+    }
+}
+
+Command* GuidanceScreen::makeCommand(int32_t slotIndex, int32_t textId, int32_t type) {
+    ownedCommands_.push_back(
+        std::make_unique<Command>(String(text(textId)), type, kCommandPriority));
+    Command* command = ownedCommands_.back().get();
+    slots_[static_cast<size_t>(slotIndex - 1)] = command;
+    return command;
+}
+
+void GuidanceScreen::relabel(int32_t slotIndex, int32_t textId) {
+    if (Command* command = slot(slotIndex); command != nullptr) {
+        command->setLabel(String(text(textId)));
+    }
+}
+
+void GuidanceScreen::createCommands() {
+    setMenuValue(kCommandStyle);
+    // The canvas' two shared commands are its confirm (ok) command and its position command.
+    SysCanvas* canvas = owner_.getCanvas();
+    if (context_.settings.sharedConfirmCommand() && canvas != nullptr) {
+        addCommand(canvas->command(SysCanvas::kOk));
+    }
+    slots_.fill(nullptr);
+    ownedCommands_.clear();
+    // The label names what the command turns the sound to.
+    makeCommand(kSlotMute, link_.promptsMuted() ? kTextSoundOn : kTextSoundOff, 0);
+    makeCommand(kSlotNavigate, 506, kCommandType);
+    makeCommand(kSlotItineraryList, 431, kCommandType);
+    makeCommand(kSlotRecalculate, 508, kCommandType);
+    makeCommand(kSlotItinerary, 434, kCommandType);
+    if (trafficFeature()) {
+        makeCommand(kSlotTrafficUpdate, 424, kCommandType);
+        makeCommand(kSlotTrafficList, 422, kCommandType);
+    }
+    if (screenId() != kScreenArrows) {
+        makeCommand(kSlotViewMode, context_.settings.viewDimension() == 0 ? kText3D : kText2D,
+                    kCommandType);
+        makeCommand(kSlotSiblingBack, 534, kCommandType);
+    }
+    if (screenId() != kScreenPanel) {
+        makeCommand(kSlotSiblingForward, 535, kCommandType);
+    }
+    makeCommand(kSlotColours, dayColours_ ? kTextDay : kTextNight, kCommandType);
+    slots_[kSlotPosition - 1] = canvas != nullptr ? canvas->command(SysCanvas::kPosition) : nullptr;
+    makeCommand(kSlotMenu, 437, kCommandType);
+    for (Command* command : slots_) {
+        if (command != nullptr) {
+            addCommand(command);
+        }
+    }
+}
+
+int32_t GuidanceScreen::indexOfSlot(const Command* command) const {
+    if (command == nullptr) {
+        return 0;
+    }
+    for (int32_t i = 0; i < kSlotCount; ++i) {
+        if (slots_[static_cast<size_t>(i)] == command) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+void GuidanceScreen::onCommand(Command* command) {
+    const int32_t found = indexOfSlot(command);
+    if (found == kSlotPosition) {
+        // The borrowed position command is the canvas' own: the canvas' dispatch opens it.
+        dispatchCommand(command);
+        return;
+    }
+    runSlot(found);
+}
+
+void GuidanceScreen::runSlot(int32_t index) {
+    switch (index) {
+        case kSlotMute:
+            link_.toggleMute();
+            updateSoundToggle();
+            break;
+        case kSlotNavigate:
+            link_.showNavigationScreen();
+            break;
+        case kSlotItineraryList:
+            link_.showItineraryList();
+            break;
+        case kSlotRecalculate:
+            link_.recalculate(0);
+            break;
+        case kSlotItinerary:
+            link_.showItinerary();
+            break;
+        case kSlotTrafficUpdate:
+            onKey(1, '7');
+            break;
+        case kSlotTrafficList:
+            onKey(1, '9');
+            break;
+        case kSlotViewMode:
+            link_.toggleDisplayMode();
+            updateViewModeCommand();
+            break;
+        case kSlotSiblingBack:
+            owner_.forwardToStack(0);
+            break;
+        case kSlotSiblingForward:
+            owner_.forwardToStack(1);
+            break;
+        case kSlotColours:
+            link_.toggleViewSetting();
+            applyColours();
+            if (trafficFeature()) {
+                trafficBox_ = SharedRef<Image>();
+            }
+            break;
+        case kSlotPosition:
+            link_.openPositionInfo();
+            break;
+        case kSlotMenu:
+            owner_.showScreenConfirmed(kScreenNavigationMenu);
+            break;
+        case kSlotExit:
+            owner_.exitApplication(true);
+            break;
+        default:
+            break;
+    }
+}
+
+void GuidanceScreen::goBack() { owner_.showScreenConfirmed(kScreenNavigationMenu); }
+
+void GuidanceScreen::onShow() {
+    if (!arrowLayout_) {
+        link_.setViewSize(mapArea_.width(), mapArea_.height(), true);
+    }
+    applyColours();
+    updateViewModeCommand();
+    (void)focusWidget(kNone, 0);
+    guidanceState_ = -1;
+    updateInstruments();
+    context_.settings.setGuidanceScreenId(screenId());
+    if ((screenId() == kScreenPanel || screenId() == kScreenArrows) &&
+        link_.openPanelRequested(screenId())) {
+        if (instrument_ != nullptr) {
+            instrument_->openPanelLater();
+        }
+        link_.clearOpenPanelRequest(screenId());
+    }
+}
+
+void GuidanceScreen::onWidgetReleased(UiElement& widget, int32_t focused, int32_t dx, int32_t dy) {
+    (void)focused;
+    (void)dx;
+    (void)dy;
+    switch (widget.id()) {
+        case kWidgetRecalculate:
+            link_.recalculate(0);
+            break;
+        case kWidgetPrompt:
+            link_.promptHook();
+            break;
+        case kWidgetMute:
+            link_.toggleMute();
+            updateSoundToggle();
+            break;
+        case kWidgetAccept:
+            if (trafficFeature()) {
+                link_.acceptFirstAlternative();
+            }
+            break;
+        case kWidgetList:
+            if (trafficFeature()) {
+                link_.showAlternatives();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void GuidanceScreen::onWidgetCancelled(UiElement& widget, int32_t index) {
+    (void)widget;
+    (void)index;
+    (void)focusWidget(kNone, 0);
+}
+
+int32_t GuidanceScreen::onTimer(int32_t timerId) {
+    if (timerId == kBlinkTimerId) {
+        --blinkCount_;
+        repaintIfShown();
+    }
+    return 0;
+}
+
+void GuidanceScreen::restartBlink() {
+    if (blinkTimer_ != nullptr && blinkCount_ >= 0) {
+        owner_.scheduler().startTimer(*blinkTimer_, *this, kBlinkMs);
+    }
+}
+
+int32_t GuidanceScreen::trafficMinutes() const {
+    if (!context_.session.trafficPoints || !eventAhead_) {
+        return 0;
+    }
+    return routeEvent_.delayMinutes;
+}
+
+const GuidanceScreen::Colours& GuidanceScreen::coloursFor(bool day) { return day ? kDay : kNight; }
+
+void GuidanceScreen::applyColours() {
+    const bool day = context_.dayColours();
+    if (coloursSet_ && day == dayColours_) {
+        return;
+    }
+    coloursSet_ = true;
+    dayColours_ = day;
+    colours_ = &coloursFor(day);
+    if (approachBar_ != nullptr) {
+        approachBar_->setDayColours(day);
+    }
+    if (instrument_ != nullptr) {
+        instrument_->setDayColours(day);
+    }
+    relabel(kSlotColours, day ? kTextDay : kTextNight);
+    refreshSoftKeys();
+    repaintIfShown();
+}
+
+void GuidanceScreen::updateViewModeCommand() {
+    relabel(kSlotViewMode, context_.settings.viewDimension() == 0 ? kText3D : kText2D);
+    refreshSoftKeys();
+}
+
+void GuidanceScreen::updateSoundToggle() {
+    const bool muted = link_.promptsMuted();
+    if (layoutMode_ == 5 || layoutMode_ == 6) {
+        getImage(soundImage_, muted ? kImageSoundOff : kImageSoundOn);
+    }
+    relabel(kSlotMute, muted ? kTextSoundOn : kTextSoundOff);
+    refreshSoftKeys();
+    repaintIfShown();
+}
+
+void GuidanceScreen::setTrafficElements(UiElement* title, UiElement* detail) {
+    trafficElements_[0] = title;
+    trafficElements_[1] = detail;
+}
+
+int32_t GuidanceScreen::centreX() const { return width() / 2; }
+
+int32_t GuidanceScreen::centreY() const { return (layout_.directionHeader + height()) / 2; }
+
+std::array<int32_t, 8> GuidanceScreen::arrowPoints(int32_t a, int32_t cx, int32_t cy, int32_t r) {
+    const int32_t quarter = r / 4;
+    return {cx + sinTimes(a, r),       cy - cosTimes(a, r),       cx + cosTimes(225 - a, r),
+            cy - sinTimes(225 - a, r), cx - sinTimes(a, quarter), cy + cosTimes(a, quarter),
+            cx + cosTimes(-45 - a, r), cy - sinTimes(-45 - a, r)};
+}
+
+void GuidanceScreen::wrapInto(WrappedText& lines, const SharedString& value, Font* font,
+                              int32_t maxLines, int32_t width) {
+    lines.setSharedText(value, true);
+    (void)owner_.textFormatter().wrapText(lines, font, maxLines, std::max(width, 0), false);
+}
+
+void GuidanceScreen::layoutFields(bool notify) {
+    const int32_t m = margin();
+    const int32_t w = width();
+    const int32_t h = height();
+    Layout& l = layout_;
+
+    int32_t b = fontHeight(secondLineFont_);
+    if (layoutMode_ == 5 || layoutMode_ == 6) {
+        b = std::max(b, statusHeight_);
+    }
+    b += 4;
+    l.bottomBand = b;
+
+    int32_t top = fontHeight(streetFont_) + 4;
+    int32_t left = 0;
+    int32_t right = w - 1;
+    int32_t bottom = h - b - 1;
+
+    SharedRef<Image> nextTurn;
+    if (arrowLayout_) {
+        getImage(nextTurn, kImageNextTurn);
+        l.headerHeight = std::max(fontHeight(numberFont_) + m, imageHeight(nextTurn) + m);
+    }
+    switch (layoutMode_) {
+        case 1:
+        case 3:
+            bottom = h - b - 10;
+            break;
+        case 2:
+            top += l.headerHeight;
+            bottom = h - b - 10;
+            break;
+        case 4:
+            top += l.headerHeight;
+            left = instrument_ != nullptr ? instrument_->preferredWidth() : 0;
+            break;
+        case 6:
+            top += l.headerHeight;
+            break;
+        default:
+            break;
+    }
+    mapArea_.setPosition(left, UiElement::kLeftEdge);
+    mapArea_.setPosition(top, UiElement::kTopEdge);
+    mapArea_.setWidth(right - left + 1);
+    mapArea_.setHeight(bottom - top + 1);
+    mapArea_.setFlag(kMapAreaFlags, true);
+    if (instrument_ != nullptr) {
+        if (layoutMode_ == 1 || layoutMode_ == 2 || layoutMode_ == 3) {
+            instrument_->setBounds(0, 0, w, h);
+        } else if (layoutMode_ == 4) {
+            instrument_->setBounds(0, mapArea_.top(), mapArea_.left(), mapArea_.height());
+        }
+        // In layouts 5 and 6 the subclass places the widget.
+    }
+
+    if (!arrowLayout_) {
+        SharedRef<Image> field;
+        getImage(field, kImageFieldManeuver);
+        const int32_t xr = mapArea_.right() - m - 1;
+        const int32_t yt = mapArea_.top() + m;
+        const int32_t numberWidth =
+            numberFont_ != nullptr ? numberFont_->stringWidth(String("88.8")) : 0;
+        l.boxWidth = imageWidth(field) + 4 * m + numberWidth;
+        l.boxHeight = fontHeight(numberFont_) + 2 * m + fontHeight(unitFont_);
+        if (l.boxHeight < imageHeight(field) + 2 * m) {
+            l.boxHeight = imageHeight(field) + 2 * m + 1;
+        }
+        TextFormatter& formatter = owner_.textFormatter();
+        fieldBoxDay_ = SharedRef<Image>(formatter.makeFilledImage(
+            l.boxWidth, l.boxHeight, static_cast<int32_t>(kBoxDay), kBoxDayAlpha));
+        fieldBoxNight_ = SharedRef<Image>(formatter.makeFilledImage(
+            l.boxWidth, l.boxHeight, static_cast<int32_t>(kBoxNight), kBoxNightAlpha));
+        l.boxX = xr - l.boxWidth;
+        l.boxY = yt;
+        l.numberX = xr - (numberWidth + 2 * m) / 2;
+        l.unitX = l.numberX;
+        l.numberY = yt;
+        l.unitY = yt + fontHeight(numberFont_) + m;
+        l.maneuverX = l.boxX + (imageWidth(field) + 2 * m) / 2;
+        l.maneuverY = yt + l.boxHeight / 2;
+        link_.setViewSize(mapArea_.width(), mapArea_.height(), notify);
+        l.soundX = w - statusWidth_ / 2;
+        l.soundY = layoutMode_ == 5 ? mapArea_.bottom() + statusHeight_ / 2 + m
+                                    : mapArea_.bottom() - statusHeight_ / 2 - m;
+    } else {
+        l.maneuverX = w - imageWidth(nextTurn) / 2 - m;
+        l.maneuverY = mapArea_.top() - imageHeight(nextTurn) / 2 - m;
+        l.numberX = w / 2;
+        l.numberY = mapArea_.top() - fontHeight(numberFont_) / 2 - m;
+        l.unitX = -1;
+        l.unitY = -1;
+        if (approachBar_ != nullptr) {
+            approachBar_->setBounds(mapArea_.left(), mapArea_.top(), mapArea_.width(),
+                                    mapArea_.height());
+        }
+        l.soundX = w - statusWidth_ / 2 - m;
+        l.soundY = layoutMode_ == 6 ? mapArea_.bottom() + statusHeight_ / 2 + m
+                                    : mapArea_.bottom() - 3 * m - statusHeight_ / 2;
+    }
+
+    l.eventX = mapArea_.left() + m;
+    l.eventY = mapArea_.top() + m;
+    l.gpsOffX = mapArea_.left() + m;
+    l.gpsOffY = mapArea_.bottom() - m;
+    l.streetLeft = context_.settings.streetIndent() + m;
+    l.streetWidth = w - l.streetLeft - m;
+    l.streetCentreY = (fontHeight(streetFont_) + 4) / 2;
+    l.secondX = w / 2;
+    l.secondY = mapArea_.bottom() + b / 2;
+    l.secondWidth =
+        (layoutMode_ == 5 || layoutMode_ == 6) ? w - 2 * statusWidth_ - 2 * m : w - 2 * m;
+
+    link_.reportDisplayLimits(kDisplayLimitWidth, fontHeight(streetFont_) + 4);
+    wrapInto(noticeLines_, text(kTextNotice), streetFont_, 2, mapArea_.width() - 2);
+    l.messageTop = w * 8 / 100;
+    l.messageLeft = mapArea_.left() + w * 8 / 100;
+    l.directionHeader = 2 * (fontHeight(streetFont_) + 4);
+}
+
+void GuidanceScreen::layoutStreetName() {
+    const int32_t m = margin();
+    const int32_t signWidth = roadSignImage_ ? imageWidth(roadSignImage_) +
+                                                   (6 * owner_.uiConfig().displayScale() + 50) / 100
+                                             : 0;
+    int32_t width = layout_.streetWidth - signWidth;
+    if (owner_.uiConfig().softKeyLabelsInTitle()) {
+        const SysCanvas* canvas = owner_.getCanvas();
+        width -= 2 * m + (canvas != nullptr ? canvas->softKeyLabelWidth() : 0);
+    }
+    wrapInto(streetLines_, state_.getText().toSharedString(), streetFont_, 1, width);
+    if (titleAlignment() == kAlignCentre) {
+        const int32_t lineWidth = textWidth(streetFont_, streetLines_.getText(true));
+        layout_.streetX = std::max((this->width() - lineWidth) / 2, signWidth + m);
+    } else {
+        layout_.streetX = signWidth + m;
+    }
+}
+
+void GuidanceScreen::updateInstruments() {
+    if (trafficFeature()) {
+        bool found = false;
+        GuidanceLink::EventAhead event;
+        if (context_.session.trafficPoints && link_.routeEventAhead(event)) {
+            found = true;
+            routeEvent_ = event;
+            if (event.metresAhead <= kEventRange) {
+                eventImage_ = link_.routeEventImage(event.kind);
+            } else {
+                eventImage_ = SharedRef<Image>();
+            }
+        }
+        if (found != eventAhead_) {
+            eventAhead_ = found;
+            layoutStreetName();
+        }
+    }
+    uint32_t bits = state_.getChanges();
+    if (const int32_t guidance = link_.guidanceState(); guidance != guidanceState_) {
+        guidanceState_ = guidance;
+        bits = kAllChanges;
+    }
+    if (instrument_ != nullptr) {
+        instrument_->update(bits);
+    }
+    applyStateChanges(bits);
+}
+
+void GuidanceScreen::applyStateChanges(uint32_t bits) {
+    TextFormatter& formatter = owner_.textFormatter();
+    const bool metric = context_.metricUnits();
+    if ((bits & NavStateRecord::kNextManeuverDistanceBit) != 0) {
+        const int32_t distance = state_.getNextManeuverDistance();
+        if (!arrowLayout_) {
+            distanceText_ = formatter.toDisplayOrder(
+                formatDistanceText(formatter, metric, distance, 0, 0, false));
+            unitText_ =
+                formatter.toDisplayOrder(metric ? formatter.metricUnitText(distance, unitForm_)
+                                                : formatter.imperialUnitText(distance, unitForm_));
+        } else if (distance < 0) {
+            // The record's reset value is no distance: the formatter's "--", and nothing to
+            // blink for.
+            distanceText_ = formatter.toDisplayOrder(
+                formatDistanceText(formatter, metric, distance, 0, 0, false));
+        } else if (distance < 10) {
+            distanceText_ = state_.peekMarkA() == kMarkNoNumber ? SharedString(u"") : arrivalText_;
+            if (blinkCount_ == kBlinkArmed) {
+                blinkCount_ = 2;
+                repaintIfShown();
+            }
+        } else {
+            distanceText_ = formatter.toDisplayOrder(
+                formatDistanceText(formatter, metric, distance, unitForm_, u' ', false));
+            if (blinkCount_ == kBlinkDone) {
+                blinkCount_ = kBlinkArmed;
+            }
+        }
+    }
+    if ((bits & NavStateRecord::kSignPostBit) != 0) {
+        roadSignImage_ = state_.getPicture();
+    }
+    if ((bits & NavStateRecord::kTextBit) != 0) {
+        layoutStreetName();
+    }
+    if ((bits & NavStateRecord::kRoadNameBit) != 0) {
+        wrapInto(secondLines_, state_.getRoadName().toSharedString(), secondLineFont_, 1,
+                 layout_.secondWidth);
+    }
+    const int32_t markA = state_.getMarkA();
+    maneuverImage_ = markA == -1 ? SharedRef<Image>() : link_.maneuverImage(markA, dayColours_);
+    if (trafficFeature()) {
+        trafficOffered_ = link_.alternativeCount() > 0;
+        const int32_t deadline = link_.offerDeadline();
+        const uint32_t now = owner_.sysServices().GetUptimeMillis();
+        // The uptime wraps: the time left is an unsigned difference read as signed.
+        trafficOpen_ =
+            trafficOffered_ &&
+            (deadline == -1 || static_cast<int32_t>(static_cast<uint32_t>(deadline) - now) > 0);
+        if (trafficElements_[0] != nullptr) {
+            trafficElements_[0]->setHidden(!trafficOffered_);
+        }
+        if (trafficElements_[1] != nullptr) {
+            trafficElements_[1]->setHidden(!trafficOpen_);
+        }
+    }
+    if (guidanceState_ == 1 || guidanceState_ == 2) {
+        wrapInto(panelLines_, state_.peekText().toSharedString(), streetFont_, 5,
+                 layout_.streetWidth);
+        const int32_t r = mapArea_.height() / 3;
+        layout_.arrow = arrowPoints(state_.getRelativeDirection(), centreX(), centreY(), r);
+    } else if (guidanceState_ == 3 && (bits & NavStateRecord::kMessageBit) != 0) {
+        wrapInto(panelLines_, state_.getMessage().toSharedString(), streetFont_, 5,
+                 width() - layout_.messageLeft - layout_.messageTop);
+    }
+}
+
+}  // namespace kelvor

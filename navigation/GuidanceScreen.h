@@ -1,0 +1,281 @@
+#pragma once
+// The turn-by-turn screen shown while a route is guided: a street-name line, a map area that
+// shows the renderer's picture (map layouts 1, 3, 5) or a large maneuver arrow (arrow layouts
+// 2, 4, 6), the distance box, a second line, status images and one instrument widget. It
+// refreshes itself from the display record's change bits, offers fourteen command slots and a
+// few keypad shortcuts. Its subclass builds the screens 400 and 401; the painting lives with
+// the subclass's frame.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/SharedRef.h"
+#include "foundation/SharedString.h"
+#include "foundation/Timer.h"
+#include "foundation/TimerListener.h"
+#include "navigation/ApproachBar.h"
+#include "navigation/GuidanceLink.h"
+#include "navigation/GuidanceScreenContext.h"
+#include "navigation/InstrumentWidget.h"
+#include "navigation/TrafficDelaySource.h"
+#include "platform/Image.h"
+#include "ui/UiElement.h"
+#include "ui/WidgetScreen.h"
+#include "ui/text/WrappedText.h"
+
+namespace kelvor {
+
+class Command;
+class Font;
+
+class GuidanceScreen : public WidgetScreen, public TrafficDelaySource, public TimerListener {
+public:
+    static constexpr int32_t kSlotCount = 14;
+    static constexpr int32_t kBlinkTimerId = 0;
+    static constexpr int32_t kBlinkMs = 500;
+    static constexpr int32_t kBlinkArmed = -2;
+    static constexpr int32_t kBlinkDone = -1;
+    static constexpr int32_t kEventRange = 1000;
+    static constexpr int32_t kArrowScale = 100000;
+    static constexpr int32_t kMarkNoNumber = 23;
+    static constexpr int32_t kScreenPanel = 400;
+    static constexpr int32_t kScreenArrows = 401;
+    static constexpr int32_t kScreenNavigationMenu = 100;
+    static constexpr int32_t kMapAreaId = 2;
+    static constexpr int32_t kCommandStyle = 7;
+    static constexpr uint32_t kAllChanges = 0xffff;
+    // Texts.
+    static constexpr int32_t kTextArrival = 323;
+    static constexpr int32_t kTextNotice = 588;
+    static constexpr int32_t kTextSoundOff = 517;
+    static constexpr int32_t kTextSoundOn = 519;
+    static constexpr int32_t kText3D = 536;
+    static constexpr int32_t kText2D = 537;
+    static constexpr int32_t kTextNight = 509;
+    static constexpr int32_t kTextDay = 510;
+    // Images.
+    static constexpr int32_t kImageGpsOff = 51;
+    static constexpr int32_t kImageSoundOff = 69;
+    static constexpr int32_t kImageSoundOn = 70;
+    static constexpr int32_t kImageTraffic = 71;
+    static constexpr int32_t kImageFieldManeuver = 104;
+    static constexpr int32_t kImageNextTurn = 220;
+    static constexpr uint32_t kBoxDay = 0xf6f7f8;
+    static constexpr int32_t kBoxDayAlpha = 200;
+    static constexpr uint32_t kBoxNight = 0x000000;
+    static constexpr int32_t kBoxNightAlpha = 100;
+
+    // The platform whose street font is one size smaller in layout 1.
+    static constexpr const char* kSmallStreetPlatform = "Telit";
+
+    // The colour set of the screen, by day or night.
+    struct Colours {
+        int32_t background;
+        int32_t fieldText;
+        int32_t mapFrame;
+        int32_t arrowFill1;
+        int32_t arrowOutline1;
+        int32_t arrowFill2;
+        int32_t arrowOutline2;
+        int32_t headerFill;
+        int32_t separator;
+        int32_t headerText;
+        int32_t messageStrip;
+        int32_t exclamation;
+    };
+
+    // What layoutFields and layoutStreetName work out, in pixels.
+    struct Layout {
+        int32_t streetX = 0;
+        int32_t streetWidth = 0;
+        int32_t streetLeft = 0;
+        int32_t streetCentreY = 0;
+        int32_t secondX = 0;
+        int32_t secondY = 0;
+        int32_t secondWidth = 0;
+        int32_t boxX = 0;
+        int32_t boxY = 0;
+        int32_t boxWidth = 0;
+        int32_t boxHeight = 0;
+        int32_t numberX = 0;
+        int32_t numberY = 0;
+        int32_t unitX = -1;
+        int32_t unitY = -1;
+        int32_t maneuverX = 0;
+        int32_t maneuverY = 0;
+        int32_t soundX = 0;
+        int32_t soundY = 0;
+        int32_t eventX = 0;
+        int32_t eventY = 0;
+        int32_t gpsOffX = 0;
+        int32_t gpsOffY = 0;
+        int32_t messageTop = 0;
+        int32_t messageLeft = 0;
+        int32_t directionHeader = 0;
+        int32_t headerHeight = 0;
+        int32_t bottomBand = 0;
+        std::array<int32_t, 8> arrow{};  // tip, left wing, notch, right wing (x, y each)
+    };
+
+    // The layout mode, the screen id, the drive's seam and the context, in that order of
+    // meaning; the core is the context's.
+    GuidanceScreen(int32_t layoutMode, const GuidanceScreenContext& context, int32_t screenId,
+                   GuidanceLink& link);
+    ~GuidanceScreen() override;
+
+    void init() override;
+    void refresh() override;
+    void onForwardedEvent(int32_t a, int32_t b) override;
+    void onUpdate() override;
+    std::span<const int32_t> siblingGroup() const override;
+    bool enterFromSibling(bool forward, int32_t previousId) override;
+    void setSize(int32_t width, int32_t height) override;
+    void onUp(int32_t phase, int32_t key) override;
+    void onDown(int32_t phase, int32_t key) override;
+    void onSelect(int32_t phase, int32_t key) override;
+    void onKey(int32_t phase, int32_t code) override;
+    void onCommand(Command* command) override;
+    void goBack() override;
+    void onShow() override;
+    void onWidgetReleased(UiElement& widget, int32_t focused, int32_t dx, int32_t dy) override;
+    void onWidgetCancelled(UiElement& widget, int32_t index) override;
+
+    // The blink timer.
+    int32_t onTimer(int32_t timerId) override;
+
+    // TrafficDelaySource: the delay of the route event ahead, 0 without traffic data or
+    // without an event ahead.
+    bool eventAhead() const override { return eventAhead_; }
+    int32_t trafficMinutes() const override;
+
+    virtual void layoutFields(bool notify);
+    virtual int32_t centreX() const;
+    virtual int32_t centreY() const;
+    virtual void updateInstruments();
+    virtual void applyStateChanges(uint32_t bits);
+    virtual void createCommands();
+    virtual void applyColours();
+    virtual void updateViewModeCommand();
+    virtual void updateSoundToggle();
+    void layoutStreetName();
+    // The four points of the direction arrow for a relative direction a (degrees) around
+    // (cx, cy) on a circle of radius r: tip, left wing, notch, right wing.
+    static std::array<int32_t, 8> arrowPoints(int32_t a, int32_t cx, int32_t cy, int32_t r);
+    static const Colours& coloursFor(bool day);
+
+    int32_t layoutMode() const { return layoutMode_; }
+    bool arrowLayout() const { return arrowLayout_; }
+    bool isSmallStreetPlatform() const { return isTelit_; }
+    const Layout& layout() const { return layout_; }
+    const UiElement& mapArea() const { return mapArea_; }
+    InstrumentWidget* instrument() const { return instrument_.get(); }
+    ApproachBar* approachBar() const { return approachBar_.get(); }
+    const Timer* blinkTimer() const { return blinkTimer_.get(); }
+    int32_t blinkCount() const { return blinkCount_; }
+    // The blink timer's restart on every paint of the blinking arrow view: a plain start, so
+    // that repaints do not postpone the blink.
+    void restartBlink();
+    Command* slot(int32_t index) const { return slots_[static_cast<size_t>(index - 1)]; }
+    const SharedString& distanceText() const { return distanceText_; }
+    const SharedString& unitText() const { return unitText_; }
+    const WrappedText& streetLines() const { return streetLines_; }
+    const WrappedText& secondLines() const { return secondLines_; }
+    const WrappedText& panelLines() const { return panelLines_; }
+    const WrappedText& noticeLines() const { return noticeLines_; }
+    const SharedRef<Image>& maneuverImage() const { return maneuverImage_; }
+    const SharedRef<Image>& roadSignImage() const { return roadSignImage_; }
+    const SharedRef<Image>& soundImage() const { return soundImage_; }
+    const SharedRef<Image>& eventImage() const { return eventImage_; }
+    const SharedRef<Image>& fieldBoxDay() const { return fieldBoxDay_; }
+    const SharedRef<Image>& fieldBoxNight() const { return fieldBoxNight_; }
+    SharedRef<Image>& spareImage() { return spareImage_; }
+    bool trafficOffered() const { return trafficOffered_; }
+    bool trafficOpen() const { return trafficOpen_; }
+    bool dayColours() const { return dayColours_; }
+    const Colours& colours() const { return *colours_; }
+    int32_t guidanceState() const { return guidanceState_; }
+    int32_t margin() const;
+    // The two traffic text elements that the subclass places; the screen shows or hides them
+    // by the offer.
+    void setTrafficElements(UiElement* title, UiElement* detail);
+    Font* streetFont() const { return streetFont_; }
+    Font* numberFont() const { return numberFont_; }
+    Font* unitFont() const { return unitFont_; }
+    Font* secondLineFont() const { return secondLineFont_; }
+    Font* panelFont() const { return panelFont_; }
+
+protected:
+    GuidanceScreenContext context_;
+    GuidanceLink& link_;
+    NavStateRecord& state_;
+
+private:
+    void buildWidgets();
+    Font* configFont(int32_t index) const;
+    bool trafficFeature() const;
+    bool trafficConditions() const;
+    Command* makeCommand(int32_t slot, int32_t textId, int32_t type);
+    void relabel(int32_t slot, int32_t textId);
+    int32_t indexOfSlot(const Command* command) const;
+    void runSlot(int32_t slot);
+    void repaintIfShown();
+    void wrapInto(WrappedText& lines, const SharedString& text, Font* font, int32_t maxLines,
+                  int32_t width);
+    SharedString text(int32_t id) const;
+
+    int32_t layoutMode_;
+    bool arrowLayout_;
+    bool isTelit_ = false;
+    int32_t styleFlags_ = 0;
+    Font* streetFont_ = nullptr;
+    Font* secondLineFont_ = nullptr;
+    Font* numberFont_ = nullptr;
+    Font* unitFont_ = nullptr;
+    Font* panelFont_ = nullptr;
+    std::unique_ptr<InstrumentWidget> instrument_;
+    std::unique_ptr<ApproachBar> approachBar_;
+    std::unique_ptr<Timer> blinkTimer_;
+    int32_t blinkCount_ = kBlinkArmed;
+    UiElement mapArea_;
+    // Slot 12 is the canvas' command, borrowed; every other filled slot is owned.
+    std::array<Command*, kSlotCount> slots_{};
+    std::vector<std::unique_ptr<Command>> ownedCommands_;
+    mutable std::vector<int32_t> siblingIds_;
+    SharedString distanceText_;
+    SharedString unitText_;
+    SharedString arrivalText_;
+    WrappedText streetLines_;
+    WrappedText secondLines_;
+    WrappedText panelLines_;
+    WrappedText noticeLines_;
+    SharedString trafficTitle_;
+    SharedString trafficDetail_;
+    SharedRef<Image> roadSignImage_;
+    SharedRef<Image> maneuverImage_;
+    SharedRef<Image> soundImage_;
+    SharedRef<Image> gpsOffImage_;
+    SharedRef<Image> dataUnavailableImage_;
+    SharedRef<Image> eventImage_;
+    SharedRef<Image> fieldBoxDay_;
+    SharedRef<Image> fieldBoxNight_;
+    SharedRef<Image> trafficBox_;
+    SharedRef<Image> spareImage_;
+    GuidanceLink::EventAhead routeEvent_;
+    bool eventAhead_ = false;
+    bool trafficOffered_ = false;
+    bool trafficOpen_ = false;
+    UiElement* trafficElements_[2] = {nullptr, nullptr};
+    bool dayColours_ = false;
+    bool coloursSet_ = false;
+    const Colours* colours_;
+    int32_t guidanceState_ = -1;
+    int32_t statusWidth_ = 0;
+    int32_t statusHeight_ = 0;
+    // Picks the formatter's first unit-text form.
+    int32_t unitForm_ = 1;
+    Layout layout_;
+};
+
+}  // namespace kelvor

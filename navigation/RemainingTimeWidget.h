@@ -1,0 +1,29 @@
+#pragma once
+// The instrument widget of the strip layouts: the remaining distance and time side by side,
+// and the traffic delay under them when one is shown.
+
+#include <cstdint>
+
+#include "navigation/InstrumentWidget.h"
+
+namespace kelvor {
+
+class RemainingTimeWidget final : public InstrumentWidget {
+public:
+    RemainingTimeWidget(const GuidanceScreenContext& context, Font* font);
+
+    int32_t preferredHeight() const override;
+    void setBounds(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    using InstrumentWidget::paint;
+    void paint(Graphics& graphics) override;
+    void layoutTexts() override;
+
+    int32_t dividerX() const { return dividerX_; }
+    int32_t leftColumnWidth() const { return leftColumnWidth_; }
+
+private:
+    int32_t dividerX_ = 0;
+    int32_t leftColumnWidth_ = 0;
+};
+
+}  // namespace kelvor

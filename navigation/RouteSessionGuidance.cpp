@@ -1,0 +1,111 @@
+#include "navigation/RouteSessionGuidance.h"
+
+#include "navigation/NavHelper.h"
+#include "navigation/NavigationSettings.h"
+#include "navigation/RouteSession.h"
+
+namespace kelvor {
+
+namespace {
+
+constexpr int32_t kScreenPanel = 400;
+constexpr int32_t kScreenArrows = 401;
+
+}  // namespace
+
+RouteSessionGuidance::RouteSessionGuidance(RouteSession& session) : session_(session) {}
+
+int32_t RouteSessionGuidance::guidanceState() const { return session_.guidanceState(); }
+
+void RouteSessionGuidance::toggleMute() { session_.toggleMute(); }
+
+bool RouteSessionGuidance::promptsMuted() const { return session_.playerMuted(); }
+
+void RouteSessionGuidance::recalculate(int32_t kind) { session_.recalculate(kind); }
+
+void RouteSessionGuidance::toggleDisplayMode() { session_.toggleDisplayMode(); }
+
+void RouteSessionGuidance::toggleViewSetting() { session_.toggleViewSetting(); }
+
+void RouteSessionGuidance::setViewSize(int32_t width, int32_t height, bool force) {
+    session_.setViewSize(width, height, force);
+}
+
+void RouteSessionGuidance::reportDisplayLimits(int32_t a, int32_t b) {
+    session_.reportDisplayLimits(a, b);
+}
+
+void RouteSessionGuidance::promptHook() {
+    if (session_.settings().soundOption()) {
+        (void)session_.playerIdle();
+    }
+}
+
+bool RouteSessionGuidance::openPanelRequested(int32_t screenId) const {
+    if (screenId == kScreenPanel) {
+        return session_.openPanelOn400();
+    }
+    return screenId == kScreenArrows && session_.openPanelOn401();
+}
+
+void RouteSessionGuidance::clearOpenPanelRequest(int32_t screenId) {
+    if (screenId == kScreenPanel) {
+        session_.clearOpenPanelOn400();
+    } else if (screenId == kScreenArrows) {
+        session_.clearOpenPanelOn401();
+    }
+}
+
+void RouteSessionGuidance::showNavigationScreen() {
+    if (NavHelper* helper = session_.helper(); helper != nullptr) {
+        helper->showNavigationScreen();
+    }
+}
+
+void RouteSessionGuidance::showItineraryList() {
+    if (NavHelper* helper = session_.helper(); helper != nullptr) {
+        helper->showItineraryList();
+    }
+}
+
+void RouteSessionGuidance::showItinerary() {
+    if (NavHelper* helper = session_.helper(); helper != nullptr) {
+        helper->showItinerary();
+    }
+}
+
+void RouteSessionGuidance::showUpdateScreen() {
+    if (NavHelper* helper = session_.helper(); helper != nullptr) {
+        helper->showUpdateScreen(false);
+    }
+}
+
+void RouteSessionGuidance::requestRouteUpdate() {
+    if (NavHelper* helper = session_.helper(); helper != nullptr) {
+        helper->requestRouteUpdate(false);
+    }
+}
+
+void RouteSessionGuidance::openPositionInfo() {
+    if (NavHelper* helper = session_.helper(); helper != nullptr) {
+        helper->openPositionInfo(0, 0);
+    }
+}
+
+bool RouteSessionGuidance::routeEventAhead(EventAhead& out) const {
+    (void)out;
+    return false;
+}
+
+SharedRef<Image> RouteSessionGuidance::maneuverImage(int32_t mark, bool day) {
+    (void)mark;
+    (void)day;
+    return {};
+}
+
+SharedRef<Image> RouteSessionGuidance::routeEventImage(int32_t kind) {
+    (void)kind;
+    return {};
+}
+
+}  // namespace kelvor

@@ -1,0 +1,49 @@
+#pragma once
+// The guidance screen's link to the real drive: the route session and its NavHelper. The
+// route events ahead, the maneuver and route-event images and the traffic alternatives are not
+// reachable from here yet (the alternatives controller and the core's image tables come with
+// their own work): until then this link reports no event, no image and no offer.
+
+#include <cstdint>
+
+#include "navigation/GuidanceLink.h"
+
+namespace kelvor {
+
+class RouteSession;
+
+class RouteSessionGuidance final : public GuidanceLink {
+public:
+    explicit RouteSessionGuidance(RouteSession& session);
+
+    int32_t guidanceState() const override;
+    void toggleMute() override;
+    bool promptsMuted() const override;
+    void recalculate(int32_t kind) override;
+    void toggleDisplayMode() override;
+    void toggleViewSetting() override;
+    void setViewSize(int32_t width, int32_t height, bool force) override;
+    void reportDisplayLimits(int32_t a, int32_t b) override;
+    // Asks the player whether it is idle while the sound byte is set, and uses no answer.
+    void promptHook() override;
+    bool openPanelRequested(int32_t screenId) const override;
+    void clearOpenPanelRequest(int32_t screenId) override;
+    void showNavigationScreen() override;
+    void showItineraryList() override;
+    void showItinerary() override;
+    void showUpdateScreen() override;
+    void requestRouteUpdate() override;
+    void openPositionInfo() override;
+    bool routeEventAhead(EventAhead& out) const override;
+    SharedRef<Image> maneuverImage(int32_t mark, bool day) override;
+    SharedRef<Image> routeEventImage(int32_t kind) override;
+    int32_t alternativeCount() const override { return 0; }
+    int32_t offerDeadline() const override { return -1; }
+    void acceptFirstAlternative() override {}
+    void showAlternatives() override {}
+
+private:
+    RouteSession& session_;
+};
+
+}  // namespace kelvor
