@@ -571,5 +571,32 @@ TEST_F(GuidanceScreenTest, SiblingGroupAndEntry) {
     EXPECT_EQ(core.callText(), "popScreens(1)\nopenScreen(400,0)\n");
 }
 
+TEST_F(GuidanceScreenTest, RefreshShowsTheTrafficCommandsOnlyWithOptionAndTrafficOnTheRoute) {
+    settings.online = true;
+    make(5, 400);
+    const bool rows[][3] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    for (const auto& row : rows) {
+        settings.traffic = row[0];
+        session.trafficOnRoute = row[1];
+        screen->refresh();
+        EXPECT_EQ(screen->slot(6)->isShown(), row[2]);
+        EXPECT_EQ(screen->slot(7)->isShown(), row[2]);
+    }
+}
+
+TEST_F(GuidanceScreenTest, StreetNameCentredButNeverOverTheRoadSign) {
+    make(5, 400);
+    state.setText(String("Main Street"));  // 77 px
+    screen->updateInstruments();
+    EXPECT_EQ(screen->layout().streetX, (240 - 77) / 2);
+    // A sign 200 px wide takes 200 + (6 x 96 + 50) / 100 = 206 px; the name starts after it
+    // and the gap, cut to what is left of the street width.
+    state.setPicture(image(200, 10));
+    state.setText(String("Main Street West"));
+    screen->updateInstruments();
+    EXPECT_EQ(screen->layout().streetX, 208);
+    EXPECT_LE(screen->streetLines().widestWidth(), 236 - 206);
+}
+
 }  // namespace
 }  // namespace kelvor::test
