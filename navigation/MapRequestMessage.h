@@ -65,6 +65,9 @@ public:
     int32_t spanX() const { return spanX_; }
     int32_t spanY() const { return spanY_; }
     int32_t detail() const { return detail_; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    int32_t unit() const { return unit_; }
     const SharedRef<Location>& location() const { return location_; }
 
 private:

@@ -18,6 +18,7 @@
 #include "navigation/RouteResult.h"
 #include "navigation/RouteSession.h"
 #include "navigation/RouteUpdateRequest.h"
+#include "navigation/TrafficRoutesController.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "platform/SoundPlayer.h"
@@ -60,11 +61,16 @@ NavHelper::~NavHelper() {
         held->reset();
     }
     result_.reset();
+    trafficRoutes_.reset();
 }
 
 void NavHelper::setSession(RouteSession* session) {
     routeSession_ = session;
     updateAllowed_ = true;
+    if (session != nullptr && settings_.onlineConfiguration()) {
+        trafficRoutes_ = std::make_unique<TrafficRoutesController>(TrafficRoutesController::Parts{
+            core_, settings_, netConfig_, places_, sounds_, *session});
+    }
 }
 
 void NavHelper::logLine(const char* text) const { core_.log().info(text); }
@@ -136,6 +142,9 @@ void NavHelper::reset() {
     destination_.reset();
     deadline_ = kNoDeadline;
     updateAllowed_ = true;
+    if (trafficRoutes_ && settings_.onlineConfiguration()) {
+        trafficRoutes_->reset();
+    }
 }
 
 void NavHelper::requestItinerary() {
@@ -272,9 +281,16 @@ void NavHelper::showUpdateScreen(bool popFirst) {
 }
 
 void NavHelper::announceTraffic() {
-    // The spoken traffic alert comes with the traffic alternatives controller; until then
-    // there is nothing to play and nothing left pending.
-    clearNotice(Notice::kTrafficAlert);
+    if (!settings_.onlineConfiguration() || !trafficRoutes_) {
+        // No alert to play, none left pending.
+        clearNotice(Notice::kTrafficAlert);
+        return;
+    }
+    if (trafficRoutes_->spokenAlert() != 0) {
+        clearNotice(Notice::kTrafficAlert);
+    } else {
+        setNotice(Notice::kTrafficAlert);
+    }
 }
 
 void NavHelper::announceMode(int32_t mode) {
@@ -349,8 +365,17 @@ void NavHelper::onAnswer(const SharedRef<ServerMessage>& message, int32_t answer
         case kAnswerPatchTables:
             applyPatchTables(body);
             break;
+        case kAnswerAlternatives:
+            // Without the online configuration answer 33 is no offer and is ignored.
+            if (settings_.onlineConfiguration() && trafficRoutes_) {
+                trafficRoutes_->setState(TrafficRoutesController::kStateDriving);
+                if (trafficRoutes_->readAlternatives(stream) != ByteStream::kOk) {
+                    core_.log().warn("NavHelper: route alternatives refused");
+                }
+                announceTraffic();
+            }
+            break;
         default:
-            // Answer 33 comes with the traffic alternatives controller.
             break;
     }
 }

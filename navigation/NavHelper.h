@@ -40,6 +40,7 @@ class RouteSession;
 class SoundTable;
 class TimeServices;
 class TrackerStatus;
+class TrafficRoutesController;
 class UiComponent;
 
 class NavHelper final : public HandlerBase, public RequestListener {
@@ -144,6 +145,9 @@ public:
                   int32_t length) override;
     void onRequestDone(const SharedRef<ServerMessage>& message) override;
 
+    // The traffic alternatives (handler 408); none without the online configuration.
+    TrafficRoutesController* trafficRoutes() const { return trafficRoutes_.get(); }
+
     // What tests and the route session read.
     const SharedRef<ServerMessage>& updateHeld() const { return update_; }
     const SharedRef<ServerMessage>& backgroundHeld() const { return background_; }
@@ -183,6 +187,7 @@ private:
     SharedRef<ServerMessage> background_;
     SharedRef<Location> destination_;
     std::unique_ptr<RouteResult> result_;
+    std::unique_ptr<TrafficRoutesController> trafficRoutes_;
     int32_t positionA_ = 0;
     int32_t positionB_ = 0;
     uint8_t suppression_ = 0;

@@ -19,6 +19,7 @@
 #include "navigation/MainLoop.h"
 #include "navigation/NavHelper.h"
 #include "navigation/NavigationSettings.h"
+#include "navigation/TrafficRoutesController.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "net/RouteChoices.h"
@@ -588,7 +589,34 @@ void RouteSession::lowerRequestPriority(int32_t priority) {
     }
 }
 
-void RouteSession::expireAlternatives(int32_t) {}
+void RouteSession::expireAlternatives(int32_t pieceId) {
+    if (!settings_.onlineConfiguration() || !helper_) {
+        return;
+    }
+    if (TrafficRoutesController* offer = helper_->trafficRoutes()) {
+        offer->expire(pieceId);
+    }
+}
+
+void RouteSession::takeAlternatives(const GuidanceRouteRequest& request, ByteStream& stream) {
+    if (!settings_.onlineConfiguration()) {
+        return;
+    }
+    ensureHelper();
+    TrafficRoutesController* offer = helper_->trafficRoutes();
+    if (offer == nullptr) {
+        return;
+    }
+    (void)core_.playSound(kSoundAlternatives);
+    offer->setState(request.kind() != GuidanceRouteRequest::kKindNew
+                        ? TrafficRoutesController::kStateRecalculated
+                        : TrafficRoutesController::kStateNewRoute);
+    if (offer->readAlternatives(stream) != ByteStream::kOk) {
+        core_.log().warn("RouteSession: route alternatives refused");
+    }
+    (void)core_.dismissDialog(false);
+    core_.showComponent(TrafficRoutesController::kScreenId, offer);
+}
 
 void RouteSession::itineraryChanged(int32_t pieceId) {
     if (helper_) {
@@ -701,9 +729,10 @@ void RouteSession::onAnswer(const SharedRef<ServerMessage>& message, int32_t ans
                 core_.log().warn("RouteSession: route points refused");
             }
             break;
+        case kAnswerAlternatives:
+            takeAlternatives(*request, stream);
+            break;
         default:
-            // Answer 33 (the traffic alternatives) comes with the traffic alternatives
-            // controller; until then it is ignored like every other answer.
             break;
     }
 }

@@ -9,8 +9,8 @@
 // received), which this class drives, and the main loop's `mainLoopState`, which it sets to 1
 // when a route request goes out (remembering the state before) and to 2 when a route arrives.
 //
-// Traffic alternatives are not handled here yet: answer 33 is ignored and expireAlternatives
-// does nothing.
+// With the online configuration an answer 33 to the route request is an offer of route
+// alternatives: the NavHelper's traffic alternatives controller reads it and screen 408 shows it.
 
 #include <cstdint>
 #include <memory>
@@ -79,6 +79,7 @@ public:
     static constexpr int32_t kTextRouting = 158;
     static constexpr int32_t kTextRoutingWithTraffic = 159;
     static constexpr int32_t kSoundRecalculation = 12;
+    static constexpr int32_t kSoundAlternatives = 23;
 
     // Answer types.
     static constexpr int32_t kAnswerRouteFirst = 5;
@@ -207,6 +208,8 @@ public:
     int32_t routeState() const { return routeState_; }
     bool requestFinished() const { return requestFinished_; }
     bool alternativesDismissed() const { return alternativesDismissed_; }
+    // The traffic alternatives controller's list was closed without a pick.
+    void dismissAlternatives() { alternativesDismissed_ = true; }
     bool alternativeRequested() const { return alternativeRequested_; }
     bool openPanelOn400() const { return openPanel400_; }
     bool openPanelOn401() const { return openPanel401_; }
@@ -225,6 +228,7 @@ private:
     void takeParameters(const GuidanceRouteRequest& request, ByteStream& stream, int32_t length);
     void takeFirstPart(const GuidanceRouteRequest& request, ByteStream& stream);
     void takeSecondPart(ByteStream& stream);
+    void takeAlternatives(const GuidanceRouteRequest& request, ByteStream& stream);
     // The route in place: counted, the end points copied, the background map asked for and
     // the view told.
     void routeInPlace();
