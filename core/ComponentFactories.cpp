@@ -8,6 +8,8 @@
 #include "guidance/NavSession.h"
 #include "navigation/ItineraryHandler.h"
 #include "navigation/RouteSession.h"
+#include "navigation/TrafficRoutesController.h"
+#include "navigation/TrafficRoutesScreen.h"
 #include "places/TextHistory.h"
 
 namespace kelvor {
@@ -115,6 +117,15 @@ ComponentFactories ComponentFactories::program() {
     for (const int32_t id : plain) {
         table.screens.push_back({id, kNoItem, {}});
     }
+    // The traffic routes screen shows the offer of the controller it is made for.
+    table.screenRow(408)->make = [](NavigatorCore& core, int32_t,
+                                    HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* offer = dynamic_cast<TrafficRoutesController*>(handler);
+        if (offer == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<TrafficRoutesScreen>(core, *offer);
+    };
     table.screens.push_back({217, kScreen217, {}});
     table.screens.push_back({218, kScreens218, {}});
     table.screens.push_back({219, kScreens218, {}});

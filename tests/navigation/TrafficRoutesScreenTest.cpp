@@ -1,0 +1,219 @@
+// Screen 408 over a traffic offer: its layout, the selection by keys and taps, the entries it
+// fills (one alternative in both), the waiting text and the picture, right-to-left text, and an
+// offer forgotten while the screen is shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "navigation/TrafficRoutesController.h"
+#include "navigation/TrafficRoutesScreen.h"
+#include "net/codec/RouteAnswers.h"
+#include "platform/Font.h"
+#include "platform/Graphics.h"
+#include "tests/navigation/RouteSessionFixture.h"
+#include "tests/support/RecordingGraphics.h"
+
+namespace kelvor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class TrafficRoutesScreenTest : public test::RouteSessionFixture {
+protected:
+    static constexpr int32_t kWidth = 240;
+    static constexpr int32_t kHeight = 320;
+
+    TrafficRoutesScreenTest() {
+        EXPECT_TRUE(core.setTexts(std::string(kTexts) +
+                                  "116\tNo alternatives\n139\tWaiting\n196\tTraffic\n376\tTake\n"));
+        settings.online = true;
+        routeSession.ensureHelper();
+        offer = routeSession.helper()->trafficRoutes();
+    }
+
+    void offerRoutes(int32_t count) {
+        RouteAnswers::TrafficOffer o;
+        o.setId = 1;
+        o.alternatives = {{0, 11, 0, "Alpha", 1, {}}, {1, 12, 0, "Beta", 0, {}}};
+        o.alternatives.resize(static_cast<size_t>(count));
+        const Bytes bytes =
+            test::bytesOf([&](ByteStream& out) { return RouteAnswers::writeTrafficOffer(out, o); });
+        ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+        ASSERT_EQ(offer->readAlternatives(stream), ByteStream::kOk);
+    }
+
+    // A screen laid out at the test size and filled from the offer.
+    std::unique_ptr<TrafficRoutesScreen> shownScreen() {
+        auto screen = std::make_unique<TrafficRoutesScreen>(core, *offer);
+        screen->init();
+        screen->setSize(kWidth, kHeight);
+        screen->refresh();
+        return screen;
+    }
+
+    std::vector<std::string> paint(TrafficRoutesScreen& screen) {
+        RecordingGraphics graphics(kWidth, kHeight);
+        screen.paintBody(graphics);
+        return graphics.ops();
+    }
+
+    static std::vector<std::string> opsWith(const std::vector<std::string>& ops,
+                                            const std::string& part) {
+        std::vector<std::string> out;
+        std::copy_if(ops.begin(), ops.end(), std::back_inserter(out),
+                     [&](const std::string& op) { return op.find(part) != std::string::npos; });
+        return out;
+    }
+
+    int32_t fontHeight() const { return core.config.defaultItemFont()->getHeight(); }
+
+    TrafficRoutesController* offer = nullptr;
+};
+
+TEST_F(TrafficRoutesScreenTest, Layout) {
+    offerRoutes(2);
+    const auto screen = shownScreen();
+    const int32_t bottom = 3 * fontHeight() + screen->contentTop() + 20;
+    EXPECT_GT(screen->contentTop(), 0);
+    EXPECT_EQ(screen->listBottom(), bottom);
+    EXPECT_EQ(offer->pictureWidth(), kWidth);
+    EXPECT_EQ(offer->pictureHeight(), kHeight - bottom);
+    EXPECT_EQ(screen->pictureX(), kWidth / 2);
+    EXPECT_EQ(screen->pictureY(), bottom + (kHeight - bottom) / 2);
+    EXPECT_TRUE(offer->pictureRequest());
+    EXPECT_EQ(screen->title(), String("Traffic"));
+    ASSERT_NE(screen->ownCommand(), nullptr);
+    EXPECT_EQ(screen->menuValue(), TrafficRoutesScreen::kCommandStyle);
+}
+
+TEST_F(TrafficRoutesScreenTest, KeysStopAtTheEnds) {
+    offerRoutes(2);
+    const auto screen = shownScreen();
+    const struct {
+        bool down;
+        int32_t phase;
+        int32_t selected;
+    } steps[] = {{false, 1, 0}, {true, 0, 0}, {true, 1, 1}, {true, 1, 1}, {false, 1, 0}};
+    for (const auto& step : steps) {
+        if (step.down) {
+            screen->onDown(step.phase, 0);
+        } else {
+            screen->onUp(step.phase, 0);
+        }
+        EXPECT_EQ(screen->selected(), step.selected);
+    }
+    screen->onDown(1, 0);
+    screen->onSelect(1, 0);
+    EXPECT_EQ(offer->count(), 0);
+    const auto* asked = dynamic_cast<const GuidanceRouteRequest*>(routeSession.requestHeld().get());
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->routeId(), 12);
+}
+
+TEST_F(TrafficRoutesScreenTest, Taps) {
+    offerRoutes(2);
+    const auto screen = shownScreen();
+    (void)paint(*screen);
+    const int32_t top = screen->contentTop();
+    // Outside the list: at its top edge, at its bottom edge and below it.
+    for (const int32_t y : {top, screen->listBottom(), kHeight - 5}) {
+        SCOPED_TRACE(y);
+        screen->pointerPressed(10, y);
+        screen->pointerReleased(10, y);
+        EXPECT_EQ(screen->selected(), 0);
+        EXPECT_EQ(offer->count(), 2);
+    }
+    // A drag off the entry pressed and back picks; one that ends elsewhere does not.
+    const int32_t second = screen->listBottom() - 3;
+    screen->pointerPressed(10, top + 2);
+    (void)screen->pointerDragged(10, second);
+    screen->pointerReleased(10, second);
+    EXPECT_EQ(screen->selected(), 1);
+    EXPECT_EQ(offer->count(), 2);
+    screen->pointerPressed(10, second);
+    screen->pointerReleased(10, second);
+    EXPECT_EQ(offer->count(), 0);
+    const auto* asked = dynamic_cast<const GuidanceRouteRequest*>(routeSession.requestHeld().get());
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->routeId(), 12);
+}
+
+TEST_F(TrafficRoutesScreenTest, OneAlternativeFillsBothEntries) {
+    offerRoutes(1);
+    const auto screen = shownScreen();
+    EXPECT_EQ(screen->summary(0), String("Alpha"));
+    EXPECT_EQ(screen->summary(1), String("Alpha"));
+    EXPECT_EQ(opsWith(paint(*screen), "drawChars(\"Alpha\"").size(), 2U);
+}
+
+TEST_F(TrafficRoutesScreenTest, WaitingTextUntilThePictureRequestFails) {
+    offerRoutes(2);
+    const auto screen = shownScreen();
+    const std::string waiting = "drawString(\"Waiting\"," + std::to_string(screen->pictureX()) +
+                                "," + std::to_string(screen->pictureY()) + ",65) c=0x8f9697";
+    const auto drawn = opsWith(paint(*screen), "\"Waiting\"");
+    ASSERT_EQ(drawn.size(), 1U);
+    EXPECT_EQ(drawn[0].rfind(waiting, 0), 0U) << drawn[0];
+    offer->onRequestFailed(offer->pictureRequest(), -1, String());
+    EXPECT_TRUE(opsWith(paint(*screen), "\"Waiting\"").empty());
+
+    // A picture of the selected alternative is drawn on the picture centre in its area.
+    RouteAnswers::Package package;
+    package.bytes = {1, 2, 3};
+    answer(*offer, offer->pictureRequest(), 9, test::bytesOf([&](ByteStream& out) {
+        return RouteAnswers::writePicture(out, 11, package);
+    }));
+    core.components[408] = screen.get();
+    screen->refreshImages();
+    EXPECT_TRUE(screen->hasPicture(0));
+    EXPECT_FALSE(screen->hasPicture(1));
+    const auto images = opsWith(paint(*screen), "drawImage(");
+    ASSERT_EQ(images.size(), 1U);
+    EXPECT_NE(images[0].find("," + std::to_string(screen->pictureX()) + "," +
+                             std::to_string(screen->pictureY()) + ",3) "),
+              std::string::npos)
+        << images[0];
+    EXPECT_NE(images[0].find("clip=0," + std::to_string(screen->listBottom()) + ","),
+              std::string::npos)
+        << images[0];
+}
+
+TEST_F(TrafficRoutesScreenTest, TextSides) {
+    offerRoutes(2);
+    for (const bool leftToRight : {true, false}) {
+        SCOPED_TRACE(leftToRight);
+        core.config.leftToRight = leftToRight;
+        const auto screen = shownScreen();
+        const auto drawn = opsWith(paint(*screen), "drawChars(\"Beta\"");
+        ASSERT_EQ(drawn.size(), 1U);
+        const std::string at = leftToRight ? ",6," : "," + std::to_string(kWidth - 6) + ",";
+        const std::string anchor = leftToRight ? ",20)" : ",24)";
+        EXPECT_NE(drawn[0].find(at), std::string::npos) << drawn[0];
+        EXPECT_NE(drawn[0].find(anchor), std::string::npos) << drawn[0];
+    }
+}
+
+TEST_F(TrafficRoutesScreenTest, AnOfferForgottenWhileShown) {
+    offerRoutes(2);
+    offer->setState(TrafficRoutesController::kStateDriving);
+    const auto screen = shownScreen();
+    (void)paint(*screen);
+    offer->reset();
+    screen->refresh();
+    const auto ops = paint(*screen);
+    for (const char* text : {"Alpha", "Beta", "Waiting"}) {
+        EXPECT_TRUE(opsWith(ops, text).empty()) << text;
+    }
+    EXPECT_TRUE(opsWith(ops, "drawImage(").empty());
+    core.calls.clear();
+    screen->onSelect(1, 0);
+    screen->pointerPressed(10, screen->contentTop() + 2);
+    screen->pointerReleased(10, screen->contentTop() + 2);
+    screen->onCommand(screen->ownCommand());
+    EXPECT_TRUE(core.calls.empty());
+}
+
+}  // namespace
+}  // namespace kelvor
