@@ -53,4 +53,10 @@ int32_t RouteUpdateAnswers::writeUpdateEnd(ByteStream& out) {
     return s;
 }
 
+int32_t RouteUpdateAnswers::writeChangeRoute(ByteStream& out, int32_t routeId, int32_t reason) {
+    int32_t s = out.writeByte(routeId);
+    if (s == ByteStream::kOk) s = out.writeByte(reason);
+    return s;
+}
+
 }  // namespace kelvor

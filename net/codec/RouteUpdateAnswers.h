@@ -1,6 +1,7 @@
 // The server's side of the answers that travel with a route and its updates: the session
-// parameters of a route (answer 18), the two route patches (answers 27 and 28) and the end of
-// an update (answer 32), written as the route session and its NavHelper read them.
+// parameters of a route (answer 18), the two route patches (answers 27 and 28), the end of
+// an update (answer 32) and a change of route (answer 34), written as the route session and its
+// NavHelper read them.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,10 @@ public:
     static constexpr int32_t kPatchHeaderAnswer = 27;
     static constexpr int32_t kPatchTablesAnswer = 28;
     static constexpr int32_t kUpdateEndAnswer = 32;
+    static constexpr int32_t kChangeRouteAnswer = 34;
+    // Reasons of a change of route.
+    static constexpr int32_t kReasonPlain = 1;
+    static constexpr int32_t kReasonTraffic = 2;
 
     // Answer 18: the route ids, the route update interval (s), a byte, a value and a byte
     // that the client does not use.
@@ -55,6 +60,8 @@ public:
     [[nodiscard]] static int32_t writePatchTables(ByteStream& out, const PatchTables& tables);
     // Two bytes the client reads and ignores.
     [[nodiscard]] static int32_t writeUpdateEnd(ByteStream& out);
+    // Answer 34: the route id to ask for and why.
+    [[nodiscard]] static int32_t writeChangeRoute(ByteStream& out, int32_t routeId, int32_t reason);
 };
 
 }  // namespace kelvor

@@ -507,7 +507,7 @@ CityWorld::Point addressPoint(const CityWorld& world, const std::string& street,
 }
 
 // The route request body: no route id, the two places, then the route parameters.
-Bytes routeBody(const End& from, const End& to) {
+Bytes routeBody(const End& from, const End& to, int32_t trafficMode = 0) {
     ByteStream out(512);
     FakeLocationContext context;
     int32_t s = out.writeByte(-1);
@@ -524,7 +524,8 @@ Bytes routeBody(const End& from, const End& to) {
     s |= out.writeInt(Location::kUnset) | out.writeByte(0);
     s |= out.writeInt(300) | out.writeInt(600) | out.writeInt(600) | out.writeShort(0);
     s |= out.writeShort(0) | out.writeShort(0);
-    for (const int32_t value : {0, 100, 3, 0, 0, 0, 0, -1, -1, 0}) s |= out.writeByte(value);
+    for (const int32_t value : {0, 100, 3, 0, 0, trafficMode, 0, -1, -1, 0})
+        s |= out.writeByte(value);
     EXPECT_EQ(s, 0);
     return unread(out);
 }
@@ -689,6 +690,129 @@ TEST(NavServerTest, RouteUpdatesChangeNothingAndRouteLinesGiveKindAndOrigin) {
 
     const Heard cut = client.exchange(14, Bytes{0, 3});
     EXPECT_EQ(cut.code, NavServer::kErrBadRequest);
+}
+
+// An offer of route alternatives (answer 33) as the client reads it.
+struct Offer {
+    int32_t validity = 0;
+    int32_t setId = 0;
+    struct Alternative {
+        int32_t id = 0;
+        std::string summary;
+        std::vector<int32_t> eventKinds;
+    };
+    std::vector<Alternative> alternatives;
+};
+
+bool readOffer(const Bytes& bytes, Offer& out) {
+    ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    int16_t setId = 0;
+    int32_t delay = 0;
+    int32_t time = 0;
+    int8_t count = 0;
+    int32_t s = in.readInt(out.validity) | in.readShort(setId) | in.readInt(delay) |
+                in.readInt(time) | in.readByte(count);
+    out.setId = setId;
+    for (int8_t i = 0; i < count && s == 0; ++i) {
+        int8_t index = 0;
+        uint8_t id = 0;
+        int32_t flags = 0;
+        String summary;
+        int8_t mode = 0;
+        int16_t events = 0;
+        s |= in.readByte(index) | in.readByte(id) | in.readInt(flags) | in.readString(summary) |
+             in.readByte(mode) | in.readShort(events);
+        Offer::Alternative alternative{id, textOf(summary), {}};
+        for (int16_t e = 0; e < events && s == 0; ++e) {
+            int8_t kind = 0;
+            String text;
+            s |= in.readByte(kind) | in.readString(text);
+            alternative.eventKinds.push_back(kind);
+        }
+        out.alternatives.push_back(alternative);
+    }
+    return s == 0 && in.available() == 0 && time >= 0 && time < 86400 && delay >= 0;
+}
+
+TEST(NavServerTest, TrafficOffersAlternativesAndServesThemById) {
+    const CityWorld world(kSeed);
+    const End from{world.streets()[0].name, 5};
+    const End to{world.streets()[15].name, 130};
+    // Without the traffic flag a drive that wants traffic gets its route as before.
+    {
+        Session plain;
+        ASSERT_FALSE(plain.startSession().empty());
+        const Heard heard = plain.exchange(4, routeBody(from, to, 2));
+        ASSERT_GE(heard.types().size(), 2u);
+        EXPECT_EQ(heard.types()[1], 5);
+    }
+    ServerOptions options;
+    options.traffic = true;
+    Session client(options);
+    ASSERT_FALSE(client.startSession().empty());
+    // A drive that does not want traffic is not offered anything.
+    const Heard untroubled = client.exchange(4, routeBody(from, to, 0));
+    ASSERT_GE(untroubled.types().size(), 2u);
+    EXPECT_EQ(untroubled.types()[1], 5);
+
+    const Heard offered = client.exchange(4, routeBody(from, to, 2));
+    ASSERT_TRUE(offered.done);
+    ASSERT_EQ(offered.types(), (std::vector<int32_t>{18, 33}));
+    Offer offer;
+    ASSERT_TRUE(readOffer(offered.answers[1].second, offer));
+    EXPECT_GT(offer.validity, 0);
+    EXPECT_GT(offer.setId, 0);
+    ASSERT_EQ(offer.alternatives.size(), 2u);
+    EXPECT_EQ(offer.alternatives[0].eventKinds, std::vector<int32_t>{3});
+    EXPECT_TRUE(offer.alternatives[1].eventKinds.empty());
+    EXPECT_NE(offer.alternatives[0].id, offer.alternatives[1].id);
+    EXPECT_TRUE(offer.alternatives[1].summary.starts_with("Route B: "))
+        << offer.alternatives[1].summary;
+    EXPECT_TRUE(client.server.requestLog().back().ends_with(" traffic"));
+
+    // Each alternative is served by its id (the short body); an id never offered is not.
+    for (const Offer::Alternative& alternative : offer.alternatives) {
+        const Heard route = client.exchange(4, Bytes{static_cast<uint8_t>(alternative.id)});
+        ASSERT_TRUE(route.done) << route.code << " " << route.text;
+        ASSERT_GE(route.types().size(), 3u);
+        EXPECT_EQ(route.types()[0], 18);
+        EXPECT_EQ(route.types()[1], 5);
+        RouteData data(client.host.platform);
+        EXPECT_EQ(data.receiveRecord(1, route.answers[1].second), RouteData::kTaken);
+    }
+    EXPECT_EQ(client.exchange(4, Bytes{200}).code, NavServer::kErrNotServed);
+}
+
+TEST(NavServerTest, AScheduledTrafficChangeBringsANewRoute) {
+    const CityWorld world(kSeed);
+    ServerOptions options;
+    options.traffic = true;
+    options.trafficChangeAt = 2;
+    options.trafficOfferAt = 3;
+    Session client(options);
+    ASSERT_FALSE(client.startSession().empty());
+    ASSERT_TRUE(
+        client.exchange(4, routeBody({world.streets()[0].name, 5}, {world.streets()[15].name, 130}))
+            .done);
+    const Bytes update{0, 3, 0, 40, 1, 20};
+    EXPECT_EQ(client.exchange(14, update).types(), (std::vector<int32_t>{27, 32}));
+    const Heard change = client.exchange(14, update);
+    ASSERT_EQ(change.types(), (std::vector<int32_t>{34, 32}));
+    ASSERT_EQ(change.answers[0].second.size(), 2u);
+    EXPECT_EQ(change.answers[0].second[1], 2);  // the traffic's reason
+    const int32_t id = change.answers[0].second[0];
+    EXPECT_GE(id, 0);
+    EXPECT_LE(id, 254);
+    EXPECT_TRUE(client.server.requestLog().back().ends_with(" traffic=change"));
+    const Heard route = client.exchange(4, Bytes{static_cast<uint8_t>(id)});
+    ASSERT_GE(route.types().size(), 2u);
+    EXPECT_EQ(route.types()[1], 5);
+
+    const Heard offered = client.exchange(14, update);
+    ASSERT_EQ(offered.types(), (std::vector<int32_t>{33, 32}));
+    Offer offer;
+    EXPECT_TRUE(readOffer(offered.answers[0].second, offer));
+    EXPECT_EQ(offer.alternatives.size(), 2u);
 }
 
 TEST(NavServerTest, PlainFetchAnswersOneTextThatTheClientsFetchReads) {

@@ -343,8 +343,8 @@ int64_t CityWorld::travelMs(int32_t street, int64_t metres) const {
     return metres * 10000 / streets_[static_cast<size_t>(street)].speedDms;
 }
 
-int32_t CityWorld::findRoute(const Place& origin, const Place& destination,
-                             std::vector<Piece>& out) const {
+int32_t CityWorld::findRoute(const Place& origin, const Place& destination, std::vector<Piece>& out,
+                             const std::vector<int32_t>& jammed) const {
     out.clear();
     if (origin.edge < 0 || destination.edge < 0 ||
         origin.edge >= static_cast<int32_t>(edges_.size()) ||
@@ -390,7 +390,9 @@ int32_t CityWorld::findRoute(const Place& origin, const Place& destination,
             const bool out = edge.from == node;
             if ((out && !edge.forward) || (!out && !edge.backward)) continue;
             const int32_t next = out ? edge.to : edge.from;
-            const int64_t through = cost + travelMs(edge.street, edge.length);
+            const bool jam = std::find(jammed.begin(), jammed.end(), e) != jammed.end();
+            const int64_t through =
+                cost + travelMs(edge.street, edge.length) * (jam ? kJamFactor : 1);
             if (through < best[static_cast<size_t>(next)]) {
                 best[static_cast<size_t>(next)] = through;
                 viaEdge[static_cast<size_t>(next)] = e;

@@ -80,6 +80,8 @@ public:
         int32_t along = 0;  // metres along the edge's shape
     };
 
+    static constexpr int64_t kJamFactor = 20;
+
     explicit CityWorld(uint32_t seed);
 
     const std::vector<Point>& nodes() const { return nodes_; }
@@ -92,9 +94,11 @@ public:
     [[nodiscard]] int32_t findAddress(const std::string& street, int32_t number, Place& out) const;
     // The nearest point of any road to a position in metres.
     [[nodiscard]] int32_t findNearest(Point position, Place& out) const;
-    // The fastest way from one place to another.
+    // The fastest way from one place to another. Traffic on the jammed edges makes them take
+    // kJamFactor times as long.
     [[nodiscard]] int32_t findRoute(const Place& origin, const Place& destination,
-                                    std::vector<Piece>& out) const;
+                                    std::vector<Piece>& out,
+                                    const std::vector<int32_t>& jammed = {}) const;
 
     // The point of an edge's shape at metres along it.
     Point pointAlong(int32_t edge, int32_t along) const;

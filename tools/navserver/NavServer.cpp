@@ -4,6 +4,7 @@
 #include "foundation/String.h"
 #include "net/codec/RequestHeader.h"
 #include "net/codec/ResponseBuilder.h"
+#include "net/codec/RouteAnswers.h"
 #include "net/codec/RouteRequestBody.h"
 #include "net/codec/RouteUpdateAnswers.h"
 #include "net/codec/RouteUpdateBody.h"
@@ -13,12 +14,14 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -51,6 +54,8 @@ enum AnswerType : int32_t {
     kRouteSession = 18,
     kRoutePatchHeader = 27,
     kRouteUpdateEnd = 32,
+    kTrafficOffer = 33,
+    kChangeRoute = 34,
     kKeepAliveAnswer = 35,
     kRoutePoints = 36,
 };
@@ -59,6 +64,11 @@ enum AnswerType : int32_t {
 constexpr int32_t kKeepAliveMinutes = 1;
 // Seconds between the client's route updates.
 constexpr int32_t kRouteUpdateSeconds = 300;
+// How long an offer of alternatives holds (s), the kind of its traffic events, and the
+// highest route id (ids run 1..254 and round again).
+constexpr int32_t kOfferSeconds = 300;
+constexpr int32_t kTrafficEventKind = 3;
+constexpr int32_t kMaxRouteId = 254;
 // The first client id handed out.
 constexpr int32_t kFirstClientId = 1000;
 // The location kind of a place with a street and house number.
@@ -179,12 +189,32 @@ struct NavServer::Impl {
           world(options.worldSeed),
           packs(options.resFolder, options.newerPack) {}
 
-    Outcome handleMessage(int32_t type, ByteStream& in);
+    // A session's drive, as traffic needs it: the end points of its last route, the route, the
+    // routes it was offered by id (each with the edges whose traffic it goes around) and how
+    // many route updates it sent.
+    struct Drive {
+        CityWorld::Place origin;
+        CityWorld::Place destination;
+        std::vector<CityWorld::Piece> pieces;
+        std::map<int32_t, std::vector<int32_t>> offered;
+        int32_t updates = 0;
+        int32_t nextId = 1;
+    };
+
+    Outcome handleMessage(int32_t type, ByteStream& in, const std::string& sid);
     Outcome session(ByteStream& in);
     Outcome sync(ByteStream& in);
     Outcome point(ByteStream& in);
-    Outcome route(ByteStream& in);
-    Outcome routeUpdate(ByteStream& in);
+    Outcome route(ByteStream& in, const std::string& sid);
+    Outcome routeUpdate(ByteStream& in, const std::string& sid);
+    // The answers of a route: its parameters, then its records.
+    Outcome routeAnswers(const std::vector<CityWorld::Piece>& pieces);
+    // With the mutex held: an offer of two alternatives for the drive's end points, the
+    // fastest one through the traffic on its middle street and one around it; false when the
+    // route is too short for traffic to matter.
+    bool offerAlternatives(Drive& drive, RouteAnswers::TrafficOffer& offer);
+    // With the mutex held: a new route id of the drive (1..254) going around jammed.
+    int32_t remember(Drive& drive, std::vector<int32_t> jammed);
     int32_t resolve(const RequestPlace& request, CityWorld::Place& out) const;
     void serve(const httplib::Request& request, httplib::Response& response);
     // Holds the request for options.holdMs (until the server stops) before any answer.
@@ -216,6 +246,7 @@ struct NavServer::Impl {
     int32_t nextSession = 1;
     std::deque<std::string> lines;
     std::vector<std::vector<NavServer::Turn>> turns;
+    std::map<std::string, Drive> drives;  // session id -> its drive
 };
 
 namespace {
@@ -277,6 +308,7 @@ void NavServer::Impl::expireSessions(int64_t now) {
     std::erase_if(sessions, [&](const auto& session) {
         return now - session.second > options.sessionIdleMs;
     });
+    std::erase_if(drives, [&](const auto& drive) { return !sessions.contains(drive.first); });
 }
 
 std::string NavServer::Impl::newSession(int64_t now) {
@@ -294,7 +326,7 @@ std::string NavServer::Impl::newSession(int64_t now) {
     return text;
 }
 
-Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in) {
+Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in, const std::string& sid) {
     switch (type) {
         case kSessionRequest:
             return session(in);
@@ -311,9 +343,9 @@ Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in) {
             return point(in);
         case kRouteRequest:
         case kRouteRequestAlternate:
-            return route(in);
+            return route(in, sid);
         case kRouteUpdate:
-            return routeUpdate(in);
+            return routeUpdate(in, sid);
         case kPlannedRoute:
             return Outcome::error(kErrNotServed, "Planned routes are not served");
         default:
@@ -440,13 +472,35 @@ int32_t NavServer::Impl::resolve(const RequestPlace& request, CityWorld::Place& 
     return world.findNearest(metres, out);
 }
 
-Outcome NavServer::Impl::route(ByteStream& in) {
+Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
     RouteRequestBody request;
     if (request.read(in) != ByteStream::kOk) {
         return Outcome::error(kErrBadRequest, "Unreadable route request");
     }
     if (request.byRouteId()) {
-        return Outcome::error(kErrNotServed, "Route choices are not served");
+        std::vector<CityWorld::Piece> pieces;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            const auto drive = drives.find(sid);
+            const std::vector<int32_t>* jammed = nullptr;
+            if (drive != drives.end()) {
+                // The id travels as a signed byte.
+                const auto offered = drive->second.offered.find(request.routeId & 0xff);
+                if (offered != drive->second.offered.end()) jammed = &offered->second;
+            }
+            if (jammed == nullptr ||
+                world.findRoute(drive->second.origin, drive->second.destination, pieces, *jammed) !=
+                    CityWorld::kOk) {
+                Outcome outcome = Outcome::error(kErrNotServed, "Unknown route id");
+                outcome.note = " route=" + std::to_string(request.routeId & 0xff);
+                return outcome;
+            }
+            drive->second.pieces = pieces;
+            turns.push_back(turnsOf(world, pieces));
+        }
+        Outcome outcome = routeAnswers(pieces);
+        outcome.note = " route=" + std::to_string(request.routeId & 0xff);
+        return outcome;
     }
     const RequestPlace& from = request.origin;
     const RequestPlace& to = request.destination;
@@ -465,17 +519,50 @@ Outcome NavServer::Impl::route(ByteStream& in) {
         return outcome;
     }
     std::vector<CityWorld::Piece> pieces;
-    CityRoute::Records records;
-    if (world.findRoute(origin, destination, pieces) != CityWorld::kOk ||
-        CityRoute::encode(world, pieces, records) != CityRoute::kOk) {
+    if (world.findRoute(origin, destination, pieces) != CityWorld::kOk) {
         return Outcome::error(kErrNoRoute, "No route found");
     }
+    RouteAnswers::TrafficOffer offer;
+    bool offering = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        turns.push_back(turnsOf(world, pieces));
+        Drive& drive = drives[sid];
+        drive.origin = origin;
+        drive.destination = destination;
+        drive.pieces = pieces;
+        drive.updates = 0;
+        // A drive that wants traffic is offered the alternatives in place of a route.
+        offering = options.traffic && request.trafficMode != 0 && request.kind == 0 &&
+                   offerAlternatives(drive, offer);
+        if (!offering) {
+            turns.push_back(turnsOf(world, pieces));
+        }
+    }
+    if (!offering) {
+        Outcome outcome = routeAnswers(pieces);
+        outcome.note = note;
+        return outcome;
     }
     Outcome outcome;
-    outcome.note = note;
+    outcome.note = note + " traffic";
+    Payload parameters;
+    RouteUpdateAnswers::Parameters values;
+    values.routeIds = {1};
+    values.updateSeconds = kRouteUpdateSeconds;
+    parameters.take(RouteUpdateAnswers::writeParameters(parameters.stream(), values));
+    outcome.answers.push_back(parameters.chunk(kRouteSession));
+    Payload alternatives;
+    alternatives.take(RouteAnswers::writeTrafficOffer(alternatives.stream(), offer));
+    outcome.answers.push_back(alternatives.chunk(kTrafficOffer));
+    return outcome;
+}
+
+Outcome NavServer::Impl::routeAnswers(const std::vector<CityWorld::Piece>& pieces) {
+    CityRoute::Records records;
+    if (CityRoute::encode(world, pieces, records) != CityRoute::kOk) {
+        return Outcome::error(kErrNoRoute, "No route found");
+    }
+    Outcome outcome;
     Payload parameters;
     RouteUpdateAnswers::Parameters values;
     values.routeIds = {1};  // one route
@@ -489,22 +576,118 @@ Outcome NavServer::Impl::route(ByteStream& in) {
     return outcome;
 }
 
-Outcome NavServer::Impl::routeUpdate(ByteStream& in) {
+int32_t NavServer::Impl::remember(Drive& drive, std::vector<int32_t> jammed) {
+    const int32_t id = drive.nextId;
+    drive.nextId = drive.nextId % kMaxRouteId + 1;
+    drive.offered[id] = std::move(jammed);
+    return id;
+}
+
+bool NavServer::Impl::offerAlternatives(Drive& drive, RouteAnswers::TrafficOffer& offer) {
+    std::vector<CityWorld::Piece> fastest;
+    if (world.findRoute(drive.origin, drive.destination, fastest) != CityWorld::kOk ||
+        fastest.size() < 3) {
+        return false;
+    }
+    const int32_t jam = fastest[fastest.size() / 2].edge;
+    std::vector<CityWorld::Piece> around;
+    if (world.findRoute(drive.origin, drive.destination, around, {jam}) != CityWorld::kOk) {
+        return false;
+    }
+    const auto measure = [&](const std::vector<CityWorld::Piece>& pieces, bool jammed,
+                             int64_t& metres) {
+        int64_t ms = 0;
+        metres = 0;
+        for (const CityWorld::Piece& piece : pieces) {
+            const int64_t length = std::abs(piece.toAlong - piece.fromAlong);
+            const int32_t street = world.edges()[static_cast<size_t>(piece.edge)].street;
+            metres += length;
+            ms += world.travelMs(street, length) *
+                  (jammed && piece.edge == jam ? CityWorld::kJamFactor : 1);
+        }
+        return ms;
+    };
+    int64_t fastMetres = 0;
+    int64_t aroundMetres = 0;
+    const int64_t fastMs = measure(fastest, true, fastMetres);
+    const int64_t aroundMs = measure(around, false, aroundMetres);
+    const auto summary = [](const char* name, int64_t metres, int64_t ms, int32_t events) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%s: %lld.%lld Km, %lld Min, %s", name,
+                      static_cast<long long>(metres / 1000),
+                      static_cast<long long>(metres % 1000 / 100),
+                      static_cast<long long>((ms + 59999) / 60000),
+                      events == 0 ? "no traffic events on route" : "1 traffic event on route");
+        return std::string(text);
+    };
+    const std::string street =
+        world.streets()[static_cast<size_t>(world.edges()[static_cast<size_t>(jam)].street)].name;
+    // The alternatives part at the first piece where they differ.
+    size_t parting = 0;
+    while (parting < fastest.size() && parting < around.size() &&
+           fastest[parting].edge == around[parting].edge) {
+        ++parting;
+    }
+    offer.validitySeconds = kOfferSeconds;
+    offer.setId = static_cast<int32_t>(parting);
+    offer.delay = static_cast<int32_t>(std::max<int64_t>(0, (fastMs - aroundMs) / 60000));
+    // The server's second of the day, for the client's clock offset.
+    offer.replyTime = static_cast<int32_t>(std::time(nullptr) % 86400);
+    RouteAnswers::Alternative first;
+    first.index = 0;
+    first.id = remember(drive, {});
+    first.summary = summary("Route A", fastMetres, fastMs, 1);
+    first.choice = 0;
+    first.events = {{kTrafficEventKind, "Traffic jam on " + street}};
+    RouteAnswers::Alternative second;
+    second.index = 1;
+    second.id = remember(drive, {jam});
+    second.summary = summary("Route B", aroundMetres, aroundMs, 0);
+    second.choice = 3;
+    offer.alternatives = {first, second};
+    return true;
+}
+
+Outcome NavServer::Impl::routeUpdate(ByteStream& in, const std::string& sid) {
     RouteUpdateBody request;
     if (request.read(in) != ByteStream::kOk) {
         return Outcome::error(kErrBadRequest, "Unreadable route update");
     }
-    // The city has no traffic: a route's events never change, so every update is answered
-    // with a patch that changes nothing.
     Outcome outcome;
-    Payload header;
-    header.take(RouteUpdateAnswers::writePatchHeader(header.stream(), {}));
-    outcome.answers.push_back(header.chunk(kRoutePatchHeader));
+    outcome.note =
+        " at=" + std::to_string(request.positionA) + "," + std::to_string(request.positionB);
+    if (options.traffic) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = drives.find(sid);
+        if (found != drives.end() && !found->second.pieces.empty()) {
+            Drive& drive = found->second;
+            ++drive.updates;
+            RouteAnswers::TrafficOffer offer;
+            if (drive.updates == options.trafficChangeAt && drive.pieces.size() >= 3) {
+                // Traffic on the middle of the route: the way around it is best now.
+                const int32_t jam = drive.pieces[drive.pieces.size() / 2].edge;
+                Payload change;
+                change.take(RouteUpdateAnswers::writeChangeRoute(
+                    change.stream(), remember(drive, {jam}), RouteUpdateAnswers::kReasonTraffic));
+                outcome.answers.push_back(change.chunk(kChangeRoute));
+                outcome.note += " traffic=change";
+            } else if (drive.updates == options.trafficOfferAt && offerAlternatives(drive, offer)) {
+                Payload alternatives;
+                alternatives.take(RouteAnswers::writeTrafficOffer(alternatives.stream(), offer));
+                outcome.answers.push_back(alternatives.chunk(kTrafficOffer));
+                outcome.note += " traffic=offer";
+            }
+        }
+    }
+    if (outcome.answers.empty()) {
+        // No traffic change: a patch that changes nothing.
+        Payload header;
+        header.take(RouteUpdateAnswers::writePatchHeader(header.stream(), {}));
+        outcome.answers.push_back(header.chunk(kRoutePatchHeader));
+    }
     Payload end;
     end.take(RouteUpdateAnswers::writeUpdateEnd(end.stream()));
     outcome.answers.push_back(end.chunk(kRouteUpdateEnd));
-    outcome.note =
-        " at=" + std::to_string(request.positionA) + "," + std::to_string(request.positionB);
     return outcome;
 }
 
@@ -613,7 +796,7 @@ void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& 
         // session with the id it still holds.
         outcome = Outcome::error(kErrUnknownSession, "");
     } else {
-        outcome = handleMessage(header.typeId, in);
+        outcome = handleMessage(header.typeId, in, sid);
     }
 
     ResponseBuilder builder(clientId);

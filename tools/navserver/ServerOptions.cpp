@@ -19,7 +19,7 @@ const char* ServerOptions::usage() {
     return "navserver [--port N] [--world-seed S] [--res DIR] [--newer-pack NAME] [--log FILE]\n"
            "          [--fault-type T] [--http-status 500|404] [--error-chunk CODE:TEXT]\n"
            "          [--stall-after N] [--stall-ms MS] [--close-after N] [--gzip] [--force-61]\n"
-           "          [--hold-ms MS]\n";
+           "          [--hold-ms MS] [--traffic] [--traffic-change-at N] [--traffic-offer-at N]\n";
 }
 
 bool ServerOptions::parse(const std::vector<std::string>& args, std::string& error) {
@@ -31,6 +31,10 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
         }
         if (flag == "--force-61") {
             forceUnknownSession = true;
+            continue;
+        }
+        if (flag == "--traffic") {
+            traffic = true;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -85,6 +89,12 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
         } else if (flag == "--close-after") {
             if (!intValue(0, std::numeric_limits<int32_t>::max())) return false;
             closeAfter = static_cast<int32_t>(number);
+        } else if (flag == "--traffic-change-at") {
+            if (!intValue(1, std::numeric_limits<int32_t>::max())) return false;
+            trafficChangeAt = static_cast<int32_t>(number);
+        } else if (flag == "--traffic-offer-at") {
+            if (!intValue(1, std::numeric_limits<int32_t>::max())) return false;
+            trafficOfferAt = static_cast<int32_t>(number);
         } else {
             error = "unknown flag " + flag;
             return false;
