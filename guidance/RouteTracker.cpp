@@ -70,6 +70,10 @@ void RouteTracker::start(int32_t startLatitude, int32_t startLongitude, int32_t 
     }
     routeStartState_ = 0;
     routeEndState_ = 0;
+    // A new route is judged afresh: being off the last route (the usual reason for this one)
+    // says nothing about this route, and that verdict held over would have the new route asked
+    // for again before the driver could turn onto it.
+    offRoute_ = false;
     resetSmoothing();
     routeSet_ = true;
 }

@@ -495,6 +495,49 @@ TEST(RouteTrackerTest, NoRouteBeforeStartAndAfterReset) {
     EXPECT_EQ(drive.seen[3].status, TrackerStatus::kNoRoute);
 }
 
+// A new route is judged afresh: the vehicle went straight on past the turn of the first route
+// and waits 300 m on, where the new route starts back towards the turn. Until it moves on that
+// route it is beside it, never off it (off the route asks for yet another route).
+TEST(RouteTrackerTest, ANewRouteBackFromWhereTheVehicleWaitsIsNotOffIt) {
+    const Point turn{800, 200};
+    const Point waits{1100, 200};
+    const std::vector<Road> first = {{{{200, 200}, turn, {800, 800}}, true},
+                                     {{turn, {1200, 200}}, false}};
+    const std::vector<Road> back = {{{waits, turn, {800, 800}}, true},
+                                    {{{200, 200}, turn}, false},
+                                    {{waits, {1200, 200}}, false}};
+    Drive drive(buildRoute(first));
+    std::vector<GpsFix> fixes = driveAlong({{200, 200}, turn, waits});
+    drive.run(fixes);
+    ASSERT_EQ(drive.seen.back().status, TrackerStatus::kOffRoute);
+
+    drive.observer.tracker().reset();
+    ASSERT_TRUE(drive.replay.loadRoute(buildRoute(back)).loaded());
+    drive.observer.startOn(drive.replay.session(), TrackerObserver::Radii());
+    GpsFix fix = fixes.back();
+    std::vector<GpsFix> waiting;
+    for (int32_t i = 0; i < 10; ++i) {
+        fix.timeOfDay += 1000;
+        fix.speed = 0;
+        waiting.push_back(fix);
+    }
+    drive.seen.clear();
+    drive.run(waiting);
+    // (The first two fixes stop too hard to be believed, and count as no fix.)
+    for (const TrackerStatus& s : drive.seen) {
+        EXPECT_NE(s.status, TrackerStatus::kOffRoute);
+    }
+    EXPECT_EQ(drive.seen.back().status, TrackerStatus::kNearRoute);
+    // Turned round, it is on the new route.
+    std::vector<GpsFix> onward = driveAlong({waits, turn});
+    for (GpsFix& f : onward) {
+        f.timeOfDay += fix.timeOfDay + 1000 - onward.front().timeOfDay;
+    }
+    drive.seen.clear();
+    drive.run(onward);
+    EXPECT_EQ(drive.seen.back().status, TrackerStatus::kOnRoute);
+}
+
 TEST(RouteTrackerTest, SearchRadiusFollowsTheSatellites) {
     const struct {
         int32_t satellites;

@@ -169,6 +169,10 @@ protected:
         return out;
     }
 
+    // The drive of the tests below; the driver waits waitMs where the route was recalculated
+    // before following the new route.
+    void leaveTheRouteAndFollowTheNewOne(uint32_t waitMs);
+
     NavServer server;
     int32_t port = -1;
     CityWorld world{kSeed};
@@ -188,7 +192,7 @@ protected:
     int32_t course = 0;
 };
 
-TEST_F(RerouteEndToEnd, LeavingTheRouteAsksOnceForANewRouteFromThere) {
+void RerouteEndToEnd::leaveTheRouteAndFollowTheNewOne(uint32_t waitMs) {
     ASSERT_GT(port, 0);
     ASSERT_TRUE(client->openSession());
     core.manager = &client->manager();
@@ -259,6 +263,7 @@ TEST_F(RerouteEndToEnd, LeavingTheRouteAsksOnceForANewRouteFromThere) {
     ASSERT_EQ(recalculations(), 1);
     const Point left = here;
     EXPECT_GT(metresBetween(left, last), 30.0) << "the vehicle had left the route";
+    drive({}, next, waitMs, [] { return false; });
 
     // The driver follows the new route from there (turning round where it says so).
     CityWorld::Place restart;
@@ -289,6 +294,16 @@ TEST_F(RerouteEndToEnd, LeavingTheRouteAsksOnceForANewRouteFromThere) {
     EXPECT_EQ(session.routeCounter, 2);
     EXPECT_EQ(session.mainLoopState, MainLoop::kGuiding);
     EXPECT_EQ(session.trackerStatus.status, TrackerStatus::Kind::kOnRoute);
+}
+
+TEST_F(RerouteEndToEnd, LeavingTheRouteAsksOnceForANewRouteFromThere) {
+    leaveTheRouteAndFollowTheNewOne(0);
+}
+
+// Guidance on the new route starts while the vehicle stands where it left the old one, still
+// facing away from the way the new route goes: no route is asked for again while it waits.
+TEST_F(RerouteEndToEnd, WaitingWhereTheNewRouteStartsAsksForNoOther) {
+    leaveTheRouteAndFollowTheNewOne(20000);
 }
 
 }  // namespace

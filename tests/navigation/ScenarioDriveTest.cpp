@@ -152,6 +152,92 @@ TEST_F(ScenarioDriveTest, LeavingTheRouteAsksForOneNewRoute) {
     EXPECT_EQ(link.count("recalculate(1)"), 1);
 }
 
+// The route the server gives after the turn onto Elm Street was missed, 300 m up the side
+// street: from there back south to the junction, then left onto Elm Street (east). It is a
+// route of two legs north then west turned half round about (20000, 20750).
+test::ManeuverRoute backToTheTurn() {
+    test::ManeuverRoute route =
+        test::maneuverRoute({{0, 300, 4, "Side Street"}, {-90, 1200, 4, "Elm Street"}});
+    for (RouteRecordWriter::Segment& s : route.graph.segments) {
+        for (Point& p : s.points) {
+            p = {40000 - p.x, 41500 - p.y};
+        }
+    }
+    route.graph.total1 = kOriginLongitude;
+    route.graph.total2 = kOriginLatitude;
+    route.graph.total3 = kOriginLongitude;
+    route.graph.tileLevels = 10;
+    return route;
+}
+
+TEST_F(ScenarioDriveTest, ANewRouteBackFromWhereTheVehicleWaitsIsGuidedWithoutAnotherReroute) {
+    // Straight on past the turn until the route is recalculated, which the vehicle does not
+    // wait for: it is 300 m past the junction when the new route arrives.
+    const std::vector<GpsFix> missed = along({{20000, 20000}, {20000, 21200}, {20000, 21500}}, 139);
+    const test::ManeuverRoute back = backToTheTurn();
+    struct Case {
+        const char* what;
+        int32_t speed;  // decimetres per second, on north (away from the new route's way)
+    };
+    for (const Case& c : {Case{"standing", 0}, Case{"crawling on", 15}}) {
+        SCOPED_TRACE(c.what);
+        link.calls.clear();
+        ticks.clear();
+        guided = std::make_unique<MainLoop>(
+            MainLoop::Parts{core, session, settings, *pack, player.get(), String("enus"), {}});
+        guided->attachRouteSession(&link);
+        ASSERT_EQ(test::loadRouteRecords(*session.route, route.graph), RouteData::kTaken);
+        session.mainLoopState = MainLoop::kRouteReceived;
+        source->count = 0;
+        now += 100000;
+        drive(missed);
+        ASSERT_EQ(link.count("recalculate(1)"), 1);
+
+        // The new route takes the place of the old one, as the route session hands it over.
+        guided->resetRoute(true);
+        ASSERT_EQ(test::loadRouteRecords(*session.route, back.graph), RouteData::kTaken);
+        session.mainLoopState = MainLoop::kRouteReceived;
+        // Half a minute in which the driver has not turned yet.
+        std::vector<GpsFix> waiting;
+        GpsFix fix = missed.back();
+        for (int32_t i = 0; i < 30; ++i) {
+            fix.timeOfDay += 1000;
+            fix.speed = c.speed;
+            if (c.speed > 0) {
+                GeoProjection p = projection;
+                ASSERT_TRUE(p.toMetres(fix.latitude, fix.longitude));
+                ASSERT_TRUE(p.toDegrees(p.first(), p.second() + c.speed / 10));
+                fix.latitude = p.second();
+                fix.longitude = p.first();
+            }
+            waiting.push_back(fix);
+        }
+        ticks.clear();
+        drive(waiting);
+        EXPECT_EQ(link.count("recalculate(1)"), 1) << "rerouted before the driver could turn";
+        EXPECT_EQ(session.mainLoopState, MainLoop::kGuiding);
+        for (const Tick& tick : ticks) {
+            EXPECT_NE(tick.status, TrackerStatus::kOffRoute);
+        }
+        // Shown the way back to the route: behind the vehicle.
+        EXPECT_EQ(session.displayState.kind(), NavStateRecord::kKindApproachingRoute);
+        EXPECT_EQ(session.displayState.peekRelativeDirection(), 180);
+
+        // The driver turns round and follows the new route: guided along it, still one reroute.
+        GeoProjection p = projection;
+        ASSERT_TRUE(p.toMetres(fix.latitude, fix.longitude));
+        const Point at{static_cast<int32_t>(p.first()), static_cast<int32_t>(p.second())};
+        std::vector<GpsFix> onward = along({at, {20000, 21200}, {20600, 21200}}, 139);
+        for (GpsFix& f : onward) {
+            f.timeOfDay = fix.timeOfDay + 1000 + f.timeOfDay - onward.front().timeOfDay;
+        }
+        ticks.clear();
+        drive(onward);
+        EXPECT_EQ(link.count("recalculate(1)"), 1);
+        EXPECT_EQ(ticks.back().status, TrackerStatus::kOnRoute);
+    }
+}
+
 TEST_F(ScenarioDriveTest, AFastApproachHearsTheTurnFartherFromTheJunction) {
     const int32_t junction = route.junctions[0];
     std::vector<int32_t> before;
