@@ -815,6 +815,30 @@ TEST(NavServerTest, AScheduledTrafficChangeBringsANewRoute) {
     EXPECT_EQ(offer.alternatives.size(), 2u);
 }
 
+TEST(NavServerTest, TheTurnsOfOnlyTheLastRoutesAreKept) {
+    const CityWorld world(kSeed);
+    ServerOptions options;
+    options.routeTurnsKept = 2;
+    Session client(options);
+    ASSERT_FALSE(client.startSession().empty());
+    const std::string south = world.streets()[0].name;
+    const std::string east = world.streets()[15].name;
+    const std::string oneWay = world.streets()[1].name;
+    const std::pair<End, End> routes[] = {
+        {{south, 5}, {east, 130}}, {{oneWay, 130}, {oneWay, 5}}, {{east, 130}, {south, 5}}};
+    std::vector<std::vector<NavServer::Turn>> asked;  // each route's turns as it was answered
+    for (const auto& [from, to] : routes) {
+        ASSERT_TRUE(client.exchange(4, routeBody(from, to)).done);
+        const std::vector<std::vector<NavServer::Turn>> kept = client.server.routeTurns();
+        ASSERT_FALSE(kept.empty());
+        asked.push_back(kept.back());
+    }
+    // The first route's turns went when the third was computed.
+    EXPECT_EQ(client.server.routeTurns(),
+              (std::vector<std::vector<NavServer::Turn>>{asked[1], asked[2]}));
+    EXPECT_NE(asked[0], asked[1]);
+}
+
 TEST(NavServerTest, PlainFetchAnswersOneTextThatTheClientsFetchReads) {
     Session client;
     const std::string url = "http://127.0.0.1:" + std::to_string(client.port) + "/fetch/news";

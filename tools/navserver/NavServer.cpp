@@ -225,6 +225,9 @@ struct NavServer::Impl {
     int64_t nowMs() const;
     // With the mutex held: forgets the sessions unused for longer than options.sessionIdleMs.
     void expireSessions(int64_t now);
+    // With the mutex held: keeps a route's turns, forgetting the oldest route's beyond
+    // options.routeTurnsKept.
+    void keepTurns(std::vector<NavServer::Turn> routeTurns);
     // With the mutex held: a new session id, kept as used now; the session unused the
     // longest goes when options.maxSessions are kept already.
     std::string newSession(int64_t now);
@@ -245,8 +248,8 @@ struct NavServer::Impl {
     int32_t nextClientId = kFirstClientId;
     int32_t nextSession = 1;
     std::deque<std::string> lines;
-    std::vector<std::vector<NavServer::Turn>> turns;
-    std::map<std::string, Drive> drives;  // session id -> its drive
+    std::deque<std::vector<NavServer::Turn>> turns;  // the last options.routeTurnsKept routes
+    std::map<std::string, Drive> drives;             // session id -> its drive
 };
 
 namespace {
@@ -302,6 +305,11 @@ int64_t NavServer::Impl::nowMs() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+void NavServer::Impl::keepTurns(std::vector<NavServer::Turn> routeTurns) {
+    turns.push_back(std::move(routeTurns));
+    while (turns.size() > options.routeTurnsKept) turns.pop_front();
 }
 
 void NavServer::Impl::expireSessions(int64_t now) {
@@ -496,7 +504,7 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
                 return outcome;
             }
             drive->second.pieces = pieces;
-            turns.push_back(turnsOf(world, pieces));
+            keepTurns(turnsOf(world, pieces));
         }
         Outcome outcome = routeAnswers(pieces);
         outcome.note = " route=" + std::to_string(request.routeId & 0xff);
@@ -535,7 +543,7 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
         offering = options.traffic && request.trafficMode != 0 && request.kind == 0 &&
                    offerAlternatives(drive, offer);
         if (!offering) {
-            turns.push_back(turnsOf(world, pieces));
+            keepTurns(turnsOf(world, pieces));
         }
     }
     if (!offering) {
@@ -891,7 +899,7 @@ int32_t NavServer::port() const { return impl_->port; }
 
 std::vector<std::vector<NavServer::Turn>> NavServer::routeTurns() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->turns;
+    return {impl_->turns.begin(), impl_->turns.end()};
 }
 
 std::vector<std::string> NavServer::requestLog() const {

@@ -61,8 +61,11 @@ public:
         int32_t x = 0;
         int32_t y = 0;
         int32_t remainingM = 0;
+
+        bool operator==(const Turn&) const = default;
     };
-    // The turns of each route computed so far, in the order the routes were asked for.
+    // The turns of each of the last options.routeTurnsKept routes computed, in the order the
+    // routes were asked for.
     std::vector<std::vector<Turn>> routeTurns() const;
 
 private:

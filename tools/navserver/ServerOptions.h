@@ -17,9 +17,11 @@ struct ServerOptions {
     std::string logFile;    // request log lines are also appended here when set
 
     // What the server keeps in memory, so that a long run holds no more than a short one: the
-    // last logLines lines of its request log, and the sessions used within sessionIdleMs, at
-    // most maxSessions of them (a new session pushes out the one unused the longest).
+    // last logLines lines of its request log, the turns of the last routeTurnsKept routes it
+    // computed, and the sessions used within sessionIdleMs, at most maxSessions of them (a new
+    // session pushes out the one unused the longest).
     size_t logLines = 1000;
+    size_t routeTurnsKept = 100;
     int64_t sessionIdleMs = 30 * 60 * 1000;
     size_t maxSessions = 10000;
     // Milliseconds of a steady clock for the sessions' ages; empty: the system's.
