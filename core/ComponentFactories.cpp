@@ -5,6 +5,7 @@
 #include "core/CoreNavigationSettings.h"
 #include "core/CustomizationDefaults.h"
 #include "core/NavigatorCoreImpl.h"
+#include "core/ServerRequestHandler.h"
 #include "guidance/NavSession.h"
 #include "navigation/ItineraryHandler.h"
 #include "navigation/RouteSession.h"
@@ -87,6 +88,14 @@ ComponentFactories ComponentFactories::program() {
                              206, 207, 208, 209, 210, 211, 213, 215, 216, 220, 300, 404,
                              405, 408, 499, 500, 503, 504, 505, 506, 600, 601, 602, 610,
                              611, 612, 650, 651, 701, 702, 900, 901, 950, 951, 952, 1001};
+    table.handlerRow(212)->make = [](NavigatorCore& core,
+                                     int32_t id) -> std::unique_ptr<HandlerBase> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        if (impl == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<ServerRequestHandler>(*impl, id);
+    };
     table.handlerRow(900)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<TextHistory>(core, id);
     };

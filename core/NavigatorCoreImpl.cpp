@@ -8,11 +8,13 @@
 #include "core/AddressAction.h"
 #include "core/ComponentRegistry.h"
 #include "core/CoreNavigationSettings.h"
+#include "core/CoreRequestSender.h"
 #include "core/CoreUiConfig.h"
 #include "core/CustomizationDefaults.h"
 #include "core/LanguageTable.h"
 #include "core/Logger.h"
 #include "core/RoutePlanningAction.h"
+#include "core/ServerRequestHandler.h"
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
 #include "core/ShowScreenAction.h"
@@ -123,6 +125,7 @@ NavigatorCoreImpl::~NavigatorCoreImpl() {
             (void)stack_->popScreens(1);
         }
     }
+    requestSender_.reset();
     registry_.reset();
     if (imageCache_ != nullptr) {
         imageCache_->clearAll();
@@ -220,6 +223,8 @@ void NavigatorCoreImpl::init(SysServices& services, int32_t width, int32_t heigh
     registry_->createStartupObjects();
     (void)checkVersion();
     createNetworkManager();
+    requestSender_ = std::make_unique<CoreRequestSender>();
+    requestSender_->setCore(*this);
     chooseStartLanguage();
 }
 
@@ -416,7 +421,6 @@ int32_t NavigatorCoreImpl::onStartupEvent(int32_t timerId) {
 }
 
 void NavigatorCoreImpl::start(int32_t value) {
-    (void)value;  // goes to the server session start with its handler
     loadSounds();
     soundTable_->setLanguage(session_->uiLanguage());
     mediaPlayer_ = services_->GetMediaPlayer();
@@ -427,9 +431,15 @@ void NavigatorCoreImpl::start(int32_t value) {
     resourceBundle_ = std::make_unique<ResourceBundle>(*this, bundleMakers_);
     (void)resourceBundle_->loadAll();
     registry_->createMainScreens();
-    // The server session handler (212) and the address search (601) join here with their
-    // classes.
+    // The address search (601) joins here with its class.
+    auto* session =
+        dynamic_cast<ServerRequestHandler*>(createHandler(ServerRequestHandler::kHandlerId));
+    if (session != nullptr) {
+        session->startSession(value);
+    }
 }
+
+RequestSender* NavigatorCoreImpl::requestSender() const { return requestSender_.get(); }
 
 void NavigatorCoreImpl::startListeners() {
     // Runs once: the post-session step may ask again.

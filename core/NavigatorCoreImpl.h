@@ -40,6 +40,7 @@
 namespace kelvor {
 
 class AuditRecord;
+class CoreRequestSender;
 class CdeckResourceSource;
 class CommonScreenHandler;
 class RouteGuidanceControl;
@@ -302,8 +303,8 @@ public:
     void auditCount11() override { countAudit(11); }
     void auditCount12() override { countAudit(12); }
     void auditCount13() override { countAudit(13); }
-    // The request sender comes with the core's server session.
-    RequestSender* requestSender() const override { return nullptr; }
+    // The sender of the requests a user starts: each goes out after the server session step.
+    RequestSender* requestSender() const override;
 
     // Actions. runConfirmed runs the action at once unless a route of the current
     // route-planning mode is active; then it keeps the action (a newer one replaces and frees
@@ -515,6 +516,7 @@ private:
     std::unique_ptr<Timer> splashTimer_;
     std::unique_ptr<Timer> languageTimer_;
     std::unique_ptr<AuditRecord> audit_;
+    std::unique_ptr<CoreRequestSender> requestSender_;
     bool listenersStarted_ = false;
 };
 

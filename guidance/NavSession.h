@@ -19,6 +19,7 @@
 #include "guidance/IdHistory.h"
 #include "guidance/NavStateRecord.h"
 #include "guidance/RouteData.h"
+#include "guidance/SessionItemGroup.h"
 #include "guidance/TrackerStatus.h"
 
 namespace kelvor {
@@ -140,6 +141,11 @@ public:
     bool firstRoute = false;
     // Positions waiting to be reported with the next route.
     std::vector<GeoPoint> pendingPositions;
+    // What the server's session reply hands the navigation session: a byte, two texts and the
+    // item groups, each reply replacing the earlier ones.
+    uint8_t sessionByte = 0;
+    String sessionTexts[2];
+    std::vector<std::unique_ptr<SessionItemGroup>> itemGroups;
 
 private:
     std::unique_ptr<Location> newPlace(int32_t kind) const;

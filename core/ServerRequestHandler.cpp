@@ -1,0 +1,460 @@
+#include "core/ServerRequestHandler.h"
+
+#include <memory>
+#include <utility>
+
+#include "core/CustomizationDefaults.h"
+#include "core/NavigatorCoreImpl.h"
+#include "core/SessionConfig.h"
+#include "core/SessionReply.h"
+#include "core/Settings.h"
+#include "foundation/ByteStream.h"
+#include "foundation/CountedArray.h"
+#include "foundation/Log.h"
+#include "foundation/TextTable.h"
+#include "guidance/NavSession.h"
+#include "net/NetRequest.h"
+#include "net/NetworManager.h"
+#include "net/NetworkErrorText.h"
+#include "net/ServerRequest.h"
+#include "platform/DeviceServices.h"
+
+namespace kelvor {
+
+namespace {
+
+// Configuration items the session reads.
+constexpr int32_t kItemTrafficFlag = 2;
+constexpr int32_t kItemRouteFlag = 3;
+constexpr int32_t kItemCopiedFlag = 7;
+constexpr int32_t kItemLanguageChoice = 12;
+constexpr int32_t kItemChoiceAtStart = 13;
+constexpr int32_t kItemQuietResend = 19;
+constexpr int32_t kItemSettingsActions = 73;
+// Settings tags the reply's flags set.
+constexpr int32_t kTagTraffic = 25;
+constexpr int32_t kTagTrafficShown = 37;
+constexpr int32_t kTagTrafficAsked = 38;
+constexpr int32_t kTagRouteFlagDefault = 26;
+constexpr int32_t kTagRouteFlag = 18;
+constexpr int32_t kTagRouteParamsDefault = 27;
+constexpr int32_t kTagRouteParams = 33;
+constexpr int32_t kTagUnits = 6;
+constexpr int32_t kTagStartByte = 22;
+// The configuration byte a new installation's units fall back to.
+constexpr int32_t kItemUnitsDefault = 6;
+constexpr int32_t kMaxUnits = 3;
+// The bits of the reply's flags.
+constexpr int32_t kBitTraffic = 2;
+constexpr int32_t kBitRouteFlag = 4;
+constexpr int32_t kBitCopiedFlag = 8;
+constexpr int32_t kBitIdentityRequest = 16;
+constexpr int32_t kBitRouteParams = 32;
+constexpr int32_t kRouteParamsOn = 7;
+// Texts of the kind dialogs.
+constexpr int32_t kTextRefresh = 149;
+constexpr int32_t kTextSendText = 141;
+constexpr int32_t kTextSendIds = 142;
+constexpr int32_t kTextConfirm = 150;
+// Screens.
+constexpr int32_t kReplyScreen = 205;
+constexpr int32_t kServerScreen = 206;
+constexpr int32_t kScreenByMode = 215;
+constexpr int32_t kScreenByModeAlt = 218;
+constexpr int32_t kMessageNote = 3;
+constexpr int32_t kNoTimeoutMs = 0x7fffffff;
+// The content result the last post-session step hands the core.
+constexpr int32_t kContentAfterSession = 2;
+
+bool startsWithNoCase(const String& text, const char* prefix) {
+    int32_t i = 0;
+    for (; prefix[i] != '\0'; ++i) {
+        if (i >= text.length()) {
+            return false;
+        }
+        char16_t c = text.charAt(i);
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+        if (c != static_cast<char16_t>(prefix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ServerRequestHandler::ServerRequestHandler(NavigatorCoreImpl& core, int32_t id)
+    : HandlerBase(core, id), core_(core) {}
+
+ServerRequestHandler::~ServerRequestHandler() {
+    NetworManager* manager = core_.networManager();
+    if (manager != nullptr && current_.get() != nullptr) {
+        manager->cancelRequests(current_);
+    }
+}
+
+void ServerRequestHandler::startSession(int32_t value) {
+    kind_ = kKindStart;
+    continuation_ = &own_;
+    startValue_ = value;
+    started_ = true;
+    sendSessionRequest();
+}
+
+void ServerRequestHandler::sendFor(RequestContinuation& continuation) {
+    kind_ = kKindStart;
+    continuation_ = &continuation;
+    sendSessionRequest();
+}
+
+bool ServerRequestHandler::addParameter(int32_t id, const String& value) {
+    if (static_cast<int32_t>(parameters_.size()) >= kMaxParameters) {
+        return false;
+    }
+    parameters_.emplace_back(id, value);
+    return true;
+}
+
+void ServerRequestHandler::showKindDialog(int32_t textId, bool withFlag) {
+    const String text = core_.textTable().getText(textId);
+    if (withFlag) {
+        core_.showConfirm(this, text, 1);
+    } else {
+        core_.showConfirmDefault(this, text);
+    }
+    dialogShown_ = true;
+}
+
+void ServerRequestHandler::sendSessionRequest() {
+    Settings& settings = core_.settings();
+    const CustomizationDefaults& config = core_.configuration();
+    identityWasUnset_ = !settings.hasRegistration();
+
+    auto request = std::make_unique<ServerRequest>();
+    request->setRequestKind(kind_);
+    dialogShown_ = false;
+    const bool quiet = config.flag(kItemQuietResend) && resend_;
+    switch (kind_) {
+        case kKindStart:
+            request->setStartByte(startValue_);
+            break;
+        case kKindRefresh:
+            idList_.clear();
+            if (!quiet) {
+                showKindDialog(kTextRefresh, false);
+            }
+            break;
+        case kKindText:
+            showKindDialog(kTextSendText, false);
+            request->setKindText(pendingText_);
+            break;
+        case kKindIds:
+            if (!quiet) {
+                showKindDialog(kTextSendIds, false);
+            }
+            request->setIdList(idList_);
+            break;
+        case kKindConfirm:
+            showKindDialog(kTextConfirm, true);
+            break;
+        case kKindConfirmDefault:
+            showKindDialog(kTextConfirm, false);
+            break;
+        default:
+            break;
+    }
+    if (kind_ != kKindStart) {
+        request->setStartByte(settings.value(kTagStartByte));
+    }
+
+    request->setIdentity(settings.registrationHigh(), settings.registrationLow());
+    request->setProjectName(settings.projectName());
+    const SessionConfig& session = core_.sessionConfig();
+    request->setLanguageCodes(session.uiLanguage(), session.voiceLanguage(),
+                              config.flag(kItemLanguageChoice));
+    DeviceServices& device = core_.getDeviceServices();
+    request->setPlatformName(device.GetPlatformName());
+    request->setDeviceText(device.GetDeviceText());
+    request->setSystemParameter(device.GetSystemParameter());
+    request->setIdentityEntries(device.GetIdentityEntries());
+    request->setSoundFormat(device.GetSoundFormat());
+
+    // The build text always travels; the list is full only when a caller filled all slots.
+    if (!addParameter(kParamBuild, settings.buildText())) {
+        parameters_.back() = {kParamBuild, settings.buildText()};
+    }
+    for (const auto& [id, value] : parameters_) {
+        request->addParameter(id, value);
+    }
+    parameters_.clear();
+
+    NetworManager* manager = core_.networManager();
+    if (manager != nullptr && current_.get() != nullptr) {
+        manager->cancelRequests(current_);
+    }
+    current_ = SharedRef<ServerMessage>(std::move(request));
+    if (manager == nullptr) {
+        continuation_->fail(current_, kParseError, String(kParseErrorText));
+        return;
+    }
+    manager->submit(current_, this, ServerMessage::kUserPriority);
+}
+
+void ServerRequestHandler::onAnswer(const SharedRef<ServerMessage>& message, int32_t answerType,
+                                    ByteStream& stream, int32_t length) {
+    (void)length;
+    if (answerType != SessionReply::kAnswerType) {
+        return;
+    }
+    SessionReply reply;
+    if (reply.read(stream) != 0) {
+        const String text =
+            networkErrorText(kParseError, String(kParseErrorText), core_.textTable(),
+                             core_.sessionConfig().applicationName());
+        continuation_->fail(message, kParseError, text);
+        return;
+    }
+    applyReply(reply);
+    if (reply.status == SessionReply::kStatusDispatch) {
+        dispatchAction(action_);
+    } else if (reply.status == 1 || reply.status == 2) {
+        core_.showComponent(kReplyScreen, this);
+    }
+}
+
+void ServerRequestHandler::applyReply(SessionReply& reply) {
+    action_ = reply.action;
+    secondAction_ = reply.secondAction;
+    flags_ = reply.flags;
+    url_ = reply.url;
+    NetworManager* manager = core_.networManager();
+    if (manager != nullptr) {
+        manager->setSessionId(reply.sessionId);
+    }
+    Settings& settings = core_.settings();
+    settings.setRegistration(reply.identityHigh, reply.identityLow, settings.registrationText());
+    if (!settings.saveRmsId()) {
+        core_.log().warn("registration identity not saved");
+    }
+    if (reply.action == SessionReply::kActionProceed) {
+        applyFlags(reply.flags);
+    }
+    NavSession* session = core_.navSession();
+    if (session != nullptr) {
+        session->sessionByte = reply.sessionByte;
+        session->sessionTexts[0] = reply.sessionTexts[0];
+        session->sessionTexts[1] = reply.sessionTexts[1];
+        session->itemGroups = std::move(reply.itemGroups);
+    }
+    const int32_t count = static_cast<int32_t>(reply.serverParams.size());
+    CountedArray<int16_t> ids(count);
+    CountedArray<String> values(count);
+    for (int32_t i = 0; i < count; ++i) {
+        ids[i] = reply.serverParams[static_cast<size_t>(i)].first;
+        values[i] = reply.serverParams[static_cast<size_t>(i)].second;
+    }
+    core_.sessionConfig().setServerParams(std::move(ids), std::move(values));
+    applyUnits();
+}
+
+void ServerRequestHandler::applyFlags(int32_t flags) {
+    Settings& settings = core_.settings();
+    const CustomizationDefaults& config = core_.configuration();
+    if (config.flag(kItemTrafficFlag)) {
+        const int32_t on = (flags & kBitTraffic) != 0 ? 1 : 0;
+        if (on != settings.value(kTagTraffic)) {
+            settings.setValue(kTagTraffic, on);
+            settings.setValue(kTagTrafficShown, on);
+            settings.setValue(kTagTrafficAsked, on);
+        }
+    } else {
+        settings.setValue(kTagTraffic, 0);
+    }
+    if (config.flag(kItemRouteFlag)) {
+        const int32_t on = (flags & kBitRouteFlag) != 0 ? 1 : 0;
+        if (on != settings.value(kTagRouteFlagDefault)) {
+            settings.setValue(kTagRouteFlagDefault, on);
+            settings.setValue(kTagRouteFlag, on);
+        }
+        settings.setIdentityRequestFlag((flags & kBitIdentityRequest) != 0);
+        const int32_t params = (flags & kBitRouteParams) != 0 ? 1 : 0;
+        if (params != settings.value(kTagRouteParamsDefault)) {
+            settings.setValue(kTagRouteParamsDefault, params);
+            settings.setValue(kTagRouteParams, params != 0 ? kRouteParamsOn : 0);
+        }
+    }
+    if (config.flag(kItemCopiedFlag)) {
+        settings.setCopiedFlag((flags & kBitCopiedFlag) == 0);
+    }
+    settings.markDirty();
+}
+
+void ServerRequestHandler::applyUnits() {
+    SessionConfig& session = core_.sessionConfig();
+    if (!identityWasUnset_ || !session.hasServerParam(kParamUnits)) {
+        return;
+    }
+    const String value = session.getServerParam(kParamUnits);
+    int32_t units = -1;
+    if (value.length() > 0) {
+        units = 0;
+        for (int32_t i = 0; i < value.length() && units >= 0; ++i) {
+            const char16_t c = value.charAt(i);
+            units = c >= u'0' && c <= u'9' && units <= kMaxUnits ? units * 10 + (c - u'0') : -1;
+        }
+    }
+    Settings& settings = core_.settings();
+    if (units >= 0 && units <= kMaxUnits) {
+        settings.setValue(kTagUnits, units);
+    } else {
+        settings.setValue(kTagUnits, core_.configuration().value(kItemUnitsDefault));
+    }
+}
+
+void ServerRequestHandler::dispatchAction(int32_t action) {
+    switch (action) {
+        case SessionReply::kActionProceed:
+            pendingText_ = String();
+            continuation_->proceed();
+            break;
+        case SessionReply::kActionReplyScreen:
+            if (!core_.returnToScreen(kServerScreen)) {
+                core_.showComponent(kServerScreen, this);
+            }
+            break;
+        case SessionReply::kActionOpenUrl:
+            // A server text must not reach the shell unchecked: only web addresses are opened.
+            if (startsWithNoCase(url_, "http://") || startsWithNoCase(url_, "https://")) {
+                core_.getDeviceServices().OpenUrlAndExit(url_);
+            } else {
+                core_.log().warn("session reply URL refused: not a web address");
+            }
+            break;
+        case SessionReply::kActionProceedAndShow:
+            continuation_->proceed();
+            openScreenByMode();
+            break;
+        case SessionReply::kActionSettings:
+            if (core_.configuration().flag(kItemSettingsActions)) {
+                core_.openSettingsActionsDefault(1);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void ServerRequestHandler::onScreenDismissed(bool goBack) {
+    if (goBack) {
+        (void)core_.goBack(1);
+    } else {
+        screenDismissed_ = true;
+    }
+    dispatchAction(action_);
+}
+
+void ServerRequestHandler::onScreenAccepted() {
+    action_ = secondAction_;
+    dispatchAction(action_);
+}
+
+void ServerRequestHandler::openScreenByMode() {
+    core_.showComponent(
+        core_.configuration().flag(kItemQuietResend) ? kScreenByModeAlt : kScreenByMode, this);
+}
+
+void ServerRequestHandler::leaveScreen(bool flag) {
+    (void)core_.goBack(1);
+    if (flag) {
+        core_.getDeviceServices().LeaveScreenAction(0);
+    }
+}
+
+void ServerRequestHandler::finishFlow(bool pop) {
+    if (pop) {
+        core_.popScreens(1);
+    }
+    runLastStep();
+}
+
+void ServerRequestHandler::onRequestFailed(const SharedRef<ServerMessage>& message, int32_t code,
+                                           const String& text) {
+    if (message.get() == current_.get()) {
+        current_ = SharedRef<ServerMessage>();
+    }
+    if (message.get() != nullptr && message->typeId() == ServerRequest::kTypeId) {
+        NetworManager* manager = core_.networManager();
+        if (manager != nullptr) {
+            manager->dropPending();
+        }
+    }
+    // A -61 on the session request itself is a failure like any other: nobody else would tell
+    // the waiting caller.
+    continuation_->fail(message, code, text);
+}
+
+void ServerRequestHandler::onRequestDone(const SharedRef<ServerMessage>& message) {
+    if (message.get() == current_.get()) {
+        current_ = SharedRef<ServerMessage>();
+    }
+}
+
+void ServerRequestHandler::onCancel(int32_t value) {
+    (void)value;
+    NetworManager* manager = core_.networManager();
+    if (manager != nullptr && current_.get() != nullptr) {
+        manager->cancelRequests(current_);
+    }
+    current_ = SharedRef<ServerMessage>();
+    (void)core_.dismissDialog(false);
+    core_.releaseHelper(0, 0);
+}
+
+void ServerRequestHandler::OwnContinuation::proceed() { handler_.runPostSessionSteps(); }
+
+void ServerRequestHandler::OwnContinuation::fail(const SharedRef<ServerMessage>& message,
+                                                 int32_t code, const String& text) {
+    (void)message;
+    handler_.ownFail(code, text);
+}
+
+void ServerRequestHandler::ownFail(int32_t code, const String& text) {
+    if (dialogShown_) {
+        (void)core_.dismissDialog(false);
+        dialogShown_ = false;
+    } else {
+        core_.closeSplashScreen();
+    }
+    core_.createHandlerWithValue(1);
+    const String appName = core_.sessionConfig().applicationName();
+    String shown = networkErrorText(code, text, core_.textTable(), appName);
+    if (shown.length() == 0) {
+        // A code without a text of its own (a forgotten session) still tells the user something.
+        shown = core_.textTable().getText(kTextGeneralError);
+    }
+    core_.showMessageWithTitle(String(u""), shown, kMessageNote, kNoTimeoutMs);
+}
+
+void ServerRequestHandler::runPostSessionSteps() {
+    if (dialogShown_) {
+        (void)core_.dismissDialog(false);
+        dialogShown_ = false;
+    }
+    if (started_) {
+        core_.closeSplashScreen();
+    }
+    core_.resetScreens(false, false);
+    runLastStep();
+}
+
+void ServerRequestHandler::runLastStep() {
+    core_.startListeners();
+    core_.onContentResult(kContentAfterSession);
+    if (core_.settings().identityRequestFlag()) {
+        // The device identity request comes with the core's own requests.
+    }
+}
+
+}  // namespace kelvor

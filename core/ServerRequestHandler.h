@@ -1,0 +1,126 @@
+// The client's session with the server: before the client starts and before every request a
+// user starts, it sends the session request (type 8), reads the session reply (answer 11) into
+// the settings, the request queue, the session configuration and the navigation session, and
+// then does what the reply's action says: most often it lets the waiting continuation proceed.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/RequestContinuation.h"
+#include "core/api/ProgressCancelListener.h"
+#include "foundation/SharedRef.h"
+#include "foundation/String.h"
+#include "net/RequestListener.h"
+#include "ui/HandlerBase.h"
+
+namespace kelvor {
+
+class NavigatorCoreImpl;
+class ServerRequest;
+class SessionReply;
+
+class ServerRequestHandler final : public HandlerBase,
+                                   public RequestListener,
+                                   public ProgressCancelListener {
+public:
+    static constexpr int32_t kHandlerId = 212;
+    // Request kinds.
+    static constexpr int32_t kKindStart = 1;
+    static constexpr int32_t kKindRefresh = 2;
+    static constexpr int32_t kKindText = 3;
+    static constexpr int32_t kKindIds = 4;
+    static constexpr int32_t kKindConfirm = 7;
+    static constexpr int32_t kKindConfirmDefault = 9;
+    // The parameter that carries the client's build text.
+    static constexpr int32_t kParamBuild = 24;
+    // The server parameter that chooses the units of a new installation.
+    static constexpr int32_t kParamUnits = 14;
+    static constexpr int32_t kMaxParameters = 5;
+    // A read failure of the reply, with its own text.
+    static constexpr int32_t kParseError = -2;
+    static constexpr const char* kParseErrorText = "Error parsing response";
+    // The general error text, shown where the code itself has no text to show.
+    static constexpr int32_t kTextGeneralError = 28;
+
+    ServerRequestHandler(NavigatorCoreImpl& core, int32_t id);
+    ~ServerRequestHandler() override;
+
+    // The client's own session start: kind 1 with the handler's own continuation.
+    void startSession(int32_t value);
+    // Kind 1 for continuation (the request sender's), which hears how the session step ended.
+    void sendFor(RequestContinuation& continuation);
+    void sendSessionRequest();
+    // By the reply's action: proceed, show a screen, open a URL, open the settings actions.
+    void dispatchAction(int32_t action);
+    // The reply screen's commands.
+    void onScreenDismissed(bool goBack);
+    void onScreenAccepted();
+    void openScreenByMode();
+    void leaveScreen(bool flag);
+    // Optionally pops one screen, then runs the last post-session step.
+    void finishFlow(bool pop);
+
+    // RequestListener.
+    void onRequestFailed(const SharedRef<ServerMessage>& message, int32_t code,
+                         const String& text) override;
+    void onAnswer(const SharedRef<ServerMessage>& message, int32_t answerType, ByteStream& stream,
+                  int32_t length) override;
+    void onRequestDone(const SharedRef<ServerMessage>& message) override;
+    // ProgressCancelListener: the session request's dialog was left.
+    void onCancel(int32_t value) override;
+
+    // What the last reply asked for and what tests read.
+    RequestContinuation& ownContinuation() { return own_; }
+    int32_t requestKind() const { return kind_; }
+    void setRequestKind(int32_t kind) { kind_ = kind; }
+    bool hasCurrentRequest() const { return current_.get() != nullptr; }
+    int32_t lastAction() const { return action_; }
+    const String& replyUrl() const { return url_; }
+    // Adds a parameter for the next session request; false when the list is full.
+    bool addParameter(int32_t id, const String& value);
+
+private:
+    // The continuation used when nobody else waits: it runs the post-session steps, or shows
+    // the failure.
+    class OwnContinuation final : public RequestContinuation {
+    public:
+        explicit OwnContinuation(ServerRequestHandler& handler) : handler_(handler) {}
+        void proceed() override;
+        void fail(const SharedRef<ServerMessage>& message, int32_t code,
+                  const String& text) override;
+
+    private:
+        ServerRequestHandler& handler_;
+    };
+
+    void applyReply(SessionReply& reply);
+    void applyFlags(int32_t flags);
+    void applyUnits();
+    void runPostSessionSteps();
+    void runLastStep();
+    void ownFail(int32_t code, const String& text);
+    void showKindDialog(int32_t textId, bool withFlag);
+
+    NavigatorCoreImpl& core_;
+    OwnContinuation own_{*this};
+    RequestContinuation* continuation_ = &own_;
+    int32_t kind_ = kKindStart;
+    int32_t startValue_ = 0;
+    bool started_ = false;
+    SharedRef<ServerMessage> current_;
+    bool dialogShown_ = false;
+    bool identityWasUnset_ = false;
+    bool resend_ = false;
+    bool screenDismissed_ = false;
+    String pendingText_;
+    std::vector<int32_t> idList_;
+    std::vector<std::pair<int32_t, String>> parameters_;
+    int8_t action_ = 0;
+    int8_t secondAction_ = 0;
+    int32_t flags_ = 0;
+    String url_;
+};
+
+}  // namespace kelvor
