@@ -106,11 +106,10 @@ public:
     // The whole file at the relative path, decoded; null when the name is empty, the file
     // cannot be read or does not decode.
     std::unique_ptr<Image> LoadImageFile(const String& path);
-
-private:
     // Writes once per function that the program reaches before its platform part exists.
     void notAvailable(const char* function);
 
+private:
     WinApplication& application_;
     const DWORD startTicks_;
     std::unique_ptr<WinGraphics> backBuffer_;

@@ -289,3 +289,24 @@ BOOL FreeLibrary(HMODULE hLibModule);
 // null with ERROR_PROC_NOT_FOUND when the module does not export it.
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 FARPROC GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName);
+
+// ---- Memory and language ----
+// Both answer from the device folder's "system.txt" (see DeviceFolder.h).
+
+typedef struct _MEMORYSTATUS {
+    DWORD dwLength;
+    DWORD dwMemoryLoad;
+    DWORD dwTotalPhys;
+    DWORD dwAvailPhys;
+    DWORD dwTotalPageFile;
+    DWORD dwAvailPageFile;
+    DWORD dwTotalVirtual;
+    DWORD dwAvailVirtual;
+} MEMORYSTATUS, *LPMEMORYSTATUS;
+
+void GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer);
+
+typedef WORD LANGID;
+inline constexpr WORD PRIMARYLANGID(LANGID lgid) { return static_cast<WORD>(lgid & 0x3ff); }
+inline constexpr WORD SUBLANGID(LANGID lgid) { return static_cast<WORD>(lgid >> 10); }
+LANGID GetUserDefaultLangID();

@@ -355,3 +355,11 @@ inline constexpr int IDCANCEL = 2;
 // No window is shown: the caption and text go to standard error and the device's log, and the
 // answer is IDOK at once.
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+
+// ---- System parameters ----
+
+// The maker's information text, answered from the device folder's "system.txt"; the query
+// fails with ERROR_FILE_NOT_FOUND when the device has none. uiParam is the buffer's size in
+// bytes.
+inline constexpr UINT SPI_GETOEMINFO = 258;
+BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);

@@ -48,6 +48,13 @@
 // Each connection manager call appends a line to "log.txt": "connmgr: status",
 // "connmgr: establish {GUID}", "connmgr: proxy {GUID}", "connmgr: release".
 //
+// "system.txt" holds the device's own figures, one line each, all optional:
+//
+//   oem Maker Phone 2          the maker's information text (the rest of the line); without
+//                              it the device has none
+//   memory 67108864 33554432   physical memory in bytes: total and available (the defaults)
+//   language 0x0407            the user's default language id (0x0409 without it)
+//
 // "provisioning/" answers the configuration manager's characteristic queries: the query of type
 // T answers the whole file "provisioning/T.xml" (for example CM_ProxyEntries.xml), or an empty
 // characteristic of that type without the file. Each query logs "provisioning: query T".

@@ -1,0 +1,146 @@
+#include "platform/wince/WinDeviceServices.h"
+
+#include <aygshell.h>
+#include <windows.h>
+
+#include <array>
+
+#include "core/api/NavigatorCore.h"
+#include "platform/wince/WinApplication.h"
+#include "platform/wince/WinSysServices.h"
+#include "position/GpsReader.h"
+
+namespace kelvor {
+namespace {
+
+constexpr const char16_t* kPlatformName = u"PocketPC";
+
+// A text of at most capacity units that may lack its end.
+String boundedText(const char16_t* units, size_t capacity) {
+    size_t length = 0;
+    while (length < capacity && units[length] != u'\0') {
+        ++length;
+    }
+    return length == 0 ? String(u"") : String(units, 0, static_cast<int32_t>(length));
+}
+
+MEMORYSTATUS memoryStatus() {
+    MEMORYSTATUS status{};
+    status.dwLength = sizeof(status);
+    GlobalMemoryStatus(&status);
+    return status;
+}
+
+}  // namespace
+
+String WinDeviceServices::GetPlatformName() {
+    const String oem = GetSystemParameter();
+    if (oem.length() == 0) {
+        return String(kPlatformName);
+    }
+    return String(String(String(kPlatformName), "_"), oem);
+}
+
+String WinDeviceServices::ReadDeviceName() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\Ident", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return String(kPlatformName);
+    }
+    // One unit more than the value may hold, so that a name without its end still ends.
+    std::array<char16_t, kDeviceNameBytes / 2 + 1> name{};
+    DWORD type = 0;
+    DWORD size = kDeviceNameBytes;
+    const LONG status = RegQueryValueExW(key, u"Name", nullptr, &type,
+                                         reinterpret_cast<LPBYTE>(name.data()), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || type != REG_SZ) {
+        return String(kPlatformName);
+    }
+    const String text = boundedText(name.data(), size / sizeof(char16_t));
+    return text.length() == 0 ? String(kPlatformName) : text;
+}
+
+String WinDeviceServices::GetSystemParameter() {
+    std::array<char16_t, kOemInfoChars> info{};
+    if (!SystemParametersInfoW(SPI_GETOEMINFO, sizeof(info), info.data(), 0)) {
+        return String(u"");
+    }
+    return boundedText(info.data(), info.size());
+}
+
+std::vector<DeviceEntry> WinDeviceServices::GetSoundFormat() {
+    return {{1, String("MP3")},
+            {4, String("32")},
+            {2, String("5")},
+            {7, String("0.9")},
+            {10, String("22050.0")}};
+}
+
+std::unique_ptr<PositionSource> WinDeviceServices::CreateGpsReader() {
+    // No GPS setting is stored yet: the empty setting stands for the default port.
+    return GpsReader::createConfigured(services_, String(u""));
+}
+
+void WinDeviceServices::OpenGpsSetup() { services_.notAvailable("OpenGpsSetup"); }
+
+uint32_t WinDeviceServices::GetTotalMemory() { return memoryStatus().dwTotalPhys; }
+
+uint32_t WinDeviceServices::GetFreeMemory() { return memoryStatus().dwAvailPhys; }
+
+void WinDeviceServices::OpenUrlAndExit(const String& url) {
+    (void)services_.OpenUrl(url);
+    WinApplication* application = WinApplication::current();
+    if (NavigatorCore* core = application == nullptr ? nullptr : application->core()) {
+        core->exitApplication(false);
+    }
+}
+
+bool WinDeviceServices::hidesSipButton(int32_t screenId) {
+    return screenId == -3 || screenId == 100 || screenId == 400 || screenId == 401;
+}
+
+void WinDeviceServices::ShowSipButton(int32_t screenId) {
+    const bool hide = hidesSipButton(screenId);
+    HWND button = FindWindowW(u"MS_SIPBUTTON", nullptr);
+    WinApplication* application = WinApplication::current();
+    if (application != nullptr) {
+        (void)SHFullScreen(application->getWindow(), hide ? SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON
+                                                          : SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON);
+    }
+    if (button != nullptr) {
+        (void)ShowWindow(button, hide ? SW_HIDE : SW_SHOW);
+    }
+}
+
+int32_t WinDeviceServices::GetDisplayDpi() {
+    WinApplication* application = WinApplication::current();
+    HWND window = application == nullptr ? nullptr : application->getWindow();
+    HDC dc = GetDC(window);
+    if (dc == nullptr) {
+        return DeviceServices::GetDisplayDpi();
+    }
+    const int32_t dpi = (GetDeviceCaps(dc, LOGPIXELSX) + GetDeviceCaps(dc, LOGPIXELSY)) / 2;
+    ReleaseDC(window, dc);
+    return dpi;
+}
+
+int32_t WinDeviceServices::languageIndexOf(uint16_t primaryLanguage) {
+    struct Entry {
+        uint16_t language;
+        int32_t index;
+    };
+    static constexpr Entry kTable[] = {{7, 5},  {9, 2},  {10, 7}, {11, 8},
+                                       {12, 4}, {13, 3}, {16, 9}, {19, 6}};
+    for (const Entry& entry : kTable) {
+        if (entry.language == primaryLanguage) {
+            return entry.index;
+        }
+    }
+    return -1;
+}
+
+int32_t WinDeviceServices::GetDeviceLanguageIndex() {
+    return languageIndexOf(PRIMARYLANGID(GetUserDefaultLangID()));
+}
+
+}  // namespace kelvor
