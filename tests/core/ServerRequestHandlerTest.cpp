@@ -1,0 +1,117 @@
+// The session handler's reply actions on the real core: a reply that asks to open a web page
+// reaches the shell only with a web address.
+#include "core/ServerRequestHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ComponentFactories.h"
+#include "core/NavigatorCoreImpl.h"
+#include "core/SessionReply.h"
+#include "foundation/ByteStream.h"
+#include "tests/support/FakeDeviceServices.h"
+#include "tests/support/FakeSysServices.h"
+#include "ui/HandlerBase.h"
+#include "ui/UiComponent.h"
+
+namespace kelvor {
+namespace {
+
+class StubHandler : public HandlerBase {
+public:
+    StubHandler(NavigatorCore& core, int32_t id) : HandlerBase(core, id) {}
+};
+
+class StubScreen : public UiComponent {
+public:
+    StubScreen(NavigatorCore& core, int32_t id) : UiComponent(core, id) {}
+};
+
+// A dispatching reply (status -1) with the given action and address and nothing else.
+std::vector<uint8_t> replyWith(int8_t action, const char* url) {
+    ByteStream out(512);
+    auto ok = [](int32_t status) { ASSERT_EQ(status, 0); };
+    ok(out.writeByte(action));
+    ok(out.writeString(String("sid")));
+    ok(out.writeInt(1));
+    ok(out.writeInt(2));
+    ok(out.writeInt(0));
+    ok(out.writeString(String("tx")));
+    ok(out.writeByte(SessionReply::kStatusDispatch));
+    for (int32_t i = 0; i < 5; ++i) ok(out.writeString(String("")));
+    ok(out.writeByte(0));
+    ok(out.writeString(String(url)));
+    ok(out.writeByte(0));
+    for (int32_t i = 0; i < 3; ++i) ok(out.writeString(String("")));
+    ok(out.writeByte(0));  // pairs
+    ok(out.writeByte(0));  // session byte
+    ok(out.writeString(String("")));
+    ok(out.writeString(String("")));
+    ok(out.writeByte(0));   // groups
+    ok(out.writeShort(0));  // server parameters
+    const uint8_t* start = out.readPointer();
+    return std::vector<uint8_t>(start, start + out.available());
+}
+
+class ServerRequestHandlerTest : public ::testing::Test {
+protected:
+    ServerRequestHandlerTest() {
+        table = ComponentFactories::program();
+        for (ComponentFactories::HandlerRow& row : table.handlers) {
+            row.make = [](NavigatorCore& c, int32_t id) -> std::unique_ptr<HandlerBase> {
+                return std::make_unique<StubHandler>(c, id);
+            };
+        }
+        auto screen = [](NavigatorCore& c, int32_t id, HandlerBase*) {
+            return std::make_unique<StubScreen>(c, id);
+        };
+        for (ComponentFactories::ScreenRow& row : table.screens) {
+            row.make = screen;
+        }
+        table.confirmDialog = screen;
+        table.progressScreen = screen;
+        table.navigationMenu = screen;
+        table.routeSession = nullptr;
+        core = std::make_unique<NavigatorCoreImpl>(device, table);
+        core->init(services, 240, 320);
+    }
+
+    FakeSysServices services;
+    FakeDeviceServices device;
+    ComponentFactories table;
+    std::unique_ptr<NavigatorCoreImpl> core;
+};
+
+TEST_F(ServerRequestHandlerTest, OnlyAWebAddressIsOpened) {
+    struct Case {
+        const char* url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"http://example.test/update", true},
+        {"HTTPS://example.test/", true},
+        {"file:///windows/start.exe", false},
+        {"\\Windows\\start.exe", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        device.urlsOpenedBeforeExit.clear();
+        ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
+        const std::vector<uint8_t> bytes = replyWith(SessionReply::kActionOpenUrl, c.url);
+        ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        handler.onAnswer(SharedRef<ServerMessage>(), SessionReply::kAnswerType, in,
+                         static_cast<int32_t>(bytes.size()));
+        EXPECT_EQ(handler.lastAction(), SessionReply::kActionOpenUrl) << c.url;
+        ASSERT_EQ(device.urlsOpenedBeforeExit.size(), c.opened ? 1u : 0u) << c.url;
+        if (c.opened) {
+            EXPECT_TRUE(device.urlsOpenedBeforeExit[0].equals(c.url)) << c.url;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelvor
