@@ -1,5 +1,6 @@
-// The session handler's reply actions on the real core: a reply that asks to open a web page
-// reaches the shell only with a web address.
+// The session handler on the real core: a reply that asks to open a web page reaches the shell
+// only with a web address, and a request sent while another waits for the session ends the
+// waiting one.
 #include "core/ServerRequestHandler.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,11 @@
 #include "core/ComponentFactories.h"
 #include "core/NavigatorCoreImpl.h"
 #include "core/SessionReply.h"
+#include "core/api/RequestSender.h"
 #include "foundation/ByteStream.h"
+#include "foundation/Scheduler.h"
+#include "net/PointMessage.h"
+#include "net/RequestListener.h"
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
 #include "ui/HandlerBase.h"
@@ -62,6 +67,9 @@ protected:
     ServerRequestHandlerTest() {
         table = ComponentFactories::program();
         for (ComponentFactories::HandlerRow& row : table.handlers) {
+            if (row.make) {
+                continue;
+            }
             row.make = [](NavigatorCore& c, int32_t id) -> std::unique_ptr<HandlerBase> {
                 return std::make_unique<StubHandler>(c, id);
             };
@@ -111,6 +119,30 @@ TEST_F(ServerRequestHandlerTest, OnlyAWebAddressIsOpened) {
             EXPECT_TRUE(device.urlsOpenedBeforeExit[0].equals(c.url)) << c.url;
         }
     }
+}
+
+struct Heard final : RequestListener {
+    void onRequestFailed(const SharedRef<ServerMessage>&, int32_t c, const String&) override {
+        codes.push_back(c);
+    }
+    void onAnswer(const SharedRef<ServerMessage>&, int32_t, ByteStream&, int32_t) override {}
+    void onRequestDone(const SharedRef<ServerMessage>&) override {}
+    std::vector<int32_t> codes;
+};
+
+TEST_F(ServerRequestHandlerTest, ASecondRequestEndsTheOneWaitingForTheSession) {
+    ASSERT_NE(core->requestSender(), nullptr);
+    Heard first;
+    Heard second;
+    core->requestSender()->send(SharedRef<ServerMessage>(std::make_unique<PointMessage>(1, 2)),
+                                &first);
+    core->requestSender()->send(SharedRef<ServerMessage>(std::make_unique<PointMessage>(3, 4)),
+                                &second);
+    for (int32_t pass = 0; pass < 10; ++pass) {
+        (void)core->scheduler().runPass();
+    }
+    EXPECT_EQ(first.codes, std::vector<int32_t>{RequestSender::kUserCancelled});
+    EXPECT_TRUE(second.codes.empty());
 }
 
 }  // namespace
