@@ -190,7 +190,7 @@ private:
 class CoreDialogFixture : public testing::Test {
 protected:
     static constexpr const char* kPackIds[] = {
-        "47",  "65",  "78",  "79",  "80",  "83",  "84",  "132", "151", "160", "252", "255",
+        "28",  "47",  "65",  "78",  "79",  "80",  "83",  "84",  "132", "151", "160", "252", "255",
         "256", "257", "258", "259", "263", "302", "303", "304", "305", "372", "373", "526"};
 
     CoreDialogFixture() {

@@ -1,5 +1,7 @@
 #include "tests/core/CoreDialogFixture.h"
 
+#include "core/api/RequestSender.h"
+
 namespace kelvor::dialogtest {
 namespace {
 
@@ -89,6 +91,13 @@ TEST_F(CoreDialogTest, TextsOfTheOpenDialogGoToTheGeneralHandler) {
     core->setStatusText(String("busy"));
     core->clearStatusText();
     EXPECT_EQ(log, (Log{"text new", "status busy", "status "}));
+}
+
+TEST_F(CoreDialogTest, AServerErrorWithoutATextOfItsOwnShowsTheGeneralError) {
+    ASSERT_NE(core->requestSender(), nullptr);
+    core->requestSender()->reportError(-61, String(u""), 5000);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "progress [T28] 3 5000");
 }
 
 TEST_F(CoreDialogTest, AMessageStaysInFrontOfAResetAndGoesAtShutdown) {
