@@ -1,21 +1,15 @@
 #pragma once
-// The start of COM: each thread initialises and uninitialises it, and GUIDs are made here. The
-// objects themselves come through CoCreateInstance where a family builds them.
+// COM: each thread initialises and uninitialises it; objects come from in-process servers,
+// shared libraries that the registry names under HKEY_CLASSES_ROOT "CLSID\{clsid}\InprocServer32"
+// (the key's default value is the library's path: an absolute path of this machine, or a
+// device path). A library stays loaded until its DllCanUnloadNow agrees to go, asked by
+// CoFreeUnusedLibraries and by a thread's last CoUninitialize.
 
+#include "oaidl.h"
+#include "oleauto.h"
+#include "unknwn.h"
 #include "windef.h"
-
-typedef LONG HRESULT;
-
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000eu);
-inline constexpr HRESULT RPC_E_CHANGED_MODE = static_cast<HRESULT>(0x80010106u);
-
-inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+#include "winerror.h"
 
 inline constexpr DWORD COINIT_MULTITHREADED = 0x0;
 inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
@@ -27,6 +21,34 @@ HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 void CoUninitialize();
 // A random GUID (version 4).
 HRESULT CoCreateGuid(GUID* pguid);
-// The braced text form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper-case hex) and its zero
-// into lpsz; the characters written with the zero, or 0 when cchMax is below 39.
-int StringFromGUID2(const GUID& rguid, LPWSTR lpsz, int cchMax);
+
+inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+inline constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
+inline constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
+inline constexpr DWORD CLSCTX_ALL = 0x17;
+
+struct COSERVERINFO;
+
+// The class object of rclsid as riid. Only in-process servers are found: REGDB_E_CLASSNOTREG
+// when the class has no InprocServer32 entry (or the context lacks CLSCTX_INPROC_SERVER),
+// CO_E_DLLNOTFOUND when its library does not load, CO_E_ERRORINDLL when the library has no
+// DllGetClassObject, CO_E_NOTINITIALIZED before the thread's CoInitializeEx; otherwise what
+// the library's DllGetClassObject answers (CLASS_E_CLASSNOTAVAILABLE for a class it lacks).
+HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO* pServerInfo,
+                         REFIID riid, LPVOID* ppv);
+// A new object of rclsid as riid through its class factory; the errors of CoGetClassObject,
+// E_POINTER for a null ppv, and E_NOINTERFACE (with *ppv null) for an interface it lacks.
+HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
+                         LPVOID* ppv);
+// Unloads every library whose DllCanUnloadNow answers S_OK.
+void CoFreeUnusedLibraries();
+
+// "{6BF52A52-394A-11D3-B153-00C04F79FAA6}" with its zero into lpsz (39 units); the units
+// written with the zero, or 0 when cchMax is too small.
+int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);
+// The GUID of such a text (hex digits of either case); CO_E_CLASSSTRING when it is not one.
+HRESULT CLSIDFromString(LPCOLESTR lpsz, CLSID* pclsid);
+
+// What an in-process server exports, with C names.
+typedef HRESULT (*LPFNGETCLASSOBJECT)(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
+typedef HRESULT (*LPFNCANUNLOADNOW)();

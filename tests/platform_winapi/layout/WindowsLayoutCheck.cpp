@@ -20,11 +20,17 @@ namespace ours {
 #include "../../../platform/winapi/include/connmgr.h"
 #include "../../../platform/winapi/include/connmgr_proxy.h"
 #include "../../../platform/winapi/include/cfgmgrapi.h"
+#include "../../../platform/winapi/include/oleauto.h"
+#include "../../../platform/winapi/include/ocidl.h"
+#include "../../../platform/winapi/include/wmp.h"
+#include "../../../platform/winapi/include/wmpids.h"
 }  // namespace ours
 
 // Names that both sides define as macros.
 #undef WINAPI
 #undef CALLBACK
+#undef STDMETHODCALLTYPE
+#undef STDAPI
 
 #undef INVALID_HANDLE_VALUE
 #undef HKEY_CLASSES_ROOT
@@ -122,7 +128,40 @@ namespace ours {
     X(ERROR_INTERNET_INVALID_OPTION) X(ERROR_INTERNET_BAD_OPTION_LENGTH)                       \
     X(ERROR_INTERNET_INCORRECT_HANDLE_TYPE) X(ERROR_INTERNET_INCORRECT_HANDLE_STATE)           \
     X(ERROR_INTERNET_CANNOT_CONNECT) X(ERROR_INTERNET_CONNECTION_ABORTED)                      \
-    X(ERROR_INTERNET_CONNECTION_RESET) X(ERROR_HTTP_HEADER_NOT_FOUND)
+    X(ERROR_INTERNET_CONNECTION_RESET) X(ERROR_HTTP_HEADER_NOT_FOUND) \
+    X(E_NOTIMPL) X(E_NOINTERFACE) X(E_POINTER) X(E_UNEXPECTED) X(DISP_E_MEMBERNOTFOUND)        \
+    X(DISP_E_TYPEMISMATCH) X(DISP_E_NONAMEDARGS) X(DISP_E_BADPARAMCOUNT) X(DISP_E_BADVARTYPE)  \
+    X(CLASS_E_NOAGGREGATION) X(CLASS_E_CLASSNOTAVAILABLE) X(REGDB_E_CLASSNOTREG)               \
+    X(CONNECT_E_NOCONNECTION) X(CONNECT_E_ADVISELIMIT) X(CONNECT_E_CANNOTCONNECT)              \
+    X(CO_E_CLASSSTRING) X(CO_E_NOTINITIALIZED) X(CO_E_DLLNOTFOUND) X(CO_E_ERRORINDLL)          \
+    X(CLSCTX_INPROC_SERVER) X(CLSCTX_INPROC_HANDLER) X(CLSCTX_LOCAL_SERVER) X(CLSCTX_ALL)      \
+    X(VARIANT_TRUE) X(VARIANT_FALSE) X(VT_EMPTY) X(VT_NULL) X(VT_I2) X(VT_I4) X(VT_R4)         \
+    X(VT_R8) X(VT_DATE) X(VT_BSTR) X(VT_DISPATCH) X(VT_ERROR) X(VT_BOOL) X(VT_VARIANT)         \
+    X(VT_UNKNOWN) X(VT_I1) X(VT_UI1) X(VT_UI2) X(VT_UI4) X(VT_I8) X(VT_UI8) X(VT_INT)          \
+    X(VT_UINT) X(VT_BYREF) X(DISPATCH_METHOD) X(DISPATCH_PROPERTYGET) X(DISPATCH_PROPERTYPUT)  \
+    X(DISPATCH_PROPERTYPUTREF)                                                                 \
+    X(wmppsUndefined) X(wmppsStopped) X(wmppsPaused) X(wmppsPlaying) X(wmppsScanForward)       \
+    X(wmppsScanReverse) X(wmppsBuffering) X(wmppsWaiting) X(wmppsMediaEnded)                   \
+    X(wmppsTransitioning) X(wmppsReady) X(wmppsReconnecting) X(wmppsLast) X(wmposUndefined)    \
+    X(wmposMediaOpen)                                                                          \
+    X(DISPID_WMPCOREEVENT_OPENSTATECHANGE) X(DISPID_WMPCOREEVENT_STATUSCHANGE)                 \
+    X(DISPID_WMPCOREEVENT_PLAYSTATECHANGE) X(DISPID_WMPCOREEVENT_AUDIOLANGUAGECHANGE)          \
+    X(DISPID_WMPCOREEVENT_ENDOFSTREAM) X(DISPID_WMPCOREEVENT_POSITIONCHANGE)                   \
+    X(DISPID_WMPCOREEVENT_MARKERHIT) X(DISPID_WMPCOREEVENT_DURATIONUNITCHANGE)                 \
+    X(DISPID_WMPCOREEVENT_SCRIPTCOMMAND) X(DISPID_WMPCOREEVENT_DISCONNECT)                     \
+    X(DISPID_WMPCOREEVENT_BUFFERING) X(DISPID_WMPCOREEVENT_NEWSTREAM)                          \
+    X(DISPID_WMPCOREEVENT_ERROR) X(DISPID_WMPCOREEVENT_WARNING)                                \
+    X(DISPID_WMPCOREEVENT_CDROMMEDIACHANGE) X(DISPID_WMPCOREEVENT_PLAYLISTCHANGE)              \
+    X(DISPID_WMPCOREEVENT_MEDIACHANGE) X(DISPID_WMPCOREEVENT_CURRENTMEDIAITEMAVAILABLE)        \
+    X(DISPID_WMPCOREEVENT_CURRENTPLAYLISTCHANGE)                                               \
+    X(DISPID_WMPCOREEVENT_CURRENTPLAYLISTITEMAVAILABLE) X(DISPID_WMPCOREEVENT_CURRENTITEMCHANGE)\
+    X(DISPID_WMPCOREEVENT_MEDIACOLLECTIONCHANGE) X(DISPID_WMPCOREEVENT_MODECHANGE)             \
+    X(DISPID_WMPCOREEVENT_MEDIAERROR) X(DISPID_WMPOCXEVENT_SWITCHEDTOPLAYERAPPLICATION)        \
+    X(DISPID_WMPOCXEVENT_SWITCHEDTOCONTROL) X(DISPID_WMPOCXEVENT_PLAYERDOCKEDSTATECHANGE)      \
+    X(DISPID_WMPOCXEVENT_PLAYERRECONNECT) X(DISPID_WMPOCXEVENT_CLICK)                          \
+    X(DISPID_WMPOCXEVENT_DOUBLECLICK) X(DISPID_WMPOCXEVENT_KEYDOWN)                            \
+    X(DISPID_WMPOCXEVENT_KEYPRESS) X(DISPID_WMPOCXEVENT_KEYUP) X(DISPID_WMPOCXEVENT_MOUSEDOWN) \
+    X(DISPID_WMPOCXEVENT_MOUSEMOVE) X(DISPID_WMPOCXEVENT_MOUSEUP)
 
 #define KELVOR_TYPES(X)                                                                        \
     X(BYTE) X(WORD) X(DWORD) X(BOOL) X(SHORT) X(USHORT) X(INT) X(UINT) X(LONG) X(ULONG)        \
@@ -137,7 +176,9 @@ namespace ours {
     X(HBITMAP) X(HPEN) X(HPALETTE) X(HGDIOBJ) X(SIZE) X(LPINT) X(BITMAPINFOHEADER) X(RGBQUAD)  \
     X(BITMAPINFO) X(LOGFONTW) X(TEXTMETRICW) X(PALETTEENTRY) X(LOGPALETTE)                    \
     X(SYSTEMTIME) X(TIME_ZONE_INFORMATION) X(SHELLEXECUTEINFOW) X(HRESULT) X(FARPROC)          \
-    X(HMODULE) X(hostent) X(HINTERNET) X(INTERNET_PORT) X(URL_COMPONENTSW)
+    X(HMODULE) X(hostent) X(HINTERNET) X(INTERNET_PORT) X(URL_COMPONENTSW) \
+    X(IID) X(CLSID) X(SCODE) X(OLECHAR) X(BSTR) X(VARTYPE) X(VARIANT_BOOL) X(DISPID) X(LCID)   \
+    X(VARIANT) X(DISPPARAMS) X(EXCEPINFO)
 
 #define KELVOR_FIELDS(X)                                                                       \
     X(FILETIME, dwLowDateTime) X(FILETIME, dwHighDateTime)                                     \
@@ -212,7 +253,23 @@ namespace ours {
     X(SHELLEXECUTEINFOW, lpVerb) X(SHELLEXECUTEINFOW, lpFile) X(SHELLEXECUTEINFOW, lpParameters)\
     X(SHELLEXECUTEINFOW, lpDirectory) X(SHELLEXECUTEINFOW, nShow) X(SHELLEXECUTEINFOW, hInstApp)\
     X(SHELLEXECUTEINFOW, lpIDList) X(SHELLEXECUTEINFOW, lpClass) X(SHELLEXECUTEINFOW, hkeyClass)\
-    X(SHELLEXECUTEINFOW, dwHotKey) X(SHELLEXECUTEINFOW, hIcon) X(SHELLEXECUTEINFOW, hProcess)
+    X(SHELLEXECUTEINFOW, dwHotKey) X(SHELLEXECUTEINFOW, hIcon) X(SHELLEXECUTEINFOW, hProcess)  \
+    X(VARIANT, vt) X(VARIANT, wReserved1) X(VARIANT, wReserved2) X(VARIANT, wReserved3)        \
+    X(VARIANT, llVal) X(VARIANT, lVal) X(VARIANT, boolVal) X(VARIANT, bstrVal)                 \
+    X(VARIANT, punkVal) X(VARIANT, pdispVal) X(VARIANT, dblVal) X(VARIANT, byref)              \
+    X(DISPPARAMS, rgvarg) X(DISPPARAMS, rgdispidNamedArgs) X(DISPPARAMS, cArgs)                \
+    X(DISPPARAMS, cNamedArgs) X(EXCEPINFO, wCode) X(EXCEPINFO, bstrSource)                     \
+    X(EXCEPINFO, bstrDescription) X(EXCEPINFO, bstrHelpFile) X(EXCEPINFO, dwHelpContext)       \
+    X(EXCEPINFO, pvReserved) X(EXCEPINFO, pfnDeferredFillIn) X(EXCEPINFO, scode)
+
+// The interface and class ids, each with the type that carries it on the Windows side.
+#define KELVOR_IIDS(X)                                                                         \
+    X(IID_IUnknown, IUnknown) X(IID_IClassFactory, IClassFactory) X(IID_IDispatch, IDispatch)  \
+    X(IID_IConnectionPointContainer, IConnectionPointContainer)                                \
+    X(IID_IConnectionPoint, IConnectionPoint) X(CLSID_WindowsMediaPlayer, WindowsMediaPlayer)  \
+    X(IID_IWMPCore, IWMPCore) X(IID_IWMPPlayer, IWMPPlayer) X(IID_IWMPControls, IWMPControls)  \
+    X(IID_IWMPSettings, IWMPSettings) X(IID_IWMPEvents, IWMPEvents)                            \
+    X(DIID__WMPOCXEvents, _WMPOCXEvents)
 
 // The bit fields of the line settings in their order: widths are compared, and the field that a
 // positional initialiser sets is found by name, so that the order agrees as well.
@@ -254,7 +311,10 @@ namespace ours {
         return static_cast<unsigned>(dcb.field);                                               \
     }();
 
+#define KELVOR_CAPTURE_IID(name, type) constexpr ours::GUID ours_##name = ours::name;
+
 KELVOR_CONSTANTS(KELVOR_CAPTURE_CONSTANT)
+KELVOR_IIDS(KELVOR_CAPTURE_IID)
 KELVOR_TYPES(KELVOR_CAPTURE_TYPE)
 KELVOR_FIELDS(KELVOR_CAPTURE_FIELD)
 KELVOR_DCB_BITS(KELVOR_CAPTURE_WIDTH)
@@ -269,6 +329,11 @@ constexpr ours::GUID ours_spp = ours::SerialPortServiceClass_UUID;
 #include <objbase.h>
 #include <shellapi.h>
 #include <wininet.h>
+#include <oleauto.h>
+#include <ocidl.h>
+#include <wmp.h>
+#include <wmpids.h>
+#include <olectl.h>
 
 #define KELVOR_CHECK_CONSTANT(name)                                                            \
     static_assert(ours_##name == static_cast<decltype(ours_##name)>(name), #name);
@@ -285,7 +350,23 @@ constexpr ours::GUID ours_spp = ours::SerialPortServiceClass_UUID;
         return static_cast<unsigned>(dcb.field);                                               \
     }(), "width of DCB." #field);
 
+// Ours against the id that the Windows headers attach to the type (__uuidof is a constant
+// expression there).
+constexpr bool sameGuid(const ours::GUID& a, const GUID& b) {
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) {
+        return false;
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (a.Data4[i] != b.Data4[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+#define KELVOR_CHECK_IID(name, type) static_assert(sameGuid(ours_##name, __uuidof(type)), #name);
+
 KELVOR_CONSTANTS(KELVOR_CHECK_CONSTANT)
+KELVOR_IIDS(KELVOR_CHECK_IID)
 KELVOR_TYPES(KELVOR_CHECK_TYPE)
 KELVOR_FIELDS(KELVOR_CHECK_FIELD)
 KELVOR_DCB_BITS(KELVOR_CHECK_WIDTH)
