@@ -381,7 +381,8 @@ public:
     // The same reader, writable: the route session stores what the server and the driver change.
     CoreNavigationSettings* writableNavigationSettings() const { return navSettings_.get(); }
     NetworManager* networManager() const override { return networManager_.get(); }
-    SoundTable* soundTable() const { return soundTable_.get(); }
+    SoundTable* soundTable() const override { return soundTable_.get(); }
+    SegmentClipSource* segmentClipSource() override { return this; }
     SoundPlayer* mediaPlayer() const override { return mediaPlayer_.get(); }
     ResourceBundle* resourceBundle() const { return resourceBundle_.get(); }
     AuditRecord* auditRecord() const { return audit_.get(); }

@@ -6,7 +6,7 @@ KELVOR_PACKAGES=(
   clang libclang-rt-14-dev mingw-w64-common
   libexpat1-dev libcairo2-dev python3
   libx11-dev libxtst-dev xvfb
-  espeak-ng lame libmpg123-dev
+  espeak-ng lame libmpg123-dev mpg123
   libcpp-httplib-dev libcurl4-openssl-dev
   libfreetype-dev fonts-dejavu-core
 )

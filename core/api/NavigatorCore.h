@@ -36,10 +36,12 @@ class RichLocationContext;
 class RouteOption;
 class RouteParam;
 class Scheduler;
+class SegmentClipSource;
 class SessionConfig;
 class Settings;
 class SoundPlayer;
 class SysCanvas;
+class SoundTable;
 class SysServices;
 class TextFormatter;
 class TextHistoryListener;
@@ -393,6 +395,11 @@ public:
     virtual SysServices& sysServices() = 0;
     // Where diagnostic records go.
     virtual Log& log() = 0;
+    // The sound pack of the language, from which the media player joins its prompts; null
+    // before the core loaded it.
+    virtual SoundTable* soundTable() const = 0;
+    // The road-name clips of the current route, for the media player's prompts.
+    virtual SegmentClipSource* segmentClipSource() = 0;
     // What the places read from screen-language documents reach of the core (texts,
     // formatter, pictures by id and by name).
     virtual RichLocationContext& richLocationContext() = 0;

@@ -23,6 +23,7 @@
 #include "platform/wince/WinGraphics.h"
 #include "platform/wince/WinHttpRequest.h"
 #include "platform/wince/WinImage.h"
+#include "platform/wince/WinMediaPlayer.h"
 #include "platform/wince/WinNetworkSession.h"
 #include "ui/CanvasBar.h"
 #include "ui/SysCanvas.h"
@@ -283,8 +284,12 @@ void WinSysServices::RequestConnectionChoice() {
 }
 
 std::unique_ptr<SoundPlayer> WinSysServices::GetMediaPlayer() {
-    notAvailable("GetMediaPlayer");
-    return nullptr;
+    NavigatorCore* core = application_.core();
+    if (core == nullptr || core->soundTable() == nullptr) {
+        return nullptr;  // the core loads its sounds before it asks
+    }
+    return std::make_unique<WinMediaPlayer>(application_, core->log(), *this, *core->soundTable(),
+                                            core->segmentClipSource());
 }
 
 std::unique_ptr<TextBox> WinSysServices::CreateTextBox() {

@@ -33,6 +33,18 @@
 // "rect LEFT TOP RIGHT BOTTOM" on the screen. Without the file the panel is off, 80 rows high,
 // right above the 26-row menu bar at the bottom of the screen.
 //
+// What the media player control played goes to "log/played", one line per play:
+//
+//   2026-12-12 23:05:01.123<TAB>\Temp\temp1.mp3<TAB>5120<TAB>1044<TAB>90<TAB>ended
+//
+// the local time, the file as given, its bytes, its decoded duration in ms, the volume (0-100)
+// and how it ended ("ended", "stopped" or "error"). With KELVOR_WAV naming a file, the decoded
+// samples of every play are appended to that one WAV file (16-bit PCM); with
+// KELVOR_KEEP_PLAYED set, a copy of each played file is kept as "played/NNNN-<name>", NNNN
+// counting from 0001. "audio.txt" says whether plays are heard, as KELVOR_AUDIO does (which
+// wins): "on", "off", or a libout123 output and device "driver:device" (see
+// platform/winapi/media/AudioOutput.h).
+//
 // "modules.txt" marks built-in modules missing, one "missing <name>" line each (for example
 // "missing cellcore.dll"), so that a run can go without a device library.
 //

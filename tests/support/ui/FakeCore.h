@@ -94,6 +94,9 @@ public:
     // What networManager and requestSender answer.
     NetworManager* manager = nullptr;
     RequestSender* sender = nullptr;
+    // What soundTable and segmentClipSource answer (none unless a test sets them).
+    SoundTable* sounds = nullptr;
+    SegmentClipSource* segmentClips = nullptr;
     // What getSegmentClipDuration answers.
     int32_t segmentClipMs = 0;
     uint8_t handlerFlag = 0;
@@ -266,6 +269,8 @@ public:
     Scheduler& scheduler() override { return scheduler_; }
     SysServices& sysServices() override { return services; }
     Log& log() override { return records; }
+    SoundTable* soundTable() const override { return sounds; }
+    SegmentClipSource* segmentClipSource() override { return segmentClips; }
     TextFormatter& textFormatter() override { return formatter_; }
     RichLocationContext& richLocationContext() override { return places_; }
 
