@@ -116,6 +116,8 @@ std::vector<std::string> lastPlayed(const TempDeviceFolder& device) {
     return fields;
 }
 
+// Waits until condition holds, then until the event that made it so has been handled whole
+// (the handler holds the global lock throughout).
 template <class Condition>
 bool waitFor(Condition condition) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -125,6 +127,7 @@ bool waitFor(Condition condition) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    std::lock_guard<GlobalLock> settled(WinApplication::globalLock());
     return true;
 }
 
@@ -325,6 +328,22 @@ TEST_F(WinMediaPlayerTest, TheAudioOutputWritesEverySampleThatIsDecoded) {
     ASSERT_GT(written.size(), 44u);
     const auto channels = static_cast<uint8_t>(written[22]);
     EXPECT_EQ(static_cast<int64_t>(written.size() - 44), frames * channels * 2);
+}
+
+using MediaServicesTest = AppFixture;
+
+TEST_F(MediaServicesTest, TheServicesHandOutAPlayerOverTheCoresSoundTable) {
+    EXPECT_EQ(app_->services()->GetMediaPlayer(), nullptr);  // no sounds loaded yet
+
+    SoundTable table(1, nullptr, 250, 28000);
+    core_->sounds = &table;
+    std::unique_ptr<SoundPlayer> player = app_->services()->GetMediaPlayer();
+    ASSERT_NE(player, nullptr);
+    auto* media = dynamic_cast<WinMediaPlayer*>(player.get());
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->volume(), WinMediaPlayer::kInitialVolume);
+    player.reset();
+    core_->sounds = nullptr;
 }
 
 }  // namespace

@@ -329,7 +329,11 @@ HRESULT PlayerControl::play() {
 HRESULT PlayerControl::stop() {
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        events_queue_.clear();
+        // What was already told stays told (the start of the play); its end never comes.
+        const auto now = std::chrono::steady_clock::now();
+        events_queue_.erase(std::remove_if(events_queue_.begin(), events_queue_.end(),
+                                           [now](const Event& event) { return event.due > now; }),
+                            events_queue_.end());
         if (playing_) {
             endPlay("stopped");
             state_ = wmppsStopped;
