@@ -283,8 +283,12 @@ TEST_F(WinMediaPlayerTest, AClipThatDoesNotDecodeIsLoggedReportedAndRemoved) {
     EXPECT_EQ(application_.wakes, 1);
     EXPECT_NE(log_.text().find("Media player onError(), file: "), std::string::npos);
     EXPECT_NE(log_.text().find("temp1.mp3"), std::string::npos);
+    // The handler stops the clip last.
+    EXPECT_TRUE(waitFor([&] {
+        std::lock_guard<GlobalLock> guard(WinApplication::globalLock());
+        return player->state() == 0;
+    }));
     EXPECT_FALSE(std::filesystem::exists(rootFile("temp1.mp3")));
-    EXPECT_EQ(player->state(), 0);
     EXPECT_TRUE(player->isIdle());
 }
 
