@@ -28,7 +28,6 @@ constexpr int32_t kItemTrafficFlag = 2;
 constexpr int32_t kItemRouteFlag = 3;
 constexpr int32_t kItemCopiedFlag = 7;
 constexpr int32_t kItemLanguageChoice = 12;
-constexpr int32_t kItemChoiceAtStart = 13;
 constexpr int32_t kItemQuietResend = 19;
 constexpr int32_t kItemSettingsActions = 73;
 // Settings tags the reply's flags set.
