@@ -79,26 +79,6 @@ int32_t ManeuverRenderer::request(RenderListener* listener, const MapPalette* pa
     return 1;
 }
 
-PolylinePainter::Mark ManeuverRenderer::markAt(int32_t id, int32_t offset) {
-    if (graph_ == nullptr || graph_->fillShape(id, shape_) != RouteData::kFound ||
-        shape_.pointCount < 2) {
-        return {0, std::max(offset, 0)};
-    }
-    const int32_t n = shape_.pointCount;
-    const bool forward = id > 0;
-    int64_t walked = 0;
-    for (int32_t k = 0; k + 1 < n; ++k) {
-        const auto a = static_cast<size_t>(forward ? k : n - 1 - k);
-        const auto b = static_cast<size_t>(forward ? k + 1 : n - 2 - k);
-        const int64_t length = pieceLength(shape_, a, b);
-        if (walked + length >= offset || k + 2 == n) {
-            return {k, clamp32(std::max<int64_t>(offset - walked, 0))};
-        }
-        walked += length;
-    }
-    return {0, 0};
-}
-
 bool ManeuverRenderer::collectManeuver() {
     chain_.clear();
     startIndex_ = -1;

@@ -87,8 +87,6 @@ public:
     std::array<int32_t, 4> savedRect() const { return {savedX_, savedY_, savedW_, savedH_}; }
 
 private:
-    // The mark of an offset (map units) along a segment walked in its direction of travel.
-    PolylinePainter::Mark markAt(int32_t id, int32_t offset);
     void markPictureSegments();
     void drawRoads();
     void drawRoadChain(int32_t id);

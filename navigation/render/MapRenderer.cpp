@@ -38,12 +38,6 @@ int32_t arc(int32_t from, int32_t to) {
     return d;
 }
 
-int64_t pieceLength(const SegmentShape& shape, size_t a, size_t b) {
-    const int64_t dx = int64_t{shape.xs[b]} - shape.xs[a];
-    const int64_t dy = int64_t{shape.ys[b]} - shape.ys[a];
-    return static_cast<int64_t>(isqrt64(static_cast<uint64_t>(dx * dx + dy * dy)));
-}
-
 // Squared distances of map points stay far from overflowing in 64 bits.
 int64_t distance2(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
     const int64_t dx = ax - bx;
@@ -329,26 +323,6 @@ void MapRenderer::paintTo(Graphics& graphics, int32_t x, int32_t y) const {
     if (state_ == kComplete && labels_ != 0 && placer_) {
         placer_->drawTexts(graphics, x, y);
     }
-}
-
-PolylinePainter::Mark MapRenderer::markAt(int32_t id, int32_t offset) {
-    if (graph_ == nullptr || graph_->fillShape(id, shape_) != RouteData::kFound ||
-        shape_.pointCount < 2) {
-        return {0, std::max(offset, 0)};
-    }
-    const int32_t n = shape_.pointCount;
-    const bool forward = id > 0;
-    int64_t walked = 0;
-    for (int32_t k = 0; k + 1 < n; ++k) {
-        const auto a = static_cast<size_t>(forward ? k : n - 1 - k);
-        const auto b = static_cast<size_t>(forward ? k + 1 : n - 2 - k);
-        const int64_t length = pieceLength(shape_, a, b);
-        if (walked + length >= offset || k + 2 == n) {
-            return {k, clamp32(std::max<int64_t>(offset - walked, 0))};
-        }
-        walked += length;
-    }
-    return {0, 0};
 }
 
 void MapRenderer::markRoute() {

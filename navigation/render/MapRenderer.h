@@ -128,7 +128,6 @@ public:
     const RoadLabelPlacer* labelPlacer() const { return placer_.get(); }
 
 private:
-    PolylinePainter::Mark markAt(int32_t id, int32_t offset);
     bool placeAt(int32_t id, int32_t offset, Place& out);
     void markRoute();
     void drawRoads();

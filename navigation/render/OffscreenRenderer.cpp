@@ -28,6 +28,12 @@ int32_t clamp32(int64_t v) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+int64_t pieceLength(const SegmentShape& shape, size_t a, size_t b) {
+    const int64_t dx = int64_t{shape.xs[b]} - shape.xs[a];
+    const int64_t dy = int64_t{shape.ys[b]} - shape.ys[a];
+    return static_cast<int64_t>(isqrt64(static_cast<uint64_t>(dx * dx + dy * dy)));
+}
+
 // An icon larger than this many pixels is not cached (no car icon comes near it).
 constexpr int64_t kMaxIconPixels = int64_t{1} << 20;
 
@@ -680,6 +686,26 @@ bool OffscreenRenderer::shapeInView(int32_t id, Polyline& polyline) {
     Polyline::setDirection(polyline, id < 0 ? -1 : 1);
     Polyline::transform(polyline, cx_, cy_, cos_, sin_, originX_, originY_);
     return true;
+}
+
+PolylinePainter::Mark OffscreenRenderer::markAt(int32_t id, int32_t offset) {
+    if (graph_ == nullptr || graph_->fillShape(id, shape_) != RouteData::kFound ||
+        shape_.pointCount < 2) {
+        return {0, std::max(offset, 0)};
+    }
+    const int32_t n = shape_.pointCount;
+    const bool forward = id > 0;
+    int64_t walked = 0;
+    for (int32_t k = 0; k + 1 < n; ++k) {
+        const auto a = static_cast<size_t>(forward ? k : n - 1 - k);
+        const auto b = static_cast<size_t>(forward ? k + 1 : n - 2 - k);
+        const int64_t length = pieceLength(shape_, a, b);
+        if (walked + length >= offset || k + 2 == n) {
+            return {k, clamp32(std::max<int64_t>(offset - walked, 0))};
+        }
+        walked += length;
+    }
+    return {0, 0};
 }
 
 }  // namespace kelvor

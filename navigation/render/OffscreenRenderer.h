@@ -32,6 +32,7 @@
 #include "guidance/Polyline.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
+#include "navigation/render/PolylinePainter.h"
 
 namespace kelvor {
 
@@ -193,6 +194,9 @@ public:
     Renderer& owner() const { return owner_; }
 
 protected:
+    // The mark of an offset (map units) along a segment walked in its direction of travel; reads
+    // the segment's shape into shape_.
+    PolylinePainter::Mark markAt(int32_t id, int32_t offset);
     // Cosine and sine of an angle in whole degrees, in 1/1024.
     static void turn(int32_t angle, int32_t& c, int32_t& s);
     void cacheImage(int32_t layer, CachedImage& out) const;
