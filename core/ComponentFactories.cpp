@@ -11,6 +11,7 @@
 #include "navigation/RouteSession.h"
 #include "navigation/TrafficRoutesController.h"
 #include "navigation/TrafficRoutesScreen.h"
+#include "navigation/render/Renderer.h"
 #include "places/TextHistory.h"
 
 namespace kelvor {
@@ -122,6 +123,9 @@ ComponentFactories ComponentFactories::program() {
         }
         return std::make_unique<ItineraryHandler>(ItineraryHandler::Parts{
             core, *impl->navSession(), *impl->writableNavigationSettings()});
+    };
+    table.renderer = [](RendererServices& services) -> std::unique_ptr<GuidanceRenderer> {
+        return std::make_unique<Renderer>(services);
     };
     for (const int32_t id : plain) {
         table.screens.push_back({id, kNoItem, {}});

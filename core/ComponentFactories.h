@@ -16,6 +16,7 @@ class GuidanceRenderer;
 class HandlerBase;
 class MainLoop;
 class NavigatorCore;
+class RendererServices;
 class String;
 class UiComponent;
 
@@ -39,8 +40,9 @@ struct ComponentFactories {
     using NamedScreenMaker = std::function<std::unique_ptr<UiComponent>(
         NavigatorCore& core, int32_t id, const String& name, HandlerBase* controller)>;
     using StartScreenMaker = std::function<std::unique_ptr<UiComponent>(NavigatorCore& core)>;
-    // Makes the offscreen renderer of the guided drive (the main loop runs without one).
-    using RendererMaker = std::function<std::unique_ptr<GuidanceRenderer>()>;
+    // Makes the offscreen renderer of the guided drive over the core's renderer services, which
+    // outlive it (the main loop runs without one).
+    using RendererMaker = std::function<std::unique_ptr<GuidanceRenderer>(RendererServices&)>;
 
     struct HandlerRow {
         int32_t id;

@@ -40,6 +40,7 @@
 #include "guidance/RouteData.h"
 #include "guidance/SoundTable.h"
 #include "navigation/MainLoop.h"
+#include "navigation/render/CoreRendererServices.h"
 #include "net/AuditData.h"
 #include "net/AuditRecord.h"
 #include "net/NetRequest.h"
@@ -138,6 +139,7 @@ NavigatorCoreImpl::~NavigatorCoreImpl() {
     resourceBundle_.reset();
     startScreen_.reset();
     mainLoop_.reset();
+    rendererServices_.reset();
     formatter_.reset();
     stack_.reset();
     canvas_.reset();
@@ -215,9 +217,14 @@ void NavigatorCoreImpl::init(SysServices& services, int32_t width, int32_t heigh
         std::make_unique<SoundTable>(session_->numbersWhole() ? 1 : 0, logger_.get(),
                                      session_->clipMicrosPerByte(), session_->clipFixedMicros());
     navSettings_ = std::make_unique<CoreNavigationSettings>(*settings_, *config_, *session_);
+    rendererServices_ = std::make_unique<CoreRendererServices>(*this, uiConfig_->displayScale());
+    MainLoop::RendererFactory rendererFactory;
+    if (factories_.renderer) {
+        rendererFactory = [this] { return factories_.renderer(*rendererServices_); };
+    }
     mainLoop_ = std::make_unique<MainLoop>(
         MainLoop::Parts{*this, *navSession_, *navSettings_, *soundTable_, &playerLink_,
-                        session_->uiLanguage(), factories_.renderer});
+                        session_->uiLanguage(), std::move(rendererFactory)});
     brandedPoi_ = std::make_unique<BrandedPoiImages>(services, *imageCache_, nullptr);
     canvas_->setup(width, height);
     registry_->createStartupObjects();

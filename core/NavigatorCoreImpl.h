@@ -8,7 +8,8 @@
 // The route session, the screen resources, the server session handler, the address search and
 // the resource-sync handler are reached through the registry or the resource bundle, through
 // small interfaces where the core asks them something; a program without one of them gives
-// none, and every use checks for it. The main loop's renderer comes from the factory table.
+// none, and every use checks for it. The main loop's renderer comes from the factory table and
+// works over the core's renderer services (its scheduler, images and display scale).
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,7 @@ namespace kelvor {
 
 class AuditRecord;
 class CoreRequestSender;
+class CoreRendererServices;
 class CdeckResourceSource;
 class CommonScreenHandler;
 class RouteGuidanceControl;
@@ -495,6 +497,8 @@ private:
     std::unique_ptr<ComponentRegistry> registry_;
     std::unique_ptr<CoreNavigationSettings> navSettings_;
     PlayerLink playerLink_{*this};
+    // What the main loop's renderer works over; outlives the main loop.
+    std::unique_ptr<CoreRendererServices> rendererServices_;
     std::unique_ptr<MainLoop> mainLoop_;
     GpsFix fix_;
     int32_t routePlanningMode_ = 2;

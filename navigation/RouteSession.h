@@ -200,6 +200,9 @@ public:
     // The main loop attached, else the core's (the core makes its route session before it
     // may hand over the main loop).
     MainLoop* mainLoop() const;
+    // The main loop's renderer as the guidance view laid it out (null before the first guidance
+    // view, or in a program without a renderer).
+    GuidanceRenderer* mapView() const { return mapView_; }
     NavSession& session() { return session_; }
     NavigationSettings& settings() { return settings_; }
     const SharedRef<ServerMessage>& requestHeld() const { return request_; }

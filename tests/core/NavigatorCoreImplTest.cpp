@@ -23,6 +23,9 @@
 #include "navigation/ItineraryHandler.h"
 #include "navigation/MainLoop.h"
 #include "navigation/RouteSession.h"
+#include "navigation/render/OffscreenRenderer.h"
+#include "navigation/render/Renderer.h"
+#include "navigation/render/RendererServices.h"
 #include "net/AuditData.h"
 #include "net/AuditRecord.h"
 #include "position/TestDriveSource.h"
@@ -360,6 +363,34 @@ TEST_F(CoreStartupTest, TheProgramsRouteSessionAndItineraryWorkOnTheCoresSession
     EXPECT_EQ(route->mainLoop(), core->mainLoop());
     EXPECT_EQ(&route->session(), core->navSession());
     EXPECT_NE(dynamic_cast<ItineraryHandler*>(core->createHandler(405)), nullptr);
+}
+
+// The program's renderer works over the core: the device's display scale, the core's scheduler
+// and images; the route session lays it out for its guidance view and hands it on from there.
+// A table without a renderer maker gives a main loop without a renderer.
+TEST_F(CoreStartupTest, TheProgramsRendererWorksOverTheCoresServices) {
+    device.displayDpi = 192;
+    table.routeSession = ComponentFactories::program().routeSession;
+    make();
+    core->start(0);
+    auto* renderer = dynamic_cast<Renderer*>(core->mainLoop()->renderer());
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->services().displayScale(), 192);
+    EXPECT_EQ(renderer->scheduler(), &core->scheduler());
+    auto* route = dynamic_cast<RouteSession*>(core->createHandler(400));
+    ASSERT_NE(route, nullptr);
+    route->setViewSize(240, 200, false);
+    (void)route->lookupRouteScreen(0, 0);
+    EXPECT_EQ(route->mapView(), renderer);
+    ASSERT_NE(renderer->view(), nullptr);
+    EXPECT_EQ(renderer->view()->width(), 240);
+    EXPECT_EQ(renderer->view()->height(), 200);
+    core.reset();
+
+    table.renderer = nullptr;
+    make();
+    core->start(0);
+    EXPECT_EQ(core->mainLoop()->renderer(), nullptr);
 }
 
 TEST_F(CoreStartupTest, LanguageScreenOpensOnce) {
