@@ -4,6 +4,7 @@
 #include "foundation/PlaneGeometry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -34,6 +35,12 @@ const char* const kColumnNames[] = {"Mill",    "Church", "Market", "Bridge", "St
                                     "Harbour", "Castle", "Meadow", "River",  "Forest",  "Quarry",
                                     "Orchard", "Hill",   "School", "Well"};
 const char* const kCityNames[] = {"Kelby", "Norwick", "Ashford Vale", "Tarnmouth"};
+// The second half of each district's postcode, districts counted south-west, south-east,
+// north-west, north-east.
+const char* const kPostcodeSectors[] = {"1AB", "2DE", "3HJ", "4NP"};
+// The lane leaves the grid eastwards from this row's last junction.
+constexpr int32_t kLaneRow = 4;
+constexpr int32_t kLaneLength = 200;  // short of the ring road, which it does not reach
 
 // Which grid lines are avenues, and which town streets run one way.
 bool isAvenue(int32_t line) { return line == 2 || line == 5; }
@@ -68,7 +75,8 @@ bool sameName(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-CityWorld::CityWorld(uint32_t seed) {
+CityWorld::CityWorld(uint32_t seed, std::string regionCode)
+    : regionCode_(std::move(regionCode)), seed_(seed) {
     std::mt19937 random(seed);
     const std::vector<std::string> rowNames = shuffled(kRowNames, random);
     const std::vector<std::string> columnNames = shuffled(kColumnNames, random);
@@ -83,6 +91,7 @@ CityWorld::CityWorld(uint32_t seed) {
     }
     constexpr int32_t kMiddle = 4;
     const Point centre = nodes_[static_cast<size_t>(grid[kMiddle][kMiddle])];
+    centre_ = centre;
     const int32_t ringEast = addNode(centre.x + kRoundaboutRadius, centre.y);
     const int32_t ringNorth = addNode(centre.x, centre.y + kRoundaboutRadius);
     const int32_t ringWest = addNode(centre.x - kRoundaboutRadius, centre.y);
@@ -204,6 +213,42 @@ CityWorld::CityWorld(uint32_t seed) {
                   {{east + 2400, motorwayY + 100}});
     (void)addEdge(southBranch, fork, addNode(east + 3500, motorwayY - 800), true, true,
                   {{east + 2400, motorwayY - 100}});
+
+    // A short lane named after the westernmost road ("Mill Lane" to go with "Mill Road"), so
+    // that two streets with houses share their first word. It leaves the grid at its eastern
+    // edge, across town from its namesake, at a junction that the routes of the tests do not
+    // pass, and ends short of the ring road, so no route goes through it; laid last, it leaves
+    // the other roads' ids as they were.
+    namesake_ = kRows;  // column 0: never an avenue
+    lane_ = addStreet(columnNames[0] + " Lane", "", kClassStreet, kTypePlain, 83, true);
+    const Point laneStart = nodes_[static_cast<size_t>(grid[kLaneRow][kColumns - 1])];
+    (void)addEdge(lane_, grid[kLaneRow][kColumns - 1],
+                  addNode(laneStart.x + kLaneLength, laneStart.y), true, true);
+
+    numberHouses();
+}
+
+void CityWorld::numberHouses() {
+    std::string letters;
+    for (const char c : cityName_) {
+        if (std::isalpha(static_cast<unsigned char>(c)) && letters.size() < 2) {
+            letters.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        }
+    }
+    for (size_t d = 0; d < std::size(kPostcodeSectors); ++d) {
+        postcodes_.push_back(letters + std::to_string(d + 1) + " " + kPostcodeSectors[d]);
+    }
+    for (Street& street : streets_) {
+        if (!street.hasHouses || street.edges.empty()) {
+            continue;
+        }
+        street.firstHouse = 1;
+        street.lastHouse = static_cast<int32_t>(street.edges.size()) * kHousesPerBlock;
+        // The district of its first house.
+        const Point start = edges_[static_cast<size_t>(street.edges.front())].shape.front();
+        const size_t district = (start.x >= centre_.x ? 1 : 0) + (start.y >= centre_.y ? 2 : 0);
+        street.postcode = postcodes_[district];
+    }
 }
 
 int32_t CityWorld::addNode(int32_t x, int32_t y) {
@@ -243,28 +288,123 @@ int32_t CityWorld::addEdge(int32_t street, int32_t from, int32_t to, bool forwar
 }
 
 int32_t CityWorld::findAddress(const std::string& name, int32_t number, Place& out) const {
-    for (const Street& street : streets_) {
-        if (!street.hasHouses || !sameName(street.name, name)) {
-            continue;
+    for (size_t s = 0; s < streets_.size(); ++s) {
+        if (streets_[s].hasHouses && sameName(streets_[s].name, name)) {
+            return findHouse(static_cast<int32_t>(s), number, out);
         }
-        if (number < 1) {
-            return kNotFound;
-        }
-        const int32_t block = (number - 1) / kHousesPerBlock;
-        if (block >= static_cast<int32_t>(street.edges.size())) {
-            return kNotFound;
-        }
-        const int32_t edge = street.edges[static_cast<size_t>(block)];
-        // Numbers 1/2, 3/4, ... stand opposite each other, evenly along the block.
-        const int32_t pair = ((number - 1) % kHousesPerBlock) / 2;
-        const int32_t length = edges_[static_cast<size_t>(edge)].length;
-        out.edge = edge;
-        out.along = static_cast<int32_t>((int64_t{2} * pair + 1) * length / kHousesPerBlock);
-        out.houseNumber = number;
-        out.point = pointAlong(edge, out.along);
-        return kOk;
     }
     return kNotFound;
+}
+
+int32_t CityWorld::findHouse(int32_t streetId, int32_t number, Place& out) const {
+    if (streetId < 0 || streetId >= static_cast<int32_t>(streets_.size())) {
+        return kNotFound;
+    }
+    const Street& street = streets_[static_cast<size_t>(streetId)];
+    if (!street.hasHouses || number < street.firstHouse || number > street.lastHouse) {
+        return kNotFound;
+    }
+    const int32_t block = (number - 1) / kHousesPerBlock;
+    const int32_t edge = street.edges[static_cast<size_t>(block)];
+    // Numbers 1/2, 3/4, ... stand opposite each other, evenly along the block.
+    const int32_t pair = ((number - 1) % kHousesPerBlock) / 2;
+    const int32_t length = edges_[static_cast<size_t>(edge)].length;
+    out.edge = edge;
+    out.along = static_cast<int32_t>((int64_t{2} * pair + 1) * length / kHousesPerBlock);
+    out.houseNumber = number;
+    out.point = pointAlong(edge, out.along);
+    out.house = beside(edge, out.along, number % 2 == 1 ? kHouseSetback : -kHouseSetback);
+    return kOk;
+}
+
+int32_t CityWorld::findMiddle(int32_t streetId, Place& out) const {
+    if (streetId < 0 || streetId >= static_cast<int32_t>(streets_.size())) {
+        return kNotFound;
+    }
+    const Street& street = streets_[static_cast<size_t>(streetId)];
+    int64_t total = 0;
+    for (const int32_t edge : street.edges) total += edges_[static_cast<size_t>(edge)].length;
+    int64_t left = total / 2;
+    for (const int32_t edge : street.edges) {
+        const int32_t length = edges_[static_cast<size_t>(edge)].length;
+        if (left <= length) {
+            out.edge = edge;
+            out.along = static_cast<int32_t>(left);
+            out.houseNumber = 0;
+            out.point = pointAlong(edge, out.along);
+            out.house = out.point;
+            return kOk;
+        }
+        left -= length;
+    }
+    return kNotFound;
+}
+
+std::vector<CityWorld::Point> CityWorld::junctions(int32_t first, int32_t second) const {
+    std::vector<Point> out;
+    if (first < 0 || second < 0 || first >= static_cast<int32_t>(streets_.size()) ||
+        second >= static_cast<int32_t>(streets_.size()) || first == second) {
+        return out;
+    }
+    std::vector<int32_t> seen;
+    const std::vector<int32_t>& others = streets_[static_cast<size_t>(second)].edges;
+    for (const int32_t e : streets_[static_cast<size_t>(first)].edges) {
+        const Edge& edge = edges_[static_cast<size_t>(e)];
+        for (const int32_t node : {edge.from, edge.to}) {
+            const bool meets = std::any_of(others.begin(), others.end(), [&](int32_t o) {
+                return edges_[static_cast<size_t>(o)].from == node ||
+                       edges_[static_cast<size_t>(o)].to == node;
+            });
+            if (meets && std::find(seen.begin(), seen.end(), node) == seen.end()) {
+                seen.push_back(node);
+                out.push_back(nodes_[static_cast<size_t>(node)]);
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<CityWorld::Address> CityWorld::sampleAddresses(int32_t count) const {
+    std::vector<int32_t> order{lane_, namesake_};
+    for (size_t s = 0; s < streets_.size(); ++s) {
+        const auto id = static_cast<int32_t>(s);
+        if (streets_[s].hasHouses && id != lane_ && id != namesake_) order.push_back(id);
+    }
+    // A generator of its own, so that the listing leaves the world's own draws alone.
+    std::mt19937 random(seed_ ^ 0x5a5a5a5au);
+    std::vector<Address> out;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t id = order[static_cast<size_t>(k) % order.size()];
+        const Street& street = streets_[static_cast<size_t>(id)];
+        Address address;
+        address.street = id;
+        address.number =
+            street.firstHouse +
+            static_cast<int32_t>(random() %
+                                 static_cast<uint32_t>(street.lastHouse - street.firstHouse + 1));
+        if (findHouse(id, address.number, address.place) == kOk) out.push_back(address);
+    }
+    return out;
+}
+
+CityWorld::Point CityWorld::beside(int32_t edgeId, int32_t along, int32_t left) const {
+    const Edge& edge = edges_[static_cast<size_t>(edgeId)];
+    const Point at = pointAlong(edgeId, along);
+    // The direction of the shape's piece that holds the point.
+    int32_t walked = 0;
+    for (size_t i = 1; i < edge.shape.size(); ++i) {
+        const Point a = edge.shape[i - 1];
+        const Point b = edge.shape[i];
+        const int32_t piece = distance(a.x, a.y, b.x, b.y);
+        if ((along <= walked + piece || i + 1 == edge.shape.size()) && piece > 0) {
+            const double dx = static_cast<double>(b.x - a.x) / piece;
+            const double dy = static_cast<double>(b.y - a.y) / piece;
+            return {at.x + static_cast<int32_t>(std::lround(-dy * left)),
+                    at.y + static_cast<int32_t>(std::lround(dx * left))};
+        }
+        walked += piece;
+    }
+    return at;
 }
 
 int32_t CityWorld::findNearest(Point position, Place& out) const {
@@ -294,6 +434,7 @@ int32_t CityWorld::findNearest(Point position, Place& out) const {
     const Edge& edge = edges_[static_cast<size_t>(out.edge)];
     const Street& street = streets_[static_cast<size_t>(edge.street)];
     out.point = pointAlong(out.edge, out.along);
+    out.house = out.point;
     out.houseNumber = 0;
     if (street.hasHouses && edge.length > 0) {
         const auto block =

@@ -2,12 +2,16 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/String.h"
+#include "net/codec/AddressSearchAnswer.h"
+#include "net/codec/AddressSearchQuery.h"
+#include "net/codec/PlaceFormWriter.h"
 #include "net/codec/RequestHeader.h"
 #include "net/codec/ResponseBuilder.h"
 #include "net/codec/RouteAnswers.h"
 #include "net/codec/RouteRequestBody.h"
 #include "net/codec/RouteUpdateAnswers.h"
 #include "net/codec/RouteUpdateBody.h"
+#include "tools/navserver/AddressSearch.h"
 #include "tools/navserver/CityRoute.h"
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/PackStore.h"
@@ -34,6 +38,7 @@ namespace {
 
 // Message types the server reads, and the answer types it sends.
 enum MessageType : int32_t {
+    kAddressSearch = 2,
     kRouteRequest = 4,
     kRouteRequestAlternate = 9,
     kSessionRequest = 8,
@@ -45,6 +50,7 @@ enum MessageType : int32_t {
     kAudit = 23,
 };
 enum AnswerType : int32_t {
+    kAddressAnswer = AddressSearchAnswer::kAnswerType,
     kRouteFirstPart = 5,
     kRouteSecondPart = 6,
     kSessionReply = 11,
@@ -88,7 +94,8 @@ struct Outcome {
     bool failed = false;
     int32_t code = 0;
     std::string text;
-    // Appended to the request's log line (" kind=K origin=LAT,LON" for a route request).
+    // Appended to the request's log line (" end=LAT,LON kind=K origin=LAT,LON" for a route
+    // request).
     std::string note;
 
     static Outcome error(int32_t code, std::string text) {
@@ -186,7 +193,7 @@ void writePlace(Payload& out, const CityWorld& world, const CityWorld::Place& pl
 struct NavServer::Impl {
     explicit Impl(ServerOptions o)
         : options(std::move(o)),
-          world(options.worldSeed),
+          world(options.worldSeed, options.worldRegion),
           packs(options.resFolder, options.newerPack) {}
 
     // A session's drive, as traffic needs it: the end points of its last route, the route, the
@@ -205,6 +212,7 @@ struct NavServer::Impl {
     Outcome session(ByteStream& in);
     Outcome sync(ByteStream& in);
     Outcome point(ByteStream& in);
+    Outcome addressSearch(ByteStream& in);
     Outcome route(ByteStream& in, const std::string& sid);
     Outcome routeUpdate(ByteStream& in, const std::string& sid);
     // The answers of a route: its parameters, then its records.
@@ -349,6 +357,8 @@ Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in, const std::
             return Outcome();
         case kPointRequest:
             return point(in);
+        case kAddressSearch:
+            return addressSearch(in);
         case kRouteRequest:
         case kRouteRequestAlternate:
             return route(in, sid);
@@ -466,6 +476,53 @@ Outcome NavServer::Impl::point(ByteStream& in) {
     return outcome;
 }
 
+Outcome NavServer::Impl::addressSearch(ByteStream& in) {
+    AddressSearchQuery query;
+    if (query.read(in) != ByteStream::kOk) {
+        return Outcome::error(kErrBadRequest, "Unreadable address search");
+    }
+    const std::vector<PlaceFormWriter::Place> found = AddressSearch(world).find(query);
+    // The window asked for: from the first index, at most last - first + 1 places.
+    const int64_t first = std::max(0, query.firstResult);
+    const int64_t wanted = std::max<int64_t>(0, int64_t{query.lastResult} - first + 1);
+    const auto total = static_cast<int64_t>(found.size());
+    AddressSearchAnswer answer;
+    answer.totalMatches = static_cast<int32_t>(total);
+    answer.firstIndex = static_cast<int32_t>(first);
+    Payload payload;
+    for (int64_t i = first; i < total && i - first < wanted; ++i) {
+        ByteStream place(256);
+        payload.take(PlaceFormWriter::writePlace(place, found[static_cast<size_t>(i)]));
+        answer.places.push_back(ResponseBuilder::unreadBytes(place));
+    }
+    payload.take(answer.write(payload.stream()));
+    Outcome outcome;
+    if (!payload.ok()) {
+        outcome = Outcome::error(kErrBadRequest, "Address search answer too large");
+    } else {
+        outcome.answers.push_back(payload.chunk(kAddressAnswer));
+    }
+    // The log keeps each text in quotes, with the bytes that would break the line shown as '?'.
+    const auto quoted = [](const String& text) {
+        std::string out = utf8Of(text);
+        for (char& c : out) {
+            if (static_cast<unsigned char>(c) < ' ' || c == '"' || c == 0x7f) c = '?';
+        }
+        return "\"" + out + "\"";
+    };
+    outcome.note =
+        " first=" + std::to_string(query.firstResult) +
+        " last=" + std::to_string(query.lastResult) + " data=" + quoted(query.dataSet) +
+        " region=" + quoted(query.regionCode) + " country=" + quoted(query.countryText) +
+        " state=" + quoted(query.stateText) + " city=" + quoted(query.city) +
+        " street=" + quoted(query.street) + " number=" + quoted(query.houseNumber) +
+        " second=" + quoted(query.secondStreet) + " postcode=" + quoted(query.postalCode) +
+        " reserved=" + std::to_string(query.reservedA) + "," + std::to_string(query.reservedB) +
+        " free=" + std::to_string(query.freeText) + " matches=" + std::to_string(total) +
+        " results=" + std::to_string(answer.places.size());
+    return outcome;
+}
+
 int32_t NavServer::Impl::resolve(const RequestPlace& request, CityWorld::Place& out) const {
     const std::string street = utf8Of(request.texts[2]);
     if (!street.empty()) {
@@ -530,6 +587,13 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
     if (world.findRoute(origin, destination, pieces) != CityWorld::kOk) {
         return Outcome::error(kErrNoRoute, "No route found");
     }
+    // Where the route ends, before the request's own fields, so that the log shows how near
+    // the destination asked for it comes.
+    int32_t endLatitude = kUnset;
+    int32_t endLongitude = kUnset;
+    (void)CityWorld::toDegrees(destination.point, endLatitude, endLongitude);
+    const std::string noted =
+        " end=" + std::to_string(endLatitude) + "," + std::to_string(endLongitude) + note;
     RouteAnswers::TrafficOffer offer;
     bool offering = false;
     {
@@ -548,11 +612,11 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
     }
     if (!offering) {
         Outcome outcome = routeAnswers(pieces);
-        outcome.note = note;
+        outcome.note = noted;
         return outcome;
     }
     Outcome outcome;
-    outcome.note = note + " traffic";
+    outcome.note = noted + " traffic";
     Payload parameters;
     RouteUpdateAnswers::Parameters values;
     values.routeIds = {1};

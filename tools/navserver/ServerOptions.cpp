@@ -16,10 +16,14 @@ bool toInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
 }  // namespace
 
 const char* ServerOptions::usage() {
-    return "navserver [--port N] [--world-seed S] [--res DIR] [--newer-pack NAME] [--log FILE]\n"
+    return "navserver [--port N] [--world-seed S] [--world-region CODE] [--res DIR]\n"
+           "          [--newer-pack NAME] [--log FILE]\n"
            "          [--fault-type T] [--http-status 500|404] [--error-chunk CODE:TEXT]\n"
            "          [--stall-after N] [--stall-ms MS] [--close-after N] [--gzip] [--force-61]\n"
-           "          [--hold-ms MS] [--traffic] [--traffic-change-at N] [--traffic-offer-at N]\n";
+           "          [--hold-ms MS] [--traffic] [--traffic-change-at N] [--traffic-offer-at N]\n"
+           "navserver --addresses N [--world-seed S] [--world-region CODE]\n"
+           "          prints N addresses of the world (city, street, house number, postcode,\n"
+           "          latitude and longitude in microdegrees, tab-separated) and exits\n";
 }
 
 bool ServerOptions::parse(const std::vector<std::string>& args, std::string& error) {
@@ -56,6 +60,15 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
         } else if (flag == "--world-seed") {
             if (!intValue(0, std::numeric_limits<uint32_t>::max())) return false;
             worldSeed = static_cast<uint32_t>(number);
+        } else if (flag == "--world-region") {
+            if (value.empty()) {
+                error = "bad value for --world-region: an empty region code";
+                return false;
+            }
+            worldRegion = value;
+        } else if (flag == "--addresses") {
+            if (!intValue(1, kMaxAddresses)) return false;
+            addresses = static_cast<int32_t>(number);
         } else if (flag == "--res") {
             resFolder = value;
         } else if (flag == "--newer-pack") {

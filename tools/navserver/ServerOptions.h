@@ -12,6 +12,10 @@ namespace kelvor {
 struct ServerOptions {
     int32_t port = 0;  // 0: any free port
     uint32_t worldSeed = 1;
+    std::string worldRegion = "GB--";  // the region code of the world's places
+    // With a count above 0 the program prints that many addresses of its world and exits.
+    int32_t addresses = 0;
+    static constexpr int32_t kMaxAddresses = 100000;
     std::string resFolder;  // the packs of the resource sync; empty: none
     std::string newerPack;  // a pack handed out with a newer version
     std::string logFile;    // request log lines are also appended here when set
