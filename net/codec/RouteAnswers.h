@@ -1,6 +1,29 @@
 // The server's side of the route answers: a route or picture package (answer 9), the
 // locations of a route map (answer 7) and the traffic alternatives (answer 33), written as the
 // client's route result and traffic controller read them.
+//
+// What the values of a map view (answer 9 to a map request, type 6) mean; the stand-in server
+// writes them so and the navigation handler and the NavHelper read them back so:
+// | Where                        | Meaning                                                     |
+// |------------------------------|-------------------------------------------------------------|
+// | answer 9's i32 (distance)    | the record id that the answer 7 of the same view names     |
+// | answer 9's i8 (flag)         | the zoom index of the view, 0..12 (-1 none: the server     |
+// |                              | echoes the request's zoom byte); a traffic alternative's   |
+// |                              | picture carries the alternative's id here instead          |
+// | answer 9's i16 (value)       | the view id, 0..32767, that a stored-view request (kind 2) |
+// |                              | names to get the view again (65535, read as -1, none); a   |
+// |                              | planned route's step index rides here                      |
+// | package header 0, 1          | the view centre's latitude and longitude (microdegrees)    |
+// | package header 2             | the reference: the projection's meridian (setOrigin)       |
+// | package header 3, 4          | span x and span y (tenths of a metre, as the request's)    |
+// | package header 5             | the view angle in degrees (0: north up)                    |
+// | package i16                  | the zoom pair of the request                               |
+// | package byte block           | the picture: a PNG drawn at the asked size                 |
+// | package server time          | the second of the day the view was made: the target's      |
+// |                              | update time                                                |
+// | package named entries        | the target's records (kind as image id, text); none for a  |
+// |                              | plain map                                                  |
+// | answer 7                     | the record id, two values 0, then the places in the view   |
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "core/ResourceSync.h"
 #include "foundation/AppLocation.h"
 #include "foundation/ByteStream.h"
+#include "foundation/GeoProjection.h"
 #include "foundation/PlaneGeometry.h"
 #include "guidance/RouteData.h"
 #include "guidance/RouteWalk.h"
@@ -12,6 +13,7 @@
 #include "net/KeepAliveMessage.h"
 #include "net/NetRequest.h"
 #include "net/PointMessage.h"
+#include "navigation/RouteResult.h"
 #include "net/ServerRequest.h"
 #include "tests/support/FakeHttpExchange.h"
 #include "tests/support/LocationFakes.h"
@@ -19,6 +21,7 @@
 #include "tools/navserver/CityWorld.h"
 
 #include <curl/curl.h>
+#include <png.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -914,6 +917,271 @@ TEST(NavServerTest, EachFaultReachesTheClientAsItsErrorCode) {
             EXPECT_EQ(heard.text, c.text);
         }
     }
+}
+
+// A map request body (type 6) as the client's map request writes it: kind 1 around a
+// position, 2 a stored view, 3 the current view.
+struct MapAsk {
+    int32_t kind = 1;
+    int32_t spanX = 5000;
+    int32_t spanY = 5000;
+    int32_t width = 240;
+    int32_t height = 200;
+    int32_t zoomPair = 0x0305;
+    int32_t zoom = 255;
+    int32_t latitude = Location::kUnset;
+    int32_t longitude = Location::kUnset;
+    int32_t viewId = 0xffff;
+};
+
+Bytes mapBody(const MapAsk& ask) {
+    ByteStream out(256);
+    FakeLocationContext context;
+    int32_t s = out.writeByte(5) | out.writeByte(100) | out.writeInt(ask.spanX) |
+                out.writeInt(ask.spanY) | out.writeShort(ask.width) | out.writeShort(ask.height) |
+                out.writeShort(200) | out.writeShort(ask.zoomPair);
+    for (const int32_t value : {1, 0, 3, 0, ask.kind}) s |= out.writeByte(value);
+    if (ask.kind == 1) {
+        AppLocation place(context, Location::kKindCoordinates);
+        place.latitude = ask.latitude;
+        place.longitude = ask.longitude;
+        s |= place.writeTo(out, false, false) | out.writeByte(ask.zoom);
+    } else if (ask.kind == 2) {
+        s |= out.writeByte(ask.zoom) | out.writeShort(ask.viewId) | out.writeByte(255);
+    } else {
+        s |= out.writeByte(ask.zoom);
+    }
+    EXPECT_EQ(s, 0);
+    return unread(out);
+}
+
+// The plain body (kind 4) of the traffic alternatives' pictures.
+Bytes plainMapBody(int32_t width, int32_t height) {
+    ByteStream out(64);
+    int32_t s = out.writeByte(5) | out.writeByte(100) | out.writeInt(0) | out.writeInt(0) |
+                out.writeShort(width) | out.writeShort(height) | out.writeShort(120) |
+                out.writeShort(0);
+    for (const int32_t value : {0, 0, 0, 0}) s |= out.writeByte(value);
+    EXPECT_EQ(s, 0);
+    return unread(out);
+}
+
+// A decoded PNG: its size and RGB pixels.
+struct Decoded {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgb;
+
+    std::array<int32_t, 3> at(int32_t x, int32_t y) const {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) +
+                          static_cast<size_t>(x)) *
+                         3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+bool decodePng(const std::vector<uint8_t>& bytes, Decoded& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) return false;
+    image.format = PNG_FORMAT_RGB;
+    out.width = static_cast<int32_t>(image.width);
+    out.height = static_cast<int32_t>(image.height);
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+}
+
+// An answer 9 read as the client's route result reads it.
+struct ReadView {
+    explicit ReadView(testing::FakeRequestHost& host) : result(host.platform, context) {
+        result.init(nullptr);
+    }
+    bool read(const Bytes& bytes) {
+        ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return result.read(in) == RouteResult::kStatusRead && in.available() == 0;
+    }
+    // Answer 7: the record id it names, and the places into the result.
+    int32_t readPlaces(const Bytes& bytes) {
+        ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        int32_t id = 0;
+        EXPECT_EQ(in.readInt(id), 0);
+        EXPECT_EQ(result.readLocations(in), 0);
+        EXPECT_EQ(in.available(), 0);
+        return id;
+    }
+    int32_t header(int32_t i) const { return result.package()->headerValue(i); }
+
+    FakeLocationContext context;
+    RouteResult result;
+};
+
+TEST(NavServerMapView, AViewIsAPictureOfTheAskedSizeFollowedByThePlacesInIt) {
+    const CityWorld world(kSeed);
+    const End from{world.streets()[0].name, 5};
+    const End to{world.streets()[15].name, 130};
+    const CityWorld::Point destination = placeOf(world, to);
+    int32_t latitude = 0;
+    int32_t longitude = 0;
+    ASSERT_TRUE(CityWorld::toDegrees(destination, latitude, longitude));
+    Session client;
+    ASSERT_FALSE(client.startSession().empty());
+    ASSERT_TRUE(client.exchange(4, routeBody(from, to)).done);
+
+    struct Case {
+        const char* name;
+        MapAsk ask;
+        bool storesView;
+    };
+    const Case cases[] = {
+        {"around the destination", {1, 5000, 5000, 240, 200, 0x0305, 4, latitude, longitude},
+         true},
+        {"the current view, wider", {3, 20000, 20000, 160, 160, 7, 255}, true},
+        {"plain: the route being driven", {4, 0, 0, 120, 90, 0, 255}, false},
+    };
+    int32_t lastRecord = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes body = c.ask.kind == 4 ? plainMapBody(c.ask.width, c.ask.height)
+                                           : mapBody(c.ask);
+        const Heard heard = client.exchange(6, body);
+        ASSERT_TRUE(heard.done) << heard.code << " " << heard.text;
+        ASSERT_EQ(heard.types(), (std::vector<int32_t>{9, 7}));
+        ReadView view(client.host);
+        ASSERT_TRUE(view.read(heard.answers[0].second));
+        const RouteResult& result = view.result;
+        EXPECT_GT(result.distance(), lastRecord);  // a new record id each time
+        lastRecord = result.distance();
+        EXPECT_EQ(result.flag(), c.ask.zoom == 255 ? -1 : c.ask.zoom);
+        EXPECT_EQ(result.value() >= 0, c.storesView);
+        if (c.ask.kind != 4) {
+            EXPECT_EQ(view.header(0), latitude);
+            EXPECT_EQ(view.header(1), longitude);
+            EXPECT_EQ(view.header(3), c.ask.spanX);
+            EXPECT_EQ(view.header(4), c.ask.spanY);
+        }
+        EXPECT_EQ(view.header(2), CityWorld::kOriginLongitude);
+        EXPECT_EQ(view.header(5), 0);
+        EXPECT_EQ(result.package()->value16(), c.ask.kind == 4 ? 0 : c.ask.zoomPair);
+        Decoded picture;
+        ASSERT_TRUE(decodePng(result.package()->bytes(), picture));
+        EXPECT_EQ(picture.width, c.ask.width);
+        EXPECT_EQ(picture.height, c.ask.height);
+        if (c.ask.kind != 4) {
+            // The destination, at the view's centre, is marked there.
+            EXPECT_EQ(picture.at(c.ask.width / 2, c.ask.height / 2),
+                      (std::array<int32_t, 3>{200, 30, 30}));
+        }
+
+        // Answer 7 names the record; its places lie in the view and include the route's
+        // destination.
+        EXPECT_EQ(view.readPlaces(heard.answers[1].second), result.distance());
+        bool destinationListed = false;
+        for (const auto& place : result.locations()) {
+            EXPECT_EQ(place->storedKind, 1);
+            GeoProjection centre;
+            centre.setOrigin(view.header(0), view.header(1), view.header(2));
+            ASSERT_TRUE(centre.toMetres(place->latitude, place->longitude));
+            EXPECT_LE(std::abs(centre.first()), view.header(3) / 20 + 1);
+            EXPECT_LE(std::abs(centre.second()), view.header(4) / 20 + 1);
+            destinationListed |= place->latitude == latitude && place->longitude == longitude &&
+                                 textOf(place->text3) == world.streets()[15].name &&
+                                 textOf(place->text4) == "130";
+        }
+        EXPECT_TRUE(destinationListed);
+    }
+    EXPECT_TRUE(client.server.requestLog().back().find(" kind=4 centre=") != std::string::npos);
+    const std::string first = client.server.requestLog()[client.server.requestLog().size() - 3];
+    EXPECT_TRUE(first.find("answers=9,7,end kind=1 centre=" + std::to_string(latitude) + "," +
+                           std::to_string(longitude) + " spans=5000,5000") != std::string::npos)
+        << first;
+}
+
+TEST(NavServerMapView, AStoredViewIsServedAgainByTheIdItWasHandedOut) {
+    const CityWorld world(kSeed);
+    int32_t latitude = 0;
+    int32_t longitude = 0;
+    ASSERT_TRUE(CityWorld::toDegrees(addressPoint(world, world.streets()[3].name, 45), latitude,
+                                     longitude));
+    Session client;
+    ASSERT_FALSE(client.startSession().empty());
+    // Before any view there is no current one.
+    EXPECT_EQ(client.exchange(6, mapBody({3})).code, NavServer::kErrNotServed);
+    const Heard first =
+        client.exchange(6, mapBody({1, 8000, 6000, 200, 150, 1, 255, latitude, longitude}));
+    ASSERT_EQ(first.types(), (std::vector<int32_t>{9, 7}));
+    ReadView handedOut(client.host);
+    ASSERT_TRUE(handedOut.read(first.answers[0].second));
+    const int32_t viewId = handedOut.result.value();
+    ASSERT_GE(viewId, 0);
+    // Another view in between: the stored one is still served by its id.
+    ASSERT_TRUE(client.exchange(6, mapBody({1, 5000, 5000, 200, 150, 1, 255, 47010000, 8010000}))
+                    .done);
+
+    MapAsk stored{2, 0, 0, 320, 240};
+    stored.viewId = viewId;
+    const Heard again = client.exchange(6, mapBody(stored));
+    ASSERT_TRUE(again.done) << again.code << " " << again.text;
+    ASSERT_EQ(again.types(), (std::vector<int32_t>{9, 7}));
+    ReadView view(client.host);
+    ASSERT_TRUE(view.read(again.answers[0].second));
+    EXPECT_EQ(view.result.value(), viewId);
+    EXPECT_NE(view.result.distance(), handedOut.result.distance());
+    EXPECT_EQ(view.header(0), latitude);
+    EXPECT_EQ(view.header(1), longitude);
+    EXPECT_EQ(view.header(3), 8000);
+    EXPECT_EQ(view.header(4), 6000);
+    Decoded picture;
+    ASSERT_TRUE(decodePng(view.result.package()->bytes(), picture));
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(view.readPlaces(again.answers[1].second), view.result.distance());
+    EXPECT_EQ(view.result.locations().size(), 1u);  // the house the view was asked around
+
+    stored.viewId = viewId + 100;
+    const Heard unknown = client.exchange(6, mapBody(stored));
+    EXPECT_TRUE(unknown.failed);
+    EXPECT_EQ(unknown.code, NavServer::kErrNotServed);
+}
+
+TEST(NavServerMapView, APlainRequestDuringAnOfferGetsAPictureOfEachAlternative) {
+    const CityWorld world(kSeed);
+    ServerOptions options;
+    options.traffic = true;
+    Session client(options);
+    ASSERT_FALSE(client.startSession().empty());
+    const Heard offered =
+        client.exchange(4, routeBody({world.streets()[0].name, 5}, {world.streets()[15].name, 130}, 2));
+    ASSERT_EQ(offered.types(), (std::vector<int32_t>{18, 33}));
+    Offer offer;
+    ASSERT_TRUE(readOffer(offered.answers[1].second, offer));
+    const Heard pictures = client.exchange(6, plainMapBody(100, 80));
+    ASSERT_TRUE(pictures.done);
+    ASSERT_EQ(pictures.types(), (std::vector<int32_t>{9, 9}));
+    for (size_t i = 0; i < 2; ++i) {
+        ReadView view(client.host);
+        ASSERT_TRUE(view.read(pictures.answers[i].second));
+        EXPECT_EQ(view.result.flag() & 0xff, offer.alternatives[i].id);
+        Decoded picture;
+        ASSERT_TRUE(decodePng(view.result.package()->bytes(), picture));
+        EXPECT_EQ(picture.height, 80);
+    }
+}
+
+TEST(NavServerMapView, BadBodiesGetAnErrorChunkAndTheServerGoesOn) {
+    Session client;
+    ASSERT_FALSE(client.startSession().empty());
+    const Bytes whole = mapBody({1, 5000, 5000, 100, 100, 0, 255, 47001000, 8001000});
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const Heard heard = client.exchange(6, Bytes(whole.begin(), whole.begin() + cut));
+        EXPECT_TRUE(heard.failed);
+        EXPECT_EQ(heard.code, NavServer::kErrBadRequest);
+    }
+    for (const MapAsk& ask : {MapAsk{1, 5000, 5000, 0, 100, 0, 255, 47001000, 8001000},
+                              MapAsk{1, 5000, 5000, 100, 5000, 0, 255, 47001000, 8001000},
+                              MapAsk{1, 5000, 5000, 100, 100}}) {
+        EXPECT_EQ(client.exchange(6, mapBody(ask)).code, NavServer::kErrBadRequest);
+    }
+    EXPECT_EQ(client.exchange(6, whole).types(), (std::vector<int32_t>{9, 7}));
 }
 
 }  // namespace

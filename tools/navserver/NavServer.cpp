@@ -1,10 +1,14 @@
 #include "tools/navserver/NavServer.h"
 
 #include "foundation/ByteStream.h"
+#include "foundation/LocationContext.h"
+#include "platform/Image.h"
+#include "foundation/StoredLocation.h"
 #include "foundation/String.h"
 #include "net/codec/AddressSearchAnswer.h"
 #include "net/codec/AddressSearchQuery.h"
 #include "net/codec/PlaceFormWriter.h"
+#include "net/codec/MapRequestBody.h"
 #include "net/codec/RequestHeader.h"
 #include "net/codec/ResponseBuilder.h"
 #include "net/codec/RouteAnswers.h"
@@ -12,7 +16,9 @@
 #include "net/codec/RouteUpdateAnswers.h"
 #include "net/codec/RouteUpdateBody.h"
 #include "tools/navserver/AddressSearch.h"
+#include "tools/navserver/CityMapView.h"
 #include "tools/navserver/CityRoute.h"
+#include "tools/navserver/MapPicture.h"
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/PackStore.h"
 
@@ -30,6 +36,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace kelvor {
@@ -42,6 +49,7 @@ enum MessageType : int32_t {
     kRouteRequest = 4,
     kRouteRequestAlternate = 9,
     kSessionRequest = 8,
+    kMapRequest = 6,
     kPointRequest = 10,
     kSyncRequest = 11,
     kRouteUpdate = 14,
@@ -80,6 +88,17 @@ constexpr int32_t kFirstClientId = 1000;
 // The location kind of a place with a street and house number.
 constexpr int32_t kHouseKind = 1;
 constexpr int32_t kUnset = INT32_MIN;
+// Map views: the span of a view that asks for none (tenths of a metre), the largest span the
+// server draws, how many views a session keeps for stored-view requests, and the highest
+// view id (ids run 0..32767 and round again).
+constexpr int32_t kDefaultSpan = 5000;
+constexpr int32_t kMaxSpan = 10000000;
+constexpr size_t kStoredViews = 64;
+constexpr int32_t kMaxViewId = 32767;
+constexpr int32_t kNoViewId = 0xffff;
+constexpr int32_t kZoomLevels = 13;
+constexpr int32_t kZoomBaseSpan = 200;
+constexpr int32_t kZoomFactor = 10;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -204,11 +223,34 @@ struct NavServer::Impl {
         CityWorld::Place destination;
         std::vector<CityWorld::Piece> pieces;
         std::map<int32_t, std::vector<int32_t>> offered;
+        // The ids of the alternatives of the last offer, whose pictures a plain map asks for.
+        std::vector<int32_t> offer;
         int32_t updates = 0;
         int32_t nextId = 1;
     };
 
+    // A session's map views: the record ids and view ids handed out, its last view (what a
+    // request for the current view moves from) and the views kept for stored-view requests.
+    struct MapView {
+        int32_t latitude = 0;
+        int32_t longitude = 0;
+        int32_t spanX = 0;
+        int32_t spanY = 0;
+        std::optional<CityWorld::Place> place;  // the place the view was asked around
+    };
+    struct MapViews {
+        int32_t nextRecord = 1;
+        int32_t nextViewId = 0;
+        std::optional<MapView> last;
+        std::map<int32_t, MapView> stored;
+        std::deque<int32_t> storedOrder;
+    };
+
     Outcome handleMessage(int32_t type, ByteStream& in, const std::string& sid);
+    // Type 6: a map view (answer 9) and the places in it (answer 7), or the pictures of the
+    // offered alternatives for a plain request while an offer holds.
+    Outcome mapView(ByteStream& in, const std::string& sid);
+    Outcome alternativePictures(const MapRequestBody& request, const Drive& drive);
     Outcome session(ByteStream& in);
     Outcome sync(ByteStream& in);
     Outcome point(ByteStream& in);
@@ -258,6 +300,7 @@ struct NavServer::Impl {
     std::deque<std::string> lines;
     std::deque<std::vector<NavServer::Turn>> turns;  // the last options.routeTurnsKept routes
     std::map<std::string, Drive> drives;             // session id -> its drive
+    std::map<std::string, MapViews> maps;            // session id -> its map views
 };
 
 namespace {
@@ -325,6 +368,7 @@ void NavServer::Impl::expireSessions(int64_t now) {
         return now - session.second > options.sessionIdleMs;
     });
     std::erase_if(drives, [&](const auto& drive) { return !sessions.contains(drive.first); });
+    std::erase_if(maps, [&](const auto& views) { return !sessions.contains(views.first); });
 }
 
 std::string NavServer::Impl::newSession(int64_t now) {
@@ -366,6 +410,8 @@ Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in, const std::
             return routeUpdate(in, sid);
         case kPlannedRoute:
             return Outcome::error(kErrNotServed, "Planned routes are not served");
+        case kMapRequest:
+            return mapView(in, sid);
         default:
             return Outcome::error(kErrBadRequest, "Unknown request type " + std::to_string(type));
     }
@@ -561,6 +607,7 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
                 return outcome;
             }
             drive->second.pieces = pieces;
+            drive->second.offer.clear();  // an alternative was chosen: the offer is over
             keepTurns(turnsOf(world, pieces));
         }
         Outcome outcome = routeAnswers(pieces);
@@ -603,6 +650,7 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
         drive.destination = destination;
         drive.pieces = pieces;
         drive.updates = 0;
+        drive.offer.clear();
         // A drive that wants traffic is offered the alternatives in place of a route.
         offering = options.traffic && request.trafficMode != 0 && request.kind == 0 &&
                    offerAlternatives(drive, offer);
@@ -717,6 +765,7 @@ bool NavServer::Impl::offerAlternatives(Drive& drive, RouteAnswers::TrafficOffer
     second.summary = summary("Route B", aroundMetres, aroundMs, 0);
     second.choice = 3;
     offer.alternatives = {first, second};
+    drive.offer = {first.id, second.id};
     return true;
 }
 
@@ -896,6 +945,264 @@ void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& 
     if (gzip) line += " gzip";
     log(line + outcome.note);
     sendBytes(response, builder.bytes(), faulted);
+}
+
+namespace {
+
+// The places of the server's answers are the client's own location classes; they need a
+// context for nothing but their context value.
+class ServerPlaces : public LocationContext {
+public:
+    int32_t contextValue() const override { return 0; }
+    const TextSource* textSource() const override { return nullptr; }
+    const CoordinateFormatter* coordinateFormatter() const override { return nullptr; }
+    void getImage(SharedRef<Image>& out, int32_t, int32_t) override { out.reset(); }
+};
+
+// A place of the world in the stored form that answer 7 lists: a house (kind 1) with its
+// street and number, or a point of a road without a number.
+std::unique_ptr<StoredLocation> storedPlace(LocationContext& context, const CityWorld& world,
+                                            const CityWorld::Place& place) {
+    auto out = std::make_unique<StoredLocation>(context);
+    const CityWorld::Edge& edge = world.edges()[static_cast<size_t>(place.edge)];
+    const std::string& street = world.streets()[static_cast<size_t>(edge.street)].name;
+    const std::string number =
+        place.houseNumber > 0 ? std::to_string(place.houseNumber) : std::string();
+    const std::string line =
+        (number.empty() ? street : number + " " + street) + ", " + world.cityName();
+    out->storedKind = kHouseKind;
+    out->text2 = String(world.cityName().c_str());
+    out->text3 = String(street.c_str());
+    out->text4 = String(number.c_str());
+    out->text7 = String(line.c_str());
+    out->storedText4 = String(line.c_str());
+    int32_t latitude = kUnset;
+    int32_t longitude = kUnset;
+    if (CityWorld::toDegrees(place.point, latitude, longitude)) {
+        out->latitude = latitude;
+        out->longitude = longitude;
+    }
+    return out;
+}
+
+// The span a zoom index of the request asks for (ten times the level's), 0 for none.
+int32_t zoomSpan(int32_t zoom) {
+    if (zoom < 0 || zoom >= kZoomLevels) return 0;
+    return (kZoomBaseSpan << zoom) * kZoomFactor;
+}
+
+}  // namespace
+
+Outcome NavServer::Impl::alternativePictures(const MapRequestBody& request, const Drive& drive) {
+    Outcome outcome;
+    for (const int32_t id : drive.offer) {
+        const auto offered = drive.offered.find(id);
+        std::vector<CityWorld::Piece> pieces;
+        if (offered == drive.offered.end() ||
+            world.findRoute(drive.origin, drive.destination, pieces, offered->second) !=
+                CityWorld::kOk) {
+            continue;
+        }
+        // The view holds the whole route with a tenth to spare on each side.
+        int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+        for (const CityWorld::Piece& piece : pieces) {
+            for (const CityWorld::Point& point : world.pieceShape(piece)) {
+                minX = std::min(minX, point.x);
+                minY = std::min(minY, point.y);
+                maxX = std::max(maxX, point.x);
+                maxY = std::max(maxY, point.y);
+            }
+        }
+        if (minX > maxX) continue;
+        CityMapView::Spec spec;
+        if (!CityWorld::toDegrees({(minX + maxX) / 2, (minY + maxY) / 2}, spec.latitude,
+                                  spec.longitude)) {
+            continue;
+        }
+        spec.reference = CityWorld::kOriginLongitude;
+        const int32_t extent = std::max(std::max(maxX - minX, maxY - minY), 100);
+        spec.spanX = spec.spanY = std::min(kMaxSpan, extent * 12);
+        spec.width = request.width;
+        spec.height = request.height;
+        RouteAnswers::Package package;
+        if (!CityMapView(spec).draw(world, pieces, {}, package.bytes)) {
+            return Outcome::error(kErrBadRequest, "Bad picture size");
+        }
+        package.header[0] = spec.latitude;
+        package.header[1] = spec.longitude;
+        package.header[2] = spec.reference;
+        package.header[3] = spec.spanX;
+        package.header[4] = spec.spanY;
+        package.value16 = request.zoomPair;
+        package.serverTime = static_cast<int32_t>(std::time(nullptr) % 86400);
+        Payload picture;
+        picture.take(RouteAnswers::writePicture(picture.stream(), id, package));
+        outcome.answers.push_back(picture.chunk(RouteAnswers::kRouteAnswer));
+    }
+    outcome.note = " kind=4 pictures=" + std::to_string(outcome.answers.size());
+    return outcome;
+}
+
+Outcome NavServer::Impl::mapView(ByteStream& in, const std::string& sid) {
+    enum Kind : int32_t { kAround = 1, kStored = 2, kCurrent = 3, kPlain = 4 };
+    MapRequestBody request;
+    if (request.read(in) != ByteStream::kOk) {
+        return Outcome::error(kErrBadRequest, "Unreadable map request");
+    }
+    if (request.width < 1 || request.height < 1 || request.width > MapPicture::kMaxSide ||
+        request.height > MapPicture::kMaxSide) {
+        return Outcome::error(kErrBadRequest, "Bad view size");
+    }
+    std::vector<CityWorld::Piece> route;
+    std::vector<CityWorld::Place> places;
+    MapView view;
+    int32_t recordId = 0;
+    int32_t viewId = kNoViewId;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        MapViews& views = maps[sid];
+        const auto found = drives.find(sid);
+        const Drive* drive = found != drives.end() ? &found->second : nullptr;
+        if (request.kind == kPlain && drive != nullptr && !drive->offer.empty()) {
+            const Drive copy = *drive;
+            lock.unlock();  // drawing takes a while
+            return alternativePictures(request, copy);
+        }
+        bool spansGiven = false;
+        switch (request.kind) {
+            case kAround:
+                if (request.place.latitude == kUnset || request.place.longitude == kUnset) {
+                    return Outcome::error(kErrBadRequest, "A map view needs a centre");
+                }
+                view.latitude = request.place.latitude;
+                view.longitude = request.place.longitude;
+                if (CityWorld::Place place; resolve(request.place, place) == CityWorld::kOk) {
+                    view.place = place;
+                }
+                break;
+            case kStored: {
+                const auto stored = views.stored.find(request.viewId);
+                if (stored == views.stored.end()) {
+                    Outcome outcome = Outcome::error(kErrNotServed, "Unknown view");
+                    outcome.note = " kind=2 view=" + std::to_string(request.viewId);
+                    return outcome;
+                }
+                view = stored->second;
+                viewId = request.viewId;
+                spansGiven = true;
+                break;
+            }
+            case kCurrent:
+                if (!views.last) {
+                    return Outcome::error(kErrNotServed, "No current view");
+                }
+                view = *views.last;
+                break;
+            default:
+                if (drive != nullptr && !drive->pieces.empty()) {
+                    // A plain map shows the route being driven.
+                    const CityWorld::Point a = drive->origin.point;
+                    const CityWorld::Point b = drive->destination.point;
+                    if (!CityWorld::toDegrees({(a.x + b.x) / 2, (a.y + b.y) / 2}, view.latitude,
+                                              view.longitude)) {
+                        return Outcome::error(kErrBadRequest, "No view of the route");
+                    }
+                    const int32_t extent = std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
+                    view.spanX = view.spanY = std::min(kMaxSpan, std::max(extent, 100) * 12);
+                    spansGiven = true;
+                } else if (views.last) {
+                    view = *views.last;
+                } else if (!CityWorld::toDegrees({0, 0}, view.latitude, view.longitude)) {
+                    return Outcome::error(kErrBadRequest, "No view");
+                }
+                break;
+        }
+        // The request's own spans, else those of its zoom index, else the kept ones, else the
+        // spans of the last view (a moved view keeps its scale), else the default.
+        if (request.kind != kStored && request.spanX > 0 && request.spanY > 0) {
+            view.spanX = request.spanX;
+            view.spanY = request.spanY;
+        } else if (zoomSpan(request.zoom) > 0) {
+            view.spanX = view.spanY = zoomSpan(request.zoom);
+        } else if (!spansGiven && views.last) {
+            view.spanX = views.last->spanX;
+            view.spanY = views.last->spanY;
+        } else if (!spansGiven) {
+            view.spanX = view.spanY = kDefaultSpan;
+        }
+        view.spanX = std::clamp(view.spanX, 1, kMaxSpan);
+        view.spanY = std::clamp(view.spanY, 1, kMaxSpan);
+        if (drive != nullptr && !drive->pieces.empty()) {
+            route = drive->pieces;
+            places = {drive->origin, drive->destination};
+        }
+        if (view.place) places.insert(places.begin(), *view.place);
+        recordId = views.nextRecord;
+        views.nextRecord = views.nextRecord % INT32_MAX + 1;
+        if (request.kind == kAround || request.kind == kCurrent) {
+            viewId = views.nextViewId;
+            views.nextViewId = (views.nextViewId + 1) % (kMaxViewId + 1);
+            if (views.stored.erase(viewId) != 0) {
+                std::erase(views.storedOrder, viewId);
+            }
+            while (views.storedOrder.size() >= kStoredViews) {
+                views.stored.erase(views.storedOrder.front());
+                views.storedOrder.pop_front();
+            }
+            views.stored[viewId] = view;
+            views.storedOrder.push_back(viewId);
+        }
+        views.last = view;
+    }
+    CityMapView::Spec spec;
+    spec.latitude = view.latitude;
+    spec.longitude = view.longitude;
+    spec.reference = CityWorld::kOriginLongitude;
+    spec.spanX = view.spanX;
+    spec.spanY = view.spanY;
+    spec.width = request.width;
+    spec.height = request.height;
+    const CityMapView map(spec);
+    ServerPlaces context;
+    std::vector<std::unique_ptr<StoredLocation>> inView;
+    std::vector<CityWorld::Point> marks;
+    for (const CityWorld::Place& place : places) {
+        if (map.contains(place.point)) {
+            inView.push_back(storedPlace(context, world, place));
+            marks.push_back(place.point);
+        }
+    }
+    RouteAnswers::Package package;
+    if (!map.draw(world, route, marks, package.bytes)) {
+        return Outcome::error(kErrBadRequest, "No view");
+    }
+    package.header[0] = spec.latitude;
+    package.header[1] = spec.longitude;
+    package.header[2] = spec.reference;
+    package.header[3] = spec.spanX;
+    package.header[4] = spec.spanY;
+    package.header[5] = 0;  // north up
+    package.value16 = request.zoomPair;
+    package.serverTime = static_cast<int32_t>(std::time(nullptr) % 86400);
+    Outcome outcome;
+    Payload answer;
+    answer.take(RouteAnswers::writeRoute(answer.stream(), recordId, request.zoom, viewId, package));
+    outcome.answers.push_back(answer.chunk(RouteAnswers::kRouteAnswer));
+    std::vector<const Location*> listed;
+    for (const auto& place : inView) listed.push_back(place.get());
+    Payload objects;
+    objects.take(RouteAnswers::writeLocations(objects.stream(), recordId, 0, 0, listed));
+    outcome.answers.push_back(objects.chunk(RouteAnswers::kLocationsAnswer));
+    if (!answer.ok() || !objects.ok()) {
+        return Outcome::error(kErrBadRequest, "View too large");
+    }
+    outcome.note = " kind=" + std::to_string(request.kind) + " centre=" +
+                   std::to_string(spec.latitude) + "," + std::to_string(spec.longitude) +
+                   " spans=" + std::to_string(spec.spanX) + "," + std::to_string(spec.spanY) +
+                   " record=" + std::to_string(recordId) + " view=" +
+                   std::to_string(viewId == kNoViewId ? -1 : viewId) +
+                   " places=" + std::to_string(inView.size());
+    return outcome;
 }
 
 NavServer::NavServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
