@@ -8,6 +8,7 @@
 #include "core/ServerRequestHandler.h"
 #include "guidance/NavSession.h"
 #include "navigation/ItineraryHandler.h"
+#include "navigation/NavigationHandler.h"
 #include "navigation/RouteSession.h"
 #include "navigation/TrafficRoutesController.h"
 #include "navigation/TrafficRoutesScreen.h"
@@ -126,6 +127,18 @@ ComponentFactories ComponentFactories::program() {
     };
     table.renderer = [](RendererServices& services) -> std::unique_ptr<GuidanceRenderer> {
         return std::make_unique<Renderer>(services);
+    };
+    // The navigation handler shows map views for the core's navigateTo and the NavHelper.
+    table.handlerRow(499)->make = [](NavigatorCore& core,
+                                     int32_t id) -> std::unique_ptr<HandlerBase> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        if (impl == nullptr || impl->navSession() == nullptr ||
+            impl->writableNavigationSettings() == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<NavigationHandler>(
+            NavigationHandler::Parts{core, *impl->navSession(), *impl->writableNavigationSettings(),
+                                     impl->netConfig(), impl->richLocationContext(), id});
     };
     for (const int32_t id : plain) {
         table.screens.push_back({id, kNoItem, {}});

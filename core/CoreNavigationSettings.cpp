@@ -32,6 +32,12 @@ int32_t CoreNavigationSettings::viewDimension() const { return settings_.value(k
 
 int32_t CoreNavigationSettings::displayOption() const { return settings_.value(kTagDisplayOption); }
 
+String CoreNavigationSettings::applicationName() const { return session_.applicationName(); }
+
+bool CoreNavigationSettings::storedPositionOption() const {
+    return settings_.value(kTagStoredPosition) != 0;
+}
+
 // The display choice's two text ids are the ids of the two guidance screens.
 int32_t CoreNavigationSettings::guidanceScreenId() const { return settings_.getModeTextId(); }
 

@@ -24,6 +24,7 @@ public:
     static constexpr int32_t kTagKeepBacklight = 12;
     static constexpr int32_t kTagViewDimension = 28;
     static constexpr int32_t kTagDisplayOption = 32;
+    static constexpr int32_t kTagStoredPosition = 29;
     // Configuration items.
     static constexpr int32_t kItemOnline = 2;
     static constexpr int32_t kItemIdleTime = 77;
@@ -78,6 +79,9 @@ public:
     int32_t routeUpdatePreference() const override { return kRouteUpdatePreference; }
     void setReportPeriodMs(int32_t ms) override;
     void setGuidanceScreenId(int32_t screenId) override;
+    // Tag 29, the one user flag that allows the stored position.
+    bool storedPositionOption() const override;
+    String applicationName() const override;
 
     static constexpr int32_t kTagTrafficFeature = 37;
     static constexpr int32_t kTagTrafficDetail = 38;

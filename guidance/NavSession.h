@@ -128,6 +128,9 @@ public:
     SharedRef<Location> routeOrigin;
     SharedRef<Location> routeDestination;
     SharedRef<Location> alternativeDestination;
+    // The user's home and work places, when known; the map shows the view around them.
+    SharedRef<Location> homePlace;
+    SharedRef<Location> workPlace;
     // Routes received in this program run.
     int32_t routeCounter = 0;
     // The server sends traffic for the route being driven; traffic points came with its

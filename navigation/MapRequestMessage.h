@@ -69,6 +69,13 @@ public:
     int32_t height() const { return height_; }
     int32_t unit() const { return unit_; }
     const SharedRef<Location>& location() const { return location_; }
+    int32_t version() const { return version_; }
+    int32_t zoomPair() const { return zoomPair_; }
+    int32_t routeFlags() const { return routeFlags_; }
+    int32_t requestFlags() const { return requestFlags_; }
+    int32_t zoom() const { return zoom_; }
+    int32_t viewId() const { return viewId_; }
+    int32_t last() const { return last_; }
 
 private:
     const NetConfigReader& config_;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/String.h"
+
 namespace kelvor {
 
 class NavigationSettings {
@@ -83,6 +85,11 @@ public:
     virtual bool siblingScreens() const { return false; }
     // Pixels before the street name.
     virtual int32_t streetIndent() const { return 0; }
+    // Settings tag 29: a stored position of the device may stand in for a fix (a route to an
+    // object of the map, a search around the position). On by default.
+    virtual bool storedPositionOption() const { return true; }
+    // The application's name, which texts with "<app_name>" show.
+    virtual String applicationName() const { return String(); }
     // The guidance screens add the canvas' confirm command before their own.
     virtual bool sharedConfirmCommand() const { return false; }
 };

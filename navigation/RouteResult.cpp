@@ -84,4 +84,23 @@ void RouteResult::setName(const RouteResultOwner& handler, SharedRef<Location> t
     if (mode == kModeUnnamed || (extraSecond && *extraSecond >= 0)) name_.clear();
 }
 
+void RouteResult::copyFrom(const RouteResult& other) {
+    if (&other == this) {
+        return;
+    }
+    status_ = other.status_;
+    value1_ = other.value1_;
+    value2_ = other.value2_;
+    name_ = other.name_;
+    distance_ = other.distance_;
+    flag_ = other.flag_;
+    value_ = other.value_;
+    package_ = other.package_;
+    locations_.clear();
+    for (const auto& location : other.locations_) {
+        locations_.push_back(std::unique_ptr<StoredLocation>(
+            static_cast<StoredLocation*>(location->clone().release())));
+    }
+}
+
 }  // namespace kelvor

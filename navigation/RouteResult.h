@@ -60,6 +60,8 @@ public:
     [[nodiscard]] int32_t readLocations(ByteStream& stream);
     // Package header and bytes emptied, status none.
     void clear();
+    // Becomes a copy of other: its summary, name and locations, sharing its package.
+    void copyFrom(const RouteResult& other);
     // The name by the handler's mode: 1 text 164, 13 text 324, 2 the target's long title
     // (unless the target is the current position); mode 3, or an extra second value of 0 or
     // more, empties it. The target is let go in every case.

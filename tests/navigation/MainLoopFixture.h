@@ -52,7 +52,7 @@ public:
     bool nightMode() const override { return night; }
     int32_t viewMode() const override { return view; }
     int32_t viewDimension() const override { return dimension; }
-    int32_t displayOption() const override { return 0; }
+    int32_t displayOption() const override { return display; }
     int32_t guidanceScreenId() const override { return screenId; }
     void setGuidanceScreenId(int32_t id) override { screenId = id; }
     bool siblingScreens() const override { return siblings; }
@@ -85,6 +85,8 @@ public:
     bool soundOption() const override { return sound; }
     int32_t routeUpdatePreference() const override { return updatePreference; }
     void setReportPeriodMs(int32_t ms) override { reportMs = ms; }
+    bool storedPositionOption() const override { return storedPosition; }
+    String applicationName() const override { return String("Kelvor"); }
 
     int32_t unit = 0;
     int32_t backlight = 0;
@@ -114,6 +116,8 @@ public:
     bool siblings = false;
     int32_t indent = 0;
     bool sharedConfirm = false;
+    int32_t display = 0;
+    bool storedPosition = true;
 };
 
 // Records every call as a line; flags and answers are fields.

@@ -1,0 +1,348 @@
+#pragma once
+// The navigation handler (handler 499): shows places as map views from the server. It asks for
+// a view around the destination, the current position, the home or work place, a point of the
+// shown view or a box, keeps the answers in four route result records, converts between the
+// shown view's pixels and map coordinates, measures the distance between two picked objects,
+// and hands an object on to route planning, the address book, a place screen or a message. The
+// NavHelper fetches the background map of a guided route through it.
+//
+// What a record's values mean (the stand-in server writes them so; see the table beside the
+// answer encoders, net/codec/RouteAnswers.h):
+// | Where                        | Meaning                                                     |
+// |------------------------------|-------------------------------------------------------------|
+// | answer 9's i32 (distance)    | the record id that the answer 7 of the same view names     |
+// | answer 9's i8 (flag)         | the zoom index of the view, 0..12 (-1 none); a traffic     |
+// |                              | alternative's picture carries the alternative's id here    |
+// | answer 9's i16 (value)       | the view id that a stored-view request (kind 2) names to   |
+// |                              | get the view again (-1 none); a planned route's step index |
+// | package header 0, 1          | the view centre's latitude and longitude (microdegrees)    |
+// | package header 2             | the reference: the projection's meridian (setOrigin)       |
+// | package header 3, 4          | span x and span y (tenths of a metre, as the request's)    |
+// | package header 5             | the view angle in degrees (0: north up)                    |
+// | package i16                  | the zoom pair of the request                               |
+// | package byte block           | the picture: a PNG drawn at the asked size                 |
+// | package server time          | the second of the day the view was made: the target's      |
+// |                              | update time                                                |
+// | package named entries        | the target's records (kind as image id, text)              |
+// | answer 7                     | the record id, two values, then the places in the view     |
+// A record holds a view when its status is 0 and its package is loaded; the mode, the route
+// flags and the view size a record was asked with are kept beside it when it is asked for.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/api/DialogListener.h"
+#include "core/api/NavigationTarget.h"
+#include "core/api/PlaceRequester.h"
+#include "core/api/ProgressCancelListener.h"
+#include "foundation/Location.h"
+#include "foundation/SharedRef.h"
+#include "foundation/String.h"
+#include "navigation/MapViewProjection.h"
+#include "navigation/NavigationHandlerLink.h"
+#include "navigation/RouteResult.h"
+#include "navigation/RouteResultOwner.h"
+#include "net/RequestListener.h"
+#include "ui/HandlerBase.h"
+#include "ui/ZoomLevelModel.h"
+
+namespace kelvor {
+
+class Image;
+class LocationContext;
+class MapRequestMessage;
+class NavSession;
+class NavigationSettings;
+class NetConfigReader;
+class UiComponent;
+
+class NavigationHandler : public HandlerBase,
+                          public ProgressCancelListener,
+                          public DialogListener,
+                          public RequestListener,
+                          public PlaceRequester,
+                          public NavigationHandlerLink,
+                          public NavigationTarget,
+                          public RouteResultOwner,
+                          public ZoomLevelModel {
+public:
+    static constexpr int32_t kHandlerId = 499;
+    static constexpr int32_t kMapScreenId = 499;
+    static constexpr int32_t kUpdateScreenId = 801;
+    // The route planning handler, a subclass, has no update-time screen.
+    static constexpr int32_t kRoutePlanHandlerId = 500;
+    static constexpr int32_t kRoutePlanScreenId = 300;
+
+    // Purposes.
+    static constexpr int32_t kPurposeNone = 0;
+    static constexpr int32_t kPurposeNavigate = 1;
+    static constexpr int32_t kPurposeDistance = 3;
+    static constexpr int32_t kPurposeNavigateHere = 4;
+    // Request states.
+    static constexpr int32_t kStateDone = 0;
+    static constexpr int32_t kStateWaiting = 1;
+    static constexpr int32_t kStateSent = 2;
+    static constexpr int32_t kStateFailed = -1;
+    // Request modes.
+    static constexpr int32_t kModeNone = 0;
+    static constexpr int32_t kModeCurrentView = 1;
+    static constexpr int32_t kModeNavigate = 2;
+    static constexpr int32_t kModeFromHere = 3;
+    static constexpr int32_t kModeHome = 6;
+    static constexpr int32_t kModeWork = 7;
+    static constexpr int32_t kModeMove = 8;
+    static constexpr int32_t kModeBox = 9;
+    static constexpr int32_t kModeZoom = 10;
+    static constexpr int32_t kModeZoomAt = 12;
+    static constexpr int32_t kModeFromStored = 13;
+    // Route flag bits.
+    static constexpr int32_t kFlagRouteState = 1;
+    static constexpr int32_t kFlagTraffic = 2;
+    static constexpr int32_t kFlagOption18 = 4;
+    static constexpr int32_t kFlagNoRoute = 8;
+    static constexpr int32_t kFlagOption32 = 16;
+    static constexpr int32_t kRouteFlagMask = 23;
+    // Request flags.
+    static constexpr int32_t kRequestZoom = 2;
+    static constexpr int32_t kRequestHome = 4;
+    static constexpr int32_t kRequestWork = 8;
+    // Location kinds.
+    static constexpr int32_t kKindCurrentPosition = 12;
+    static constexpr int32_t kKindStoredPosition = 16;
+    // Question kinds.
+    static constexpr int32_t kQuestionDistance = 1;
+    static constexpr int32_t kQuestionPick = 3;
+    // The answers.
+    static constexpr int32_t kAnswerObjects = 7;
+    static constexpr int32_t kAnswerView = 9;
+    // Failure codes.
+    static constexpr int32_t kErrUserCancel = -4;
+    static constexpr int32_t kErrSessionUnknown = -61;
+    // Texts.
+    static constexpr int32_t kTextDistance = 70;
+    static constexpr int32_t kTextNoPosition = 78;
+    static constexpr int32_t kTextEmpty = 85;
+    static constexpr int32_t kTextNoRequest = 86;
+    static constexpr int32_t kTextNoPlace = 87;
+    static constexpr int32_t kTextNoView = 88;
+    static constexpr int32_t kTextTwoObjectsTitle = 113;
+    static constexpr int32_t kTextStatus = 139;
+    static constexpr int32_t kTextRenewing = 140;
+    static constexpr int32_t kTextTwoObjects = 326;
+    static constexpr int32_t kTextRoutePlanning = 310;
+    static constexpr int32_t kTextRouteFastest = 309;
+    static constexpr int32_t kTextNavigation = 311;
+    // Messages.
+    static constexpr int32_t kMessageKind = 3;
+    static constexpr int32_t kMessageMs = 4000;
+    static constexpr int32_t kNoPositionMs = 5000;
+    static constexpr int32_t kUntilDismissed = 0x7fffffff;
+    static constexpr int32_t kRequestPriority = 50;
+    // A fix older than this (s) does not start a route to an object.
+    static constexpr int32_t kFixMaxAgeSeconds = 60;
+    // Spans of a view around a place without a box (tenths of a metre).
+    static constexpr int32_t kDefaultSpan = 5000;
+    // The four records.
+    static constexpr int32_t kRecordCount = 4;
+    static constexpr std::array<int32_t, kRecordCount> kRecordKinds{-2, -3, 0, -1};
+
+    struct Parts {
+        NavigatorCore& core;
+        NavSession& session;
+        NavigationSettings& settings;
+        const NetConfigReader& netConfig;
+        LocationContext& places;
+        int32_t id = kHandlerId;
+    };
+
+    explicit NavigationHandler(Parts parts);
+    ~NavigationHandler() override;
+    NavigationHandler(const NavigationHandler&) = delete;
+    NavigationHandler& operator=(const NavigationHandler&) = delete;
+
+    // The main interface, in slot order.
+    void init() override;
+    virtual void clearResults();
+    virtual int32_t cancelRequest(int32_t a, int32_t b);
+    virtual int32_t moveMap(int32_t code, int32_t dx, int32_t dy);
+    virtual void routeToObject(int32_t index);
+    virtual int32_t zoomMap(int32_t zoom, int32_t dx, int32_t dy);
+    virtual int32_t zoomToBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    virtual int32_t positionOnView();
+
+    // Starting a view.
+    void navigateTo(const SharedRef<Location>& place, bool showProgress) override;
+    void startWithTarget(int32_t showNow, int32_t zoom) override;
+    void restart();
+    void startRequest(int32_t value);
+    std::unique_ptr<RouteResult> prepareRouteRequest(
+        MapRequestMessage& message, const SharedRef<Location>& destination) override;
+    void onTargetChosen(RouteResult& result, const SharedRef<Location>& destination) override;
+    void showMessage(int32_t textId, int32_t ms);
+    void setViewSize(int32_t width, int32_t height);
+    void showUpdateScreen();
+    UiComponent* updateTimeScreen();
+    // The target's records (the shown record's named entries) and the time they were made.
+    const std::vector<RoutePackage::Entry>* targetInfo(int32_t& updateTime);
+    int32_t zoomLevelForTarget() const override;
+    int32_t levelCount() const override { return MapViewProjection::kZoomLevels; }
+    int32_t showCurrentTarget();
+    void resetRouteState(int32_t flag) override;
+    bool hasObjects() const;
+    void requestRouteUpdate();
+    void openRoutePlanning(const SharedRef<Location>& place);
+    void showPlace(int32_t index);
+    void addToAddressBook(int32_t index);
+    void sendLocationSms(int32_t index);
+    int32_t pickPoint(int32_t x, int32_t y);
+    void routeFromHere(int32_t index, const SharedRef<Location>& start);
+    void showObjectDistance();
+
+    // The NavHelper's way in, beyond the route request.
+    bool hasCurrentTarget() const override { return targetReady_; }
+    void setTargetReady(bool ready) override { targetReady_ = ready; }
+    void refreshScreen() override;
+
+    // The listeners.
+    void onCancel(int32_t value) override;                  // progress cancelled
+    void onAnswer(int32_t first, int32_t second) override;  // choice accepted
+    void onClose() override;                                // choice declined
+    void onRequestFailed(const SharedRef<ServerMessage>& message, int32_t code,
+                         const String& text) override;
+    void onAnswer(const SharedRef<ServerMessage>& message, int32_t answerType, ByteStream& stream,
+                  int32_t length) override;
+    void onRequestDone(const SharedRef<ServerMessage>& message) override;
+    void onObjectsPicked(const std::vector<SharedRef<Location>>& objects, int32_t count) override;
+    // The answer of the core's identity request: a place (the device's position), or none
+    // when it failed.
+    void onStatusEvent(const SharedRef<Location>& event);
+
+    int32_t requestMode() const override { return mode_; }
+
+    // The algorithms, open to the route planning handler and to tests.
+    int32_t buildRequest(int32_t mode);
+    int32_t requestAroundLocation(const SharedRef<Location>& location);
+    void sendRequest(int32_t mode);
+    int32_t requestZoom(int32_t zoom, int32_t build);
+    int32_t refreshView();
+    void showResult(int32_t record);
+
+    // What the screens and tests read.
+    int32_t purpose() const { return purpose_; }
+    int32_t requestState() const { return requestState_; }
+    int32_t nextRequestMode() const { return nextMode_; }
+    int32_t routeFlags() const { return routeFlags_; }
+    int32_t routeFlags2() const { return routeFlags2_; }
+    bool objectsChanged() const { return objectsChanged_ != 0; }
+    void clearObjectsChanged() { objectsChanged_ = 0; }
+    bool positionView() const { return positionView_ != 0; }
+    int32_t routeState() const { return routeState_; }
+    int32_t zoomLevel() const { return zoom_; }
+    int32_t viewWidth() const { return width_; }
+    int32_t viewHeight() const { return height_; }
+    int32_t updateTime() const { return updateTime_; }
+    int32_t questionKind() const { return questionKind_; }
+    const String& messageText() const { return message_; }
+    const SharedRef<Location>& destination() const { return destination_; }
+    const std::vector<SharedRef<Location>>& objects() const { return objects_; }
+    const MapViewProjection& projection() const { return projection_; }
+    const SharedRef<Image>& picture() const { return picture_; }
+    // The records by index (0..3; kinds -2, -3, 0, -1) and which of them are current, shown
+    // and the target of the running request (-1 none).
+    const RouteResult& record(int32_t index) const { return *records_[index].result; }
+    int32_t currentRecord() const { return current_; }
+    int32_t shownRecord() const { return shown_; }
+    int32_t targetRecord() const { return target_; }
+    const MapRequestMessage& message() const { return *request_; }
+    // Whether a record holds a view: read, with its package loaded.
+    bool holdsView(int32_t index) const;
+
+protected:
+    struct Record {
+        std::unique_ptr<RouteResult> result;
+        int32_t kind = 0;
+        int32_t mode = 0;
+        int32_t routeFlags = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        bool shown = false;
+    };
+
+    NavigatorCore& core() const { return owner(); }
+    String text(int32_t id) const;
+    String textWithAppName(int32_t id) const;
+    // The fourth record holds a view of the current zoom level.
+    bool fourthRecordFits() const;
+    // The message's two flag bytes as every request fills them.
+    void fillFlags(int32_t requestFlag);
+    // The map screen, got from the core on first use.
+    UiComponent* mapScreen();
+    // The object of the shown record at index; null when there is none.
+    const StoredLocation* objectAt(int32_t index) const;
+    SharedRef<Location> objectRef(int32_t index) const;
+    // Tells the map screen that a request starts (state 1), or gets it.
+    void tellScreen(int32_t value);
+    void resetState();
+
+private:
+    void applyFlagDefaults();
+    int32_t recordFor(int32_t id) const;
+    // Hands the request to the request sender, which renews the server session first; once
+    // per request. True when it went again.
+    bool retryAfterSession();
+    // Asks the core where the device is; the answer comes to onStatusEvent.
+    void askPosition();
+
+    NavSession& session_;
+    NavigationSettings& settings_;
+    const NetConfigReader& netConfig_;
+    LocationContext& places_;
+
+    int32_t purpose_ = kPurposeNone;
+    int32_t requestState_ = kStateDone;
+    uint8_t objectsChanged_ = 0;
+    uint8_t routeState_ = 0;
+    uint8_t livePosition_ = 1;
+    uint8_t positionView_ = 0;
+    bool targetReady_ = false;
+    std::vector<SharedRef<Location>> objects_;
+    String message_;
+    String statusText_;
+    int32_t current_ = 2;
+    int32_t shown_ = 2;
+    int32_t target_ = -1;
+    // The request in flight (its message is the handler's own), and how often it went again
+    // after a renewed session.
+    SharedRef<ServerMessage> running_;
+    int32_t resent_ = 0;
+    SharedRef<Location> destination_;
+    SharedRef<Location> marked_;
+    MapViewProjection projection_;
+    UiComponent* mapScreen_ = nullptr;
+    UiComponent* updateScreen_ = nullptr;
+    std::array<Record, kRecordCount> records_;
+    SharedRef<ServerMessage> messageHolder_;
+    MapRequestMessage* request_ = nullptr;
+    SharedRef<Image> picture_;
+    int16_t width_ = 0;
+    int16_t height_ = 0;
+    int32_t zoom_ = -1;
+    int32_t nextMode_ = kModeNone;
+    int32_t mode_ = kModeNone;
+    int32_t routeFlags_ = 0;
+    int32_t routeFlags2_ = 0;
+    int32_t updateTime_ = 0;
+    int32_t questionKind_ = 0;
+    SharedRef<Location> picked_;
+    int32_t pickedValue_ = -1;
+    // The object a route waits for the device's position to start from.
+    int32_t pendingObject_ = -1;
+};
+
+// The title of the navigation screens by the NavHelper's mode: 310 for modes 3 and 4, 309 for
+// mode 5, else 311.
+int32_t navigationModeTitle(int32_t helperMode);
+
+}  // namespace kelvor
