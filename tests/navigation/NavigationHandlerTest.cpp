@@ -602,6 +602,7 @@ TEST_F(NavigationHandlerTest, TheNavHelperPreparesItsMapAndHandsTheChosenTargetB
     const SharedRef<Location> destination = place(47010000, 8020000);
     result = handler.prepareRouteRequest(message, destination);
     ASSERT_TRUE(result);
+    EXPECT_TRUE(result->name().equals(destination->titleText(true)));
     EXPECT_EQ(message.kind(), 1);
     EXPECT_EQ(message.routeFlags(), 3);
     EXPECT_EQ(message.requestFlags(), 1);
