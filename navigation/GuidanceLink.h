@@ -12,6 +12,8 @@
 
 namespace kelvor {
 
+class GuidanceRenderer;
+
 class GuidanceLink {
 public:
     // The route event ahead of the current route position.
@@ -40,6 +42,9 @@ public:
     // The guidance-start flags that ask screen 400 or 401 to open its panel once shown.
     virtual bool openPanelRequested(int32_t screenId) const = 0;
     virtual void clearOpenPanelRequest(int32_t screenId) = 0;
+    // The route session's map view object, whose finished picture the map layouts show; null
+    // while there is none.
+    virtual GuidanceRenderer* mapView() const = 0;
 
     // The NavHelper's.
     virtual void showNavigationScreen() = 0;
@@ -52,6 +57,9 @@ public:
     virtual bool routeEventAhead(EventAhead& out) const = 0;
     virtual SharedRef<Image> maneuverImage(int32_t mark, bool day) = 0;
     virtual SharedRef<Image> routeEventImage(int32_t kind) = 0;
+    // The core's large maneuver image of the arrow layouts, and its small next-maneuver image.
+    virtual SharedRef<Image> largeManeuverImage(int32_t mark) = 0;
+    virtual SharedRef<Image> nextManeuverImage(int32_t mark) = 0;
 
     // The traffic alternatives'.
     virtual int32_t alternativeCount() const = 0;

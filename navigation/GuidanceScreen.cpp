@@ -10,12 +10,15 @@
 #include "guidance/NavStateRecord.h"
 #include "navigation/ClockWidget.h"
 #include "navigation/DistanceWidget.h"
+#include "navigation/GuidanceRenderer.h"
 #include "navigation/NavigationSettings.h"
 #include "navigation/RemainingTimeWidget.h"
 #include "platform/DeviceServices.h"
 #include "platform/Font.h"
+#include "platform/Graphics.h"
 #include "platform/SysServices.h"
 #include "ui/Command.h"
+#include "ui/DrawingHelpers.h"
 #include "ui/SysCanvas.h"
 #include "ui/text/TextFormatter.h"
 #include "ui/text/UiConfig.h"
@@ -82,6 +85,74 @@ int32_t scaled(int32_t fixedValue, int32_t r) {
 
 int32_t sinTimes(int32_t degrees, int32_t r) { return scaled(fixedSin(degrees * 1000000), r); }
 int32_t cosTimes(int32_t degrees, int32_t r) { return scaled(fixedCos(degrees * 1000000), r); }
+
+// Text anchors of the painting, hcenter|bottom (33) and left|bottom (36) among them.
+constexpr int32_t kCentreTop = Graphics::kHCenter | Graphics::kTop;
+constexpr int32_t kCentreBottom = Graphics::kHCenter | Graphics::kBottom;
+constexpr int32_t kCentred = Graphics::kHCenter | Graphics::kVCenter;
+constexpr int32_t kLeftTop = Graphics::kLeft | Graphics::kTop;
+constexpr int32_t kLeftBottom = Graphics::kLeft | Graphics::kBottom;
+constexpr int32_t kLeftCentre = Graphics::kLeft | Graphics::kVCenter;
+
+// The platform's graphics keep one clip and no stack of them: a paint that narrows the clip
+// keeps the four values it found and sets them back.
+class SavedClip {
+public:
+    explicit SavedClip(Graphics& graphics)
+        : graphics_(graphics),
+          x_(graphics.getClipX()),
+          y_(graphics.getClipY()),
+          width_(graphics.getClipWidth()),
+          height_(graphics.getClipHeight()) {}
+    ~SavedClip() { graphics_.setClip(x_, y_, width_, height_); }
+    SavedClip(const SavedClip&) = delete;
+    SavedClip& operator=(const SavedClip&) = delete;
+
+    // True when the rectangle meets the clip that was in force.
+    bool meets(int32_t x, int32_t y, int32_t width, int32_t height) const {
+        return x < x_ + width_ && x + width > x_ && y < y_ + height_ && y + height > y_;
+    }
+
+private:
+    Graphics& graphics_;
+    int32_t x_;
+    int32_t y_;
+    int32_t width_;
+    int32_t height_;
+};
+
+void drawImage(Graphics& graphics, const SharedRef<Image>& image, int32_t x, int32_t y,
+               int32_t anchor) {
+    if (image) {
+        graphics.drawImage(image.get(), x, y, anchor);
+    }
+}
+
+// The lines from y on, each step below the previous one.
+void drawLines(Graphics& graphics, WrappedText& lines, int32_t x, int32_t y, int32_t step,
+               int32_t anchor) {
+    if (!lines.rewind()) {
+        return;
+    }
+    while (lines.drawNextLine(graphics, x, y, anchor) >= 0) {
+        y += step;
+    }
+}
+
+// A decimal number drawn from a buffer of its own: painting makes no text object.
+void drawNumber(Graphics& graphics, int32_t value, int32_t x, int32_t y, int32_t anchor) {
+    char16_t digits[12];
+    int32_t start = 12;
+    int64_t v = value < 0 ? -int64_t{value} : int64_t{value};
+    do {
+        digits[--start] = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0) {
+        digits[--start] = u'-';
+    }
+    graphics.drawChars(digits, start, 12 - start, x, y, anchor);
+}
 
 }  // namespace
 
@@ -606,6 +677,7 @@ void GuidanceScreen::layoutFields(bool notify) {
     SharedRef<Image> nextTurn;
     if (arrowLayout_) {
         getImage(nextTurn, kImageNextTurn);
+        nextTurnHeight_ = imageHeight(nextTurn);
         l.headerHeight = std::max(fontHeight(numberFont_) + m, imageHeight(nextTurn) + m);
     }
     switch (layoutMode_) {
@@ -818,6 +890,329 @@ void GuidanceScreen::applyStateChanges(uint32_t bits) {
     } else if (guidanceState_ == 3 && (bits & NavStateRecord::kMessageBit) != 0) {
         wrapInto(panelLines_, state_.getMessage().toSharedString(), streetFont_, 5,
                  width() - layout_.messageLeft - layout_.messageTop);
+    }
+}
+
+void GuidanceScreen::setTrafficBox(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (width != trafficBoxWidth_ || height != trafficBoxHeight_) {
+        trafficBox_ = SharedRef<Image>();
+    }
+    trafficBoxX_ = x;
+    trafficBoxY_ = y;
+    trafficBoxWidth_ = width;
+    trafficBoxHeight_ = height;
+}
+
+void GuidanceScreen::setTrafficTexts(const SharedString& title, const SharedString& detail) {
+    trafficTitle_ = title;
+    trafficDetail_ = detail;
+}
+
+void GuidanceScreen::paintBody(Graphics& graphics) {
+    // The sliding panel repaints every 30 ms; the rest of the screen has not changed. State 2
+    // never shows the widget at all.
+    if (instrument_ != nullptr && guidanceState_ != 2 && instrument_->isSliding()) {
+        instrument_->paint(graphics);
+        return;
+    }
+    graphics.setColor(colours_->background);
+    graphics.fillRect(0, 0, width(), height());
+    switch (guidanceState_) {
+        case 0:
+        case 4:
+            if (!arrowLayout_) {
+                paintMapView(graphics);
+            } else if (guidanceState_ == 0) {
+                paintBlinkingArrowView(graphics);
+            } else {
+                paintArrowView(graphics);
+            }
+            graphics.setColor(titleColour);
+            graphics.fillRect(0, 0, width(),
+                              arrowLayout_ ? mapArea_.top() - 2 - nextTurnHeight_ : mapArea_.top());
+            paintStreetName(graphics, textColour);
+            paintSecondLine(graphics);
+            paintOverlays(graphics);
+            break;
+        case 1:
+            paintDirectionView(graphics, 0);
+            break;
+        case 2:
+            paintDirectionView(graphics, 1);
+            break;
+        case 3:
+            paintMessagePanel(graphics);
+            break;
+        default:
+            break;
+    }
+    if (guidanceState_ != 2 && instrument_ != nullptr) {
+        instrument_->paint(graphics);
+    }
+}
+
+void GuidanceScreen::paintPicture(Graphics& graphics, int32_t x, int32_t y, int32_t width,
+                                  int32_t height) {
+    GuidanceRenderer* view = link_.mapView();
+    if (view == nullptr) {
+        return;
+    }
+    const SavedClip saved(graphics);
+    if (!saved.meets(x, y, width, height)) {
+        return;
+    }
+    graphics.clipRect(x, y, width, height);
+    view->paintTo(graphics, x, y);
+}
+
+void GuidanceScreen::paintFrameLines(Graphics& graphics) {
+    graphics.setColor(colours_->mapFrame);
+    graphics.drawLine(0, mapArea_.top() - 1, width(), mapArea_.top() - 1);
+    graphics.drawLine(0, mapArea_.bottom(), width(), mapArea_.bottom());
+}
+
+void GuidanceScreen::paintMapView(Graphics& graphics) {
+    paintPicture(graphics, mapArea_.left(), mapArea_.top(), mapArea_.width(), mapArea_.height());
+    paintFrameLines(graphics);
+    graphics.drawLine(mapArea_.right(), mapArea_.top(), mapArea_.right(), mapArea_.bottom());
+    paintFields(graphics);
+}
+
+void GuidanceScreen::paintFields(Graphics& graphics) {
+    const Layout& l = layout_;
+    if (isTelit_) {
+        // No box on this platform: number, unit and image stand in a column right of the map.
+        const int32_t m = margin();
+        const int32_t step = fontHeight(streetFont_) + m;
+        const int32_t x = (width() + mapArea_.right() + 1) / 2;
+        int32_t y = mapArea_.top() + m;
+        graphics.setColor(colours_->fieldText);
+        graphics.setFont(streetFont_);
+        graphics.drawString(distanceText_, x, y, kCentreTop);
+        y += step;
+        graphics.drawString(unitText_, x, y, kCentreTop);
+        y += step;
+        drawImage(graphics, maneuverImage_, x, y, kCentreTop);
+        return;
+    }
+    drawImage(graphics, dayColours_ ? fieldBoxDay_ : fieldBoxNight_, l.boxX, l.boxY, kLeftTop);
+    paintBox(graphics, owner_.uiConfig(), l.boxX, l.boxY, l.boxX + l.boxWidth - 1,
+             l.boxY + l.boxHeight - 1, 0, 0, UiConfig::kNoColour, UiConfig::kNoColour);
+    drawImage(graphics, maneuverImage_, l.maneuverX, l.maneuverY, kCentred);
+    graphics.setColor(colours_->fieldText);
+    graphics.setFont(numberFont_);
+    graphics.drawString(distanceText_, l.numberX, l.numberY, kCentreTop);
+    graphics.setFont(unitFont_);
+    graphics.drawString(unitText_, l.unitX, l.unitY, kCentreTop);
+}
+
+void GuidanceScreen::paintBlinkingArrowView(Graphics& graphics) {
+    {
+        const SavedClip saved(graphics);
+        graphics.clipRect(mapArea_.left(), mapArea_.top(), mapArea_.width(), mapArea_.height());
+        int32_t ground = kArrowGround;
+        if (blinkCount_ >= 0) {
+            ground = (blinkCount_ & 1) != 0 ? kArrowGround : kArrowGroundLight;
+            // A plain start leaves an armed timer's due time alone: repaints in between do not
+            // postpone the next blink phase.
+            restartBlink();
+        }
+        graphics.setColor(ground);
+        graphics.fillRect(mapArea_.left(), mapArea_.top(), mapArea_.width(), mapArea_.height());
+        const int32_t markA = state_.peekMarkA();
+        const int32_t cx = mapArea_.left() + mapArea_.width() / 2;
+        const int32_t cy = mapArea_.top() + mapArea_.height() / 2;
+        if (markA != -1) {
+            if (approachBar_ != nullptr) {
+                approachBar_->paint(graphics);
+            }
+            drawImage(graphics, link_.largeManeuverImage(markA), cx, cy, kCentred);
+        }
+        if (const int32_t markB = state_.getMarkB(); markB > 0) {
+            graphics.setColor(kMarkBColour);
+            graphics.setFont(configFont(GuidanceScreenContext::kBoldLarge));
+            drawNumber(graphics, markB, cx, cy, kCentreBottom);
+        }
+    }
+    paintFrameLines(graphics);
+    const int32_t next = state_.peekNextSignMark();
+    if (state_.peekMarkA() != kMarkNoNumber && next != -1) {
+        drawImage(graphics, link_.nextManeuverImage(next), layout_.maneuverX, layout_.maneuverY,
+                  kCentred);
+    }
+    graphics.setColor(colours_->fieldText);
+    graphics.setFont(numberFont_);
+    graphics.drawString(distanceText_, layout_.numberX, layout_.numberY, kCentred);
+}
+
+void GuidanceScreen::paintArrowView(Graphics& graphics) {
+    {
+        const SavedClip saved(graphics);
+        graphics.clipRect(mapArea_.left(), mapArea_.top(), mapArea_.width(), mapArea_.height());
+        graphics.setColor(kArrowGround);
+        graphics.fillRect(mapArea_.left(), mapArea_.top(), mapArea_.width(), mapArea_.height());
+        if (approachBar_ != nullptr) {
+            approachBar_->paint(graphics);
+        }
+        drawImage(graphics, link_.largeManeuverImage(0), mapArea_.left() + mapArea_.width() / 2,
+                  mapArea_.top() + mapArea_.height() / 2, kCentred);
+    }
+    paintFrameLines(graphics);
+    const int32_t markA = state_.peekMarkA();
+    const int32_t mark = guidanceState_ == 4 ? markA : state_.peekNextSignMark();
+    if (markA != kMarkNoNumber && mark != -1) {
+        drawImage(graphics, link_.nextManeuverImage(mark), layout_.maneuverX, layout_.maneuverY,
+                  kCentred);
+    }
+    graphics.setColor(colours_->fieldText);
+    graphics.setFont(numberFont_);
+    graphics.drawString(distanceText_, layout_.numberX, layout_.numberY, kCentred);
+}
+
+int32_t GuidanceScreen::paintRoadSign(Graphics& graphics) {
+    if (!roadSignImage_) {
+        return -1;
+    }
+    graphics.drawImage(roadSignImage_.get(), layout_.streetLeft, layout_.streetCentreY,
+                       kLeftCentre);
+    return imageWidth(roadSignImage_) + (6 * owner_.uiConfig().displayScale() + 50) / 100;
+}
+
+void GuidanceScreen::paintStreetName(Graphics& graphics, int32_t colour) {
+    (void)paintRoadSign(graphics);
+    const int32_t step = fontHeight(streetFont_);
+    graphics.setColor(colour);
+    graphics.setFont(streetFont_);
+    drawLines(graphics, streetLines_, layout_.streetX,
+              layout_.streetCentreY - streetLines_.lineCount() * step / 2, step, kLeftTop);
+}
+
+void GuidanceScreen::paintSecondLine(Graphics& graphics) {
+    const int32_t step = fontHeight(secondLineFont_);
+    graphics.setColor(colours_->fieldText);
+    graphics.setFont(secondLineFont_);
+    drawLines(graphics, secondLines_, layout_.secondX,
+              layout_.secondY - secondLines_.lineCount() * step / 2, step, kCentreTop);
+}
+
+void GuidanceScreen::paintMapWithHeader(Graphics& graphics) {
+    const int32_t band = height() - mapArea_.height();
+    graphics.setColor(colours_->headerFill);
+    graphics.fillRect(0, 0, width(), band);
+    graphics.setColor(colours_->separator);
+    graphics.drawLine(0, band - 1, width(), band - 1);
+    const int32_t step = fontHeight(streetFont_);
+    graphics.setColor(colours_->headerText);
+    graphics.setFont(streetFont_);
+    drawLines(graphics, panelLines_, width() / 2,
+              std::max((band - panelLines_.lineCount() * step) / 2, 0), step, kCentreTop);
+    paintPicture(graphics, mapArea_.left(), band, mapArea_.width(), mapArea_.height());
+}
+
+void GuidanceScreen::paintDirectionArrow(Graphics& graphics, int32_t fill, int32_t outline) {
+    const std::array<int32_t, 8>& p = layout_.arrow;
+    graphics.setColor(fill);
+    graphics.fillTriangle(p[0], p[1], p[2], p[3], p[4], p[5]);
+    graphics.fillTriangle(p[0], p[1], p[4], p[5], p[6], p[7]);
+    graphics.setColor(outline);
+    // The outline three times, in place, a pixel left and a pixel down: a thicker edge.
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {-1, 0}, {0, 1}}) {
+        for (size_t i = 0; i < 8; i += 2) {
+            const size_t j = (i + 2) % 8;
+            graphics.drawLine(p[i] + dx, p[i + 1] + dy, p[j] + dx, p[j + 1] + dy);
+        }
+    }
+}
+
+void GuidanceScreen::paintDirectionView(Graphics& graphics, int32_t variant) {
+    if (variant == 0) {
+        paintDirectionArrow(graphics, colours_->arrowFill1, colours_->arrowOutline1);
+    } else {
+        paintDirectionArrow(graphics, colours_->arrowFill2, colours_->arrowOutline2);
+    }
+    const int32_t header = layout_.directionHeader;
+    graphics.setColor(colours_->headerFill);
+    graphics.fillRect(0, 0, width(), header);
+    graphics.setColor(colours_->separator);
+    graphics.drawLine(0, header - 1, width(), header - 1);
+    graphics.setColor(colours_->headerText);
+    graphics.setFont(streetFont_);
+    drawLines(graphics, panelLines_, width() / 2, 4, fontHeight(streetFont_), kCentreTop);
+}
+
+void GuidanceScreen::paintMessagePanel(Graphics& graphics) {
+    const int32_t l = layout_.messageLeft;
+    const int32_t t = layout_.messageTop;
+    const int32_t right = width() - t;
+    const int32_t h = height();
+    graphics.setColor(colours_->headerFill);
+    graphics.fillRect(l, t, right - l, h - t);
+    graphics.setColor(colours_->messageStrip);
+    graphics.fillRect(l, t, right - l, kMessageStrip);
+    const int32_t cx = (right + l) / 2;
+    graphics.setColor(colours_->exclamation);
+    graphics.fillRect(cx - 4, t + 4, 8, 5);
+    graphics.fillRect(cx - 3, t + 9, 6, 5);
+    graphics.fillRect(cx - 2, t + 14, 4, 5);
+    graphics.fillRect(cx - 3, t + 21, 6, 6);
+    Font* font = configFont(GuidanceScreenContext::kBoldMedium);
+    graphics.setColor(colours_->headerText);
+    graphics.setFont(font);
+    drawLines(graphics, panelLines_, cx, t + 35, fontHeight(font) + 5, kCentreTop);
+    graphics.setColor(colours_->separator);
+    graphics.drawRect(l, t, right - l, h - 4 - t);
+    graphics.drawRect(l + 1, t + 1, right - l - 2, h - 4 - t - 2);
+    graphics.drawLine(l, t + kMessageStrip, right, t + kMessageStrip);
+    graphics.drawLine(l, t + kMessageStrip + 1, right, t + kMessageStrip + 1);
+}
+
+void GuidanceScreen::paintOverlays(Graphics& graphics) {
+    const Layout& l = layout_;
+    if (layoutMode_ == 5 || layoutMode_ == 6 || link_.promptsMuted()) {
+        drawImage(graphics, soundImage_, l.soundX, l.soundY, kCentred);
+    }
+    if (eventAhead_) {
+        drawImage(graphics, eventImage_, l.eventX, l.eventY, kLeftTop);
+    }
+    if (state_.isPositionLost() && !spareImage_) {
+        drawImage(graphics, gpsOffImage_, l.gpsOffX, l.gpsOffY, kLeftBottom);
+    }
+    if (state_.isRouteEnd()) {
+        if (!dataUnavailableImage_) {
+            getImage(dataUnavailableImage_, kImageDataUnavailable);
+        }
+        drawImage(graphics, dataUnavailableImage_, mapArea_.left() + 5, mapArea_.top() + 5,
+                  kLeftTop);
+    }
+    if (!trafficFeature()) {
+        return;
+    }
+    if (!trafficOpen_) {
+        trafficBox_ = SharedRef<Image>();
+        return;
+    }
+    if (trafficBoxWidth_ <= 0 || trafficBoxHeight_ <= 0) {
+        return;  // not placed
+    }
+    if (!trafficBox_) {
+        trafficBox_ = SharedRef<Image>(owner_.textFormatter().makeFilledImage(
+            trafficBoxWidth_, trafficBoxHeight_,
+            static_cast<int32_t>(dayColours_ ? kBoxDay : kBoxNight),
+            dayColours_ ? kBoxDayAlpha : kBoxNightAlpha));
+    }
+    drawImage(graphics, trafficBox_, trafficBoxX_, trafficBoxY_, kLeftTop);
+    paintBox(graphics, owner_.uiConfig(), trafficBoxX_, trafficBoxY_,
+             trafficBoxX_ + trafficBoxWidth_ - 1, trafficBoxY_ + trafficBoxHeight_ - 1, 0, 0,
+             UiConfig::kNoColour, UiConfig::kNoColour);
+    const int32_t gap = (4 * owner_.uiConfig().displayScale() + 50) / 100;
+    const int32_t y = trafficBoxY_ + gap;
+    graphics.setColor(colours_->fieldText);
+    graphics.setFont(panelFont_);
+    graphics.drawString(trafficTitle_, width() / 2, y, kCentreTop);
+    // The detail is the screen's own only while no element of the subclass shows the title.
+    if (trafficElements_[0] == nullptr) {
+        graphics.drawString(trafficDetail_, width() / 2, y + fontHeight(panelFont_) + gap,
+                            kCentreTop);
     }
 }
 

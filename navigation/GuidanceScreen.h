@@ -3,8 +3,13 @@
 // shows the renderer's picture (map layouts 1, 3, 5) or a large maneuver arrow (arrow layouts
 // 2, 4, 6), the distance box, a second line, status images and one instrument widget. It
 // refreshes itself from the display record's change bits, offers fourteen command slots and a
-// few keypad shortcuts. Its subclass builds the screens 400 and 401; the painting lives with
-// the subclass's frame.
+// few keypad shortcuts. Its subclass builds the screens 400 and 401.
+//
+// Painting only reads what the updates worked out: texts are wrapped on change, the field boxes
+// are made by the layout and the traffic box once per colour change, so a paint copies images
+// and draws lines of text already laid out. It reads the display record through its plain
+// getters and never clears a change bit, so that the next updateInstruments still sees every
+// change.
 
 #include <array>
 #include <cstdint>
@@ -29,6 +34,7 @@ namespace kelvor {
 
 class Command;
 class Font;
+class Graphics;
 
 class GuidanceScreen : public WidgetScreen, public TrafficDelaySource, public TimerListener {
 public:
@@ -62,6 +68,14 @@ public:
     static constexpr int32_t kImageTraffic = 71;
     static constexpr int32_t kImageFieldManeuver = 104;
     static constexpr int32_t kImageNextTurn = 220;
+    static constexpr int32_t kImageDataUnavailable = 10;
+    // The ground of the arrow layouts' map area, and its light blink phase.
+    static constexpr int32_t kArrowGround = 0x445054;
+    static constexpr int32_t kArrowGroundLight = 0xf6f7f8;
+    // The number of mark B over the arrow.
+    static constexpr int32_t kMarkBColour = 0x1d3749;
+    // The message panel's title strip.
+    static constexpr int32_t kMessageStrip = 30;
     static constexpr uint32_t kBoxDay = 0xf6f7f8;
     static constexpr int32_t kBoxDayAlpha = 200;
     static constexpr uint32_t kBoxNight = 0x000000;
@@ -141,6 +155,7 @@ public:
     void onShow() override;
     void onWidgetReleased(UiElement& widget, int32_t focused, int32_t dx, int32_t dy) override;
     void onWidgetCancelled(UiElement& widget, int32_t index) override;
+    void paintBody(Graphics& graphics) override;
 
     // The blink timer.
     int32_t onTimer(int32_t timerId) override;
@@ -159,6 +174,20 @@ public:
     virtual void applyColours();
     virtual void updateViewModeCommand();
     virtual void updateSoundToggle();
+    // Painting.
+    virtual void paintFields(Graphics& graphics);
+    virtual void paintStreetName(Graphics& graphics, int32_t colour);
+    // The road sign's width plus its gap, or -1 without a sign.
+    virtual int32_t paintRoadSign(Graphics& graphics);
+    virtual void paintSecondLine(Graphics& graphics);
+    // The panel lines in a header band over the map picture, for the subclass.
+    virtual void paintMapWithHeader(Graphics& graphics);
+    // The arrow layouts' map area without blinking (guidance state 4).
+    virtual void paintArrowView(Graphics& graphics);
+    virtual void paintMessagePanel(Graphics& graphics);
+    // Variant 0 for guidance state 1, 1 for state 2.
+    virtual void paintDirectionView(Graphics& graphics, int32_t variant);
+    virtual void paintOverlays(Graphics& graphics);
     void layoutStreetName();
     // The four points of the direction arrow for a relative direction a (degrees) around
     // (cx, cy) on a circle of radius r: tip, left wing, notch, right wing.
@@ -200,6 +229,11 @@ public:
     // The two traffic text elements that the subclass places; the screen shows or hides them
     // by the offer.
     void setTrafficElements(UiElement* title, UiElement* detail);
+    // Where the subclass places the traffic box, and the two texts that the box shows.
+    void setTrafficBox(int32_t x, int32_t y, int32_t width, int32_t height);
+    void setTrafficTexts(const SharedString& title, const SharedString& detail);
+    const SharedRef<Image>& trafficBox() const { return trafficBox_; }
+    const SharedRef<Image>& dataUnavailableImage() const { return dataUnavailableImage_; }
     Font* streetFont() const { return streetFont_; }
     Font* numberFont() const { return numberFont_; }
     Font* unitFont() const { return unitFont_; }
@@ -224,6 +258,16 @@ private:
     void wrapInto(WrappedText& lines, const SharedString& text, Font* font, int32_t maxLines,
                   int32_t width);
     SharedString text(int32_t id) const;
+    // The map layouts' map picture, frame lines and fields.
+    void paintMapView(Graphics& graphics);
+    // The arrow layouts' map area in guidance state 0: the ground blinks.
+    void paintBlinkingArrowView(Graphics& graphics);
+    // The two lines across the screen at map top - 1 and map bottom.
+    void paintFrameLines(Graphics& graphics);
+    void paintDirectionArrow(Graphics& graphics, int32_t fill, int32_t outline);
+    // The renderer's finished picture at x, y under a clip of that rectangle narrowed by the
+    // clip in force; nothing where the two do not meet. The clip is set back afterwards.
+    void paintPicture(Graphics& graphics, int32_t x, int32_t y, int32_t width, int32_t height);
 
     int32_t layoutMode_;
     bool arrowLayout_;
@@ -267,6 +311,12 @@ private:
     bool trafficOffered_ = false;
     bool trafficOpen_ = false;
     UiElement* trafficElements_[2] = {nullptr, nullptr};
+    int32_t trafficBoxX_ = 0;
+    int32_t trafficBoxY_ = 0;
+    int32_t trafficBoxWidth_ = 0;
+    int32_t trafficBoxHeight_ = 0;
+    // Height of image 220, measured by the layout: the arrow layouts' top band ends above it.
+    int32_t nextTurnHeight_ = 0;
     bool dayColours_ = false;
     bool coloursSet_ = false;
     const Colours* colours_;

@@ -56,6 +56,8 @@ void RouteSessionGuidance::clearOpenPanelRequest(int32_t screenId) {
     }
 }
 
+GuidanceRenderer* RouteSessionGuidance::mapView() const { return session_.mapView(); }
+
 void RouteSessionGuidance::showNavigationScreen() {
     if (NavHelper* helper = session_.helper(); helper != nullptr) {
         helper->showNavigationScreen();
@@ -105,6 +107,16 @@ SharedRef<Image> RouteSessionGuidance::maneuverImage(int32_t mark, bool day) {
 
 SharedRef<Image> RouteSessionGuidance::routeEventImage(int32_t kind) {
     (void)kind;
+    return {};
+}
+
+SharedRef<Image> RouteSessionGuidance::largeManeuverImage(int32_t mark) {
+    (void)mark;
+    return {};
+}
+
+SharedRef<Image> RouteSessionGuidance::nextManeuverImage(int32_t mark) {
+    (void)mark;
     return {};
 }
 

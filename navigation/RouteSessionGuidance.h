@@ -28,6 +28,7 @@ public:
     void promptHook() override;
     bool openPanelRequested(int32_t screenId) const override;
     void clearOpenPanelRequest(int32_t screenId) override;
+    GuidanceRenderer* mapView() const override;
     void showNavigationScreen() override;
     void showItineraryList() override;
     void showItinerary() override;
@@ -37,6 +38,8 @@ public:
     bool routeEventAhead(EventAhead& out) const override;
     SharedRef<Image> maneuverImage(int32_t mark, bool day) override;
     SharedRef<Image> routeEventImage(int32_t kind) override;
+    SharedRef<Image> largeManeuverImage(int32_t mark) override;
+    SharedRef<Image> nextManeuverImage(int32_t mark) override;
     int32_t alternativeCount() const override { return 0; }
     int32_t offerDeadline() const override { return -1; }
     void acceptFirstAlternative() override {}
