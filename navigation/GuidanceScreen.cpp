@@ -927,9 +927,12 @@ void GuidanceScreen::paintBody(Graphics& graphics) {
             } else {
                 paintArrowView(graphics);
             }
+            // The band stops short of the frame line over the map (map top - 1), which the map
+            // view has just drawn; in the arrow layouts it stops above the next-turn image.
             graphics.setColor(titleColour);
-            graphics.fillRect(0, 0, width(),
-                              arrowLayout_ ? mapArea_.top() - 2 - nextTurnHeight_ : mapArea_.top());
+            graphics.fillRect(
+                0, 0, width(),
+                arrowLayout_ ? mapArea_.top() - 2 - nextTurnHeight_ : mapArea_.top() - 1);
             paintStreetName(graphics, textColour);
             paintSecondLine(graphics);
             paintOverlays(graphics);

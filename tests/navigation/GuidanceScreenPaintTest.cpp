@@ -99,23 +99,16 @@ protected:
 // of 0, N / n next image of the next sign mark 7 / of mark A 5.
 std::string parts(const RecordingGraphics& g) {
     static const std::pair<const char*, char> kMarks[] = {
-        {"fillRect(0,0,240,320) c=0xf6f7f8", 'B'},
-        {"fillRect(0,16,1000,1000) c=0x123456", 'P'},
-        {"drawLine(0,15,240,15) c=0x92aabf", 'F'},
-        {"drawLine(0,41,240,41) c=0x92aabf", 'F'},
-        {"drawImage(66,35,170,18,20)", 'X'},
-        {"drawString(\"350", 'D'},
-        {"fillRect(0,0,240,16) c=0xffffff", 'T'},
-        {"drawChars(\"Elm Street\",85,2,20)", 'S'},
-        {"drawChars(\"Main Road\",120,296,17)", '2'},
-        {"fillTriangle(166,96,31,200,109,195)", 'A'},
-        {"fillTriangle(162,104,39,197,110,194)", 'A'},
-        {"fillRect(0,0,240,32) c=0xf9f5ef", 'H'},
-        {"fillRect(19,19,202,301) c=0xf9f5ef", 'M'},
-        {"fillRect(0,42,240,253) c=0x445054", 'G'},
-        {"drawImage(65,50,120,168,3)", 'L'},
-        {"drawImage(61,50,120,168,3)", 'l'},
-        {"drawImage(27,21,218,28,3)", 'N'},
+        {"fillRect(0,0,240,320) c=0xf6f7f8", 'B'},    {"fillRect(0,16,1000,1000) c=0x123456", 'P'},
+        {"drawLine(0,15,240,15) c=0x92aabf", 'F'},    {"drawLine(0,41,240,41) c=0x92aabf", 'F'},
+        {"drawImage(66,35,170,18,20)", 'X'},          {"drawString(\"350", 'D'},
+        {"fillRect(0,0,240,15) c=0xffffff", 'T'},  // map layouts: above the frame line
+        {"fillRect(0,0,240,16) c=0xffffff", 'T'},  // arrow layouts: above the next-turn image
+        {"drawChars(\"Elm Street\",85,2,20)", 'S'},   {"drawChars(\"Main Road\",120,296,17)", '2'},
+        {"fillTriangle(166,96,31,200,109,195)", 'A'}, {"fillTriangle(162,104,39,197,110,194)", 'A'},
+        {"fillRect(0,0,240,32) c=0xf9f5ef", 'H'},     {"fillRect(19,19,202,301) c=0xf9f5ef", 'M'},
+        {"fillRect(0,42,240,253) c=0x445054", 'G'},   {"drawImage(65,50,120,168,3)", 'L'},
+        {"drawImage(61,50,120,168,3)", 'l'},          {"drawImage(27,21,218,28,3)", 'N'},
         {"drawImage(25,21,218,28,3)", 'n'},
     };
     std::string out;
