@@ -28,5 +28,23 @@ TEST_F(RouteSessionGuidanceTest, EachGuidanceScreenTakesItsOwnOpenPanelRequest) 
     EXPECT_FALSE(link.openPanelRequested(400));
 }
 
+TEST_F(RouteSessionGuidanceTest, TheMapViewIsTheRendererThatGuidanceLaysOut) {
+    std::vector<std::string> calls;
+    GuidanceRenderer* made = nullptr;
+    MainLoop withRenderer{MainLoop::Parts{core, session, settings, sounds, nullptr, String("enus"),
+                                          [&]() -> std::unique_ptr<GuidanceRenderer> {
+                                              auto r = std::make_unique<RecordingRenderer>(calls);
+                                              made = r.get();
+                                              return r;
+                                          }}};
+    withRenderer.prepare();
+    routeSession.attachMainLoop(&withRenderer);
+    EXPECT_EQ(link.mapView(), nullptr);
+    routeSession.startNavigation(place(52010000, 13010000));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(link.mapView(), made);
+    routeSession.attachMainLoop(&loop);
+}
+
 }  // namespace
 }  // namespace kelvor::test
