@@ -197,8 +197,6 @@ public:
 
     // What the NavHelper, the guidance screens and tests read.
     NavHelper* helper() { return helper_.get(); }
-    // The renderer whose picture the guidance screens show (null before guidance starts).
-    GuidanceRenderer* mapView() const { return mapView_; }
     // The main loop attached, else the core's (the core makes its route session before it
     // may hand over the main loop).
     MainLoop* mainLoop() const;
