@@ -157,6 +157,26 @@ TEST_F(GuidanceScreenPaintTest, EachGuidanceStatePaintsItsParts) {
     }
 }
 
+TEST_F(GuidanceScreenPaintTest, EveryLayoutModeFillsItsMapArea) {
+    for (int32_t mode = 1; mode <= 6; ++mode) {
+        SCOPED_TRACE(mode);
+        make(mode, 0);
+        const UiElement& map = screen->mapArea();
+        const std::string area = std::to_string(map.left()) + "," + std::to_string(map.top()) +
+                                 "," + std::to_string(map.width()) + "," +
+                                 std::to_string(map.height());
+        RecordingGraphics g(240, 320);
+        screen->paintBody(g);
+        // The map picture under a clip of the map area, or the arrow's ground filling it.
+        const std::string expected = screen->arrowLayout()
+                                         ? "fillRect(" + area + ") c=0x445054"
+                                         : "fillRect(" + std::to_string(map.left()) + "," +
+                                               std::to_string(map.top()) +
+                                               ",1000,1000) c=0x123456 clip=" + area;
+        EXPECT_NE(g.logText().find(expected), std::string::npos) << expected;
+    }
+}
+
 TEST_F(GuidanceScreenPaintTest, ASlidingWidgetIsPaintedAloneExceptInStateTwo) {
     for (const int32_t guidance : {0, 2}) {
         SCOPED_TRACE(guidance);
