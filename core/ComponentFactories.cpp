@@ -4,6 +4,8 @@
 
 #include "core/CoreNavigationSettings.h"
 #include "core/CustomizationDefaults.h"
+#include "core/DeveloperSettingsScreen.h"
+#include "core/HomeHandler.h"
 #include "core/NavigatorCoreImpl.h"
 #include "core/ServerRequestHandler.h"
 #include "guidance/NavSession.h"
@@ -98,6 +100,14 @@ ComponentFactories ComponentFactories::program() {
         }
         return std::make_unique<ServerRequestHandler>(*impl, id);
     };
+    // The menu's handler works on the core's own operations beyond the shared interface.
+    table.homeHandler = [](NavigatorCore& core, int32_t id) -> std::unique_ptr<HandlerBase> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        if (impl == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<HomeHandler>(*impl, id);
+    };
     table.handlerRow(900)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<TextHistory>(core, id);
     };
@@ -151,6 +161,15 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<TrafficRoutesScreen>(core, *offer);
+    };
+    // The developer settings carry out their actions through the home handler.
+    table.screenRow(DeveloperSettingsScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* home = dynamic_cast<HomeHandler*>(handler);
+        if (home == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<DeveloperSettingsScreen>(core, *home);
     };
     table.screens.push_back({217, kScreen217, {}});
     table.screens.push_back({218, kScreens218, {}});

@@ -76,6 +76,10 @@ public:
     int32_t requestKind() const { return kind_; }
     void setRequestKind(int32_t kind) { kind_ = kind; }
     bool hasCurrentRequest() const { return current_.get() != nullptr; }
+    // Whether a dialog of the request kind is on screen; the home handler sets it when it
+    // shows the request screen itself.
+    bool dialogShown() const { return dialogShown_; }
+    void setDialogShown(bool shown) { dialogShown_ = shown; }
     int32_t lastAction() const { return action_; }
     const String& replyUrl() const { return url_; }
     // Adds a parameter for the next session request; false when the list is full.

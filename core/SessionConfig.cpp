@@ -35,6 +35,7 @@ void SessionConfig::createFonts(DrawingServices& drawing) {
         Font::kSizeSmall, Font::kSizeMedium, Font::kSizeLarge, Font::kSizeHuge};
     for (int32_t i = 0; i < kFontCount; ++i) {
         fonts_[i] = drawing.CreateFont(kStyles[i], kSizes[i]);
+        fontFiles_[i] = String();
     }
     furtherFont_ = drawing.CreateFont(Font::kBold, Font::kSizeMedium);
     if (uiLeftToRight_ != 0 && secondLeftToRight_ != 0) {
@@ -44,6 +45,18 @@ void SessionConfig::createFonts(DrawingServices& drawing) {
 
 Font* SessionConfig::font(int32_t i) const {
     return i >= 0 && i < kFontCount ? fonts_[i].get() : nullptr;
+}
+
+void SessionConfig::setFont(int32_t i, std::unique_ptr<Font> font, const String& fileName) {
+    if (i < 0 || i >= kFontCount) {
+        return;
+    }
+    fonts_[i] = std::move(font);
+    fontFiles_[i] = fileName;
+}
+
+String SessionConfig::fontFileName(int32_t i) const {
+    return i >= 0 && i < kFontCount ? fontFiles_[i] : String();
 }
 
 bool SessionConfig::hasServerParam(int32_t id) const {

@@ -20,6 +20,9 @@ class SessionConfig {
 public:
     static constexpr int32_t kFontCount = 8;
     static constexpr int32_t kDefaultRouteUpdateIntervalMs = 600000;
+    // Font modes: the platform's own fonts, or bitmap fonts read from files.
+    static constexpr int32_t kFontModeNative = 2;
+    static constexpr int32_t kFontModeBitmap = 3;
 
     explicit SessionConfig(const CustomizationDefaults& config);
     ~SessionConfig();
@@ -34,6 +37,15 @@ public:
     // Font i of the set (null before createFonts or outside 0..kFontCount-1).
     Font* font(int32_t i) const;
     Font* furtherFont() const { return furtherFont_.get(); }
+    // Puts font, read from fileName, in place i of the set (nothing outside 0..kFontCount-1).
+    void setFont(int32_t i, std::unique_ptr<Font> font, const String& fileName);
+    // The file font i was read from; empty for a platform font.
+    String fontFileName(int32_t i) const;
+    int32_t fontMode() const { return fontMode_; }
+    void setFontMode(int32_t mode) { fontMode_ = mode; }
+    // The address entry offers one fixed country in place of the country list.
+    bool countryListFlag() const { return countryListFlag_; }
+    void setCountryListFlag(bool on) { countryListFlag_ = on; }
 
     // Whether the server sent parameter id. Ids are kept as signed 16-bit values, so an id
     // above 32767 is never found.
@@ -81,6 +93,9 @@ private:
     int32_t reorderMode_ = 0;
     std::unique_ptr<Font> fonts_[kFontCount];
     std::unique_ptr<Font> furtherFont_;
+    String fontFiles_[kFontCount];
+    int32_t fontMode_ = kFontModeNative;
+    bool countryListFlag_ = false;
     String applicationName_;
     CountedArray<int16_t> paramIds_;
     CountedArray<String> paramValues_;

@@ -83,6 +83,11 @@ public:
     // simulated fix, 4 starting guidance, 5 guiding, 6 arrived.
     int32_t state = 0;
     int32_t mainLoopState = 0;
+    // 1 while the user is guided on foot; nothing sets it yet, so it stays 0. The keep-alive
+    // reports it to the server.
+    int32_t pedestrianState = 0;
+    // Set when the server mode changed, so that the server state starts afresh.
+    bool serverRestart = false;
     // Set when the position source must be chosen again from the settings.
     bool sourceChanged = false;
     // The clip ids of the prompts spoken on this route piece, and whether one was spoken since

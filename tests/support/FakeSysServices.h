@@ -86,6 +86,8 @@ public:
     int32_t exitCount = 0;
     int32_t networkSessionsClosed = 0;
     std::vector<String> openedUrls;
+    // Every path DeleteFile was asked for, in order, whether or not it existed.
+    std::vector<String> deletedFiles;
     std::vector<std::shared_ptr<FakeHttpExchange>> httpRequests;
     std::vector<SentSms> sentSms;
     String inboxMarker;
@@ -143,7 +145,10 @@ public:
     std::unique_ptr<TextBox> CreateTextBox() override;
 
     std::unique_ptr<File> CreateFile() override { return files_.CreateFile(); }
-    bool DeleteFile(const String& path) override { return files_.DeleteFile(path); }
+    bool DeleteFile(const String& path) override {
+        deletedFiles.push_back(path);
+        return files_.DeleteFile(path);
+    }
     bool RenameFile(const String& from, const String& to) override {
         return files_.RenameFile(from, to);
     }
