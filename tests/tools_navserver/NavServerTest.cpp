@@ -330,6 +330,29 @@ TEST(NavServerTest, SessionKeepAliveAuditAndPointUnderTheSessionId) {
     }
 }
 
+TEST(NavServerTest, TheKeepAliveAnswerCarriesTheMinutesOfItsFlagAndTheStateIsKept) {
+    ServerOptions options;
+    std::string error;
+    ASSERT_TRUE(options.parse({"--keep-alive-minutes", "3"}, error)) << error;
+    Session client(options);
+    ASSERT_GT(client.port, 0);
+    std::string id;
+    const Heard session = client.exchange(std::make_unique<ServerRequest>());
+    ASSERT_EQ(session.types(), std::vector<int32_t>{11});
+    ASSERT_TRUE(readsAsSessionReply(session.answers[0].second, id));
+    client.host.session = String(id.c_str());
+
+    const Heard keepAlive = client.exchange(std::make_unique<KeepAliveMessage>(2));
+    ASSERT_EQ(keepAlive.types(), std::vector<int32_t>{35});
+    EXPECT_EQ(keepAlive.answers[0].second, Bytes{3});
+    EXPECT_EQ(client.server.keepAliveStates(), std::vector<int32_t>{2});
+
+    for (const char* bad : {"256", "-1", "x"}) {
+        ServerOptions refused;
+        EXPECT_FALSE(refused.parse({"--keep-alive-minutes", bad}, error)) << bad;
+    }
+}
+
 TEST(NavServerTest, SessionRequestsAtOnceEachGetTheirOwnSession) {
     Session client;
     ASSERT_GT(client.port, 0);

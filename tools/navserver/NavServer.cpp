@@ -74,8 +74,6 @@ enum AnswerType : int32_t {
     kRoutePoints = 36,
 };
 
-// Minutes until the client's next keep-alive.
-constexpr int32_t kKeepAliveMinutes = 1;
 // Seconds between the client's route updates.
 constexpr int32_t kRouteUpdateSeconds = 300;
 // How long an offer of alternatives holds (s), the kind of its traffic events, and the
@@ -298,6 +296,7 @@ struct NavServer::Impl {
     int32_t nextClientId = kFirstClientId;
     int32_t nextSession = 1;
     std::deque<std::string> lines;
+    std::deque<int32_t> keepAliveStates;  // the last options.logLines keep-alives' states
     std::deque<std::vector<NavServer::Turn>> turns;  // the last options.routeTurnsKept routes
     std::map<std::string, Drive> drives;             // session id -> its drive
     std::map<std::string, MapViews> maps;            // session id -> its map views
@@ -393,8 +392,17 @@ Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in, const std::
         case kSyncRequest:
             return sync(in);
         case kKeepAlive: {
+            int8_t state = 0;
+            if (in.readByte(state) == 0) {
+                std::lock_guard<std::mutex> lock(mutex);
+                keepAliveStates.push_back(state);
+                while (keepAliveStates.size() > options.logLines) {
+                    keepAliveStates.pop_front();
+                }
+            }
             Outcome outcome;
-            outcome.answers.push_back(Payload().byte(kKeepAliveMinutes).chunk(kKeepAliveAnswer));
+            outcome.answers.push_back(
+                Payload().byte(options.keepAliveMinutes).chunk(kKeepAliveAnswer));
             return outcome;
         }
         case kAudit:
@@ -1276,6 +1284,11 @@ std::vector<std::vector<NavServer::Turn>> NavServer::routeTurns() const {
 std::vector<std::string> NavServer::requestLog() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return std::vector<std::string>(impl_->lines.begin(), impl_->lines.end());
+}
+
+std::vector<int32_t> NavServer::keepAliveStates() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return std::vector<int32_t>(impl_->keepAliveStates.begin(), impl_->keepAliveStates.end());
 }
 
 }  // namespace kelvor

@@ -51,6 +51,9 @@ public:
     // One line per request, oldest first, the last options.logLines of them:
     // "type=T sid=S bytes=N answers=A,B,...".
     std::vector<std::string> requestLog() const;
+    // The state byte of each keep-alive (type 22) that was read whole, oldest first, the last
+    // options.logLines of them.
+    std::vector<int32_t> keepAliveStates() const;
 
     // A turn of a computed route, for tests that check guidance against it: the street turned
     // into, the side (-1 left, 1 right), the junction (metres of the world) and the route's

@@ -21,6 +21,7 @@ const char* ServerOptions::usage() {
            "          [--fault-type T] [--http-status 500|404] [--error-chunk CODE:TEXT]\n"
            "          [--stall-after N] [--stall-ms MS] [--close-after N] [--gzip] [--force-61]\n"
            "          [--hold-ms MS] [--traffic] [--traffic-change-at N] [--traffic-offer-at N]\n"
+           "          [--keep-alive-minutes N]\n"
            "navserver --addresses N [--world-seed S] [--world-region CODE]\n"
            "          prints N addresses of the world (city, street, house number, postcode,\n"
            "          latitude and longitude in microdegrees, tab-separated) and exits\n";
@@ -105,6 +106,9 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
         } else if (flag == "--traffic-change-at") {
             if (!intValue(1, std::numeric_limits<int32_t>::max())) return false;
             trafficChangeAt = static_cast<int32_t>(number);
+        } else if (flag == "--keep-alive-minutes") {
+            if (!intValue(0, 255)) return false;
+            keepAliveMinutes = static_cast<int32_t>(number);
         } else if (flag == "--traffic-offer-at") {
             if (!intValue(1, std::numeric_limits<int32_t>::max())) return false;
             trafficOfferAt = static_cast<int32_t>(number);

@@ -41,6 +41,9 @@ struct ServerOptions {
     int32_t trafficChangeAt = -1;
     int32_t trafficOfferAt = -1;
 
+    // The minutes byte of every keep-alive answer (35): when the client sends the next one.
+    int32_t keepAliveMinutes = 1;
+
     // Faults, applied to requests of faultType (0: every type).
     int32_t faultType = 0;
     int32_t httpStatus = 0;   // answer with this HTTP status and no body (500, 404)
