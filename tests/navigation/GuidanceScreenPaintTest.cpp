@@ -231,6 +231,15 @@ TEST_F(GuidanceScreenPaintTest, TheDirectionArrowIsOutlinedThreeTimesAndKeepsIts
     EXPECT_EQ(screen->layout().arrow, points);
 }
 
+TEST_F(GuidanceScreenPaintTest, WithoutAMapViewTheMapAreaKeepsTheBackground) {
+    make(1, 0);
+    link.view = nullptr;
+    RecordingGraphics g(240, 320);
+    screen->paintBody(g);
+    EXPECT_EQ(parts(g), "BFXDTS2W");
+    EXPECT_EQ(g.getClipHeight(), 320);
+}
+
 TEST_F(GuidanceScreenPaintTest, TheClipAfterThePictureIsTheClipBefore) {
     const struct {
         int32_t mode;
@@ -382,10 +391,18 @@ TEST_F(GuidanceScreenPaintTest, TheTrafficBoxOnlyWhileTheOfferIsOpen) {
     settings.online = true;
     link.alternatives = 1;
     make(1, 0);
-    screen->setTrafficBox(20, 60, 200, 40);
     screen->setTrafficTexts(SharedString(u"Jam"), SharedString(u"+7 min"));
     screen->updateInstruments();
     ASSERT_TRUE(screen->trafficOpen());
+    // Until the subclass places the box there is nothing to draw it in.
+    RecordingGraphics unplaced(240, 320);
+    screen->paintOverlays(unplaced);
+    EXPECT_EQ(unplaced.logText().find("draw"), std::string::npos);
+
+    // A box placed at another size is made again at that size.
+    screen->setTrafficBox(20, 60, 100, 30);
+    screen->paintOverlays(unplaced);
+    screen->setTrafficBox(20, 60, 200, 40);
     RecordingGraphics open(240, 320);
     screen->paintOverlays(open);
     // Title at the box top + (4 x 96 + 50) / 100, the detail a panel-font height and gap lower.
