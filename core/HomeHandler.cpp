@@ -182,6 +182,16 @@ void HomeHandler::onLocationChosen(const SharedRef<Location>& place) {
     core_.setSessionRef(place);
 }
 
+int32_t HomeHandler::deliverPlace(SharedRef<Location> place) {
+    onLocationChosen(place);
+    return 0;
+}
+
+void HomeHandler::menuText(String& out, int32_t flag) {
+    (void)flag;
+    out = waitingCommandText();
+}
+
 String HomeHandler::waitingCommandText() const {
     switch (mode_) {
         case kModeCommand:

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/api/PlaceRequester.h"
 #include "core/api/ProgressCancelListener.h"
+#include "foundation/Location.h"
 #include "foundation/SharedRef.h"
 #include "foundation/String.h"
 #include "foundation/TimerListener.h"
@@ -24,7 +26,8 @@ class Timer;
 class HomeHandler final : public HandlerBase,
                           public RequestListener,
                           public TimerListener,
-                          public ProgressCancelListener {
+                          public ProgressCancelListener,
+                          public PlaceRequester {
 public:
     static constexpr int32_t kHandlerId = 100;
     // The keep-alive timer, its usual period and the unit of the server's interval.
@@ -138,6 +141,12 @@ public:
     void onAnswer(const SharedRef<ServerMessage>& message, int32_t answerType, ByteStream& stream,
                   int32_t length) override;
     void onRequestDone(const SharedRef<ServerMessage>& message) override;
+    // PlaceRequester: the address search asks the menu's handler as its base level. The
+    // request code is the waiting command's mode, the chosen place goes to onLocationChosen
+    // and the destination menu's first line is the waiting command's text.
+    int32_t requestCode() override { return mode_; }
+    int32_t deliverPlace(SharedRef<Location> place) override;
+    void menuText(String& out, int32_t flag) override;
     // TimerListener: timer 101 runs the keep-alive step.
     int32_t onTimer(int32_t timerId) override;
     // ProgressCancelListener: the user left the wait dialog of a command.

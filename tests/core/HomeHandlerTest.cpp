@@ -146,6 +146,12 @@ TEST_F(HomeHandlerTest, AChosenPlaceIsStoredOrNavigatedToByTheMode) {
         home().setMode(c.mode);
         home().onLocationChosen(place(3, 10, 20));
         EXPECT_EQ(log, c.expected);
+        // The address search hands its place back the same way, and reads the mode.
+        log.clear();
+        PlaceRequester& requester = home();
+        EXPECT_EQ(requester.requestCode(), c.mode);
+        EXPECT_EQ(requester.deliverPlace(place(3, 10, 20)), 0);
+        EXPECT_EQ(log, c.expected);
     }
 }
 
@@ -173,6 +179,9 @@ TEST_F(HomeHandlerTest, TheWaitingCommandsTextAndItsCancel) {
     for (const auto& [mode, text] : cases) {
         home().setMode(mode);
         EXPECT_EQ(str(home().waitingCommandText()), text) << mode;
+        String line;
+        static_cast<PlaceRequester&>(home()).menuText(line, 0);
+        EXPECT_EQ(str(line), text) << mode;
     }
     home().onCancel(0);
     EXPECT_EQ(log, (Log{"goBack 1", "releaseHelper 0 0"}));
