@@ -30,7 +30,10 @@ public:
     // One of the kKind values.
     virtual int32_t sourceKind() const = 0;
     virtual int32_t sourceConstant() const { return 0x7fffffff; }
-    // Slots no caller uses yet; they keep the order of the operations.
+    // Slots that keep the order of the operations. spareQuery answers the reading interval in
+    // milliseconds (the developer settings show it); spareSetter is handed a new interval as
+    // its first value by the developer settings, and the session flag and its value by the
+    // core. The sources here have no interval: they answer 0 and ignore what they are handed.
     virtual void spareOperation() {}
     virtual void spareSetter(int32_t a, int32_t b) { (void)a, (void)b; }
     virtual int32_t spareQuery(int32_t a) { return (void)a, 0; }
