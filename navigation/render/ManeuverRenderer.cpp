@@ -18,21 +18,6 @@
 
 namespace kelvor {
 
-namespace {
-
-int32_t clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-int64_t pieceLength(const SegmentShape& shape, size_t a, size_t b) {
-    const int64_t dx = int64_t{shape.xs[b]} - shape.xs[a];
-    const int64_t dy = int64_t{shape.ys[b]} - shape.ys[a];
-    return static_cast<int64_t>(isqrt64(static_cast<uint64_t>(dx * dx + dy * dy)));
-}
-
-}  // namespace
-
 ManeuverRenderer::ManeuverRenderer(Renderer& owner, Surface565& surface, const MapPalette* palette,
                                    int32_t w, int32_t h)
     : OffscreenRenderer(owner, surface, palette, w, h, kManeuverKind) {}
@@ -232,37 +217,6 @@ void ManeuverRenderer::markPictureSegments() {
     }
 }
 
-void ManeuverRenderer::drawRoadChain(int32_t id) {
-    query_->setFlags(query_->findId(id), kDone);
-    if (!shapeInView(id, polyline_)) {
-        return;
-    }
-    (void)PolylinePainter::draw(polyline_, *clipper_, *rasterizer_);
-    int32_t current = id;
-    for (int32_t step = 0; step < kFollowLimit; ++step) {
-        const int32_t n = shape_.pointCount;
-        if (n < 2) {
-            return;
-        }
-        const bool forward = current > 0;
-        const auto a = static_cast<size_t>(forward ? n - 2 : 1);
-        const auto b = static_cast<size_t>(forward ? n - 1 : 0);
-        const int32_t dx = shape_.xs[b] - shape_.xs[a];
-        const int32_t dy = shape_.ys[b] - shape_.ys[a];
-        const int32_t next = pickContinuation(current, true, dx, dy);
-        const int32_t at = next != 0 ? query_->findId(next) : -1;
-        if (at < 0 || query_->testFlags(at, kDone | kRouteElement)) {
-            return;
-        }
-        query_->setFlags(at, kDone);
-        if (!shapeInView(next, polyline_)) {
-            return;
-        }
-        (void)PolylinePainter::draw(polyline_, *clipper_, *rasterizer_);
-        current = next;
-    }
-}
-
 void ManeuverRenderer::drawRoads() {
     const MapPalette::Style& road = palette_->style(1);
     clipper_->setPen(2 * road.width);
@@ -273,14 +227,12 @@ void ManeuverRenderer::drawRoads() {
         if (query_->testFlags(i, kDone | kRouteElement)) {
             continue;
         }
-        drawRoadChain(query_->idAt(i));
+        drawRoadChain(query_->idAt(i), kDone | kRouteElement, false);
         rasterizer_->endPath();
     }
     // The route's own roads under the arrow.
     for (int32_t id : chain_) {
-        if (shapeInView(id, polyline_)) {
-            (void)PolylinePainter::draw(polyline_, *clipper_, *rasterizer_);
-        }
+        (void)drawSegment(id);
     }
     rasterizer_->endPath();
 }

@@ -42,8 +42,6 @@ public:
     // The picture shows at least this much around the junction (map units).
     static constexpr int32_t kMinAcross = 60;
     static constexpr int32_t kMinUp = 100;
-    // Roads are followed through at most this many continuations.
-    static constexpr int32_t kFollowLimit = 8;
     // The route walk of a picture covers at most this many segments.
     static constexpr int32_t kRouteStepCap = 64;
 
@@ -89,7 +87,6 @@ public:
 private:
     void markPictureSegments();
     void drawRoads();
-    void drawRoadChain(int32_t id);
     void drawArrow();
     void restoreUnderMarker();
 
@@ -106,7 +103,6 @@ private:
     int32_t arrowWidth_ = 0;
     int32_t arrowLength_ = 0;
     int32_t lineWidth_ = 0;
-    Polyline polyline_;
     Timings timings_;
 
     // The marker.

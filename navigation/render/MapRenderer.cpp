@@ -22,11 +22,6 @@ namespace kelvor {
 
 namespace {
 
-int32_t clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 // The turn from one heading to another along the shorter arc, in -180..180.
 int32_t arc(int32_t from, int32_t to) {
     int32_t d = (to - from) % 360;
@@ -374,39 +369,6 @@ void MapRenderer::markRoute() {
     });
 }
 
-void MapRenderer::drawRoadChain(int32_t id) {
-    const int32_t first = query_->findId(id);
-    const int32_t roadClass = query_->flagsAt(first) & MapAreaQuery::kKindMask;
-    query_->setFlags(first, kDone);
-    if (!shapeInView(id, polyline_)) {
-        return;
-    }
-    (void)PolylinePainter::draw(polyline_, *clipper_, *rasterizer_);
-    int32_t current = id;
-    for (int32_t step = 0; step < kFollowLimit; ++step) {
-        const int32_t n = shape_.pointCount;
-        if (n < 2) {
-            return;
-        }
-        const bool forward = current > 0;
-        const auto a = static_cast<size_t>(forward ? n - 2 : 1);
-        const auto b = static_cast<size_t>(forward ? n - 1 : 0);
-        const int32_t next = pickContinuation(current, true, shape_.xs[b] - shape_.xs[a],
-                                              shape_.ys[b] - shape_.ys[a]);
-        const int32_t at = next != 0 ? query_->findId(next) : -1;
-        if (at < 0 || query_->testFlags(at, kDone) ||
-            (query_->flagsAt(at) & MapAreaQuery::kKindMask) != roadClass) {
-            return;
-        }
-        query_->setFlags(at, kDone);
-        if (!shapeInView(next, polyline_)) {
-            return;
-        }
-        (void)PolylinePainter::draw(polyline_, *clipper_, *rasterizer_);
-        current = next;
-    }
-}
-
 void MapRenderer::drawRoads() {
     for (int32_t roadClass = MapOverlay::kRoadClasses; roadClass >= 1; --roadClass) {
         const int32_t width = overlay_->roadWidth(roadClass);
@@ -422,14 +384,12 @@ void MapRenderer::drawRoads() {
             if ((flags & kRouteElement) != 0) {
                 // A route road wider than the route: drawn as a road under it, on its own.
                 query_->setFlags(i, kDone);
-                if (shapeInView(id, polyline_)) {
-                    (void)PolylinePainter::draw(polyline_, *clipper_, *rasterizer_);
-                }
+                (void)drawSegment(id);
             } else if ((flags & 16) != 0 && (flags & 32) == 0) {
                 // Only its last point lies inside: drawn from there on, backwards.
-                drawRoadChain(-id);
+                drawRoadChain(-id, kDone, true);
             } else {
-                drawRoadChain(id);
+                drawRoadChain(id, kDone, true);
             }
             rasterizer_->endPath();
         }
@@ -448,13 +408,10 @@ void MapRenderer::drawRouteStroke() {
         if (query_->findId(id) < 0) {
             return false;
         }
-        if (shapeInView(id, polyline_)) {
-            const int32_t code = PolylinePainter::draw(polyline_, *clipper_, *rasterizer_);
-            if (code == (SegmentClipper::kLeft | SegmentClipper::kRight | SegmentClipper::kAbove |
-                         SegmentClipper::kBelow) &&
-                ++outside >= 4) {
-                return false;
-            }
+        if (drawSegment(id) == (SegmentClipper::kLeft | SegmentClipper::kRight |
+                                SegmentClipper::kAbove | SegmentClipper::kBelow) &&
+            ++outside >= 4) {
+            return false;
         }
         return !graph_->isEndId(id);
     });

@@ -60,8 +60,6 @@ public:
     // Rows of the sky's ramp below the horizon and the alpha lost per row.
     static constexpr int32_t kRampRows = 12;
     static constexpr int32_t kRampStep = 21;
-    // Roads are followed through at most this many continuations.
-    static constexpr int32_t kFollowLimit = 8;
     // The route walks of one frame cover at most this many segments.
     static constexpr int32_t kRouteStepCap = 4096;
 
@@ -131,7 +129,6 @@ private:
     bool placeAt(int32_t id, int32_t offset, Place& out);
     void markRoute();
     void drawRoads();
-    void drawRoadChain(int32_t id);
     void drawRouteStroke();
     void drawNextManeuver();
     void drawSky();
@@ -171,7 +168,6 @@ private:
     bool hasPicture_ = false;
     ManeuverPicture picture_;
 
-    Polyline polyline_;
     int32_t arrowWidthUsed_ = 0;
     std::unique_ptr<RoadLabelPlacer> placer_;
     Timings timings_;

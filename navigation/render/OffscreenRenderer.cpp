@@ -23,17 +23,6 @@ namespace kelvor {
 
 namespace {
 
-int32_t clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-int64_t pieceLength(const SegmentShape& shape, size_t a, size_t b) {
-    const int64_t dx = int64_t{shape.xs[b]} - shape.xs[a];
-    const int64_t dy = int64_t{shape.ys[b]} - shape.ys[a];
-    return static_cast<int64_t>(isqrt64(static_cast<uint64_t>(dx * dx + dy * dy)));
-}
-
 // An icon larger than this many pixels is not cached (no car icon comes near it).
 constexpr int64_t kMaxIconPixels = int64_t{1} << 20;
 
@@ -46,6 +35,17 @@ OffscreenRenderer::OffscreenRenderer(Renderer& owner, Surface565& surface,
 }
 
 OffscreenRenderer::~OffscreenRenderer() = default;
+
+int32_t OffscreenRenderer::clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+int64_t OffscreenRenderer::pieceLength(const SegmentShape& shape, size_t a, size_t b) {
+    const int64_t dx = int64_t{shape.xs[b]} - shape.xs[a];
+    const int64_t dy = int64_t{shape.ys[b]} - shape.ys[a];
+    return static_cast<int64_t>(isqrt64(static_cast<uint64_t>(dx * dx + dy * dy)));
+}
 
 void OffscreenRenderer::turn(int32_t angle, int32_t& c, int32_t& s) {
     int32_t a = angle % 360;
@@ -686,6 +686,44 @@ bool OffscreenRenderer::shapeInView(int32_t id, Polyline& polyline) {
     Polyline::setDirection(polyline, id < 0 ? -1 : 1);
     Polyline::transform(polyline, cx_, cy_, cos_, sin_, originX_, originY_);
     return true;
+}
+
+int32_t OffscreenRenderer::drawSegment(int32_t id) {
+    if (!shapeInView(id, polyline_)) {
+        return -1;
+    }
+    return PolylinePainter::draw(polyline_, *clipper_, *rasterizer_);
+}
+
+void OffscreenRenderer::drawRoadChain(int32_t id, int32_t stopFlags, bool sameClass) {
+    const int32_t first = query_->findId(id);
+    const int32_t roadClass = query_->flagsAt(first) & MapAreaQuery::kKindMask;
+    query_->setFlags(first, kDone);
+    if (drawSegment(id) < 0) {
+        return;
+    }
+    int32_t current = id;
+    for (int32_t step = 0; step < kFollowLimit; ++step) {
+        const int32_t n = shape_.pointCount;
+        if (n < 2) {
+            return;
+        }
+        const bool forward = current > 0;
+        const auto a = static_cast<size_t>(forward ? n - 2 : 1);
+        const auto b = static_cast<size_t>(forward ? n - 1 : 0);
+        const int32_t next = pickContinuation(current, true, shape_.xs[b] - shape_.xs[a],
+                                              shape_.ys[b] - shape_.ys[a]);
+        const int32_t at = next != 0 ? query_->findId(next) : -1;
+        if (at < 0 || query_->testFlags(at, stopFlags) ||
+            (sameClass && (query_->flagsAt(at) & MapAreaQuery::kKindMask) != roadClass)) {
+            return;
+        }
+        query_->setFlags(at, kDone);
+        if (drawSegment(next) < 0) {
+            return;
+        }
+        current = next;
+    }
 }
 
 PolylinePainter::Mark OffscreenRenderer::markAt(int32_t id, int32_t offset) {

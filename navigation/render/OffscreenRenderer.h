@@ -68,6 +68,8 @@ public:
     static constexpr int32_t kDefaultTilt = 160;
     static constexpr int32_t kMinTilt = 110;
     static constexpr int32_t kMaxTilt = 230;
+    // A road is followed through at most this many continuations.
+    static constexpr int32_t kFollowLimit = 8;
 
     // A pixel offset and the side it points to (0 above, 1 below, 2 left, 3 right).
     struct Offset {
@@ -194,6 +196,17 @@ public:
     Renderer& owner() const { return owner_; }
 
 protected:
+    // A 64-bit intermediate brought back into 32 bits, saturated.
+    static int32_t clamp32(int64_t v);
+    // The length of a shape's piece from point a to point b, map units.
+    static int64_t pieceLength(const SegmentShape& shape, size_t a, size_t b);
+    // Draws a segment's shape through the clipper into the open path: the clipper's outcode of
+    // the last point, or -1 when the graph has no shape for it.
+    int32_t drawSegment(int32_t id);
+    // Draws a road from a signed id on through its continuations (pickContinuation, at most
+    // kFollowLimit) as one line, marking each kDone. The walk stops at an entry that carries any
+    // of stopFlags or, with sameClass, whose road class differs from the first one's.
+    void drawRoadChain(int32_t id, int32_t stopFlags, bool sameClass);
     // The mark of an offset (map units) along a segment walked in its direction of travel; reads
     // the segment's shape into shape_.
     PolylinePainter::Mark markAt(int32_t id, int32_t offset);
@@ -228,6 +241,8 @@ protected:
 
     SegmentShape shape_;
     SegmentShape shape2_;
+    // The segment being drawn, turned into the view.
+    Polyline polyline_;
     SegmentRecord record_;
     IconPlace destination_;
     IconPlace routeStart_;

@@ -16,6 +16,7 @@
 #include "navigation/render/Surface565.h"
 #include "platform/winapi/png/PngFile.h"
 #include "tests/navigation/MapFixtures.h"
+#include "tests/navigation/PictureChecks.h"
 #include "tests/navigation/RendererFixtures.h"
 #include "tests/support/RecordingGraphics.h"
 
@@ -26,42 +27,11 @@ namespace {
 constexpr int32_t kW = 240;
 constexpr int32_t kH = 320;
 
-struct PixelD {
-    double x;
-    double y;
-};
-
-std::string pngPath(const std::string& name) {
-    const char* folder = std::getenv("KELVOR_TEST_PNG_DIR");
-    const std::string dir = folder != nullptr && *folder != '\0' ? folder : ::testing::TempDir();
-    return dir + "/" + name + ".png";
-}
-
-uint16_t rgb565(uint32_t rgb) { return Surface565::toRgb565(rgb); }
-
-// The four shades of a cleared surface, as the surface makes them.
-std::set<uint16_t> backgroundShades(uint32_t colour, uint32_t tint) {
-    std::set<uint16_t> shades;
-    for (const auto& [a, b] : {std::pair{256, 0}, {239, 16}, {247, 8}, {237, 18}}) {
-        uint32_t mixed = 0;
-        for (const int shift : {16, 8, 0}) {
-            const uint32_t c = (colour >> shift) & 0xFF;
-            const uint32_t t = (tint >> shift) & 0xFF;
-            mixed |= ((a * c + b * t) >> 8) << shift;
-        }
-        shades.insert(rgb565(mixed));
-    }
-    return shades;
-}
-
-double distanceToSegment(PixelD p, PixelD a, PixelD b) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
+using test::backgroundShades;
+using test::distanceToSegment;
+using test::PixelD;
+using test::pngPath;
+using test::rgb565;
 
 TrackerStatus at(int32_t segment, int32_t offset, int32_t x, int32_t y, int32_t heading = 0) {
     TrackerStatus s;
