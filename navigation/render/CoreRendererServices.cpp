@@ -15,6 +15,11 @@ void CoreRendererServices::getImage(SharedRef<Image>& out, int32_t imageId) {
     core_.getImage(out, imageId, 1);
 }
 
+void CoreRendererServices::pointImage(SharedRef<Image>& out, int32_t pointIndex) {
+    (void)pointIndex;
+    core_.getImage(out, kPointImageId, 1);
+}
+
 Font* CoreRendererServices::labelFont() { return core_.uiConfig().defaultItemFont(); }
 
 uint32_t CoreRendererServices::uptimeMs() const { return core_.sysServices().GetUptimeMillis(); }

@@ -7,6 +7,7 @@
 #include "foundation/FixedMath.h"
 #include "foundation/MapAreaQuery.h"
 #include "guidance/PicturePiece.h"
+#include "guidance/PointTileTable.h"
 #include "guidance/RouteData.h"
 #include "guidance/RouteWalk.h"
 #include "guidance/TrackerStatus.h"
@@ -57,6 +58,8 @@ void MapRenderer::prepare() {
     OffscreenRenderer::prepare();
     placer_ = std::make_unique<RoadLabelPlacer>(*this, graph_, *rasterizer_,
                                                 owner_.services().displayScale());
+    pointQuery_ = graph_ != nullptr ? graph_->createAreaQuery() : nullptr;
+    pointImages_.clear();
     rangeMax_ = 500;
     rangeMin_ = 160;
     buildView();
@@ -71,6 +74,8 @@ void MapRenderer::setSize(int32_t w, int32_t h) {
 
 void MapRenderer::clear() {
     OffscreenRenderer::clear();
+    // The point indexes may name other points now.
+    pointImages_.clear();
     frameReset();
 }
 
@@ -489,6 +494,44 @@ void MapRenderer::drawSky() {
     }
 }
 
+void MapRenderer::drawPoints() {
+    pointsDrawn_ = 0;
+    if (secondOption_ == 0 || !pointQuery_ || graph_ == nullptr) {
+        return;
+    }
+    pointQuery_->setKind(kPointQueryKind, kPointQueryLevel);
+    pointQuery_->setRect(query_->left(), query_->top(), query_->right(), query_->bottom());
+    const int32_t found = graph_->queryPoints(pointQuery_.get());
+    TilePoint point;
+    for (int32_t i = 0; i < found; ++i) {
+        const int32_t id = pointQuery_->idAt(i);
+        if (graph_->pointAt(id, point) != 1) {
+            continue;
+        }
+        projectPoint(point.first, point.second, true);
+        int32_t px = outX_;
+        int32_t py = outY_;
+        if (mode3d_ != 0) {
+            // Far points of the tilted view lie above the plane's top; those beyond a quarter
+            // of the height are too small to show.
+            if (py < -h_ / 4 || !applyPerspective(px, py)) {
+                continue;
+            }
+            px = outX_;
+            py = outY_;
+        }
+        if (px < 0 || px >= w_ || py < 0 || py >= h_) {
+            continue;
+        }
+        const CachedImage& image = pointImages_.imageFor(id, owner_.services());
+        if (image.empty()) {
+            continue;
+        }
+        surface_.drawImage({px, py, image.width, image.height, image.pixels.data()});
+        ++pointsDrawn_;
+    }
+}
+
 void MapRenderer::drawMap() {
     setMarkerColour(overlay_->markerColour, overlay_->markerOutline);
     clipper_->setPen(2 * overlay_->penWidth);
@@ -571,6 +614,7 @@ int32_t MapRenderer::render(uint32_t startMs) {
             return 0;
         case 3: {
             if (!quiet_) {
+                drawPoints();
                 if (overview_) {
                     drawMarkerSquare(x_, y_, overlay_->routeWidth);
                 } else {

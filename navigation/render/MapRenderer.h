@@ -31,7 +31,10 @@
 // A frame: request copies the record (or keeps the position for a re-render) and sets state 1;
 // phase 0 clears the view, smooths the heading, turns the view, works out the view range and the
 // view box and queries the map (nothing found ends the frame without drawing); phase 2 draws the
-// map; phase 3 the marker and, with the labels option, the road labels (the route's own road
+// map; phase 3 the points of interest (with the second display option: the route's point table
+// queried for the visible area, kind 11 level 0; a point's two words are its map x and y, as
+// the server writes them; its image comes from the PointImageCache over the services' image
+// provider), the marker and, with the labels option, the road labels (the route's own road
 // and the road after the next maneuver, laid out around the marker's box; their boxes go into
 // the surface, their texts onto the screen in paintTo); phase 9 ends the render. A request that
 // moves nothing on a complete picture is skipped (0).
@@ -43,10 +46,12 @@
 #include "guidance/ManeuverPicture.h"
 #include "guidance/Polyline.h"
 #include "navigation/render/OffscreenRenderer.h"
+#include "navigation/render/PointImageCache.h"
 #include "navigation/render/PolylinePainter.h"
 
 namespace kelvor {
 
+class MapAreaQuery;
 class MapOverlay;
 class RoadLabelPlacer;
 class RenderListener;
@@ -60,6 +65,9 @@ public:
     // Rows of the sky's ramp below the horizon and the alpha lost per row.
     static constexpr int32_t kRampRows = 12;
     static constexpr int32_t kRampStep = 21;
+    // The query of the points of interest.
+    static constexpr int32_t kPointQueryKind = 11;
+    static constexpr int32_t kPointQueryLevel = 0;
     // The route walks of one frame cover at most this many segments.
     static constexpr int32_t kRouteStepCap = 4096;
 
@@ -124,6 +132,8 @@ public:
     // The arrow head's width of the last next-maneuver stroke.
     int32_t arrowWidth() const { return arrowWidthUsed_; }
     const RoadLabelPlacer* labelPlacer() const { return placer_.get(); }
+    // The points of interest drawn in the last frame.
+    int32_t pointsDrawn() const { return pointsDrawn_; }
 
 private:
     bool placeAt(int32_t id, int32_t offset, Place& out);
@@ -132,6 +142,7 @@ private:
     void drawRouteStroke();
     void drawNextManeuver();
     void drawSky();
+    void drawPoints();
     void drawMap();
     void frameReset();
 
@@ -170,6 +181,9 @@ private:
 
     int32_t arrowWidthUsed_ = 0;
     std::unique_ptr<RoadLabelPlacer> placer_;
+    std::unique_ptr<MapAreaQuery> pointQuery_;
+    PointImageCache pointImages_;
+    int32_t pointsDrawn_ = 0;
     Timings timings_;
 };
 

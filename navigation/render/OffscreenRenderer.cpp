@@ -23,7 +23,7 @@ namespace kelvor {
 
 namespace {
 
-// An icon larger than this many pixels is not cached (no car icon comes near it).
+// An icon larger than this many pixels is not cached (no icon comes near it).
 constexpr int64_t kMaxIconPixels = int64_t{1} << 20;
 
 }  // namespace
@@ -59,11 +59,10 @@ void OffscreenRenderer::turn(int32_t angle, int32_t& c, int32_t& s) {
                              kFixedOne);
 }
 
-void OffscreenRenderer::cacheImage(int32_t layer, CachedImage& out) const {
+void OffscreenRenderer::copyImage(const Image* image, CachedImage& out) {
     out.width = 0;
     out.height = 0;
     out.pixels.clear();
-    const Image* image = owner_.getLayer(layer).get();
     if (image == nullptr) {
         return;
     }
@@ -81,6 +80,10 @@ void OffscreenRenderer::cacheImage(int32_t layer, CachedImage& out) const {
     }
     out.width = w;
     out.height = h;
+}
+
+void OffscreenRenderer::cacheImage(int32_t layer, CachedImage& out) const {
+    copyImage(owner_.getLayer(layer).get(), out);
 }
 
 void OffscreenRenderer::prepare() {

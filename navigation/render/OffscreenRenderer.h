@@ -91,6 +91,9 @@ public:
         std::vector<uint32_t> pixels;
         bool empty() const { return pixels.empty(); }
     };
+    // Copies an image's pixels (opaque when it has no alpha); empty for no image, or one
+    // without pixels or too large to keep.
+    static void copyImage(const Image* image, CachedImage& out);
 
     OffscreenRenderer(Renderer& owner, Surface565& surface, const MapPalette* palette, int32_t w,
                       int32_t h, uint8_t kind);

@@ -1,8 +1,8 @@
 #pragma once
 // What the Renderer needs of the core: the scheduler its task runs on, images of the image
-// catalogue by id, the display scale S (dots per inch) from which the views size their lines
-// and markers, and the uptime clock that times the renders. A small interface of its own, so
-// that the renderer runs (and is tested) without a core.
+// catalogue by id and of the map's points of interest, the display scale S (dots per inch) from
+// which the views size their lines and markers, and the uptime clock that times the renders. A
+// small interface of its own, so that the renderer runs (and is tested) without a core.
 
 #include <cstdint>
 
@@ -29,6 +29,12 @@ public:
     virtual void viewDeleted(int32_t state) { (void)state; }
     // The font of the map's road labels; null: the map has no labels.
     virtual Font* labelFont() { return nullptr; }
+    // The map's image provider for the point of interest at an index of the route's point
+    // table, into an empty out; left empty (the default): the point is not drawn.
+    virtual void pointImage(SharedRef<Image>& out, int32_t pointIndex) {
+        (void)out;
+        (void)pointIndex;
+    }
 };
 
 }  // namespace kelvor

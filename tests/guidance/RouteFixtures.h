@@ -120,8 +120,9 @@ inline Graph roundabout() {
     return g;
 }
 
-// Hands the graph's header and data blocks to the route; the first status that is not kTaken,
-// or kTaken. A graph the writer cannot encode fails the test and answers kMalformed.
+// Hands the graph's header, data blocks and point tile table (when it has points) to the route; the
+// first status that is not kTaken, or kTaken. A graph the writer cannot encode fails the test and
+// answers kMalformed.
 inline RouteData::RecordResult load(RouteData& route, const Graph& graph,
                                     int32_t segmentsPerBlock = 2) {
     RouteRecordWriter writer(graph);
@@ -144,6 +145,9 @@ inline RouteData::RecordResult load(RouteData& route, const Graph& graph,
             status != RouteData::kTaken) {
             return status;
         }
+    }
+    if (!writer.pointTable().empty()) {
+        return route.receiveRecord(RouteData::kPointTable, writer.pointTable());
     }
     return RouteData::kTaken;
 }

@@ -2,7 +2,8 @@
 // The map view's fixtures, header-only because the renderer benchmark builds them too:
 //   - a small city: a route of four legs with three turns (Oak Street north, Elm Street east,
 //     Main Road north, Pine Road east), a side street at each junction, and named streets of
-//     every road class 1..6 beside the first leg, none of them touching the route;
+//     every road class 1..6 beside the first leg, none of them touching the route, and a few
+//     points of interest;
 //   - a generated route of about 50 km with a side street at every turn.
 // Both carry a tile quadtree (the map view's area queries) and start at segment 1.
 
@@ -50,6 +51,12 @@ inline std::vector<RouteRecordWriter::Point> straightPoints(RouteRecordWriter::P
     return points;
 }
 
+// Points of interest of the city: two beside the first leg, one ahead beyond Elm Street and
+// one east of the picture.
+inline std::vector<RouteRecordWriter::Point> cityPoints() {
+    return {{20060, 20500}, {19940, 20650}, {20040, 20950}, {20900, 20300}};
+}
+
 inline void withMapTiles(Graph& g, int32_t levels) {
     g.tileLevels = levels;
     g.idsPerTile = 4;
@@ -69,6 +76,7 @@ inline ManeuverRoute cityRoute() {
         s.names = {name(street.name)};
         r.graph.segments.push_back(s);
     }
+    r.graph.tilePoints = cityPoints();
     withMapTiles(r.graph, 6);
     return r;
 }

@@ -18,6 +18,7 @@
 #include "tests/navigation/MapFixtures.h"
 #include "tests/navigation/PictureChecks.h"
 #include "tests/navigation/RendererFixtures.h"
+#include "tests/support/FakeImage.h"
 #include "tests/support/RecordingGraphics.h"
 
 namespace kelvor {
@@ -574,5 +575,58 @@ TEST(MapRendererTest, TheRoutesRoadIsLabelledAboveTheMarker) {
     }
 }
 
+// The points of interest with the second display option: each point that the view shows gets
+// the provider's image centred on it; points outside it are not even asked for, and a point's
+// image is asked for once over the frames. In 3D (tilted so far that the view reaches far
+// ahead) a point that the untilted plane puts more than a quarter of the height above the top
+// is left out although the perspective could show it. Without the option no point shows.
+TEST(MapRendererTest, PointsOfInterestInTheViewShowTheProvidersImage) {
+    constexpr uint32_t kIcon = 0xFF00FF;
+    struct Case {
+        const char* name;
+        int32_t mode;
+        bool second;
+    };
+    for (const Case& c : {Case{"2D", 0, true}, Case{"3D", 1, true}, Case{"option off", 0, false}}) {
+        SCOPED_TRACE(c.name);
+        MapRig rig(test::cityRoute().graph, kW, kH, c.mode);
+        auto icon = std::make_unique<FakeImage>(3, 3);
+        icon->pixels().assign(9, 0xFF000000u | kIcon);
+        rig.services.pointIcon = SharedRef<Image>(std::move(icon));
+        rig.renderer.setSecondDisplayOption(c.second ? 1 : 0);
+        (void)rig.renderer.tiltBy(OffscreenRenderer::kMaxTilt - rig.renderer.currentTilt());
+        MapRenderer& view = rig.view();
+        view.setRange(600);
+        rig.draw(&kOnOak);
+        ASSERT_EQ(view.state(), OffscreenRenderer::kComplete);
+        int32_t shown = 0;
+        int32_t aboveQuarter = 0;
+        for (const RouteRecordWriter::Point& point : test::cityPoints()) {
+            view.projectPoint(point.x, point.y, true);
+            int32_t x = view.outX();
+            int32_t y = view.outY();
+            bool inView = c.second;
+            if (c.mode != 0) {
+                const bool drawable = view.applyPerspective(x, y);
+                aboveQuarter += drawable && y < -kH / 4 ? 1 : 0;
+                inView = inView && drawable && y >= -kH / 4;
+                x = view.outX();
+                y = view.outY();
+            }
+            if (inView && x >= 1 && y >= 1 && x < kW - 1 && y < kH - 1) {
+                ++shown;
+                EXPECT_EQ(rig.renderer.surface()->pixel(x, y), rgb565(kIcon)) << point.y;
+            }
+        }
+        EXPECT_EQ(view.pointsDrawn(), shown);
+        EXPECT_EQ(shown, c.second ? 2 : 0);
+        EXPECT_EQ(aboveQuarter, c.mode != 0 ? 1 : 0);
+        EXPECT_EQ(static_cast<int32_t>(rig.services.pointsAsked.size()), shown);
+        const TrackerStatus further = at(1, 320, 20000, 20320);
+        rig.draw(&further);
+        EXPECT_EQ(view.pointsDrawn(), shown);
+        EXPECT_EQ(static_cast<int32_t>(rig.services.pointsAsked.size()), shown);
+    }
+}
 }  // namespace
 }  // namespace kelvor

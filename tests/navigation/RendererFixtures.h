@@ -1,5 +1,6 @@
 #pragma once
-// What the renderer tests share: services over a scheduler with a settable clock, a listener
+// What the renderer tests share: services over a scheduler with a settable clock (and an image
+// provider for points of interest that records what it is asked for), a listener
 // that records what it hears, the junction fixtures loaded with their tile quadtree, and their
 // maneuver pictures as the guidance engine describes them.
 
@@ -42,12 +43,19 @@ public:
     uint32_t uptimeMs() const override { return sys.GetUptimeMillis(); }
     void viewDeleted(int32_t state) override { deletedStates.push_back(state); }
     Font* labelFont() override { return &font; }
+    void pointImage(SharedRef<Image>& out, int32_t pointIndex) override {
+        pointsAsked.push_back(pointIndex);
+        out = pointIcon;
+    }
 
     FakeSysServices sys{1000};
     int32_t scale = 100;
     std::map<int32_t, SharedRef<Image>> images;
     std::vector<int32_t> deletedStates;
     FixedWidthFont font;
+    // The image of every point of interest, and the points it was asked for.
+    SharedRef<Image> pointIcon;
+    std::vector<int32_t> pointsAsked;
 
 private:
     Scheduler scheduler_{sys};

@@ -175,13 +175,18 @@ TEST(RendererTest, OperationsOnTheViewAndTheTask) {
 }
 
 // The main loop's renderer factory hands it a Renderer over the core: the task goes on the
-// core's scheduler, the layers come from the core's image catalogue, and the guidance view in
-// picture mode is a maneuver picture.
+// core's scheduler, the layers come from the core's image catalogue (so does every point of
+// interest's image), and the guidance view in picture mode is a maneuver picture.
 TEST(RendererTest, MainLoopTakesARendererOverTheCore) {
     FakeCore core;
     core.images[44] = SharedRef<Image>(std::make_unique<FakeImage>(8, 8));
+    core.images[CoreRendererServices::kPointImageId] =
+        SharedRef<Image>(std::make_unique<FakeImage>(4, 4));
     CoreRendererServices services(core, 0);
     EXPECT_EQ(services.displayScale(), 100);
+    SharedRef<Image> point;
+    services.pointImage(point, 7);
+    EXPECT_EQ(point, core.images[CoreRendererServices::kPointImageId]);
     test::PlainPlaces places;
     test::NoStoredPosition stored;
     NavSession session{core.services, places, stored};
