@@ -43,7 +43,8 @@ public:
     virtual Command* pointerReleased(int32_t x, int32_t y) = 0;
     virtual void setNormalMode() = 0;
     virtual void setMenuMode() = 0;
-    virtual void setPopupMode(int32_t timeoutMs) = 0;
+    // The popup's own key: command, or the cancel command when null.
+    virtual void setPopupMode(int32_t timeoutMs, Command* command) = 0;
     virtual bool isPopupMode() const = 0;
     // Layout from the negative command, the listed commands and the screen's menu value.
     virtual void layout(Command* negative, int32_t count, const PtrArray<Command>& commands,

@@ -228,9 +228,9 @@ Command* SoftKeyBarBase::pointerReleased(int32_t x, int32_t y) {
     return x < width_ / 2 ? commandForAction(kActionLeftSoft) : commandForAction(kActionRightSoft);
 }
 
-void SoftKeyBarBase::setPopupMode(int32_t timeoutMs) {
+void SoftKeyBarBase::setPopupMode(int32_t timeoutMs, Command* command) {
     (void)timeoutMs;
-    setMode(kModeCustom, nullptr);
+    setMode(kModeCustom, command);
 }
 
 void SoftKeyBarBase::layout(Command* negative, int32_t count, const PtrArray<Command>& commands,

@@ -6,8 +6,8 @@
 // clang-format off
 // | The canvas                   | Here                                                     |
 // |------------------------------|----------------------------------------------------------|
-// | setNormalMode / setMenuMode /| setMode (1, none) / (2, none) / (3, none)                |
-// |   setPopupMode (timeout)     |                                                          |
+// | setNormalMode / setMenuMode /| setMode (1, none) / (2, none) / (3, c)                   |
+// |   setPopupMode (timeout, c)  |                                                          |
 // | layout + setCommands         | setScreenCommands: the screen's select command on the    |
 // |                              |   left, its negative command on the right, enabled = the |
 // |                              |   soft keys allowed and shown, has-menu = the menu has   |
@@ -84,7 +84,7 @@ public:
     Command* pointerReleased(int32_t x, int32_t y) override;
     void setNormalMode() override { setMode(kModeNormal, nullptr); }
     void setMenuMode() override { setMode(kModeMenu, nullptr); }
-    void setPopupMode(int32_t timeoutMs) override;
+    void setPopupMode(int32_t timeoutMs, Command* command) override;
     bool isPopupMode() const override { return mode_ == kModeCustom; }
     void layout(Command* negative, int32_t count, const PtrArray<Command>& commands,
                 int32_t menuValue) override;

@@ -453,10 +453,10 @@ void SysCanvas::closeMenu(int32_t screenValue, bool repaint) {
     }
 }
 
-void SysCanvas::setPopupMode(bool on, int32_t timeoutMs) {
+void SysCanvas::setPopupMode(bool on, int32_t timeoutMs, Command* command) {
     if (bar_ != nullptr) {
         if (on) {
-            bar_->setPopupMode(timeoutMs);
+            bar_->setPopupMode(timeoutMs, command);
         } else {
             bar_->setNormalMode();
         }

@@ -105,7 +105,8 @@ public:
     // Makes menu the one in use and opens it: a screen's own panel opening itself.
     bool openMenuOf(CanvasMenu& menu);
     void closeMenu(int32_t screenValue, bool repaint);
-    void setPopupMode(bool on, int32_t timeoutMs);
+    // command: the popup's own soft key (null: the cancel command).
+    void setPopupMode(bool on, int32_t timeoutMs, Command* command = nullptr);
     void layoutSoftKeys(int32_t count, const PtrArray<Command>& commands, int32_t menuValue,
                         Command* select, Command* negative, bool allowed, bool shown);
     // Makes the screen's own bar and menu (or the defaults) the ones in use.

@@ -360,7 +360,7 @@ void UiComponent::hide() {
 
 void UiComponent::startPopup() {
     if (canvas_ != nullptr) {
-        canvas_->setPopupMode(true, popupTimeoutMs_);
+        canvas_->setPopupMode(true, popupTimeoutMs_, popupSoftKey_);
     }
     if (popup_ != nullptr) {
         popup_->start();
@@ -401,6 +401,7 @@ void UiComponent::dispatchCommand(Command* command) {
 
 void UiComponent::showPopup(const String& text, const String& second, int32_t timeoutMs) {
     popupTimeoutMs_ = timeoutMs != 0 ? timeoutMs : SysCanvas::kDefaultPopupTimeoutMs;
+    popupSoftKey_ = nullptr;
     CanvasPopup* popup = popup_;
     if (popup == nullptr) {
         SysCanvas* canvas = owner_.getCanvas();
@@ -420,14 +421,19 @@ void UiComponent::showPopup(const String& text, const String& second, int32_t ti
 }
 
 void UiComponent::showPopupInArea(const String& text, int32_t x, int32_t y, int32_t w, int32_t h,
-                                  int32_t timeoutMs) {
+                                  int32_t timeoutMs, PopupListener* listener, Command* softKey) {
     popupTimeoutMs_ = timeoutMs != 0 ? timeoutMs : SysCanvas::kDefaultPopupTimeoutMs;
+    popupSoftKey_ = softKey;
     CanvasPopup* popup = popup_;
     if (popup == nullptr) {
         SysCanvas* canvas = owner_.getCanvas();
         popup = canvas != nullptr ? canvas->popupBox() : nullptr;
     }
     if (popup != nullptr) {
+        // Without a listener of its own the box keeps one a caller handed it beforehand.
+        if (listener != nullptr) {
+            popup->setNextListener(listener);
+        }
         popup->layoutInArea(text, x, y, w, h);
     }
     if (shown_ && !popupStarting_) {

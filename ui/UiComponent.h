@@ -25,6 +25,7 @@ class Graphics;
 class Image;
 class KeyRepeatTimer;
 class NavigatorCore;
+class PopupListener;
 class SysCanvas;
 
 class UiComponent : public UiObject, public KeyRepeatListener {
@@ -136,8 +137,11 @@ public:
     bool isSoftKeyBarVisible() const;
     void dispatchCommand(Command* command);
     void showPopup(const String& text, const String& second, int32_t timeoutMs);
+    // listener hears the popup's dismissal (none for null); softKey is the popup's own soft
+    // key while it runs (null: the canvas' cancel command).
     void showPopupInArea(const String& text, int32_t x, int32_t y, int32_t w, int32_t h,
-                         int32_t timeoutMs);
+                         int32_t timeoutMs, PopupListener* listener = nullptr,
+                         Command* softKey = nullptr);
     void hidePopup(bool repaint);
     bool isPopupActive() const;
     SharedRef<Image>& getImage(SharedRef<Image>& out, int32_t id);
@@ -213,6 +217,8 @@ protected:
     Command* selectCommand_ = nullptr;
     Command* negativeCommand_ = nullptr;
     int32_t popupTimeoutMs_ = 0;
+    // The soft key of the popup that starts next; null for the canvas' cancel command.
+    Command* popupSoftKey_ = nullptr;
     bool softKeysShown_ = true;
     bool softKeysAllowed_ = true;
     bool shown_ = false;

@@ -68,9 +68,10 @@ void RecordingBar::setNormalMode() {
     add("bar.setNormalMode");
 }
 
-void RecordingBar::setPopupMode(int32_t timeoutMs) {
+void RecordingBar::setPopupMode(int32_t timeoutMs, Command* command) {
     popupMode = true;
-    add("bar.setPopupMode" + args({timeoutMs}));
+    // The cancel command (null) keeps the plain line; a popup's own key is named after it.
+    add("bar.setPopupMode" + args({timeoutMs}) + (command != nullptr ? label(command) : ""));
 }
 
 void RecordingBar::layout(Command* negativeCommand, int32_t count,

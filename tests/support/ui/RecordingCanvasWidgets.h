@@ -56,7 +56,7 @@ public:
     Command* pointerReleased(int32_t x, int32_t y) override;
     void setNormalMode() override;
     void setMenuMode() override { add("bar.setMenuMode"); }
-    void setPopupMode(int32_t timeoutMs) override;
+    void setPopupMode(int32_t timeoutMs, Command* command) override;
     bool isPopupMode() const override { return popupMode; }
     void layout(Command* negative, int32_t count, const PtrArray<Command>& commands,
                 int32_t menuValue) override;
