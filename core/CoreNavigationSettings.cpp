@@ -43,6 +43,12 @@ int32_t CoreNavigationSettings::guidanceScreenId() const { return settings_.getM
 
 bool CoreNavigationSettings::onlineConfiguration() const { return config_.flag(kItemOnline); }
 
+bool CoreNavigationSettings::connectionChoiceEnabled() const {
+    return config_.flag(CustomizationDefaults::kItemConnectionChoice);
+}
+
+bool CoreNavigationSettings::routeSessionFlag() const { return settings_.sessionFlag(); }
+
 int32_t CoreNavigationSettings::idleTimeMs() const { return config_.value(kItemIdleTime); }
 
 int32_t CoreNavigationSettings::reportPeriodMs() const {

@@ -51,6 +51,8 @@ public:
     int32_t displayOption() const override;
     int32_t guidanceScreenId() const override;
     bool onlineConfiguration() const override;
+    bool connectionChoiceEnabled() const override;
+    bool routeSessionFlag() const override;
     int32_t idleTimeMs() const override;
     int32_t reportPeriodMs() const override;
     int32_t mapOverlayMode() const override { return kMapOverlayMode; }

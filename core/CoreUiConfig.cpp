@@ -29,6 +29,8 @@ Font* CoreUiConfig::font(int32_t index) const {
 
 SharedString CoreUiConfig::defaultTitle() const { return session_.defaultTitle(); }
 
+String CoreUiConfig::applicationName() const { return session_.applicationName(); }
+
 int32_t CoreUiConfig::textBoxValue(int32_t index) const {
     (void)index;
     return 0;

@@ -26,6 +26,7 @@ public:
     Font* font(int32_t index) const override;
     Font* defaultItemFont() const override { return font(0); }
     SharedString defaultTitle() const override;
+    String applicationName() const override;
     bool pagingFlag() const override { return false; }
     int32_t screenStyleFlags() const override { return 0; }
     Font* textBoxFont() const override { return font(0); }

@@ -34,6 +34,11 @@ public:
     virtual int32_t guidanceScreenId() const = 0;
     // The configuration's online (traffic) flag.
     virtual bool onlineConfiguration() const = 0;
+    // The configuration's flag that lets the user choose the network connection.
+    virtual bool connectionChoiceEnabled() const = 0;
+    // The settings' run-time route-session flag: set while a route session holds the position
+    // (the core's session-flag operation clears it).
+    virtual bool routeSessionFlag() const = 0;
     // The idle time after which the network session closes; 0 never.
     virtual int32_t idleTimeMs() const = 0;
     // The route update interval of the session configuration.

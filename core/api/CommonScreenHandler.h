@@ -6,12 +6,14 @@
 
 #include <cstdint>
 
+#include "foundation/SharedRef.h"
 #include "foundation/StringList.h"
 
 namespace kelvor {
 
 class DialogListener;
 class Font;
+class Image;
 class ProgressCancelListener;
 class String;
 
@@ -40,6 +42,36 @@ public:
     // The flag byte that NavigatorCore::createHandlerWithValue stores.
     virtual void setFlag(uint8_t flag) = 0;
     virtual uint8_t flag() const = 0;
+    // Places a phone call to the digits of number (screens that offer a call reach the
+    // handler as handler -1); a failure or a number without digits shows a note. A handler
+    // without phone calls places none.
+    virtual void callNumber(const String& number) { (void)number; }
+
+    // The pictures behind the core's image lookups by kind (NavigatorCore::getManeuverImage
+    // and the five beside it): out is the image cache's picture, empty outside the tables. A
+    // handler without the lookups leaves out empty.
+    virtual void getManeuverImage(SharedRef<Image>& out, int32_t kind, bool day) {
+        (void)out;
+        (void)kind;
+        (void)day;
+    }
+    virtual void getSpecialImage(SharedRef<Image>& out, int32_t id) {
+        (void)out;
+        (void)id;
+    }
+    virtual void getSimpleManeuverImage(SharedRef<Image>& out, int32_t kind) {
+        (void)out;
+        (void)kind;
+    }
+    virtual void getNextManeuverImage(SharedRef<Image>& out, int32_t kind) {
+        (void)out;
+        (void)kind;
+    }
+    virtual void getTrafficImage(SharedRef<Image>& out, int32_t kind) {
+        (void)out;
+        (void)kind;
+    }
+    virtual void getGpsStatusImage(SharedRef<Image>& out) { (void)out; }
 };
 
 }  // namespace kelvor

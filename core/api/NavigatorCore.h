@@ -29,6 +29,7 @@ class ItemContentListener;
 class Location;
 class Log;
 class MainLoop;
+class NavSession;
 class NetworManager;
 class ProgressCancelListener;
 class RequestSender;
@@ -355,6 +356,18 @@ public:
     virtual void endRoute(int32_t flag) = 0;
     // Shows the position status text: why there is no usable fix.
     virtual void showStatusText() = 0;
+    // The navigation session; null before the core made it.
+    virtual NavSession* navSession() const = 0;
+    // Pictures by kind, which the general handler looks up: out is the image cache's picture,
+    // empty for a kind or id outside the lookup's tables. day chooses a maneuver's day picture
+    // over its night one; the simple and next arrows serve maneuver kinds 0..31.
+    virtual void getManeuverImage(SharedRef<Image>& out, int32_t kind, bool day) = 0;
+    virtual void getSpecialImage(SharedRef<Image>& out, int32_t id) = 0;
+    virtual void getSimpleManeuverImage(SharedRef<Image>& out, int32_t kind) = 0;
+    virtual void getNextManeuverImage(SharedRef<Image>& out, int32_t kind) = 0;
+    virtual void getTrafficImage(SharedRef<Image>& out, int32_t kind) = 0;
+    // The GPS state: a fix (or a route session under way), searching, or off.
+    virtual void getGpsStatusImage(SharedRef<Image>& out) = 0;
 
     // The route audit's counters. fillRouteAudit fills counters 1, 2 and 4 while a route is
     // guided (false otherwise); the others add 1 to their counter, auditSetFlag8 sets counter 8
@@ -369,6 +382,8 @@ public:
     virtual void auditCount11() = 0;
     virtual void auditCount12() = 0;
     virtual void auditCount13() = 0;
+    // Adds 1 to session audit counter 103 (phone calls placed); nothing without a record.
+    virtual void auditCount103() = 0;
 
     // What the core holds for everyone, outside the operation table.
     // The texts of the current language; replaced when the language changes.

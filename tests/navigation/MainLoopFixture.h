@@ -59,6 +59,8 @@ public:
     int32_t streetIndent() const override { return indent; }
     bool sharedConfirmCommand() const override { return sharedConfirm; }
     bool onlineConfiguration() const override { return online; }
+    bool connectionChoiceEnabled() const override { return false; }
+    bool routeSessionFlag() const override { return false; }
     int32_t idleTimeMs() const override { return idleMs; }
     int32_t reportPeriodMs() const override { return reportMs; }
     int32_t mapOverlayMode() const override { return 0; }

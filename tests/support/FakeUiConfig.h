@@ -29,6 +29,7 @@ public:
     std::unique_ptr<Font> fonts[kFontCount];
     Font* itemFont = nullptr;
     SharedString title{u""};
+    String appName{"KelvorNav"};
     bool paging = false;
     int32_t screenStyle = 0;
     int32_t textBoxValues[2] = {0, 0};
@@ -49,6 +50,7 @@ public:
     // Font 0 unless a test sets another.
     Font* defaultItemFont() const override { return itemFont != nullptr ? itemFont : font(0); }
     SharedString defaultTitle() const override { return title; }
+    String applicationName() const override { return appName; }
     bool pagingFlag() const override { return paging; }
     int32_t screenStyleFlags() const override { return screenStyle; }
     Font* textBoxFont() const override { return font(0); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/SharedString.h"
+#include "foundation/String.h"
 
 namespace kelvor {
 
@@ -71,6 +72,8 @@ public:
     virtual Font* defaultItemFont() const = 0;
     // The screens' title when they have none of their own.
     virtual SharedString defaultTitle() const = 0;
+    // The application's name, which replaces "<app_name>" in the texts that name it.
+    virtual String applicationName() const = 0;
     // Whether list screens page with the soft keys.
     virtual bool pagingFlag() const = 0;
     virtual int32_t screenStyleFlags() const = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/api/CommonScreenHandler.h"
 #include "foundation/Location.h"
 #include "tools/respack/TextPackBuilder.h"
 #include "ui/HandlerBase.h"
@@ -629,5 +630,58 @@ bool FakeCore::fillRouteAudit() {
 }
 
 void FakeCore::auditSetFlag8(bool on) { record("auditSetFlag8", {flag(on)}); }
+
+CommonScreenHandler* FakeCore::commonHandler() const {
+    const auto found = handlers.find(-1);
+    return found != handlers.end() ? dynamic_cast<CommonScreenHandler*>(found->second) : nullptr;
+}
+
+void FakeCore::getManeuverImage(SharedRef<Image>& out, int32_t kind, bool day) {
+    record("getManeuverImage", {number(kind), flag(day)});
+    out.reset();
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->getManeuverImage(out, kind, day);
+    }
+}
+
+void FakeCore::getSpecialImage(SharedRef<Image>& out, int32_t id) {
+    record("getSpecialImage", {number(id)});
+    out.reset();
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->getSpecialImage(out, id);
+    }
+}
+
+void FakeCore::getSimpleManeuverImage(SharedRef<Image>& out, int32_t kind) {
+    record("getSimpleManeuverImage", {number(kind)});
+    out.reset();
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->getSimpleManeuverImage(out, kind);
+    }
+}
+
+void FakeCore::getNextManeuverImage(SharedRef<Image>& out, int32_t kind) {
+    record("getNextManeuverImage", {number(kind)});
+    out.reset();
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->getNextManeuverImage(out, kind);
+    }
+}
+
+void FakeCore::getTrafficImage(SharedRef<Image>& out, int32_t kind) {
+    record("getTrafficImage", {number(kind)});
+    out.reset();
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->getTrafficImage(out, kind);
+    }
+}
+
+void FakeCore::getGpsStatusImage(SharedRef<Image>& out) {
+    record("getGpsStatusImage", {});
+    out.reset();
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->getGpsStatusImage(out);
+    }
+}
 
 }  // namespace kelvor

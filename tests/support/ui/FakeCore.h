@@ -32,6 +32,8 @@
 
 namespace kelvor {
 
+class CommonScreenHandler;
+
 class FakeCore : public NavigatorCore {
 public:
     // The texts every FakeCore starts with (ids 0..3: "OK", "Back", "Menu", "Select").
@@ -89,6 +91,8 @@ public:
     int32_t saveSettingsMs = 0;
     int32_t dialogState = 0;
     MainLoop* loop = nullptr;
+    // What navSession answers (none unless a test sets one).
+    NavSession* navigation = nullptr;
     // playPrompt also hands the prompt to this player when set (the core's media player).
     SoundPlayer* promptPlayer = nullptr;
     // What networManager and requestSender answer.
@@ -256,6 +260,16 @@ public:
     void auditCount11() override { record("auditCount11", {}); }
     void auditCount12() override { record("auditCount12", {}); }
     void auditCount13() override { record("auditCount13", {}); }
+    void auditCount103() override { record("auditCount103", {}); }
+    NavSession* navSession() const override { return navigation; }
+    // The image lookups by kind are recorded and answered by the general handler (handler -1)
+    // when the test set one that is a CommonScreenHandler; empty otherwise.
+    void getManeuverImage(SharedRef<Image>& out, int32_t kind, bool day) override;
+    void getSpecialImage(SharedRef<Image>& out, int32_t id) override;
+    void getSimpleManeuverImage(SharedRef<Image>& out, int32_t kind) override;
+    void getNextManeuverImage(SharedRef<Image>& out, int32_t kind) override;
+    void getTrafficImage(SharedRef<Image>& out, int32_t kind) override;
+    void getGpsStatusImage(SharedRef<Image>& out) override;
 
     const TextTable& textTable() const override { return texts_; }
     const UiConfig& uiConfig() const override { return config; }
@@ -296,6 +310,8 @@ private:
     };
 
     void record(const char* name, std::initializer_list<std::string> arguments);
+    // The general handler the test set under id -1 when it is a CommonScreenHandler.
+    CommonScreenHandler* commonHandler() const;
     // The screen the test set for id; null when none.
     UiComponent* component(int32_t id) const;
     // Pops the shown screens above the last one of id; false (nothing popped) when absent.
