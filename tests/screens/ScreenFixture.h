@@ -1,0 +1,122 @@
+// What the screens' suites share: a FakeCore whose canvas is a real SysCanvas (soft-key bar,
+// command menu and popup box of the program) over a back buffer of the chosen size, display
+// scale 96, the texts the dialogs show, a settings reader whose answers the test sets, and the
+// dialog model, registered as the general handler (handler -1).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "navigation/NavigationSettings.h"
+#include "screens/DialogModel.h"
+#include "tests/support/RecordingGraphics.h"
+#include "tests/support/ui/FakeCore.h"
+#include "ui/StandardCanvasWidgets.h"
+#include "ui/SysCanvas.h"
+
+namespace kelvor::screentest {
+
+// Answers what the screens read of the settings and the configuration; the rest answers the
+// defaults of a fresh installation.
+class ScreenSettings final : public NavigationSettings {
+public:
+    bool connectionChoice = false;
+    bool routeSession = false;
+
+    bool connectionChoiceEnabled() const override { return connectionChoice; }
+    bool routeSessionFlag() const override { return routeSession; }
+
+    int32_t unitSetting() const override { return 0; }
+    int32_t keepBacklight() const override { return 0; }
+    bool autoRerouteOff() const override { return false; }
+    bool testDriveMode() const override { return false; }
+    bool gpsConfigured() const override { return true; }
+    bool nightMode() const override { return false; }
+    int32_t viewMode() const override { return 2; }
+    int32_t viewDimension() const override { return 0; }
+    int32_t displayOption() const override { return 0; }
+    int32_t guidanceScreenId() const override { return 400; }
+    bool onlineConfiguration() const override { return false; }
+    int32_t idleTimeMs() const override { return 0; }
+    int32_t reportPeriodMs() const override { return 60000; }
+    int32_t mapOverlayMode() const override { return 0; }
+    std::array<int32_t, 2> lastPosition() const override { return {0, 0}; }
+    void storeLastPosition(int32_t, int32_t) override {}
+    bool trafficOption() const override { return false; }
+    bool trafficDisabled() const override { return false; }
+    void switchTrafficOff() override {}
+    bool trafficDetail() const override { return false; }
+    int32_t routePreference() const override { return 0; }
+    int32_t requestPreference() const override { return 0; }
+    bool extraPreference() const override { return false; }
+    std::array<bool, 2> reportOptions() const override { return {}; }
+    bool firstRouteDone() const override { return false; }
+    void setFirstRouteDone(bool) override {}
+    void setViewDimension(int32_t) override {}
+    void setDisplayOption(int32_t) override {}
+    bool soundOption() const override { return false; }
+    int32_t routeUpdatePreference() const override { return 0; }
+    void setReportPeriodMs(int32_t) override {}
+    void setGuidanceScreenId(int32_t) override {}
+};
+
+// The texts drawn on graphics, in order, each as "text@x,y".
+inline std::vector<std::string> drawnTexts(const RecordingGraphics& graphics) {
+    std::vector<std::string> texts;
+    const std::string prefix = "drawChars(\"";
+    for (const std::string& op : graphics.ops()) {
+        if (op.rfind(prefix, 0) != 0) {
+            continue;
+        }
+        const size_t end = op.find("\",", prefix.size());
+        const size_t yEnd = op.find(',', op.find(',', end + 2) + 1);
+        texts.push_back(op.substr(prefix.size(), end - prefix.size()) + "@" +
+                        op.substr(end + 2, yEnd - end - 2));
+    }
+    return texts;
+}
+
+struct ScreenFixture {
+    static constexpr int32_t kScale = 96;
+
+    explicit ScreenFixture(int32_t width = 240, int32_t height = 320)
+        : canvas(core, widgets), model(core, settings, nullptr) {
+        (void)core.setTexts(
+            "39\t<app_name> could not place the call.\n67\tExit <app_name>?\n"
+            "74\tNo phone number.\n364\tSettings\n372\tYes\n373\tNo\n374\tOK\n375\tCancel\n"
+            "376\tSelect\n377\tBack\n410\tExit\n412\tMenu\n");
+        core.config.scale = kScale;
+        core.canvas = &canvas;
+        core.services.setBackBuffer(width, height);
+        canvas.setup(width, height);
+        core.handlers[DialogModel::kHandlerId] = &model;
+        core.calls.clear();
+    }
+
+    // Runs scheduler passes until nothing is due now.
+    void settle() {
+        for (int i = 0; i < 50 && core.scheduler().runPass() == 0; ++i) {
+        }
+    }
+    // Moves the clock on by ms, then runs what became due.
+    void advance(uint32_t ms) {
+        core.services.advance(ms);
+        settle();
+    }
+    // The calls recorded since the last take, one per line.
+    std::string takeCalls() {
+        const std::string text = core.callText();
+        core.calls.clear();
+        return text;
+    }
+
+    FakeCore core;
+    StandardCanvasWidgets widgets;
+    SysCanvas canvas;
+    ScreenSettings settings;
+    DialogModel model;
+};
+
+}  // namespace kelvor::screentest
