@@ -8,6 +8,7 @@
 #include "core/HomeHandler.h"
 #include "core/NavigatorCoreImpl.h"
 #include "core/ServerRequestHandler.h"
+#include "core/Settings.h"
 #include "guidance/NavSession.h"
 #include "navigation/ItineraryHandler.h"
 #include "navigation/NavigationHandler.h"
@@ -16,6 +17,10 @@
 #include "navigation/TrafficRoutesScreen.h"
 #include "navigation/render/Renderer.h"
 #include "places/TextHistory.h"
+#include "screens/DialogModel.h"
+#include "screens/MessageDialogScreen.h"
+#include "screens/ProgressScreen.h"
+#include "screens/SplashScreen.h"
 
 namespace kelvor {
 
@@ -149,6 +154,36 @@ ComponentFactories ComponentFactories::program() {
         return std::make_unique<NavigationHandler>(
             NavigationHandler::Parts{core, *impl->navSession(), *impl->writableNavigationSettings(),
                                      impl->netConfig(), impl->richLocationContext(), id});
+    };
+    // The dialog model over the core's settings reader and logos, then screens 3 and 2 over
+    // it, and the start screen; a core without them (a test's) has none.
+    table.commonHandler = [](NavigatorCore& core, int32_t) -> std::unique_ptr<HandlerBase> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        if (impl == nullptr || impl->writableNavigationSettings() == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<DialogModel>(core, *impl->writableNavigationSettings(),
+                                             impl->brandedPoiImages());
+    };
+    table.confirmDialog = [](NavigatorCore& core, int32_t,
+                             HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* model = dynamic_cast<DialogModel*>(handler);
+        if (model == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<MessageDialogScreen>(core, *model);
+    };
+    table.progressScreen = [](NavigatorCore& core, int32_t,
+                              HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        auto* model = dynamic_cast<DialogModel*>(handler);
+        if (impl == nullptr || model == nullptr || impl->writableNavigationSettings() == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<ProgressScreen>(core, *model, *impl->writableNavigationSettings());
+    };
+    table.startScreen = [](NavigatorCore& core) -> std::unique_ptr<UiComponent> {
+        return std::make_unique<SplashScreen>(core, core.settings().clientVersion());
     };
     for (const int32_t id : plain) {
         table.screens.push_back({id, kNoItem, {}});

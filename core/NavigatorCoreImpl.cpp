@@ -392,6 +392,9 @@ String NavigatorCoreImpl::withAppName(int32_t textId) const {
 }
 
 void NavigatorCoreImpl::showSplashScreen() {
+    // A start screen shown before (a second language synchronisation) leaves the stack before
+    // it is replaced: the stack must never keep a deleted screen.
+    closeSplashScreen();
     if (registry_ != nullptr && registry_->factories().startScreen) {
         startScreen_ = registry_->factories().startScreen(*this);
     }
@@ -706,6 +709,54 @@ int32_t NavigatorCoreImpl::saveSettings(int32_t budgetMs) {
 void NavigatorCoreImpl::countAudit(int32_t n) {
     if (audit_ != nullptr) {
         audit_->incrementCounter(n);
+    }
+}
+
+void NavigatorCoreImpl::auditCount103() {
+    if (audit_ != nullptr) {
+        audit_->incrementSessionCounter(103);
+    }
+}
+
+void NavigatorCoreImpl::getManeuverImage(SharedRef<Image>& out, int32_t kind, bool day) {
+    out.reset();
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->getManeuverImage(out, kind, day);
+    }
+}
+
+void NavigatorCoreImpl::getSpecialImage(SharedRef<Image>& out, int32_t id) {
+    out.reset();
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->getSpecialImage(out, id);
+    }
+}
+
+void NavigatorCoreImpl::getSimpleManeuverImage(SharedRef<Image>& out, int32_t kind) {
+    out.reset();
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->getSimpleManeuverImage(out, kind);
+    }
+}
+
+void NavigatorCoreImpl::getNextManeuverImage(SharedRef<Image>& out, int32_t kind) {
+    out.reset();
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->getNextManeuverImage(out, kind);
+    }
+}
+
+void NavigatorCoreImpl::getTrafficImage(SharedRef<Image>& out, int32_t kind) {
+    out.reset();
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->getTrafficImage(out, kind);
+    }
+}
+
+void NavigatorCoreImpl::getGpsStatusImage(SharedRef<Image>& out) {
+    out.reset();
+    if (CommonScreenHandler* common = commonHandler()) {
+        common->getGpsStatusImage(out);
     }
 }
 

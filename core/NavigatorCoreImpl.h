@@ -305,6 +305,14 @@ public:
     void auditCount11() override { countAudit(11); }
     void auditCount12() override { countAudit(12); }
     void auditCount13() override { countAudit(13); }
+    void auditCount103() override;
+    // The image lookups by kind: the general handler looks them up; empty without it.
+    void getManeuverImage(SharedRef<Image>& out, int32_t kind, bool day) override;
+    void getSpecialImage(SharedRef<Image>& out, int32_t id) override;
+    void getSimpleManeuverImage(SharedRef<Image>& out, int32_t kind) override;
+    void getNextManeuverImage(SharedRef<Image>& out, int32_t kind) override;
+    void getTrafficImage(SharedRef<Image>& out, int32_t kind) override;
+    void getGpsStatusImage(SharedRef<Image>& out) override;
     // The sender of the requests a user starts: each goes out after the server session step.
     RequestSender* requestSender() const override;
 
@@ -379,7 +387,9 @@ public:
     UiComponent* startScreen() const { return startScreen_.get(); }
     ComponentRegistry* registry() const { return registry_.get(); }
     ScreenStack* screenStack() const { return stack_.get(); }
-    NavSession* navSession() const { return navSession_.get(); }
+    NavSession* navSession() const override { return navSession_.get(); }
+    // The branded logos, which the general handler's special pictures show.
+    BrandedPoiImages* brandedPoiImages() const { return brandedPoi_.get(); }
     // The same reader, writable: the route session stores what the server and the driver change.
     CoreNavigationSettings* writableNavigationSettings() const { return navSettings_.get(); }
     NetworManager* networManager() const override { return networManager_.get(); }

@@ -24,6 +24,7 @@
 #include "foundation/PositionSource.h"
 #include "foundation/String.h"
 #include "guidance/NavSession.h"
+#include "platform/Image.h"
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
 #include "tools/respack/TextPackBuilder.h"
@@ -94,6 +95,23 @@ public:
     ProgressCancelListener* messageListener() const override { return listener_; }
     void setFlag(uint8_t) override {}
     uint8_t flag() const override { return 0; }
+    void callNumber(const String& number) override { log_.push_back("call " + str(number)); }
+    void getManeuverImage(SharedRef<Image>&, int32_t kind, bool day) override {
+        log_.push_back("maneuverImage " + std::to_string(kind) + " " + std::to_string(day));
+    }
+    void getSpecialImage(SharedRef<Image>&, int32_t id) override {
+        log_.push_back("specialImage " + std::to_string(id));
+    }
+    void getSimpleManeuverImage(SharedRef<Image>&, int32_t kind) override {
+        log_.push_back("simpleImage " + std::to_string(kind));
+    }
+    void getNextManeuverImage(SharedRef<Image>&, int32_t kind) override {
+        log_.push_back("nextImage " + std::to_string(kind));
+    }
+    void getTrafficImage(SharedRef<Image>&, int32_t kind) override {
+        log_.push_back("trafficImage " + std::to_string(kind));
+    }
+    void getGpsStatusImage(SharedRef<Image>&) override { log_.push_back("gpsImage"); }
 
     DialogListener* choice = nullptr;
 

@@ -93,6 +93,18 @@ TEST_F(CoreDialogTest, TextsOfTheOpenDialogGoToTheGeneralHandler) {
     EXPECT_EQ(log, (Log{"text new", "status busy", "status "}));
 }
 
+TEST_F(CoreDialogTest, ImagesByKindAreLookedUpByTheGeneralHandler) {
+    SharedRef<Image> out;
+    core->getManeuverImage(out, 24, true);
+    core->getSpecialImage(out, 80);
+    core->getSimpleManeuverImage(out, 3);
+    core->getNextManeuverImage(out, 4);
+    core->getTrafficImage(out, 2);
+    core->getGpsStatusImage(out);
+    EXPECT_EQ(log, (Log{"maneuverImage 24 1", "specialImage 80", "simpleImage 3", "nextImage 4",
+                        "trafficImage 2", "gpsImage"}));
+}
+
 TEST_F(CoreDialogTest, AServerErrorWithoutATextOfItsOwnShowsTheGeneralError) {
     ASSERT_NE(core->requestSender(), nullptr);
     core->requestSender()->reportError(-61, String(u""), 5000);

@@ -1,0 +1,157 @@
+// The program's dialog model, message dialog, progress screen and start screen on the real
+// core: the core builds them at start-up and its dialog operations show them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ComponentFactories.h"
+#include "core/ComponentRegistry.h"
+#include "core/NavigatorCoreImpl.h"
+#include "core/ResourceBundle.h"
+#include "core/SessionConfig.h"
+#include "core/api/ProgressCancelListener.h"
+#include "foundation/Scheduler.h"
+#include "screens/DialogModel.h"
+#include "screens/MessageDialogScreen.h"
+#include "screens/ProgressScreen.h"
+#include "screens/SplashScreen.h"
+#include "tests/support/FakeDeviceServices.h"
+#include "tests/support/FakeSysServices.h"
+#include "ui/ScreenStack.h"
+#include "ui/SysCanvas.h"
+
+namespace kelvor {
+namespace {
+
+std::vector<uint8_t> runtimePack(const std::string& name) {
+    std::ifstream in(std::string(KELVOR_RUNTIME_ROOT) + "/res/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string text(const String& s) {
+    const std::unique_ptr<char[]> bytes = s.toMultiByte();
+    return bytes ? bytes.get() : std::string();
+}
+
+class CancelListener final : public ProgressCancelListener {
+public:
+    void onCancel(int32_t value) override { values.push_back(value); }
+    std::vector<int32_t> values;
+};
+
+class CoreDialogScreensTest : public testing::Test {
+protected:
+    CoreDialogScreensTest() {
+        for (const char* name : {"text_en.bin", "customization.bin"}) {
+            services.files().put(String(("res/" + std::string(name)).c_str()), runtimePack(name));
+        }
+        core = std::make_unique<NavigatorCoreImpl>(device, ComponentFactories::program(),
+                                                   ResourceBundle::Makers{});
+        core->init(services, 240, 320);
+    }
+
+    ScreenStack& stack() { return *core->screenStack(); }
+    DialogModel& model() {
+        return dynamic_cast<DialogModel&>(*core->createHandler(DialogModel::kHandlerId));
+    }
+    bool stackHolds(const void* screen) {
+        for (int32_t i = 0; i < stack().count(); ++i) {
+            if (stack().screenAt(i) == screen) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Runs the scheduler for ms of the services' clock, in steps of 10 ms.
+    void runFor(uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 10) {
+            services.advance(10);
+            (void)core->scheduler().runPass();
+        }
+    }
+
+    FakeSysServices services;
+    FakeDeviceServices device;
+    std::unique_ptr<NavigatorCoreImpl> core;
+};
+
+TEST_F(CoreDialogScreensTest, StartUpBuildsTheModelAndTheDialogScreensOverIt) {
+    EXPECT_NE(dynamic_cast<DialogModel*>(core->registry()->commonScreenHandler()), nullptr);
+    for (const int32_t id : {-1, 1, 7}) {
+        EXPECT_EQ(core->registry()->findHandler(id), &model()) << id;
+    }
+    EXPECT_NE(dynamic_cast<MessageDialogScreen*>(core->createComponent(3, nullptr)), nullptr);
+    EXPECT_NE(dynamic_cast<ProgressScreen*>(core->createComponent(2, nullptr)), nullptr);
+}
+
+TEST_F(CoreDialogScreensTest, TheStartScreenShowsAndItsCloseTakesItOffTheStack) {
+    core->showSplashScreen();
+    const UiComponent* splash = core->startScreen();
+    ASSERT_NE(dynamic_cast<const SplashScreen*>(splash), nullptr);
+    EXPECT_EQ(stack().currentScreen(), splash);
+    runFor(600);
+    EXPECT_EQ(dynamic_cast<const SplashScreen*>(splash)->index(), 2);
+
+    core->closeSplashScreen();
+    EXPECT_EQ(core->startScreen(), nullptr);
+    EXPECT_FALSE(stackHolds(splash));
+    EXPECT_NE(stack().currentScreen(), splash);
+    // Its animation went with it (a timer left behind would fire on a freed screen).
+    runFor(600);
+}
+
+TEST_F(CoreDialogScreensTest, AStartScreenShownAgainReplacesTheOneOnTheStack) {
+    core->showSplashScreen();
+    const UiComponent* first = core->startScreen();
+    core->showSplashScreen();
+    EXPECT_FALSE(stackHolds(first));
+    EXPECT_EQ(stack().currentScreen(), core->startScreen());
+    EXPECT_EQ(stack().count(), 1);
+}
+
+TEST_F(CoreDialogScreensTest, ProgressLocksTheStackAndItsCancelUnlocksAndPopsIt) {
+    core->closeSplashScreen();
+    StringList lines;
+    lines.append(String("Searching..."));
+    core->showProgress(String("Title"), lines, 1, 2000);
+    ASSERT_EQ(core->currentScreenId(), 2);
+    EXPECT_TRUE(stack().isLocked());
+
+    stack().currentScreen()->onSelect(1, SysCanvas::kKeySelect);
+    EXPECT_FALSE(stack().isLocked());
+    EXPECT_NE(core->currentScreenId(), 2);
+    EXPECT_FALSE(stackHolds(core->createComponent(2, nullptr)));
+}
+
+TEST_F(CoreDialogScreensTest, TheWaitDialogsCancelReachesItsListener) {
+    core->closeSplashScreen();
+    CancelListener listener;
+    core->showConfirmDefault(&listener, String("Please wait"));
+    ASSERT_EQ(core->currentScreenId(), 3);
+    SysCanvas& canvas = *core->getCanvas();
+    (void)canvas.keyPressed(SysCanvas::kKeyRightSoft);
+    (void)canvas.keyReleased(SysCanvas::kKeyRightSoft);
+    runFor(50);
+    EXPECT_EQ(listener.values, std::vector<int32_t>{1});
+}
+
+TEST_F(CoreDialogScreensTest, AskingToExitPutsTheQuestionToTheModel) {
+    core->exitApplication(true);
+    EXPECT_EQ(services.exitCount, 0);
+    EXPECT_EQ(text(model().messageText()),
+              "Do you want to exit " + text(core->sessionConfig().applicationName()) + "?");
+    EXPECT_EQ(model().choiceListener(), &model());
+    EXPECT_EQ(model().firstTextId(), 372);
+    EXPECT_EQ(model().secondTextId(), 373);
+    // Yes quits.
+    model().onAnswer(0, 0);
+    EXPECT_EQ(services.exitCount, 1);
+}
+
+}  // namespace
+}  // namespace kelvor
