@@ -128,6 +128,20 @@ TEST_F(CoreDialogScreensTest, ProgressLocksTheStackAndItsCancelUnlocksAndPopsIt)
     EXPECT_FALSE(stackHolds(core->createComponent(2, nullptr)));
 }
 
+TEST_F(CoreDialogScreensTest, ATimedMessageLeavesByItselfOnceItsTimeIsUp) {
+    core->closeSplashScreen();
+    core->showMessage(String("Saved"), 3, 5000);
+    ASSERT_EQ(core->currentScreenId(), 2);
+    runFor(4990);
+    EXPECT_EQ(core->currentScreenId(), 2);
+    runFor(20);
+    EXPECT_NE(core->currentScreenId(), 2);
+    EXPECT_FALSE(stack().isLocked());
+    // The line timer went with the screen: nothing more happens.
+    runFor(10000);
+    EXPECT_FALSE(stackHolds(core->createComponent(2, nullptr)));
+}
+
 TEST_F(CoreDialogScreensTest, TheWaitDialogsCancelReachesItsListener) {
     core->closeSplashScreen();
     CancelListener listener;
