@@ -1,5 +1,7 @@
 #include "navigation/RouteSessionGuidance.h"
 
+#include "core/api/NavigatorCore.h"
+
 #include "navigation/NavHelper.h"
 #include "navigation/NavigationSettings.h"
 #include "navigation/RouteSession.h"
@@ -13,7 +15,8 @@ constexpr int32_t kScreenArrows = 401;
 
 }  // namespace
 
-RouteSessionGuidance::RouteSessionGuidance(RouteSession& session) : session_(session) {}
+RouteSessionGuidance::RouteSessionGuidance(RouteSession& session, NavigatorCore& core)
+    : session_(session), core_(core) {}
 
 int32_t RouteSessionGuidance::guidanceState() const { return session_.guidanceState(); }
 
@@ -99,25 +102,30 @@ bool RouteSessionGuidance::routeEventAhead(EventAhead& out) const {
     return false;
 }
 
+// The field box's icon is the maneuver picture by day or night, the arrow layouts' large arrow
+// the simple one, and route events are pictured by their traffic kind.
 SharedRef<Image> RouteSessionGuidance::maneuverImage(int32_t mark, bool day) {
-    (void)mark;
-    (void)day;
-    return {};
+    SharedRef<Image> image;
+    core_.getManeuverImage(image, mark, day);
+    return image;
 }
 
 SharedRef<Image> RouteSessionGuidance::routeEventImage(int32_t kind) {
-    (void)kind;
-    return {};
+    SharedRef<Image> image;
+    core_.getTrafficImage(image, kind);
+    return image;
 }
 
 SharedRef<Image> RouteSessionGuidance::largeManeuverImage(int32_t mark) {
-    (void)mark;
-    return {};
+    SharedRef<Image> image;
+    core_.getSimpleManeuverImage(image, mark);
+    return image;
 }
 
 SharedRef<Image> RouteSessionGuidance::nextManeuverImage(int32_t mark) {
-    (void)mark;
-    return {};
+    SharedRef<Image> image;
+    core_.getNextManeuverImage(image, mark);
+    return image;
 }
 
 }  // namespace kelvor

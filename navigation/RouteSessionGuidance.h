@@ -1,8 +1,8 @@
 #pragma once
-// The guidance screen's link to the real drive: the route session and its NavHelper. The
-// route events ahead, the maneuver and route-event images and the traffic alternatives are not
-// reachable from here yet (the alternatives controller and the core's image tables come with
-// their own work): until then this link reports no event, no image and no offer.
+// The guidance screen's link to the real drive: the route session and its NavHelper, and the
+// core's image lookups for the maneuver and route-event pictures. The route events ahead and
+// the traffic alternatives are not reachable from here yet: until then this link reports no
+// event and no offer.
 
 #include <cstdint>
 
@@ -10,11 +10,12 @@
 
 namespace kelvor {
 
+class NavigatorCore;
 class RouteSession;
 
 class RouteSessionGuidance final : public GuidanceLink {
 public:
-    explicit RouteSessionGuidance(RouteSession& session);
+    RouteSessionGuidance(RouteSession& session, NavigatorCore& core);
 
     int32_t guidanceState() const override;
     void toggleMute() override;
@@ -47,6 +48,7 @@ public:
 
 private:
     RouteSession& session_;
+    NavigatorCore& core_;
 };
 
 }  // namespace kelvor

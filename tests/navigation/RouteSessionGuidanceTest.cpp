@@ -10,7 +10,7 @@ namespace {
 
 class RouteSessionGuidanceTest : public RouteSessionFixture {
 protected:
-    RouteSessionGuidance link{routeSession};
+    RouteSessionGuidance link{routeSession, core};
 };
 
 TEST_F(RouteSessionGuidanceTest, EachGuidanceScreenTakesItsOwnOpenPanelRequest) {
@@ -26,6 +26,17 @@ TEST_F(RouteSessionGuidanceTest, EachGuidanceScreenTakesItsOwnOpenPanelRequest) 
     EXPECT_TRUE(link.openPanelRequested(400));
     link.clearOpenPanelRequest(400);
     EXPECT_FALSE(link.openPanelRequested(400));
+}
+
+TEST_F(RouteSessionGuidanceTest, EachPictureIsTheCoresLookupOfItsKind) {
+    core.calls.clear();
+    EXPECT_FALSE(link.maneuverImage(5, false));  // no general handler answers in this fixture
+    EXPECT_FALSE(link.largeManeuverImage(6));
+    EXPECT_FALSE(link.nextManeuverImage(7));
+    EXPECT_FALSE(link.routeEventImage(3));
+    EXPECT_EQ(core.callText(),
+              "getManeuverImage(5,0)\ngetSimpleManeuverImage(6)\ngetNextManeuverImage(7)\n"
+              "getTrafficImage(3)\n");
 }
 
 TEST_F(RouteSessionGuidanceTest, TheMapViewIsTheRendererThatGuidanceLaysOut) {
