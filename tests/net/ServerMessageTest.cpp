@@ -13,6 +13,7 @@
 #include "net/RouteRequestMessage.h"
 #include "net/ServerRequest.h"
 #include "net/StoredDataStateMessage.h"
+#include "net/SyncRequest.h"
 #include "tests/support/FailingStream.h"
 #include "tests/support/NetFakes.h"
 
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kelvor {
 namespace {
@@ -86,6 +88,7 @@ TEST(ServerMessageTest, EachKindHasItsTypeAndReplyType) {
         {std::make_unique<PointMessage>(1, 2), 10, 0},
         {std::make_unique<StoredDataStateMessage>(), 15, 1},
         {std::make_unique<RecordListMessage>(1), 16, 1},
+        {std::make_unique<SyncRequest>(2, std::vector<String>{}, std::vector<String>{}), 11, 3},
         {std::make_unique<DeviceIdentityMessage>(DeviceIdentity("", "", "", "", "", "", "")), 19,
          0},
         {std::make_unique<RouteRequestMessage>(settings), 21, 0},
@@ -196,7 +199,16 @@ TEST(ServerMessageTest, SmallBodies) {
     const PointMessage point(52500000, 13400000);
     const PointMessage unsetPoint(PointMessage::kUnset, PointMessage::kUnset);
     const KeepAliveMessage keepAlive(KeepAliveMessage::kPedestrian);
+    // Another mode than 2 ends its pack entries after the version; a missing version is empty.
+    SyncRequest sync(1, {String("a"), String("b")}, {String("7")});
+    sync.setProject(String("p"));
+    sync.setLanguage(String("l"));
+    sync.setApplicationVersion(String("v"));
+    sync.setDevice(String("d"));
     const Case cases[] = {
+        {"resource sync, mode 1", sync,
+         "01 00 01 70 00 01 6C 00 01 76 00 01 64 00 80 00 00 00 02 00 01 61 00 01 37 00 01 62 00 "
+         "00"},
         {"point", point, "03 21 16 20 00 CC 77 C0"},
         {"unset point", unsetPoint, "80 00 00 00 80 00 00 00"},
         {"stored data state: 1 + 2 x (1 + 4) + 7 bytes", state,
@@ -240,6 +252,8 @@ TEST(ServerMessageTest, EachWriterStopsAtTheFirstFailure) {
     sessionAudit.setKind(AuditRecord::kSessionKind);
     const PointMessage point(1, 2);
     const DeviceIdentityMessage identity(DeviceIdentity("1", "2", "3", "4", "5", "6", "7"));
+    SyncRequest sync(SyncRequest::kMode, {String("images")}, {String("1")});
+    sync.setDevice(String("d"));
 
     const struct {
         const char* name;
@@ -254,6 +268,7 @@ TEST(ServerMessageTest, EachWriterStopsAtTheFirstFailure) {
         {"device identity", identity},
         {"route audit", routeAudit},
         {"session audit", sessionAudit},
+        {"resource sync", sync},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(testing::firstFailureFaults(
