@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "core/ConnectionChoiceHandler.h"
 #include "core/CoreNavigationSettings.h"
 #include "core/CustomizationDefaults.h"
 #include "core/DeveloperSettingsScreen.h"
 #include "core/HomeHandler.h"
+#include "core/LanguageScreen.h"
 #include "core/NavigatorCoreImpl.h"
+#include "core/ResourceSyncHandler.h"
 #include "core/ServerRequestHandler.h"
 #include "core/Settings.h"
 #include "guidance/NavSession.h"
@@ -113,6 +116,12 @@ ComponentFactories ComponentFactories::program() {
         }
         return std::make_unique<HomeHandler>(*impl, id);
     };
+    table.handlerRow(216)->make = [](NavigatorCore& core, int32_t id) {
+        return std::make_unique<ResourceSyncHandler>(core, id);
+    };
+    table.handlerRow(951)->make = [](NavigatorCore& core, int32_t id) {
+        return std::make_unique<ConnectionChoiceHandler>(core, id);
+    };
     table.handlerRow(900)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<TextHistory>(core, id);
     };
@@ -188,6 +197,15 @@ ComponentFactories ComponentFactories::program() {
     for (const int32_t id : plain) {
         table.screens.push_back({id, kNoItem, {}});
     }
+    // The language screen tells the resource-sync handler of the choice.
+    table.screenRow(216)->make = [](NavigatorCore& core, int32_t id,
+                                    HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* listener = dynamic_cast<ResourceSyncHandler*>(handler);
+        if (listener == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<LanguageScreen>(core, id, *listener);
+    };
     // The traffic routes screen shows the offer of the controller it is made for.
     table.screenRow(408)->make = [](NavigatorCore& core, int32_t,
                                     HandlerBase* handler) -> std::unique_ptr<UiComponent> {

@@ -7,12 +7,14 @@
 
 #include "core/AddressAction.h"
 #include "core/ComponentRegistry.h"
+#include "core/ConnectionChoiceHandler.h"
 #include "core/CoreNavigationSettings.h"
 #include "core/CoreRequestSender.h"
 #include "core/CoreUiConfig.h"
 #include "core/CustomizationDefaults.h"
 #include "core/LanguageTable.h"
 #include "core/Logger.h"
+#include "core/ResourceSyncHandler.h"
 #include "core/RoutePlanningAction.h"
 #include "core/ServerRequestHandler.h"
 #include "core/SessionConfig.h"
@@ -365,11 +367,10 @@ void NavigatorCoreImpl::createNetworkManager() {
 }
 
 void NavigatorCoreImpl::syncLanguagePack(const String& code, bool force) {
-    (void)code;
-    (void)force;
-    // The resource-sync handler (216) starts the synchronisation with messages_ once its
-    // class is in the program; until then the registry has none to give.
-    (void)createHandler(kResourceSyncHandlerId);
+    // A program without the resource-sync handler has none to give.
+    if (auto* sync = dynamic_cast<ResourceSyncHandler*>(createHandler(kResourceSyncHandlerId))) {
+        sync->start(code, &messages_, force);
+    }
 }
 
 void NavigatorCoreImpl::SyncListener::onSyncResult(int32_t status) { core_.onSyncResult(status); }
@@ -1584,7 +1585,14 @@ void NavigatorCoreImpl::openAddressSearchWith(const AddressFields& fields,
 
 // ---- The slots of handlers that join later ----
 
-bool NavigatorCoreImpl::chooseConnection() { return false; }
+bool NavigatorCoreImpl::chooseConnection() {
+    if (!config_->flag(CustomizationDefaults::kItemConnectionChoice)) {
+        return false;
+    }
+    auto* choice =
+        dynamic_cast<ConnectionChoiceHandler*>(createHandler(ConnectionChoiceHandler::kHandlerId));
+    return choice != nullptr && choice->show();
+}
 // The inbox's message record and its action come with the inbox.
 void NavigatorCoreImpl::openMessageLocation(const InboxMessage&) {}
 void NavigatorCoreImpl::saveAudit(int32_t) {}

@@ -11,9 +11,12 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "foundation/ConnectionId.h"
+#include "foundation/String.h"
+#include "foundation/StringList.h"
 #include "platform/SysServices.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDrawingServices.h"
@@ -58,6 +61,10 @@ public:
     bool httpUnavailable = false;
     // Whether the configured network destination is usable.
     bool destinationValid = true;
+    // The device's network destinations that EnumNetworkDestinations lists (appended to its
+    // lists), and how often it was asked.
+    std::vector<std::pair<ConnectionId, String>> destinations;
+    int32_t destinationEnumerations = 0;
     // Whether ProvisionAccessPoint succeeds; it leaves the destination it is handed as it is.
     bool provisionSucceeds = false;
     // The drawing's answers and records (see FakeDrawingServices).
@@ -136,6 +143,13 @@ public:
                                                    ByteStream& response) override;
     std::unique_ptr<Socket> CreateSocket(SocketListener&, int32_t) override;
     bool IsConfiguredDestinationValid() override { return destinationValid; }
+    void EnumNetworkDestinations(Vector<ConnectionId>& ids, StringList& names) override {
+        ++destinationEnumerations;
+        for (const auto& [id, name] : destinations) {
+            ids.append(id);
+            names.append(name);
+        }
+    }
     void CloseNetworkSession() override { ++networkSessionsClosed; }
     bool ProvisionAccessPoint(ConnectionId& destination) override {
         provisioned.push_back(destination);
