@@ -5,6 +5,7 @@
 
 #include "core/CustomizationDefaults.h"
 #include "core/NavigatorCoreImpl.h"
+#include "core/ResourceSync.h"
 #include "core/SessionConfig.h"
 #include "core/SessionReply.h"
 #include "core/Settings.h"
@@ -64,6 +65,8 @@ constexpr int32_t kMessageNote = 3;
 constexpr int32_t kNoTimeoutMs = 0x7fffffff;
 // The content result the last post-session step hands the core.
 constexpr int32_t kContentAfterSession = 2;
+// The packs the last post-session step keeps current in the background, one exchange each.
+constexpr const char* kSessionSyncPacks[] = {"cdeck", "images", "countries"};
 
 bool startsWithNoCase(const String& text, const char* prefix) {
     int32_t i = 0;
@@ -85,7 +88,11 @@ bool startsWithNoCase(const String& text, const char* prefix) {
 }  // namespace
 
 ServerRequestHandler::ServerRequestHandler(NavigatorCoreImpl& core, int32_t id)
-    : HandlerBase(core, id), core_(core) {}
+    : HandlerBase(core, id), core_(core) {
+    for (std::unique_ptr<ResourceSync>& sync : syncs_) {
+        sync = std::make_unique<ResourceSync>(core);
+    }
+}
 
 ServerRequestHandler::~ServerRequestHandler() {
     NetworManager* manager = core_.networManager();
@@ -451,6 +458,10 @@ void ServerRequestHandler::runPostSessionSteps() {
 void ServerRequestHandler::runLastStep() {
     core_.startListeners();
     core_.onContentResult(kContentAfterSession);
+    for (size_t i = 0; i < syncs_.size(); ++i) {
+        syncs_[i]->callSync({String(kSessionSyncPacks[i])}, nullptr, false,
+                            core_.sessionConfig().uiLanguage());
+    }
     if (core_.settings().identityRequestFlag()) {
         // The device identity request comes with the core's own requests.
     }

@@ -4,7 +4,9 @@
 // then does what the reply's action says: most often it lets the waiting continuation proceed.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 namespace kelvor {
 
 class NavigatorCoreImpl;
+class ResourceSync;
 class ServerRequest;
 class SessionReply;
 
@@ -82,6 +85,8 @@ public:
     void setDialogShown(bool shown) { dialogShown_ = shown; }
     int32_t lastAction() const { return action_; }
     const String& replyUrl() const { return url_; }
+    // The background synchronisations of the last post-session step, one per pack kind.
+    ResourceSync& sessionSync(int32_t i) { return *syncs_[static_cast<size_t>(i)]; }
     // Adds a parameter for the next session request; false when the list is full.
     bool addParameter(int32_t id, const String& value);
 
@@ -125,6 +130,7 @@ private:
     int8_t secondAction_ = 0;
     int32_t flags_ = 0;
     String url_;
+    std::array<std::unique_ptr<ResourceSync>, 3> syncs_;
 };
 
 }  // namespace kelvor

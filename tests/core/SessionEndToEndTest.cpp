@@ -142,7 +142,14 @@ TEST_F(SessionEndToEndTest, TheSecondPhaseOpensTheSession) {
     ASSERT_GT(port, 0);
     core->start(0);
     runUntil([&] { return core->settings().hasRegistration(); });
-    EXPECT_EQ(typesLogged(), std::vector<std::string>{"type=8"});
+    // The session request first; only the background resource synchronisations that follow
+    // the session may come after it.
+    const std::vector<std::string> types = typesLogged();
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types[0], "type=8");
+    for (size_t i = 1; i < types.size(); ++i) {
+        EXPECT_EQ(types[i], "type=11") << i;
+    }
     ASSERT_TRUE(core->settings().hasRegistration());
     EXPECT_TRUE(services.files().contains(String("data/rmsid")));
     EXPECT_FALSE(core->networManager()->sessionId().equals(NavServer::kNoSession));
