@@ -516,6 +516,43 @@ TEST(NavServerTest, ResourceSyncBeforeASessionSendsThePacksThatChanged) {
     EXPECT_NE(changed.at("countries"), versions.at("countries"));
 }
 
+TEST(NavServerTest, AnErrorPackIsAnsweredWithAnErrorEntryInPlaceOfItsFiles) {
+    if (!std::filesystem::exists(runtimeRes() + "/countries.bin")) {
+        GTEST_SKIP() << "no runtime packs in " << runtimeRes();
+    }
+    ServerOptions options;
+    std::string error;
+    ASSERT_TRUE(options.parse({"--error-pack", "countries"}, error)) << error;
+    EXPECT_EQ(options.errorPack, "countries");
+    Session client(options);
+    const Heard heard = client.exchange(11, syncBody({{"countries", ""}, {"sounds", ""}}));
+    ASSERT_TRUE(heard.done) << heard.code << " " << heard.text;
+    ASSERT_FALSE(heard.answers.empty());
+    const std::map<std::string, std::string> changed = changedPacks(heard.answers[0].second);
+    EXPECT_EQ(changed.count("countries"), 1u);
+    EXPECT_EQ(changed.count("sounds"), 1u);
+    // Status of each entry by its pack: countries only as one error entry, sounds with its files.
+    std::map<std::string, std::vector<int32_t>> statuses;
+    for (size_t i = 1; i < heard.answers.size(); ++i) {
+        ASSERT_EQ(heard.answers[i].first, 16);
+        const Bytes& entry = heard.answers[i].second;
+        ByteStream in(entry.data(), static_cast<int32_t>(entry.size()));
+        String pack, file;
+        int8_t status = 0;
+        ASSERT_EQ(in.readString(pack) | in.readString(file) | in.readByte(status), 0);
+        statuses[textOf(pack)].push_back(status);
+        if (status == -1) {
+            int32_t code = 0;
+            String text;
+            EXPECT_EQ(in.readInt(code) | in.readString(text), 0);
+            EXPECT_EQ(in.available(), 0);
+        }
+    }
+    EXPECT_EQ(statuses["countries"], std::vector<int32_t>{-1});
+    ASSERT_FALSE(statuses["sounds"].empty());
+    for (const int32_t status : statuses["sounds"]) EXPECT_EQ(status, 1);
+}
+
 // A route's end: a street and house number, or a position.
 struct End {
     End(std::string name, int32_t houseNumber) : street(std::move(name)), number(houseNumber) {}

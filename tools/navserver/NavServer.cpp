@@ -74,6 +74,8 @@ enum AnswerType : int32_t {
     kRoutePoints = 36,
 };
 
+// The status of a resource entry that reports an error in place of a file.
+constexpr int32_t kEntryError = -1;
 // Seconds between the client's route updates.
 constexpr int32_t kRouteUpdateSeconds = 300;
 // How long an offer of alternatives holds (s), the kind of its traffic events, and the
@@ -497,6 +499,14 @@ Outcome NavServer::Impl::sync(ByteStream& in) {
     verify.shortValue(0);  // no packs with errors
     outcome.answers.push_back(verify.chunk(kSyncVerify));
     for (const Asked& asked : changed) {
+        if (asked.name == options.errorPack) {
+            // The pack stays listed as changed, but its files do not come.
+            Payload entry;
+            entry.text(asked.name).text(asked.pack->files.front().name).byte(kEntryError);
+            entry.intValue(kErrNotServed).text("Pack not available");
+            outcome.answers.push_back(entry.chunk(kSyncEntry));
+            continue;
+        }
         for (const PackStore::File& file : asked.pack->files) {
             Payload entry;
             entry.text(asked.name).text(file.name).byte(1).text(asked.pack->version);

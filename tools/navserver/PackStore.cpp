@@ -15,10 +15,12 @@ namespace {
 struct PackFiles {
     const char* pack;
     const char* prefix;
+    // A subfolder whose files also belong to the pack (named "<folder>/<file>"); null: none.
+    const char* folder = nullptr;
 };
 constexpr PackFiles kPackFiles[] = {
-    {"images", "image"}, {"sounds", "sound"}, {"countries", "countries"},
-    {"poi", "poi"},      {"cdeck", "cdeck"},  {"text", "text_"},
+    {"images", "image"}, {"sounds", "sound", "s"}, {"countries", "countries"},
+    {"poi", "poi"},      {"cdeck", "cdeck"},       {"text", "text_"},
 };
 
 uint32_t fnv1a(uint32_t hash, const uint8_t* bytes, size_t n) {
@@ -41,24 +43,32 @@ std::string versionOf(const std::vector<PackStore::File>& files, bool newer) {
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-}  // namespace
-
-PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
+// The regular files of folder (not its subfolders), each named prefix + its name, in name
+// order; version files and files too large for one answer are left out.
+std::vector<PackStore::File> filesOf(const std::string& folder, const std::string& prefix) {
     namespace fs = std::filesystem;
-    std::vector<File> all;
+    std::vector<PackStore::File> all;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error) || it->path().extension() == ".ver") continue;
         const auto size = it->file_size(error);
-        if (error || size > static_cast<uintmax_t>(kMaxFileBytes)) continue;
+        if (error || size > static_cast<uintmax_t>(PackStore::kMaxFileBytes)) continue;
         std::ifstream in(it->path(), std::ios::binary);
-        File file{it->path().filename().string(),
-                  std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                       std::istreambuf_iterator<char>())};
+        PackStore::File file{prefix + it->path().filename().string(),
+                             std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                                  std::istreambuf_iterator<char>())};
         if (in.bad()) continue;
         all.push_back(std::move(file));
     }
-    std::sort(all.begin(), all.end(), [](const File& a, const File& b) { return a.name < b.name; });
+    std::sort(all.begin(), all.end(),
+              [](const PackStore::File& a, const PackStore::File& b) { return a.name < b.name; });
+    return all;
+}
+
+}  // namespace
+
+PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
+    const std::vector<File> all = filesOf(folder, "");
     for (const PackFiles& kind : kPackFiles) {
         if (std::string(kind.pack) == "text") {
             // One pack "text" per language file: text_<language>.bin.
@@ -72,6 +82,12 @@ PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
         Pack pack{kind.pack, "", {}};
         for (const File& file : all) {
             if (startsWith(file.name, kind.prefix)) pack.files.push_back(file);
+        }
+        if (kind.folder != nullptr) {
+            const std::string sub = kind.folder;
+            for (File& file : filesOf(folder + "/" + sub, sub + "/")) {
+                pack.files.push_back(std::move(file));
+            }
         }
         if (!pack.files.empty()) packs_.push_back(std::move(pack));
     }

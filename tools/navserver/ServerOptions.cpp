@@ -17,7 +17,7 @@ bool toInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
 
 const char* ServerOptions::usage() {
     return "navserver [--port N] [--world-seed S] [--world-region CODE] [--res DIR]\n"
-           "          [--newer-pack NAME] [--log FILE]\n"
+           "          [--newer-pack NAME] [--error-pack NAME] [--log FILE]\n"
            "          [--fault-type T] [--http-status 500|404] [--error-chunk CODE:TEXT]\n"
            "          [--stall-after N] [--stall-ms MS] [--close-after N] [--gzip] [--force-61]\n"
            "          [--hold-ms MS] [--traffic] [--traffic-change-at N] [--traffic-offer-at N]\n"
@@ -74,6 +74,8 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
             resFolder = value;
         } else if (flag == "--newer-pack") {
             newerPack = value;
+        } else if (flag == "--error-pack") {
+            errorPack = value;
         } else if (flag == "--log") {
             logFile = value;
         } else if (flag == "--fault-type") {

@@ -18,6 +18,7 @@ struct ServerOptions {
     static constexpr int32_t kMaxAddresses = 100000;
     std::string resFolder;  // the packs of the resource sync; empty: none
     std::string newerPack;  // a pack handed out with a newer version
+    std::string errorPack;  // a pack answered with an error entry in place of its files
     std::string logFile;    // request log lines are also appended here when set
 
     // What the server keeps in memory, so that a long run holds no more than a short one: the
