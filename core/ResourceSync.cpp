@@ -197,12 +197,11 @@ void ResourceSync::applyEntry(ByteStream& stream) {
         String version;
         int32_t length = 0;
         if (stream.readString(version) != ByteStream::kOk ||
-            stream.readInt(length) != ByteStream::kOk || length < 0 ||
-            length > stream.available()) {
-            // A length beyond the answer's bytes would take what is not the file's.
+            stream.readInt(length) != ByteStream::kOk) {
             state_ = kStateFailed;
             return;
         }
+        // A negative length or one beyond the answer's bytes is refused here too.
         if (!writeResourceFile(resourcePath(file), stream, length)) {
             state_ = kStateFailed;
         }

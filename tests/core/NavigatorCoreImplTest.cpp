@@ -1,6 +1,7 @@
 #include "core/NavigatorCoreImpl.h"
 
 #include "core/ComponentRegistry.h"
+#include "core/ConnectionChoiceHandler.h"
 #include "core/CustomizationDefaults.h"
 #include "core/Logger.h"
 #include "core/ResourceBundle.h"
@@ -608,6 +609,24 @@ TEST_F(CoreSlotsTest, NavigationViewIsTheRouteSessionsTrafficView) {
         core->showNavigationView(1, 3);
         EXPECT_EQ(log, online ? Log{"lookup 800 3"} : Log{});
         EXPECT_EQ(core->currentScreenId(), online ? 404 : NavigatorCore::kNoScreen);
+        core->resetScreens(false, true);
+        core.reset();
+    }
+}
+
+TEST_F(CoreSlotsTest, ConnectionChoiceShowsTheListOnlyWhenConfigured) {
+    table.handlerRow(ConnectionChoiceHandler::kHandlerId)->make = [](NavigatorCore& c, int32_t id) {
+        return std::make_unique<ConnectionChoiceHandler>(c, id);
+    };
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        ItemWriter items;
+        items.int32(CustomizationDefaults::kItemConnectionChoice).byte(allowed ? 1 : 0);
+        services.files().put(String("res/customization.bin"), items.bytes());
+        make();
+        EXPECT_EQ(core->chooseConnection(), allowed);
+        EXPECT_EQ(core->currentScreenId(),
+                  allowed ? ConnectionChoiceHandler::kScreenId : NavigatorCore::kNoScreen);
         core->resetScreens(false, true);
         core.reset();
     }
