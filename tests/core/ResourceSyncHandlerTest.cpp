@@ -10,6 +10,7 @@
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "net/SyncRequest.h"
+#include "tests/core/CoreDialogFixture.h"
 #include "tests/support/NetFakes.h"
 #include "tests/support/QueueFakes.h"
 #include "tests/support/ui/FakeCore.h"
@@ -225,6 +226,27 @@ TEST(ResourceSyncHandlerTest, LeavingTheWaitDialogCancelsTheExchange) {
               "showMessage(\"cancelled Kelvor Navigator\",4,2147483647)\n");
     (void)rig.core.scheduler().runPass();
     EXPECT_TRUE(rig.heard.states.empty());
+}
+
+// On the real core: an action started while the packs are fetched closes the wait dialog, which
+// cancels the fetch, and the action goes without running.
+class ResourceSyncHandlerCoreTest : public dialogtest::CoreDialogFixture {};
+
+TEST_F(ResourceSyncHandlerCoreTest, AnActionStartedDuringTheFetchCancelsItAndIsDropped) {
+    ResourceSyncHandler handler(*core, ResourceSyncHandler::kHandlerId);
+    Heard heard;
+    handler.start(String("en"), &heard, false);
+    ASSERT_EQ(core->currentScreenId(), NavigatorCoreImpl::kConfirmScreenId);
+    ASSERT_EQ(core->networManager()->pendingCount(), 1);
+    log.clear();
+    core->startAction(std::make_unique<dialogtest::RecordingAction>(log, "a"));
+    EXPECT_EQ(handler.exchange().state(), ResourceSync::kStateCancelled);
+    EXPECT_EQ(core->networManager()->pendingCount(), 0);
+    EXPECT_FALSE(core->hasPendingSuccessor());
+    EXPECT_EQ(log.front(), "~a");
+    // The message that stays until dismissed (its text is not in this fixture's pack).
+    EXPECT_TRUE(log.back().starts_with("progress ") && log.back().ends_with(" 4 2147483647"))
+        << log.back();
 }
 
 }  // namespace
