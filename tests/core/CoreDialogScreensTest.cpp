@@ -108,10 +108,12 @@ TEST_F(CoreDialogScreensTest, TheStartScreenShowsAndItsCloseTakesItOffTheStack) 
 TEST_F(CoreDialogScreensTest, AStartScreenShownAgainReplacesTheOneOnTheStack) {
     core->showSplashScreen();
     const UiComponent* first = core->startScreen();
+    // Under it may wait the first start's pack check (its wait dialog).
+    const int32_t count = stack().count();
     core->showSplashScreen();
     EXPECT_FALSE(stackHolds(first));
     EXPECT_EQ(stack().currentScreen(), core->startScreen());
-    EXPECT_EQ(stack().count(), 1);
+    EXPECT_EQ(stack().count(), count);
 }
 
 TEST_F(CoreDialogScreensTest, ProgressLocksTheStackAndItsCancelUnlocksAndPopsIt) {
