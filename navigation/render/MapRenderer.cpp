@@ -402,11 +402,34 @@ void MapRenderer::drawRoads() {
     }
 }
 
+void MapRenderer::offerSideRoads(const SegmentRecord& segment, int32_t group) {
+    const int32_t n =
+        std::min(segment.successorCount, static_cast<int32_t>(segment.successors.size()));
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t side = segment.successors[static_cast<size_t>(k)];
+        const int32_t at = query_->findId(side);
+        // A segment's own turn-back is no road of the junction.
+        if (at < 0 || side == -segment.travelId) {
+            continue;
+        }
+        // The route's own roads there: the road it turns onto is named, but on a roundabout
+        // every piece of the ring would be.
+        if (query_->testFlags(at, kRouteElement) && graph_->roadType(segment_) == 4) {
+            continue;
+        }
+        placer_->addRoadLabel(side, group, RoadLabelPlacer::kRoadLabel);
+    }
+}
+
 void MapRenderer::drawRouteStroke() {
     const int32_t width = overlay_->routeWidth;
     clipper_->setPen(2 * width);
     rasterizer_->beginStroke(width, overlay_->route, overlay_->routeOutline);
     int32_t outside = 0;
+    const bool offering = labels_ != 0 && segment_ != 0;
+    bool pastVehicle = false;
+    int32_t group = 0;
+    int32_t labelledAhead = 0;
     RouteWalk walk(kRouteStepCap);
     (void)walk.followNext(*graph_, firstRoute_, record_, [&](const SegmentRecord& segment) {
         const int32_t id = segment.travelId;
@@ -417,6 +440,15 @@ void MapRenderer::drawRouteStroke() {
                                 SegmentClipper::kAbove | SegmentClipper::kBelow) &&
             ++outside >= 4) {
             return false;
+        }
+        // The junction at this segment's end lies ahead of the vehicle from its own segment on.
+        pastVehicle = pastVehicle || id == segment_;
+        if (offering && (!pastVehicle || labelledAhead < kLabelledJunctionsAhead)) {
+            const int32_t before = placer_->count();
+            offerSideRoads(segment, ++group);
+            if (pastVehicle && placer_->count() > before) {
+                ++labelledAhead;
+            }
         }
         return !graph_->isEndId(id);
     });

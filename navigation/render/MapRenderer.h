@@ -31,13 +31,18 @@
 // A frame: request copies the record (or keeps the position for a re-render) and sets state 1;
 // phase 0 clears the view, smooths the heading, turns the view, works out the view range and the
 // view box and queries the map (nothing found ends the frame without drawing); phase 2 draws the
-// map; phase 3 the points of interest (with the second display option: the route's point table
-// queried for the visible area, kind 11 level 0; a point's two words are its map x and y, as
-// the server writes them; its image comes from the PointImageCache over the services' image
-// provider), the marker and, with the labels option, the road labels (the route's own road
-// and the road after the next maneuver, laid out around the marker's box; their boxes go into
-// the surface, their texts onto the screen in paintTo); phase 9 ends the render. A request that
-// moves nothing on a complete picture is skipped (0).
+// map and, with the labels option, offers the label placer the route's own road, the road after
+// the next maneuver and the roads at the route's junctions as the route stroke passes them (a
+// junction's roads are the route segment's successors that the query found, but for its own
+// turn-back, one road group per junction; the route's own next segment is among them unless the
+// vehicle is on a roundabout; the junctions behind the vehicle are all offered, those ahead
+// until two of them have added labels); phase 3 draws the points of interest (with the second
+// display option: the route's point table queried for the visible area, kind 11 level 0; a
+// point's two words are its map x and y, as the server writes them; its image comes from the
+// PointImageCache over the services' image provider), the marker and, with the labels option,
+// lays the labels out around the marker's box (their boxes go into the surface, their texts
+// onto the screen in paintTo); phase 9 ends the render. A request that moves nothing on a
+// complete picture is skipped (0).
 
 #include <array>
 #include <cstdint>
@@ -68,6 +73,9 @@ public:
     // The query of the points of interest.
     static constexpr int32_t kPointQueryKind = 11;
     static constexpr int32_t kPointQueryLevel = 0;
+    // Past the vehicle's segment, side roads are offered at junctions until this many of them
+    // have added labels.
+    static constexpr int32_t kLabelledJunctionsAhead = 2;
     // The route walks of one frame cover at most this many segments.
     static constexpr int32_t kRouteStepCap = 4096;
 
@@ -140,6 +148,8 @@ private:
     void markRoute();
     void drawRoads();
     void drawRouteStroke();
+    // Offers the roads that leave the junction at the segment's travel end, as one group.
+    void offerSideRoads(const SegmentRecord& segment, int32_t group);
     void drawNextManeuver();
     void drawSky();
     void drawPoints();

@@ -41,6 +41,7 @@ public:
     static constexpr int32_t kCentred = 0x200;
     // Label types.
     static constexpr int32_t kRouteLabel = 1;
+    static constexpr int32_t kRoadLabel = 2;
     static constexpr int32_t kHalfOffset = 3;
 
     // How labels look: the font, the text colour, the box's fill, border and alpha, and the

@@ -628,5 +628,84 @@ TEST(MapRendererTest, PointsOfInterestInTheViewShowTheProvidersImage) {
         EXPECT_EQ(static_cast<int32_t>(rig.services.pointsAsked.size()), shown);
     }
 }
+// Junctions every 100 units: legs A to F, each after the first turning off the one before where
+// a side street (5000 + junction) goes straight on.
+test::Graph staircase(int32_t typeOfLegB) {
+    test::ManeuverRoute r = test::maneuverRoute({
+        {0, 300, 4, "Leg A"},
+        {90, 100, 4, "Leg B"},
+        {-90, 100, 4, "Leg C"},
+        {90, 100, 4, "Leg D"},
+        {-90, 100, 4, "Leg E"},
+        {90, 300, 4, "Leg F"},
+    });
+    r.graph.segments[1].roadType = typeOfLegB;
+    test::withMapTiles(r.graph, 6);
+    return r.graph;
+}
+
+// With the labels option the route stroke offers the roads at its junctions, a group per
+// junction: behind the vehicle every junction, ahead of it only until two junctions have added
+// labels. The road the route turns onto is offered as well, unless the vehicle is on a
+// roundabout; the vehicle's own road has its route label and no road label.
+TEST(MapRendererTest, SideRoadsAtTheRoutesJunctionsAreOfferedForLabels) {
+    struct Offered {
+        int32_t id;
+        int32_t group;
+        bool operator==(const Offered&) const = default;
+    };
+    struct Case {
+        const char* name;
+        int32_t typeOfLegB;
+        bool labels;
+        std::vector<Offered> expected;
+    };
+    const Case cases[] = {
+        {"on a street", 0, true, {{5001, 1}, {3, 2}, {5002, 2}, {4, 3}, {5003, 3}}},
+        {"on a roundabout", 4, true, {{5001, 1}, {5002, 2}, {5003, 3}}},
+        {"labels off", 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapRig rig(staircase(c.typeOfLegB));
+        rig.renderer.setDisplayOption(c.labels ? 1 : 0);
+        MapRenderer& view = rig.view();
+        // Quiet: no layout, so the labels stay as they were offered.
+        view.setQuiet(true);
+        view.setRange(600);
+        // 20 units into Leg B, driving east: junction 1 lies just behind.
+        const TrackerStatus onB = at(2, 20, 20020, 20300, 90);
+        rig.draw(&onB);
+        const RoadLabelPlacer& placer = *view.labelPlacer();
+        std::vector<Offered> offered;
+        for (int32_t i = 0; i < placer.count(); ++i) {
+            const RoadLabelPlacer::Label& l = placer.label(i);
+            if (l.type == RoadLabelPlacer::kRoadLabel) {
+                offered.push_back({l.segmentId, l.group});
+            } else {
+                EXPECT_EQ(l.type, RoadLabelPlacer::kRouteLabel);
+                EXPECT_EQ(l.segmentId, 2);
+            }
+        }
+        EXPECT_EQ(offered, c.expected);
+    }
+    // Laid out in a frame, the side roads' names reach the screen beside the route's own.
+    MapRig rig(staircase(0));
+    rig.view().setRange(600);
+    const TrackerStatus onB = at(2, 20, 20020, 20300, 90);
+    rig.draw(&onB);
+    RecordingGraphics graphics(kW, kH);
+    rig.renderer.paintTo(graphics, 0, 0);
+    std::set<std::string> names;
+    for (const std::string& op : graphics.ops()) {
+        for (const char* name : {"Leg B", "Side Street 1", "Leg C", "Side Street 2"}) {
+            if (op.find("drawString(\"" + std::string(name) + "\"") != std::string::npos) {
+                names.insert(name);
+            }
+        }
+    }
+    EXPECT_EQ(names.size(), 4u);
+}
+
 }  // namespace
 }  // namespace kelvor
