@@ -6,8 +6,10 @@
 namespace kelvor {
 
 int32_t RouteRequestBody::read(ByteStream& in) {
-    int32_t s = readS8(in, routeId);
+    // Route ids run 0..254; the byte 0xff (the client's -1) says the places follow.
+    int32_t s = readU8(in, routeId);
     if (s != ByteStream::kOk) return s;
+    if (routeId == kNoRouteIdByte) routeId = kNoRouteId;
     if (byRouteId()) return in.available() == 0 ? ByteStream::kOk : kErrBadBody;
     s = origin.read(in);
     if (s == ByteStream::kOk) s = destination.read(in);

@@ -14,6 +14,8 @@ class ByteStream;
 struct RouteRequestBody {
     static constexpr int32_t kErrBadBody = -20;
     static constexpr int32_t kNoRouteId = -1;
+    // The byte that stands for kNoRouteId in the body.
+    static constexpr int32_t kNoRouteIdByte = 0xff;
     // Bytes of one route option: id, 16-bit value, flag.
     static constexpr int32_t kOptionBytes = 4;
 
@@ -23,7 +25,7 @@ struct RouteRequestBody {
         int32_t flag = 0;
     };
 
-    int32_t routeId = kNoRouteId;
+    int32_t routeId = kNoRouteId;  // 0..254, or kNoRouteId
     RequestPlace origin;
     RequestPlace destination;
     int32_t currentPosition = 0;

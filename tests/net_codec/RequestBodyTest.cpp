@@ -73,5 +73,23 @@ TEST(RequestBodyTest, RouteRequestOptionCountMustFitTheBody) {
     EXPECT_EQ(readBody<RouteRequestBody>(manyOptions), RouteRequestBody::kErrBadBody);
 }
 
+TEST(RequestBodyTest, RouteIdsAreReadUnsigned) {
+    struct Case {
+        uint8_t byte;
+        int32_t routeId;
+    };
+    for (const Case c : {Case{0, 0}, Case{127, 127}, Case{128, 128}, Case{254, 254}}) {
+        const Bytes bytes{c.byte};
+        ByteStream in(bytes.data(), 1);
+        RouteRequestBody body;
+        ASSERT_EQ(body.read(in), ByteStream::kOk) << int{c.byte};
+        EXPECT_TRUE(body.byRouteId()) << int{c.byte};
+        EXPECT_EQ(body.routeId, c.routeId);
+    }
+    // 0xff alone is the head of a whole body, not a route id.
+    const Bytes cut{0xff};
+    EXPECT_EQ(readBody<RouteRequestBody>(cut), ByteStream::kErrClosed);
+}
+
 }  // namespace
 }  // namespace kelvor

@@ -613,15 +613,14 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
             const auto drive = drives.find(sid);
             const std::vector<int32_t>* jammed = nullptr;
             if (drive != drives.end()) {
-                // The id travels as a signed byte.
-                const auto offered = drive->second.offered.find(request.routeId & 0xff);
+                const auto offered = drive->second.offered.find(request.routeId);
                 if (offered != drive->second.offered.end()) jammed = &offered->second;
             }
             if (jammed == nullptr ||
                 world.findRoute(drive->second.origin, drive->second.destination, pieces, *jammed) !=
                     CityWorld::kOk) {
                 Outcome outcome = Outcome::error(kErrNotServed, "Unknown route id");
-                outcome.note = " route=" + std::to_string(request.routeId & 0xff);
+                outcome.note = " route=" + std::to_string(request.routeId);
                 return outcome;
             }
             drive->second.pieces = pieces;
@@ -629,7 +628,7 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
             keepTurns(turnsOf(world, pieces));
         }
         Outcome outcome = routeAnswers(pieces);
-        outcome.note = " route=" + std::to_string(request.routeId & 0xff);
+        outcome.note = " route=" + std::to_string(request.routeId);
         return outcome;
     }
     const RequestPlace& from = request.origin;
