@@ -9,11 +9,11 @@
 #include "guidance/RouteWalk.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
+#include "navigation/RouteResult.h"
 #include "net/HttpFetchRequest.h"
 #include "net/KeepAliveMessage.h"
 #include "net/NetRequest.h"
 #include "net/PointMessage.h"
-#include "navigation/RouteResult.h"
 #include "net/ServerRequest.h"
 #include "tests/support/FakeHttpExchange.h"
 #include "tests/support/LocationFakes.h"
@@ -21,8 +21,8 @@
 #include "tools/navserver/CityWorld.h"
 
 #include <curl/curl.h>
-#include <png.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -826,7 +826,9 @@ TEST(NavServerTest, TrafficOffersAlternativesAndServesThemById) {
     EXPECT_GT(offer.validity, 0);
     EXPECT_GT(offer.setId, 0);
     ASSERT_EQ(offer.alternatives.size(), 2u);
-    EXPECT_EQ(offer.alternatives[0].eventKinds, std::vector<int32_t>{3});
+    // The first goes through the city's traffic, an event for each jam on its way.
+    ASSERT_FALSE(offer.alternatives[0].eventKinds.empty());
+    for (const int32_t kind : offer.alternatives[0].eventKinds) EXPECT_EQ(kind, 3);
     EXPECT_TRUE(offer.alternatives[1].eventKinds.empty());
     EXPECT_NE(offer.alternatives[0].id, offer.alternatives[1].id);
     EXPECT_TRUE(offer.alternatives[1].summary.starts_with("Route B: "))
@@ -844,6 +846,10 @@ TEST(NavServerTest, TrafficOffersAlternativesAndServesThemById) {
         EXPECT_EQ(data.receiveRecord(1, route.answers[1].second), RouteData::kTaken);
     }
     EXPECT_EQ(client.exchange(4, Bytes{200}).code, NavServer::kErrNotServed);
+    // A drive whose way meets no traffic (a block along a street) gets its route.
+    const Heard clear = client.exchange(4, routeBody(from, {from.street, 45}, 2));
+    ASSERT_GE(clear.types().size(), 2u);
+    EXPECT_EQ(clear.types()[1], 5);
 }
 
 TEST(NavServerTest, AScheduledTrafficChangeBringsANewRoute) {
@@ -876,6 +882,48 @@ TEST(NavServerTest, AScheduledTrafficChangeBringsANewRoute) {
     Offer offer;
     EXPECT_TRUE(readOffer(offered.answers[0].second, offer));
     EXPECT_EQ(offer.alternatives.size(), 2u);
+}
+
+// An offer during the drive starts where the update says the drive is: the route through the
+// traffic from there is what is left of the route being driven.
+TEST(NavServerTest, AnOfferDuringTheDriveStartsAtTheDrivesPosition) {
+    const CityWorld world(kSeed);
+    ServerOptions options;
+    options.traffic = true;
+    options.trafficOfferAt = 1;
+    // The segments (the route's and those of the roads off it) of the route driven, and of the
+    // route through the traffic offered at an update from route position (segment, metres).
+    const auto segments = [&](int16_t segment, int16_t metres, int32_t& driven, int32_t& offered) {
+        Session client(options);
+        ASSERT_FALSE(client.startSession().empty());
+        const auto countOf = [&](const Heard& route) {
+            RouteData data(client.host.platform);
+            EXPECT_GE(route.types().size(), 2u);
+            if (route.types().size() < 2) return -1;
+            EXPECT_EQ(data.receiveRecord(1, route.answers[1].second), RouteData::kTaken);
+            return data.primaryCount();
+        };
+        driven = countOf(client.exchange(
+            4, routeBody({world.streets()[0].name, 5}, {world.streets()[15].name, 130})));
+        const Heard heard = client.exchange(
+            14, Bytes{static_cast<uint8_t>(segment >> 8), static_cast<uint8_t>(segment),
+                      static_cast<uint8_t>(metres >> 8), static_cast<uint8_t>(metres), 1, 20});
+        ASSERT_EQ(heard.types(), (std::vector<int32_t>{33, 32}));
+        Offer offer;
+        ASSERT_TRUE(readOffer(heard.answers[0].second, offer));
+        ASSERT_EQ(offer.alternatives.size(), 2u);
+        offered =
+            countOf(client.exchange(4, Bytes{static_cast<uint8_t>(offer.alternatives[0].id)}));
+    };
+    int32_t driven = 0;
+    int32_t offered = 0;
+    // No known position (segment 0): from the drive's start, the very route driven.
+    segments(0, 0, driven, offered);
+    EXPECT_EQ(offered, driven);
+    // Segment 4, 10 m in: what is left is shorter.
+    segments(4, 10, driven, offered);
+    EXPECT_LT(offered, driven);
+    EXPECT_GT(offered, 0);
 }
 
 TEST(NavServerTest, TheTurnsOfOnlyTheLastRoutesAreKept) {
@@ -1033,9 +1081,8 @@ struct Decoded {
     std::vector<uint8_t> rgb;
 
     std::array<int32_t, 3> at(int32_t x, int32_t y) const {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) +
-                          static_cast<size_t>(x)) *
-                         3;
+        const size_t i =
+            (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
 };
@@ -1093,16 +1140,15 @@ TEST(NavServerMapView, AViewIsAPictureOfTheAskedSizeFollowedByThePlacesInIt) {
         bool storesView;
     };
     const Case cases[] = {
-        {"around the destination", {1, 5000, 5000, 240, 200, 0x0305, 4, latitude, longitude},
-         true},
+        {"around the destination", {1, 5000, 5000, 240, 200, 0x0305, 4, latitude, longitude}, true},
         {"the current view, wider", {3, 20000, 20000, 160, 160, 7, 255}, true},
         {"plain: the route being driven", {4, 0, 0, 120, 90, 0, 255}, false},
     };
     int32_t lastRecord = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes body = c.ask.kind == 4 ? plainMapBody(c.ask.width, c.ask.height)
-                                           : mapBody(c.ask);
+        const Bytes body =
+            c.ask.kind == 4 ? plainMapBody(c.ask.width, c.ask.height) : mapBody(c.ask);
         const Heard heard = client.exchange(6, body);
         ASSERT_TRUE(heard.done) << heard.code << " " << heard.text;
         ASSERT_EQ(heard.types(), (std::vector<int32_t>{9, 7}));
@@ -1174,8 +1220,8 @@ TEST(NavServerMapView, AStoredViewIsServedAgainByTheIdItWasHandedOut) {
     const int32_t viewId = handedOut.result.value();
     ASSERT_GE(viewId, 0);
     // Another view in between: the stored one is still served by its id.
-    ASSERT_TRUE(client.exchange(6, mapBody({1, 5000, 5000, 200, 150, 1, 255, 47010000, 8010000}))
-                    .done);
+    ASSERT_TRUE(
+        client.exchange(6, mapBody({1, 5000, 5000, 200, 150, 1, 255, 47010000, 8010000})).done);
 
     MapAsk stored{2, 0, 0, 320, 240};
     stored.viewId = viewId;
@@ -1208,8 +1254,8 @@ TEST(NavServerMapView, APlainRequestDuringAnOfferGetsAPictureOfEachAlternative) 
     options.traffic = true;
     Session client(options);
     ASSERT_FALSE(client.startSession().empty());
-    const Heard offered =
-        client.exchange(4, routeBody({world.streets()[0].name, 5}, {world.streets()[15].name, 130}, 2));
+    const Heard offered = client.exchange(
+        4, routeBody({world.streets()[0].name, 5}, {world.streets()[15].name, 130}, 2));
     ASSERT_EQ(offered.types(), (std::vector<int32_t>{18, 33}));
     Offer offer;
     ASSERT_TRUE(readOffer(offered.answers[1].second, offer));

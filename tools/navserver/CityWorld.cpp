@@ -198,6 +198,15 @@ CityWorld::CityWorld(uint32_t seed, std::string regionCode)
         (void)addEdge(columnRamp, grid[kRows - 1][line], loopNodeAt(x, north), true, true);
     }
 
+    // Traffic on every other stretch of the avenues' grid lines, the first one free.
+    for (const Street& street : streets_) {
+        if (street.roadClass != kClassAvenue || street.roadType != kTypePlain) continue;
+        for (size_t i = 1; i < street.edges.size(); i += 2) {
+            const int32_t edge = street.edges[i];
+            traffic_.push_back({edge, edges_[static_cast<size_t>(edge)].length / 2});
+        }
+    }
+
     // The motorway east from the ring, forking into a northern and a southern branch.
     const int32_t motorway =
         addStreet("Eastern Motorway", "M1", kClassMotorway, kTypePlain, 306, false);

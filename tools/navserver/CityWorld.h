@@ -112,6 +112,9 @@ public:
     // The city centre: the middle of the roundabout.
     Point centre() const { return centre_; }
     const std::vector<Event>& events() const { return events_; }
+    // Traffic on the avenues: every other stretch between two junctions of each is jammed. The
+    // server heeds it only with traffic switched on.
+    const std::vector<Event>& traffic() const { return traffic_; }
 
     // The house `number` of a street (its name, letter case ignored).
     [[nodiscard]] int32_t findAddress(const std::string& street, int32_t number, Place& out) const;
@@ -161,6 +164,7 @@ private:
     std::vector<Edge> edges_;
     std::vector<Street> streets_;
     std::vector<Event> events_;
+    std::vector<Event> traffic_;
     std::string cityName_;
     std::string regionCode_;
     std::vector<std::string> postcodes_;

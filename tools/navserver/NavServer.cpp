@@ -2,24 +2,24 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/LocationContext.h"
-#include "platform/Image.h"
 #include "foundation/StoredLocation.h"
 #include "foundation/String.h"
 #include "net/codec/AddressSearchAnswer.h"
 #include "net/codec/AddressSearchQuery.h"
-#include "net/codec/PlaceFormWriter.h"
 #include "net/codec/MapRequestBody.h"
+#include "net/codec/PlaceFormWriter.h"
 #include "net/codec/RequestHeader.h"
 #include "net/codec/ResponseBuilder.h"
 #include "net/codec/RouteAnswers.h"
 #include "net/codec/RouteRequestBody.h"
 #include "net/codec/RouteUpdateAnswers.h"
 #include "net/codec/RouteUpdateBody.h"
+#include "platform/Image.h"
 #include "tools/navserver/AddressSearch.h"
 #include "tools/navserver/CityMapView.h"
 #include "tools/navserver/CityRoute.h"
-#include "tools/navserver/MapPicture.h"
 #include "tools/navserver/CityWorld.h"
+#include "tools/navserver/MapPicture.h"
 #include "tools/navserver/PackStore.h"
 
 #include <httplib.h>
@@ -215,14 +215,21 @@ struct NavServer::Impl {
           world(options.worldSeed, options.worldRegion),
           packs(options.resFolder, options.newerPack) {}
 
+    // A route a drive may ask for by id: from where, and the edges whose traffic it goes
+    // around.
+    struct Offered {
+        CityWorld::Place origin;
+        std::vector<int32_t> jammed;
+    };
     // A session's drive, as traffic needs it: the end points of its last route, the route, the
-    // routes it was offered by id (each with the edges whose traffic it goes around) and how
-    // many route updates it sent.
+    // routes it was offered by id, the jams that traffic changes brought during the drive and
+    // how many route updates it sent.
     struct Drive {
         CityWorld::Place origin;
         CityWorld::Place destination;
         std::vector<CityWorld::Piece> pieces;
-        std::map<int32_t, std::vector<int32_t>> offered;
+        std::map<int32_t, Offered> offered;
+        std::vector<int32_t> changes;
         // The ids of the alternatives of the last offer, whose pictures a plain map asks for.
         std::vector<int32_t> offer;
         int32_t updates = 0;
@@ -259,12 +266,18 @@ struct NavServer::Impl {
     Outcome routeUpdate(ByteStream& in, const std::string& sid);
     // The answers of a route: its parameters, then its records.
     Outcome routeAnswers(const std::vector<CityWorld::Piece>& pieces);
-    // With the mutex held: an offer of two alternatives for the drive's end points, the
-    // fastest one through the traffic on its middle street and one around it; false when the
-    // route is too short for traffic to matter.
-    bool offerAlternatives(Drive& drive, RouteAnswers::TrafficOffer& offer);
-    // With the mutex held: a new route id of the drive (1..254) going around jammed.
-    int32_t remember(Drive& drive, std::vector<int32_t> jammed);
+    // With the mutex held: an offer of two alternatives from `from` to the drive's destination,
+    // the fastest one through the traffic on its way and one around it; false when no traffic
+    // lies on the fastest way or nothing goes around it.
+    bool offerAlternatives(Drive& drive, const CityWorld::Place& from,
+                           RouteAnswers::TrafficOffer& offer);
+    // With the mutex held: the edges with traffic, the city's and the drive's changes.
+    std::vector<int32_t> jams(const Drive& drive) const;
+    // With the mutex held: where a route update says the drive is (its route position: the
+    // piece's segment id and the metres into it), the drive's start when it says nothing known.
+    CityWorld::Place positionOf(const Drive& drive, const RouteUpdateBody& update) const;
+    // With the mutex held: a new route id of the drive (1..254) from `from` going around jammed.
+    int32_t remember(Drive& drive, const CityWorld::Place& from, std::vector<int32_t> jammed);
     int32_t resolve(const RequestPlace& request, CityWorld::Place& out) const;
     void serve(const httplib::Request& request, httplib::Response& response);
     // Holds the request for options.holdMs (until the server stops) before any answer.
@@ -611,18 +624,18 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             const auto drive = drives.find(sid);
-            const std::vector<int32_t>* jammed = nullptr;
+            const Offered* offered = nullptr;
             if (drive != drives.end()) {
-                const auto offered = drive->second.offered.find(request.routeId);
-                if (offered != drive->second.offered.end()) jammed = &offered->second;
+                const auto found = drive->second.offered.find(request.routeId);
+                if (found != drive->second.offered.end()) offered = &found->second;
             }
-            if (jammed == nullptr ||
-                world.findRoute(drive->second.origin, drive->second.destination, pieces, *jammed) !=
-                    CityWorld::kOk) {
+            if (offered == nullptr || world.findRoute(offered->origin, drive->second.destination,
+                                                      pieces, offered->jammed) != CityWorld::kOk) {
                 Outcome outcome = Outcome::error(kErrNotServed, "Unknown route id");
                 outcome.note = " route=" + std::to_string(request.routeId);
                 return outcome;
             }
+            drive->second.origin = offered->origin;
             drive->second.pieces = pieces;
             drive->second.offer.clear();  // an alternative was chosen: the offer is over
             keepTurns(turnsOf(world, pieces));
@@ -668,9 +681,10 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
         drive.pieces = pieces;
         drive.updates = 0;
         drive.offer.clear();
+        drive.changes.clear();
         // A drive that wants traffic is offered the alternatives in place of a route.
         offering = options.traffic && request.trafficMode != 0 && request.kind == 0 &&
-                   offerAlternatives(drive, offer);
+                   offerAlternatives(drive, origin, offer);
         if (!offering) {
             keepTurns(turnsOf(world, pieces));
         }
@@ -713,52 +727,87 @@ Outcome NavServer::Impl::routeAnswers(const std::vector<CityWorld::Piece>& piece
     return outcome;
 }
 
-int32_t NavServer::Impl::remember(Drive& drive, std::vector<int32_t> jammed) {
+int32_t NavServer::Impl::remember(Drive& drive, const CityWorld::Place& from,
+                                  std::vector<int32_t> jammed) {
     const int32_t id = drive.nextId;
     drive.nextId = drive.nextId % kMaxRouteId + 1;
-    drive.offered[id] = std::move(jammed);
+    drive.offered[id] = Offered{from, std::move(jammed)};
     return id;
 }
 
-bool NavServer::Impl::offerAlternatives(Drive& drive, RouteAnswers::TrafficOffer& offer) {
+std::vector<int32_t> NavServer::Impl::jams(const Drive& drive) const {
+    std::vector<int32_t> out = drive.changes;
+    for (const CityWorld::Event& event : world.traffic()) out.push_back(event.edge);
+    return out;
+}
+
+CityWorld::Place NavServer::Impl::positionOf(const Drive& drive,
+                                             const RouteUpdateBody& update) const {
+    // The route's pieces are its segments 1..n; a negative id is the same segment driven
+    // against its shape.
+    const int32_t segment = std::abs(update.positionA);
+    if (segment < 1 || static_cast<size_t>(segment) > drive.pieces.size()) return drive.origin;
+    const CityWorld::Piece& piece = drive.pieces[static_cast<size_t>(segment - 1)];
+    const int32_t length = std::abs(piece.toAlong - piece.fromAlong);
+    const int32_t into = std::clamp(update.positionB, 0, length);
+    CityWorld::Place place;
+    place.edge = piece.edge;
+    place.along = piece.reverse ? piece.fromAlong - into : piece.fromAlong + into;
+    place.point = world.pointAlong(piece.edge, place.along);
+    place.house = place.point;
+    return place;
+}
+
+bool NavServer::Impl::offerAlternatives(Drive& drive, const CityWorld::Place& from,
+                                        RouteAnswers::TrafficOffer& offer) {
     std::vector<CityWorld::Piece> fastest;
-    if (world.findRoute(drive.origin, drive.destination, fastest) != CityWorld::kOk ||
-        fastest.size() < 3) {
-        return false;
+    if (world.findRoute(from, drive.destination, fastest) != CityWorld::kOk) return false;
+    const std::vector<int32_t> jammed = jams(drive);
+    std::vector<int32_t> onWay;
+    for (const CityWorld::Piece& piece : fastest) {
+        if (std::find(jammed.begin(), jammed.end(), piece.edge) != jammed.end() &&
+            std::find(onWay.begin(), onWay.end(), piece.edge) == onWay.end()) {
+            onWay.push_back(piece.edge);
+        }
     }
-    const int32_t jam = fastest[fastest.size() / 2].edge;
     std::vector<CityWorld::Piece> around;
-    if (world.findRoute(drive.origin, drive.destination, around, {jam}) != CityWorld::kOk) {
+    if (onWay.empty() ||
+        world.findRoute(from, drive.destination, around, jammed) != CityWorld::kOk) {
         return false;
     }
-    const auto measure = [&](const std::vector<CityWorld::Piece>& pieces, bool jammed,
-                             int64_t& metres) {
+    const auto edgesOf = [](const std::vector<CityWorld::Piece>& pieces) {
+        std::vector<int32_t> edges;
+        for (const CityWorld::Piece& piece : pieces) edges.push_back(piece.edge);
+        return edges;
+    };
+    if (edgesOf(around) == edgesOf(fastest)) return false;  // no way around the traffic
+    const auto measure = [&](const std::vector<CityWorld::Piece>& pieces, int64_t& metres) {
         int64_t ms = 0;
         metres = 0;
         for (const CityWorld::Piece& piece : pieces) {
             const int64_t length = std::abs(piece.toAlong - piece.fromAlong);
             const int32_t street = world.edges()[static_cast<size_t>(piece.edge)].street;
             metres += length;
-            ms += world.travelMs(street, length) *
-                  (jammed && piece.edge == jam ? CityWorld::kJamFactor : 1);
+            const bool jam = std::find(jammed.begin(), jammed.end(), piece.edge) != jammed.end();
+            ms += world.travelMs(street, length) * (jam ? CityWorld::kJamFactor : 1);
         }
         return ms;
     };
     int64_t fastMetres = 0;
     int64_t aroundMetres = 0;
-    const int64_t fastMs = measure(fastest, true, fastMetres);
-    const int64_t aroundMs = measure(around, false, aroundMetres);
-    const auto summary = [](const char* name, int64_t metres, int64_t ms, int32_t events) {
+    const int64_t fastMs = measure(fastest, fastMetres);
+    const int64_t aroundMs = measure(around, aroundMetres);
+    const auto summary = [](const char* name, int64_t metres, int64_t ms, size_t events) {
         char text[128];
         std::snprintf(text, sizeof text, "%s: %lld.%lld Km, %lld Min, %s", name,
                       static_cast<long long>(metres / 1000),
                       static_cast<long long>(metres % 1000 / 100),
                       static_cast<long long>((ms + 59999) / 60000),
-                      events == 0 ? "no traffic events on route" : "1 traffic event on route");
+                      events == 0   ? "no traffic events on route"
+                      : events == 1 ? "1 traffic event on route"
+                                    : "traffic events on route");
         return std::string(text);
     };
-    const std::string street =
-        world.streets()[static_cast<size_t>(world.edges()[static_cast<size_t>(jam)].street)].name;
     // The alternatives part at the first piece where they differ.
     size_t parting = 0;
     while (parting < fastest.size() && parting < around.size() &&
@@ -772,13 +821,17 @@ bool NavServer::Impl::offerAlternatives(Drive& drive, RouteAnswers::TrafficOffer
     offer.replyTime = static_cast<int32_t>(std::time(nullptr) % 86400);
     RouteAnswers::Alternative first;
     first.index = 0;
-    first.id = remember(drive, {});
-    first.summary = summary("Route A", fastMetres, fastMs, 1);
+    first.id = remember(drive, from, {});
+    first.summary = summary("Route A", fastMetres, fastMs, onWay.size());
     first.choice = 0;
-    first.events = {{kTrafficEventKind, "Traffic jam on " + street}};
+    for (const int32_t edge : onWay) {
+        const size_t street = static_cast<size_t>(world.edges()[static_cast<size_t>(edge)].street);
+        first.events.push_back(
+            {kTrafficEventKind, "Traffic jam on " + world.streets()[street].name});
+    }
     RouteAnswers::Alternative second;
     second.index = 1;
-    second.id = remember(drive, {jam});
+    second.id = remember(drive, from, jammed);
     second.summary = summary("Route B", aroundMetres, aroundMs, 0);
     second.choice = 3;
     offer.alternatives = {first, second};
@@ -801,15 +854,20 @@ Outcome NavServer::Impl::routeUpdate(ByteStream& in, const std::string& sid) {
             Drive& drive = found->second;
             ++drive.updates;
             RouteAnswers::TrafficOffer offer;
-            if (drive.updates == options.trafficChangeAt && drive.pieces.size() >= 3) {
-                // Traffic on the middle of the route: the way around it is best now.
-                const int32_t jam = drive.pieces[drive.pieces.size() / 2].edge;
+            const CityWorld::Place here = positionOf(drive, request);
+            const size_t at = static_cast<size_t>(std::max(1, std::abs(request.positionA)) - 1);
+            if (drive.updates == options.trafficChangeAt && at + 3 <= drive.pieces.size()) {
+                // Traffic halfway along what is left of the route: the way around it from
+                // here is best now (a drive that did not want traffic heeds only the change).
+                drive.changes.push_back(drive.pieces[at + (drive.pieces.size() - at) / 2].edge);
                 Payload change;
                 change.take(RouteUpdateAnswers::writeChangeRoute(
-                    change.stream(), remember(drive, {jam}), RouteUpdateAnswers::kReasonTraffic));
+                    change.stream(), remember(drive, here, drive.changes),
+                    RouteUpdateAnswers::kReasonTraffic));
                 outcome.answers.push_back(change.chunk(kChangeRoute));
                 outcome.note += " traffic=change";
-            } else if (drive.updates == options.trafficOfferAt && offerAlternatives(drive, offer)) {
+            } else if (drive.updates == options.trafficOfferAt &&
+                       offerAlternatives(drive, here, offer)) {
                 Payload alternatives;
                 alternatives.take(RouteAnswers::writeTrafficOffer(alternatives.stream(), offer));
                 outcome.answers.push_back(alternatives.chunk(kTrafficOffer));
@@ -1016,8 +1074,8 @@ Outcome NavServer::Impl::alternativePictures(const MapRequestBody& request, cons
         const auto offered = drive.offered.find(id);
         std::vector<CityWorld::Piece> pieces;
         if (offered == drive.offered.end() ||
-            world.findRoute(drive.origin, drive.destination, pieces, offered->second) !=
-                CityWorld::kOk) {
+            world.findRoute(offered->second.origin, drive.destination, pieces,
+                            offered->second.jammed) != CityWorld::kOk) {
             continue;
         }
         // The view holds the whole route with a tenth to spare on each side.
@@ -1213,11 +1271,11 @@ Outcome NavServer::Impl::mapView(ByteStream& in, const std::string& sid) {
     if (!answer.ok() || !objects.ok()) {
         return Outcome::error(kErrBadRequest, "View too large");
     }
-    outcome.note = " kind=" + std::to_string(request.kind) + " centre=" +
-                   std::to_string(spec.latitude) + "," + std::to_string(spec.longitude) +
-                   " spans=" + std::to_string(spec.spanX) + "," + std::to_string(spec.spanY) +
-                   " record=" + std::to_string(recordId) + " view=" +
-                   std::to_string(viewId == kNoViewId ? -1 : viewId) +
+    outcome.note = " kind=" + std::to_string(request.kind) +
+                   " centre=" + std::to_string(spec.latitude) + "," +
+                   std::to_string(spec.longitude) + " spans=" + std::to_string(spec.spanX) + "," +
+                   std::to_string(spec.spanY) + " record=" + std::to_string(recordId) +
+                   " view=" + std::to_string(viewId == kNoViewId ? -1 : viewId) +
                    " places=" + std::to_string(inView.size());
     return outcome;
 }

@@ -32,12 +32,13 @@ struct ServerOptions {
     // Milliseconds of a steady clock for the sessions' ages; empty: the system's.
     std::function<int64_t()> clockMs;
 
-    // Traffic. With traffic on, the city has traffic on some of its streets: a route request
-    // that wants traffic is answered with an offer of two route alternatives (answer 33) in
-    // place of a route, and a route of an offer is sent when asked for by its id. A session's
-    // route update number trafficChangeAt (1: the first) finds the route jammed by a traffic
-    // change and answers with a new route (answer 34, reason 2); number trafficOfferAt answers
-    // an offer of alternatives (answer 33). -1: never.
+    // Traffic. With traffic on, the city has traffic on some of its streets (its avenues): a
+    // route request that wants traffic and whose way meets it is answered with an offer of two
+    // route alternatives (answer 33) in place of a route, and a route of an offer is sent when
+    // asked for by its id. A session's route update number trafficChangeAt (1: the first) finds
+    // the rest of the route jammed by a traffic change and answers with a new route from the
+    // drive's position (answer 34, reason 2); number trafficOfferAt answers an offer of
+    // alternatives from the drive's position (answer 33). -1: never.
     bool traffic = false;
     int32_t trafficChangeAt = -1;
     int32_t trafficOfferAt = -1;
