@@ -16,6 +16,7 @@
 #include "core/Logger.h"
 #include "core/ResourceSyncHandler.h"
 #include "core/RoutePlanningAction.h"
+#include "core/ServerReplyListener.h"
 #include "core/ServerRequestHandler.h"
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
@@ -32,6 +33,7 @@
 #include "core/api/RouteScreenLookup.h"
 #include "core/api/RouteStartConfirm.h"
 #include "foundation/AddressFields.h"
+#include "foundation/ByteStream.h"
 #include "foundation/Location.h"
 #include "foundation/PositionSource.h"
 #include "foundation/Scheduler.h"
@@ -96,6 +98,14 @@ constexpr int32_t kNoTimeoutMs = 0x7fffffff;
 constexpr int32_t kAuditUptimeSeconds = 100;
 constexpr int32_t kAuditSessionEnd = 102;
 constexpr int32_t kAuditUiLanguage = 1;
+constexpr int32_t kAuditResourceText = 2;
+constexpr int32_t kAuditRequests = 1;
+constexpr int32_t kAuditRoutes = 2;
+constexpr int32_t kAuditRouteSeconds = 4;
+// The main loop state from which a route audit has something to tell (guidance starting).
+constexpr int32_t kAuditGuidanceState = 4;
+// A stored audit file is a few hundred bytes; anything much larger is not one.
+constexpr int32_t kMaxAuditFileBytes = 64 * 1024;
 
 // Log outputs of the settings.
 constexpr int32_t kLogOff = 0;
@@ -129,6 +139,7 @@ NavigatorCoreImpl::~NavigatorCoreImpl() {
         }
     }
     requestSender_.reset();
+    replies_.reset();
     registry_.reset();
     if (imageCache_ != nullptr) {
         imageCache_->clearAll();
@@ -234,6 +245,7 @@ void NavigatorCoreImpl::init(SysServices& services, int32_t width, int32_t heigh
     createNetworkManager();
     requestSender_ = std::make_unique<CoreRequestSender>();
     requestSender_->setCore(*this);
+    replies_ = std::make_unique<ServerReplyListener>(*this);
     chooseStartLanguage();
 }
 
@@ -758,6 +770,106 @@ void NavigatorCoreImpl::getGpsStatusImage(SharedRef<Image>& out) {
     out.reset();
     if (CommonScreenHandler* common = commonHandler()) {
         common->getGpsStatusImage(out);
+void NavigatorCoreImpl::countSessionAudit(int32_t n) {
+    if (audit_ != nullptr) {
+        audit_->incrementSessionCounter(n);
+    }
+}
+
+bool NavigatorCoreImpl::fillRouteAudit() {
+    if (audit_ == nullptr || navSession_ == nullptr ||
+        navSession_->mainLoopState < kAuditGuidanceState) {
+        return false;
+    }
+    audit_->setCounter(kAuditRequests,
+                       networManager_ != nullptr ? networManager_->startedCount() : 0);
+    audit_->setCounter(kAuditRoutes, navSession_->routeCounter);
+    audit_->setCounter(
+        kAuditRouteSeconds,
+        static_cast<int32_t>((services_->GetUptimeMillis() - navSession_->startClock) / 1000));
+    return true;
+}
+
+bool NavigatorCoreImpl::fillSessionAudit() {
+    if (audit_ == nullptr) {
+        return false;
+    }
+    audit_->setSessionText(kAuditUiLanguage, config_->text(kItemUiLanguage));
+    const uint32_t started = navSession_ != nullptr ? navSession_->createdAt : 0;
+    audit_->setSessionCounter(
+        kAuditUptimeSeconds, static_cast<int32_t>((services_->GetUptimeMillis() - started) / 1000));
+    audit_->setSessionCounter(kAuditSessionEnd, 1);
+    return true;
+}
+
+void NavigatorCoreImpl::auditReset() {
+    if (audit_ != nullptr) {
+        audit_->resetRoute();
+    }
+}
+
+void NavigatorCoreImpl::auditSetResourceTexts(const String& first, const String& second) {
+    if (audit_ != nullptr) {
+        audit_->setSessionText(kAuditResourceText, first);
+        audit_->setSessionText(kAuditResourceText + 1, second);
+    }
+}
+
+void NavigatorCoreImpl::submitAudit() {
+    if (audit_ == nullptr || replies_ == nullptr) {
+        return;
+    }
+    replies_->submitAudit(SharedRef<ServerMessage>(std::make_unique<AuditRecord>(*audit_)));
+    audit_->resetRoute();
+    audit_->resetSession();
+}
+
+void NavigatorCoreImpl::sendStoredAudit(int32_t kind) {
+    if ((kind & (AuditData::kSaveSession | AuditData::kSaveRoute)) == 0 || replies_ == nullptr ||
+        services_ == nullptr || services_->CreateFile() == nullptr) {
+        return;
+    }
+    const String path((kind & AuditData::kSaveSession) != 0 ? AuditData::kSessionFile
+                                                            : AuditData::kRouteFile);
+    std::vector<uint8_t> bytes;
+    if (services_->readWholeFile(path, kMaxAuditFileBytes, bytes) !=
+        FileServices::ReadStatus::kOk) {
+        return;
+    }
+    auto stored = std::make_unique<AuditRecord>();
+    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+    if (stored->readFrom(stream)) {
+        replies_->submitAudit(SharedRef<ServerMessage>(std::move(stored)));
+    } else {
+        logger_->warn("stored audit unreadable: dropped");
+    }
+    // Sent (or unreadable): the main loop writes the running session's values anew.
+    (void)services_->DeleteFile(path);
+}
+
+void NavigatorCoreImpl::sendIdentityRequest(LocationReplyListener* listener, int32_t priority,
+                                            bool reportErrors) {
+    if (replies_ != nullptr) {
+        replies_->sendIdentityRequest(listener, priority, reportErrors);
+    }
+}
+
+void NavigatorCoreImpl::sendPointRequest(LocationReplyListener* listener, int32_t latitude,
+                                         int32_t longitude) {
+    if (replies_ != nullptr) {
+        replies_->sendPointRequest(listener, latitude, longitude);
+    }
+}
+
+void NavigatorCoreImpl::cancelCurrentRequest() {
+    if (replies_ != nullptr) {
+        replies_->cancelCurrentRequest();
+    }
+}
+
+void NavigatorCoreImpl::cancelPointRequest() {
+    if (replies_ != nullptr) {
+        replies_->cancelPointRequest();
     }
 }
 
@@ -1595,7 +1707,21 @@ bool NavigatorCoreImpl::chooseConnection() {
 }
 // The inbox's message record and its action come with the inbox.
 void NavigatorCoreImpl::openMessageLocation(const InboxMessage&) {}
-void NavigatorCoreImpl::saveAudit(int32_t) {}
+void NavigatorCoreImpl::saveAudit(int32_t kind) {
+    if (audit_ == nullptr || services_ == nullptr) {
+        return;
+    }
+    int32_t flags = 0;
+    if ((kind & AuditData::kSaveSession) != 0 && fillSessionAudit()) {
+        flags |= AuditData::kSaveSession;
+    }
+    if ((kind & AuditData::kSaveRoute) != 0 && fillRouteAudit()) {
+        flags |= AuditData::kSaveRoute;
+    }
+    if (flags != 0 && !AuditData::save(*services_, audit_.get(), flags)) {
+        logger_->warn("audit not saved");
+    }
+}
 
 // ---- What the core holds for everyone ----
 

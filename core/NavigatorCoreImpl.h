@@ -59,6 +59,7 @@ class NavigationSettings;
 class NavSession;
 class NetworManager;
 class ScreenStack;
+class ServerReplyListener;
 class SoundTable;
 class TextDirection;
 class Timer;
@@ -293,9 +294,27 @@ public:
     void endRoute(int32_t flag) override;
     // Why there is no usable fix (texts 78-80), as a note.
     void showStatusText() override;
-    // The route audit's counters; fillRouteAudit comes with the core's audit fill and answers
-    // false until then.
-    bool fillRouteAudit() override { return false; }
+    // The route audit: only while guidance starts or runs (main loop state 4 or more), counter
+    // 1 takes the requests the queue started, 2 the routes received, 4 the seconds since the
+    // guidance start.
+    bool fillRouteAudit() override;
+    bool fillSessionAudit() override;
+    void auditReset() override;
+    void auditCount101() override { countSessionAudit(101); }
+    void auditCount104() override { countSessionAudit(104); }
+    void auditSetResourceTexts(const String& first, const String& second) override;
+    // The record goes as a copy, so that the fresh record that replaces it does not change the
+    // message while it waits in the queue.
+    void submitAudit() override;
+    void sendStoredAudit(int32_t kind) override;
+    void sendIdentityRequest(LocationReplyListener* listener, int32_t priority,
+                             bool reportErrors) override;
+    void sendPointRequest(LocationReplyListener* listener, int32_t latitude,
+                          int32_t longitude) override;
+    void cancelCurrentRequest() override;
+    void cancelPointRequest() override;
+    // The listener of the core's own requests; null before init.
+    ServerReplyListener* serverReplies() const { return replies_.get(); }
     void auditCount3() override { countAudit(3); }
     void auditCount5() override { countAudit(5); }
     void auditCount7() override { countAudit(7); }
@@ -405,8 +424,9 @@ public:
     MessageListener& messageListener() { return messages_; }
 
 private:
-    // Adds 1 to route audit counter n when the core has a record.
+    // Adds 1 to route audit counter n (session counter n) when the core has a record.
     void countAudit(int32_t n);
+    void countSessionAudit(int32_t n);
 
     // The start-up timers' listener.
     class StartupListener final : public TimerListener {
@@ -532,6 +552,7 @@ private:
     std::unique_ptr<Timer> languageTimer_;
     std::unique_ptr<AuditRecord> audit_;
     std::unique_ptr<CoreRequestSender> requestSender_;
+    std::unique_ptr<ServerReplyListener> replies_;
     bool listenersStarted_ = false;
 };
 

@@ -393,7 +393,9 @@ void ServerRequestHandler::onRequestFailed(const SharedRef<ServerMessage>& messa
     if (message.get() != nullptr && message->typeId() == ServerRequest::kTypeId) {
         NetworManager* manager = core_.networManager();
         if (manager != nullptr) {
-            manager->dropPending();
+            // Every request that waited behind the session fails with its code, so that no
+            // owner (keep-alive, synchronisations) waits for ever.
+            manager->failPending(code, text);
         }
     }
     // A -61 on the session request itself is a failure like any other: nobody else would tell

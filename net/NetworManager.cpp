@@ -22,6 +22,7 @@ NetworManager::NetworManager(NetworOwner& owner, const String& serverBaseUrl, in
 NetworManager::~NetworManager() {
     pending_.clear();
     active_.clear();
+    failing_.clear();
 }
 
 NetworkServices& NetworManager::network() { return owner_.network(); }
@@ -96,10 +97,17 @@ int32_t NetworManager::run() {
             active_.removeAt(i);
         }
     }
+    for (int32_t i = failing_.size() - 1; i >= 0; --i) {
+        if (failing_[i]->isFinished()) {
+            std::unique_ptr<NetRequest> ended = std::move(failing_[i]);
+            failing_.removeAt(i);
+        }
+    }
     if (!pending_.isEmpty() && active_.isEmpty()) {
         std::unique_ptr<NetRequest> next = takeNextPending();
         NetRequest& started = *next;
         active_.append(std::move(next));
+        ++startedCount_;
         // It may end at once (no connection): it then wakes this task, which sees woken_.
         started.scheduleSend();
     }
@@ -167,6 +175,16 @@ void NetworManager::cancelRequests(const SharedRef<ServerMessage>& message) {
 void NetworManager::dropPending() {
     Vector<std::unique_ptr<NetRequest>> dropped = std::move(pending_);
     pending_.init(Vector<std::unique_ptr<NetRequest>>::kDefaultCapacity);
+}
+
+void NetworManager::failPending(int32_t code, const String& text) {
+    Vector<std::unique_ptr<NetRequest>> failed = std::move(pending_);
+    pending_.init(Vector<std::unique_ptr<NetRequest>>::kDefaultCapacity);
+    for (std::unique_ptr<NetRequest>& request : failed) {
+        // The plain failure: a fetch request would turn a time-out into another attempt.
+        request->NetRequest::setError(code, text);
+        failing_.append(std::move(request));
+    }
 }
 
 void NetworManager::onRequestFinished(NetRequest& request) {

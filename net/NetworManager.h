@@ -60,6 +60,13 @@ public:
     void cancelRequests(const SharedRef<ServerMessage>& message);
     // Deletes every pending request without a listener call.
     void dropPending();
+    // Ends every pending request with code and text: each tells its listener from its own run
+    // step, as any failed request does, and is deleted afterwards. Used when the session
+    // request failed, so that no owner waits for ever for a request that will never go.
+    void failPending(int32_t code, const String& text);
+    // The requests started so far (each attempt and each resumed copy counts), for the route
+    // audit.
+    int32_t startedCount() const { return startedCount_; }
 
     void setSessionId(const String& sessionId) { sessionId_ = sessionId; }
     int32_t pendingCount() const { return pending_.size(); }
@@ -94,6 +101,9 @@ private:
     Vector<std::unique_ptr<NetRequest>> pending_{8};
     // At most one request that is still under way; ended ones wait here for the next run.
     Vector<std::unique_ptr<NetRequest>> active_{1};
+    // Pending requests ended by failPending, waiting for their report and then their deletion.
+    Vector<std::unique_ptr<NetRequest>> failing_{1};
+    int32_t startedCount_ = 0;
     int32_t attemptLimit_;
     int32_t highPriorityTimeoutMs_;
     int32_t lowPriorityTimeoutMs_;

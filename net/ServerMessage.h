@@ -38,9 +38,15 @@ public:
     // When set, the request answers from the message itself instead of asking the server.
     bool localAnswer() const { return localAnswer_; }
     void setLocalAnswer(bool localAnswer) { localAnswer_ = localAnswer; }
+    // Set once the message went again after a renewed session (the server had forgotten the
+    // old one): a second such failure ends the request instead of renewing for ever. A caller
+    // that sends the same message again later clears it after a success.
+    bool resentAfterSession() const { return resentAfterSession_; }
+    void setResentAfterSession(bool resent) { resentAfterSession_ = resent; }
 
 private:
     bool localAnswer_ = false;
+    bool resentAfterSession_ = false;
 };
 
 }  // namespace kelvor

@@ -55,6 +55,10 @@ class SysServices : public TimeServices,
                     public ShellServices {
 public:
     ~SysServices() override = default;
+
+    // Blocks the calling thread for ms milliseconds (the core's wait between two questions to
+    // a device that has no answer yet).
+    virtual void Sleep(int32_t ms) = 0;
 };
 
 }  // namespace kelvor

@@ -27,6 +27,7 @@ class Image;
 class InboxMessage;
 class ItemContentListener;
 class Location;
+class LocationReplyListener;
 class Log;
 class MainLoop;
 class NavSession;
@@ -384,6 +385,33 @@ public:
     virtual void auditCount13() = 0;
     // Adds 1 to session audit counter 103 (phone calls placed); nothing without a record.
     virtual void auditCount103() = 0;
+    // The session audit: fillSessionAudit fills the language text and counters 100 and 102
+    // (false without a record); auditCount101, 103 and 104 add 1 to their counter;
+    // auditSetResourceTexts sets session texts 2 and 3. auditReset zeroes the route counters.
+    virtual bool fillSessionAudit() = 0;
+    virtual void auditReset() = 0;
+    virtual void auditCount101() = 0;
+    virtual void auditCount104() = 0;
+    virtual void auditSetResourceTexts(const String& first, const String& second) = 0;
+    // Sends the audit record at a low priority, then starts a fresh one.
+    virtual void submitAudit() = 0;
+    // Sends what the audit file of kind (1 session, 2 route) holds, then deletes the file.
+    virtual void sendStoredAudit(int32_t kind) = 0;
+
+    // The core's own server requests. Each tells listener once (a place or a failure text) and
+    // forgets it; a request that meets a forgotten session goes again once after a renewed one.
+    // The device identity: the device is asked for its identity texts up to 10 times, 1000 ms
+    // apart (blocking), then the identity goes out at priority. With reportErrors a failure is
+    // also shown to the user.
+    virtual void sendIdentityRequest(LocationReplyListener* listener, int32_t priority,
+                                     bool reportErrors) = 0;
+    // The place at a point (millionths of a degree), at priority 50.
+    virtual void sendPointRequest(LocationReplyListener* listener, int32_t latitude,
+                                  int32_t longitude) = 0;
+    // Ends the identity request in flight (nobody is told) and forgets it.
+    virtual void cancelCurrentRequest() = 0;
+    // Ends the point request in flight (nobody is told).
+    virtual void cancelPointRequest() = 0;
 
     // What the core holds for everyone, outside the operation table.
     // The texts of the current language; replaced when the language changes.

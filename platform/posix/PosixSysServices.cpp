@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 #include <utility>
 
 namespace kelvor {
@@ -51,6 +52,12 @@ uint32_t PosixSysServices::GetUptimeMillis() const {
         std::chrono::steady_clock::now() - start_);
     // The count wraps like the phone's tick count.
     return static_cast<uint32_t>(static_cast<uint64_t>(elapsed.count()));
+}
+
+void PosixSysServices::Sleep(int32_t ms) {
+    if (ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
 }
 
 int32_t PosixSysServices::GetLocalSecondsOfDay() {

@@ -24,6 +24,7 @@ public:
     // Local date "YYYY-MM-DD" and time "HH:MM:SS".
     void GetDateTimeText(String& date, String& time) override;
     uint32_t GetUptimeMillis() const override;
+    void Sleep(int32_t ms) override;
     int32_t GetLocalSecondsOfDay() override;
     void ExitApplication() override;
     bool HasConsole() override;

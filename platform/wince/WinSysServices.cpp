@@ -110,6 +110,12 @@ void WinSysServices::GetDateTimeText(String& date, String& time) {
 
 uint32_t WinSysServices::GetUptimeMillis() const { return GetTickCount() - startTicks_; }
 
+void WinSysServices::Sleep(int32_t ms) {
+    if (ms > 0) {
+        ::Sleep(static_cast<DWORD>(ms));
+    }
+}
+
 int32_t WinSysServices::GetLocalSecondsOfDay() {
     SYSTEMTIME now{};
     GetLocalTime(&now);

@@ -43,6 +43,7 @@ public:
     // Time.
     void GetDateTimeText(String& date, String& time) override;
     uint32_t GetUptimeMillis() const override;
+    void Sleep(int32_t ms) override;
     int32_t GetLocalSecondsOfDay() override;
     // Shell.
     void ExitApplication() override;

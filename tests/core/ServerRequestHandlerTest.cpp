@@ -12,10 +12,15 @@
 
 #include "core/ComponentFactories.h"
 #include "core/NavigatorCoreImpl.h"
+#include "core/ServerReplyListener.h"
 #include "core/SessionReply.h"
+#include "core/api/LocationReplyListener.h"
 #include "core/api/RequestSender.h"
 #include "foundation/ByteStream.h"
 #include "foundation/Scheduler.h"
+#include "net/KeepAliveMessage.h"
+#include "net/NetRequest.h"
+#include "net/NetworManager.h"
 #include "net/PointMessage.h"
 #include "net/RequestListener.h"
 #include "tests/support/FakeDeviceServices.h"
@@ -143,6 +148,88 @@ TEST_F(ServerRequestHandlerTest, ASecondRequestEndsTheOneWaitingForTheSession) {
     }
     EXPECT_EQ(first.codes, std::vector<int32_t>{RequestSender::kUserCancelled});
     EXPECT_TRUE(second.codes.empty());
+}
+
+TEST_F(ServerRequestHandlerTest, AFailedSessionRequestFailsEveryRequestWaitingBehindIt) {
+    auto* handler =
+        dynamic_cast<ServerRequestHandler*>(core->createHandler(ServerRequestHandler::kHandlerId));
+    ASSERT_NE(handler, nullptr);
+    NetworManager& manager = *core->networManager();
+    Heard keepAlive;
+    Heard sync;
+    manager.submit(SharedRef<ServerMessage>(std::make_unique<KeepAliveMessage>(1)), &keepAlive,
+                   ServerMessage::kBackgroundPriority);
+    manager.submit(SharedRef<ServerMessage>(std::make_unique<PointMessage>(5, 6)), &sync,
+                   ServerMessage::kBackgroundPriority);
+    handler->startSession(0);
+    (void)core->scheduler().runPass();
+    ASSERT_NE(manager.activeRequest(), nullptr);
+    const SharedRef<ServerMessage> session = manager.activeRequest()->message();
+    ASSERT_EQ(session->typeId(), 8);
+    ASSERT_EQ(manager.pendingCount(), 2);
+    handler->onRequestFailed(session, NetRequest::kErrNetwork, String("Network error"));
+    EXPECT_EQ(manager.pendingCount(), 0);
+    for (int32_t pass = 0; pass < 10; ++pass) {
+        (void)core->scheduler().runPass();
+    }
+    EXPECT_EQ(keepAlive.codes, std::vector<int32_t>{NetRequest::kErrNetwork});
+    EXPECT_EQ(sync.codes, std::vector<int32_t>{NetRequest::kErrNetwork});
+}
+
+TEST_F(ServerRequestHandlerTest, TheSessionRequestsOwnForgottenSessionReachesTheWaitingCaller) {
+    auto* handler =
+        dynamic_cast<ServerRequestHandler*>(core->createHandler(ServerRequestHandler::kHandlerId));
+    ASSERT_NE(handler, nullptr);
+    Heard caller;
+    core->requestSender()->send(SharedRef<ServerMessage>(std::make_unique<PointMessage>(1, 2)),
+                                &caller);
+    const NetworManager& manager = *core->networManager();
+    ASSERT_EQ(manager.pendingCount(), 1);
+    const SharedRef<ServerMessage> session = manager.pendingAt(0)->message();
+    handler->onRequestFailed(session, RequestSender::kSessionUnknown, String(u""));
+    EXPECT_EQ(caller.codes, std::vector<int32_t>{RequestSender::kSessionUnknown});
+}
+
+struct PlaceCaller final : LocationReplyListener {
+    void onLocation(const SharedRef<Location>&) override { ++calls; }
+    void onLocationError(const String&) override {
+        ++calls;
+        failed = true;
+    }
+    int32_t calls = 0;
+    bool failed = false;
+};
+
+TEST_F(ServerRequestHandlerTest, ACoreRequestMeetingAForgottenSessionGoesAgainOnce) {
+    ServerReplyListener& replies = *core->serverReplies();
+    const NetworManager& manager = *core->networManager();
+    PlaceCaller caller;
+    core->sendPointRequest(&caller, 1, 2);
+    ASSERT_EQ(manager.pendingCount(), 1);
+    const SharedRef<ServerMessage> sent = manager.pendingAt(0)->message();
+    replies.onRequestFailed(sent, RequestSender::kSessionUnknown, String(u""));
+    // Renewed: a session request waits, nobody was told.
+    ASSERT_EQ(manager.pendingCount(), 2);
+    EXPECT_EQ(manager.pendingAt(1)->message()->typeId(), 8);
+    EXPECT_EQ(caller.calls, 0);
+    // The session went, the message again, and the server forgot once more.
+    replies.onRequestFailed(sent, RequestSender::kSessionUnknown, String(u""));
+    EXPECT_EQ(caller.calls, 1);
+    EXPECT_TRUE(caller.failed);
+}
+
+TEST(RequestSenderRetryTest, AMessageGoesAgainAfterASessionOnlyOnce) {
+    struct Recording final : RequestSender {
+        void send(SharedRef<ServerMessage>, RequestListener*) override { ++sends; }
+        void reportError(int32_t, const String&, int32_t) override {}
+        int32_t sends = 0;
+    };
+    Recording sender;
+    const SharedRef<ServerMessage> message(std::make_unique<PointMessage>(1, 2));
+    EXPECT_TRUE(sender.retryAfterSession(message, nullptr));
+    EXPECT_FALSE(sender.retryAfterSession(message, nullptr));
+    EXPECT_FALSE(sender.retryAfterSession(SharedRef<ServerMessage>(), nullptr));
+    EXPECT_EQ(sender.sends, 1);
 }
 
 }  // namespace

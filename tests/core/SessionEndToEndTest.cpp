@@ -9,9 +9,13 @@
 
 #include "core/ComponentFactories.h"
 #include "core/NavigatorCoreImpl.h"
+#include "core/ServerReplyListener.h"
+#include "core/SessionConfig.h"
 #include "core/Settings.h"
+#include "core/api/LocationReplyListener.h"
 #include "core/api/RequestSender.h"
 #include "foundation/ByteStream.h"
+#include "foundation/Location.h"
 #include "foundation/Scheduler.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
@@ -20,6 +24,7 @@
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/curl/CurlHttpRequest.h"
+#include "tools/navserver/CityWorld.h"
 #include "tools/navserver/NavServer.h"
 #include "ui/HandlerBase.h"
 #include "ui/UiComponent.h"
@@ -62,8 +67,24 @@ std::string narrow(const String& s) {
     return out;
 }
 
-ServerOptions serverOptions() {
+struct Caller final : LocationReplyListener {
+    void onLocation(const SharedRef<Location>& location) override {
+        ++calls;
+        place = location;
+    }
+    void onLocationError(const String&) override {
+        ++calls;
+        failed = true;
+    }
+    int32_t calls = 0;
+    SharedRef<Location> place;
+    bool failed = false;
+};
+
+ServerOptions serverOptions(bool forgetOnce = false, bool forceForgotten = false) {
     ServerOptions options;
+    options.forgetSessionOnce = forgetOnce;
+    options.forceUnknownSession = forceForgotten;
     options.port = 0;
     options.resFolder = std::string(KELVOR_RUNTIME_ROOT) + "/res";
     return options;
@@ -71,7 +92,8 @@ ServerOptions serverOptions() {
 
 class SessionEndToEndTest : public ::testing::Test {
 protected:
-    SessionEndToEndTest() : server(serverOptions()) {
+    SessionEndToEndTest() : SessionEndToEndTest(serverOptions()) {}
+    explicit SessionEndToEndTest(const ServerOptions& options) : server(options) {
         port = server.start();
         table = ComponentFactories::program();
         for (ComponentFactories::HandlerRow& row : table.handlers) {
@@ -153,6 +175,64 @@ TEST_F(SessionEndToEndTest, TheSecondPhaseOpensTheSession) {
     ASSERT_TRUE(core->settings().hasRegistration());
     EXPECT_TRUE(services.files().contains(String("data/rmsid")));
     EXPECT_FALSE(core->networManager()->sessionId().equals(NavServer::kNoSession));
+    EXPECT_TRUE(core->sessionConfig().getServerParam(30).equals("navserver"));
+    EXPECT_TRUE(core->sessionConfig().getServerParam(31).equals("1"));
+}
+
+TEST_F(SessionEndToEndTest, TheDeviceIdentityBringsBackAPosition) {
+    ASSERT_GT(port, 0);
+    core->start(0);
+    runUntil([&] { return core->settings().hasRegistration(); });
+    Caller caller;
+    core->sendIdentityRequest(&caller, ServerMessage::kUserPriority, false);
+    runUntil([&] { return caller.calls > 0; });
+    ASSERT_EQ(caller.calls, 1);
+    ASSERT_NE(caller.place.get(), nullptr);
+    EXPECT_EQ(caller.place->kind, ServerReplyListener::kKindDevicePosition);
+    EXPECT_EQ(typesLogged(), (std::vector<std::string>{"type=8", "type=19"}));
+}
+
+// The server forgets the session before the first request after it (once, or always).
+class ForgetfulServerTest : public SessionEndToEndTest {
+protected:
+    ForgetfulServerTest() : SessionEndToEndTest(serverOptions(true, false)) {}
+};
+
+class AlwaysForgettingServerTest : public SessionEndToEndTest {
+protected:
+    AlwaysForgettingServerTest() : SessionEndToEndTest(serverOptions(false, true)) {}
+};
+
+TEST_F(ForgetfulServerTest, TheRequestIsRenewedOnceAndSucceeds) {
+    ASSERT_GT(port, 0);
+    const CityWorld world(ServerOptions().worldSeed);
+    CityWorld::Place house;
+    ASSERT_EQ(world.findAddress(world.streets()[0].name, 7, house), CityWorld::kOk);
+    int32_t latitude = 0;
+    int32_t longitude = 0;
+    ASSERT_TRUE(CityWorld::toDegrees(house.point, latitude, longitude));
+    core->start(0);
+    runUntil([&] { return core->settings().hasRegistration(); });
+    Caller caller;
+    core->sendPointRequest(&caller, latitude, longitude);
+    runUntil([&] { return caller.calls > 0; });
+    ASSERT_EQ(caller.calls, 1);
+    EXPECT_FALSE(caller.failed);
+    ASSERT_NE(caller.place.get(), nullptr);
+    EXPECT_EQ(caller.place->latitude, latitude);
+    EXPECT_EQ(typesLogged(), (std::vector<std::string>{"type=8", "type=10", "type=8", "type=10"}));
+}
+
+TEST_F(AlwaysForgettingServerTest, ASecondForgottenSessionReachesTheCaller) {
+    ASSERT_GT(port, 0);
+    core->start(0);
+    runUntil([&] { return core->settings().hasRegistration(); });
+    Caller caller;
+    core->sendPointRequest(&caller, 47000100, 8000100);
+    runUntil([&] { return caller.calls > 0; });
+    ASSERT_EQ(caller.calls, 1);
+    EXPECT_TRUE(caller.failed);
+    EXPECT_EQ(typesLogged(), (std::vector<std::string>{"type=8", "type=10", "type=8", "type=10"}));
 }
 
 TEST_F(SessionEndToEndTest, AUsersRequestGoesOutAfterTheSessionReply) {

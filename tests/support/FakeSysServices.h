@@ -41,6 +41,12 @@ public:
     void setUptime(uint32_t ms) { clock_.set(ms); }
     // Wraps like the real 32-bit clock.
     void advance(uint32_t ms) { clock_.advance(ms); }
+    // Advances the clock instead of waiting; sleptMs adds up what was asked.
+    void Sleep(int32_t ms) override {
+        sleptMs += ms;
+        clock_.advance(static_cast<uint32_t>(ms));
+    }
+    int64_t sleptMs = 0;
 
     FakeFileServices& fileServices() { return files_; }
     FakeDrawingServices& drawing() { return drawing_; }

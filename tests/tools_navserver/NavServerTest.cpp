@@ -4,12 +4,15 @@
 #include "foundation/AppLocation.h"
 #include "foundation/ByteStream.h"
 #include "foundation/GeoProjection.h"
+#include "foundation/DeviceIdentity.h"
+#include "foundation/GeoPoint.h"
 #include "foundation/PlaneGeometry.h"
 #include "guidance/RouteData.h"
 #include "guidance/RouteWalk.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
 #include "navigation/RouteResult.h"
+#include "net/DeviceIdentityMessage.h"
 #include "net/HttpFetchRequest.h"
 #include "net/KeepAliveMessage.h"
 #include "net/NetRequest.h"
@@ -203,8 +206,9 @@ Bytes unread(const ByteStream& stream) {
 }
 
 // The session reply field by field, as the client's session handler reads it; false when a
-// field is missing or bytes are left over.
-bool readsAsSessionReply(const Bytes& bytes, std::string& sessionId) {
+// field is missing or bytes are left over. params, when given, receives the server parameters.
+bool readsAsSessionReply(const Bytes& bytes, std::string& sessionId,
+                         std::vector<std::pair<int32_t, std::string>>* params = nullptr) {
     ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
     int8_t b = 0;
     int32_t i = 0;
@@ -225,8 +229,11 @@ bool readsAsSessionReply(const Bytes& bytes, std::string& sessionId) {
     s |= in.readByte(count8);
     if (count8 != 0) return false;  // the server sends no item groups yet
     s |= in.readShort(count16);
-    for (int32_t k = 0; k < count16 && s == 0; ++k)
-        s |= in.readShort(count16) | in.readString(text);
+    for (int32_t k = 0; k < count16 && s == 0; ++k) {
+        uint16_t id = 0;
+        s |= in.readShort(id) | in.readString(text);
+        if (params != nullptr) params->emplace_back(id, textOf(text));
+    }
     return s == 0 && in.available() == 0;
 }
 
@@ -351,6 +358,57 @@ TEST(NavServerTest, TheKeepAliveAnswerCarriesTheMinutesOfItsFlagAndTheStateIsKep
         ServerOptions refused;
         EXPECT_FALSE(refused.parse({"--keep-alive-minutes", bad}, error)) << bad;
     }
+}
+
+TEST(NavServerTest, TheSessionReplyCarriesServerParametersAndAnIdentityGetsAPosition) {
+    Session client;
+    ASSERT_GT(client.port, 0);
+    const Heard session = client.exchange(std::make_unique<ServerRequest>());
+    ASSERT_EQ(session.types(), std::vector<int32_t>{11});
+    std::string id;
+    std::vector<std::pair<int32_t, std::string>> params;
+    ASSERT_TRUE(readsAsSessionReply(session.answers[0].second, id, &params));
+    const std::vector<std::pair<int32_t, std::string>> expected = {{30, "navserver"}, {31, "1"}};
+    EXPECT_EQ(params, expected);
+    client.host.session = String(id.c_str());
+
+    const String none(u"");
+    const Heard position = client.exchange(std::make_unique<DeviceIdentityMessage>(
+        DeviceIdentity(none, none, String("262"), String("01"), none, none, none)));
+    ASSERT_EQ(position.types(), std::vector<int32_t>{29});
+    ByteStream answer(position.answers[0].second.data(),
+                      static_cast<int32_t>(position.answers[0].second.size()));
+    GeoPoint point;
+    ASSERT_EQ(point.readFrom(answer), 0);
+    EXPECT_EQ(answer.available(), 0);
+    EXPECT_EQ(point.latitude, CityWorld::kOriginLatitude);
+    EXPECT_EQ(point.longitude, CityWorld::kOriginLongitude);
+    EXPECT_GT(point.time, 0);
+}
+
+TEST(NavServerTest, ASessionForgottenOnceIsRenewedForGood) {
+    ServerOptions options;
+    options.forgetSessionOnce = true;
+    Session client(options);
+    ASSERT_FALSE(client.startSession().empty());
+    const Heard forgotten = client.exchange(std::make_unique<KeepAliveMessage>(1));
+    EXPECT_TRUE(forgotten.failed);
+    EXPECT_EQ(forgotten.code, NavServer::kErrUnknownSession);
+    // The old id stays unknown; a renewed session serves every request after it.
+    EXPECT_TRUE(client.exchange(std::make_unique<KeepAliveMessage>(1)).failed);
+    ASSERT_FALSE(client.startSession().empty());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(client.exchange(std::make_unique<KeepAliveMessage>(1)).types(),
+                  std::vector<int32_t>{35});
+    }
+}
+
+TEST(NavServerTest, TheForgettingFlagsParse) {
+    ServerOptions options;
+    std::string error;
+    ASSERT_TRUE(options.parse({"--forget-session-once"}, error)) << error;
+    EXPECT_TRUE(options.forgetSessionOnce);
+    EXPECT_FALSE(options.forceUnknownSession);
 }
 
 TEST(NavServerTest, SessionRequestsAtOnceEachGetTheirOwnSession) {

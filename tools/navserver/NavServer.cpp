@@ -34,10 +34,12 @@
 #include <ctime>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace kelvor {
 
@@ -52,6 +54,7 @@ enum MessageType : int32_t {
     kMapRequest = 6,
     kPointRequest = 10,
     kSyncRequest = 11,
+    kDeviceIdentity = 19,
     kRouteUpdate = 14,
     kPlannedRoute = 21,
     kKeepAlive = 22,
@@ -66,6 +69,7 @@ enum AnswerType : int32_t {
     kSyncVerify = 15,
     kSyncEntry = 16,
     kRouteSession = 18,
+    kDevicePosition = 29,
     kRoutePatchHeader = 27,
     kRouteUpdateEnd = 32,
     kTrafficOffer = 33,
@@ -99,6 +103,10 @@ constexpr int32_t kNoViewId = 0xffff;
 constexpr int32_t kZoomLevels = 13;
 constexpr int32_t kZoomBaseSpan = 200;
 constexpr int32_t kZoomFactor = 10;
+// The server parameters every session reply carries (ids no client reading depends on), and
+// how long the position for a device identity holds (s).
+constexpr std::pair<int32_t, const char*> kServerParams[] = {{30, "navserver"}, {31, "1"}};
+constexpr int32_t kDevicePositionSeconds = 120;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -262,6 +270,7 @@ struct NavServer::Impl {
     Outcome sync(ByteStream& in);
     Outcome point(ByteStream& in);
     Outcome addressSearch(ByteStream& in);
+    Outcome devicePosition() const;
     Outcome route(ByteStream& in, const std::string& sid);
     Outcome routeUpdate(ByteStream& in, const std::string& sid);
     // The answers of a route: its parameters, then its records.
@@ -310,6 +319,8 @@ struct NavServer::Impl {
     std::map<std::string, int64_t> sessions;  // session id -> when it was last used
     int32_t nextClientId = kFirstClientId;
     int32_t nextSession = 1;
+    // Set once the server forgot a session for --forget-session-once.
+    bool forgotSession = false;
     std::deque<std::string> lines;
     std::deque<int32_t> keepAliveStates;  // the last options.logLines keep-alives' states
     std::deque<std::vector<NavServer::Turn>> turns;  // the last options.routeTurnsKept routes
@@ -426,6 +437,8 @@ Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in, const std::
             return point(in);
         case kAddressSearch:
             return addressSearch(in);
+        case kDeviceIdentity:
+            return devicePosition();
         case kRouteRequest:
         case kRouteRequestAlternate:
             return route(in, sid);
@@ -464,7 +477,8 @@ Outcome NavServer::Impl::session(ByteStream& /*in*/) {
     reply.byte(0);                     // pairs
     reply.byte(0).text("").text("");   // session byte and texts
     reply.byte(0);                     // item groups
-    reply.shortValue(0);               // server parameters
+    reply.shortValue(static_cast<int32_t>(std::size(kServerParams)));
+    for (const auto& [id, value] : kServerParams) reply.shortValue(id).text(value);
     Outcome outcome;
     outcome.answers.push_back(reply.chunk(kSessionReply));
     return outcome;
@@ -530,6 +544,16 @@ Outcome NavServer::Impl::sync(ByteStream& in) {
             outcome.answers.push_back(entry.chunk(kSyncEntry));
         }
     }
+    return outcome;
+}
+
+Outcome NavServer::Impl::devicePosition() const {
+    // Where the world starts, valid for a while: the identity's texts do not matter here.
+    Payload answer;
+    answer.intValue(CityWorld::kOriginLatitude).intValue(CityWorld::kOriginLongitude);
+    answer.intValue(0).intValue(kDevicePositionSeconds);
+    Outcome outcome;
+    outcome.answers.push_back(answer.chunk(kDevicePosition));
     return outcome;
 }
 
@@ -981,6 +1005,13 @@ void NavServer::Impl::serve(const httplib::Request& request, httplib::Response& 
         const auto session = sessions.find(sid);
         known = session != sessions.end();
         if (known) session->second = now;
+        if (known && faulted && options.forgetSessionOnce && !forgotSession &&
+            header.typeId != kSessionRequest) {
+            // Forgotten for real: the client must renew, and the renewed session is known.
+            forgotSession = true;
+            sessions.erase(session);
+            known = false;
+        }
     }
     Outcome outcome;
     if (faulted && options.errorChunk) {

@@ -20,6 +20,7 @@ const char* ServerOptions::usage() {
            "          [--newer-pack NAME] [--error-pack NAME] [--log FILE]\n"
            "          [--fault-type T] [--http-status 500|404] [--error-chunk CODE:TEXT]\n"
            "          [--stall-after N] [--stall-ms MS] [--close-after N] [--gzip] [--force-61]\n"
+           "          [--forget-session-once]\n"
            "          [--hold-ms MS] [--traffic] [--traffic-change-at N] [--traffic-offer-at N]\n"
            "          [--keep-alive-minutes N]\n"
            "navserver --addresses N [--world-seed S] [--world-region CODE]\n"
@@ -36,6 +37,10 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
         }
         if (flag == "--force-61") {
             forceUnknownSession = true;
+            continue;
+        }
+        if (flag == "--forget-session-once") {
+            forgetSessionOnce = true;
             continue;
         }
         if (flag == "--traffic") {

@@ -59,6 +59,7 @@ struct ServerOptions {
                                        // even the status line), then answer as usual
     bool gzip = false;                 // every chunk compressed
     bool forceUnknownSession = false;  // every request but a session request gets -61
+    bool forgetSessionOnce = false;    // the first such request's session is forgotten (-61)
 
     // Reads "--port N --world-seed S ..." (args without the program name). False, with a
     // message in error, for an unknown flag or a bad value.

@@ -682,6 +682,29 @@ void FakeCore::getGpsStatusImage(SharedRef<Image>& out) {
     if (CommonScreenHandler* common = commonHandler()) {
         common->getGpsStatusImage(out);
     }
+bool FakeCore::fillSessionAudit() {
+    record("fillSessionAudit", {});
+    return true;
+}
+
+void FakeCore::auditSetResourceTexts(const String& first, const String& second) {
+    record("auditSetResourceTexts", {quoted(first), quoted(second)});
+}
+
+void FakeCore::sendStoredAudit(int32_t kind) { record("sendStoredAudit", {number(kind)}); }
+
+void FakeCore::sendIdentityRequest(LocationReplyListener* listener, int32_t priority,
+                                   bool reportErrors) {
+    locationListener = listener;
+    record("sendIdentityRequest",
+           {listener != nullptr ? "listener" : "null", number(priority), flag(reportErrors)});
+}
+
+void FakeCore::sendPointRequest(LocationReplyListener* listener, int32_t latitude,
+                                int32_t longitude) {
+    locationListener = listener;
+    record("sendPointRequest",
+           {listener != nullptr ? "listener" : "null", number(latitude), number(longitude)});
 }
 
 }  // namespace kelvor

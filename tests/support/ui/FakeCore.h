@@ -111,6 +111,8 @@ public:
     // The listeners of the last showConfirm and showChoice; null before.
     ProgressCancelListener* confirmListener = nullptr;
     DialogListener* choiceListener = nullptr;
+    // The listener of the last identity or point request; null before.
+    LocationReplyListener* locationListener = nullptr;
 
     SysCanvas* getCanvas() override;
     DeviceServices& getDeviceServices() override { return device; }
@@ -270,6 +272,19 @@ public:
     void getNextManeuverImage(SharedRef<Image>& out, int32_t kind) override;
     void getTrafficImage(SharedRef<Image>& out, int32_t kind) override;
     void getGpsStatusImage(SharedRef<Image>& out) override;
+    bool fillSessionAudit() override;
+    void auditReset() override { record("auditReset", {}); }
+    void auditCount101() override { record("auditCount101", {}); }
+    void auditCount104() override { record("auditCount104", {}); }
+    void auditSetResourceTexts(const String& first, const String& second) override;
+    void submitAudit() override { record("submitAudit", {}); }
+    void sendStoredAudit(int32_t kind) override;
+    void sendIdentityRequest(LocationReplyListener* listener, int32_t priority,
+                             bool reportErrors) override;
+    void sendPointRequest(LocationReplyListener* listener, int32_t latitude,
+                          int32_t longitude) override;
+    void cancelCurrentRequest() override { record("cancelCurrentRequest", {}); }
+    void cancelPointRequest() override { record("cancelPointRequest", {}); }
 
     const TextTable& textTable() const override { return texts_; }
     const UiConfig& uiConfig() const override { return config; }
