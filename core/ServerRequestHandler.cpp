@@ -6,6 +6,7 @@
 #include "core/CustomizationDefaults.h"
 #include "core/NavigatorCoreImpl.h"
 #include "core/ResourceSync.h"
+#include "core/ResourceBundle.h"
 #include "core/SessionConfig.h"
 #include "core/SessionReply.h"
 #include "core/Settings.h"
@@ -14,6 +15,7 @@
 #include "foundation/Log.h"
 #include "foundation/TextTable.h"
 #include "guidance/NavSession.h"
+#include "net/AuditData.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "net/NetworkErrorText.h"
@@ -31,6 +33,8 @@ constexpr int32_t kItemCopiedFlag = 7;
 constexpr int32_t kItemLanguageChoice = 12;
 constexpr int32_t kItemQuietResend = 19;
 constexpr int32_t kItemSettingsActions = 73;
+constexpr int32_t kItemFirstStartText = 21;
+constexpr int32_t kItemChoiceAfterSession = 13;
 // Settings tags the reply's flags set.
 constexpr int32_t kTagTraffic = 25;
 constexpr int32_t kTagTrafficShown = 37;
@@ -41,6 +45,8 @@ constexpr int32_t kTagRouteParamsDefault = 27;
 constexpr int32_t kTagRouteParams = 33;
 constexpr int32_t kTagUnits = 6;
 constexpr int32_t kTagStartByte = 22;
+constexpr int32_t kTagFirstStart = 23;
+constexpr int32_t kTagScreenAfterSession = 19;
 // The configuration byte a new installation's units fall back to.
 constexpr int32_t kItemUnitsDefault = 6;
 constexpr int32_t kMaxUnits = 3;
@@ -453,11 +459,35 @@ void ServerRequestHandler::runPostSessionSteps() {
     if (started_) {
         core_.closeSplashScreen();
     }
+    Settings& settings = core_.settings();
+    const CustomizationDefaults& config = core_.configuration();
+    // Item 21 is a text: it counts as set when it holds one.
+    if (settings.flag(kTagFirstStart) && config.text(kItemFirstStartText).length() > 0) {
+        // Component 204 for later comes with its device condition.
+        settings.setValue(kTagFirstStart, 0);
+        settings.markDirty();
+    }
     core_.resetScreens(false, false);
+    // The stored-data exchange with handler 652 comes with that handler.
+    if (core_.sessionConfig().hasServerParam(kParamIdentityFirst) &&
+        settings.identityRequestFlag() && settings.unsavedFlag()) {
+        // Nothing here waits for the answer: the core keeps the position it brings.
+        core_.sendIdentityRequest(nullptr, kIdentityPriority, false);
+        return;
+    }
     runLastStep();
 }
 
-void ServerRequestHandler::runLastStep() {
+void ServerRequestHandler::runLastStep(bool withChoice) {
+    if (withChoice && core_.configuration().flag(kItemChoiceAfterSession)) {
+        pendingChoice_ = kChoiceAfterSession;
+        core_.showChoice(core_.textTable().getText(kTextChoice), this, 1, kTextChoiceAccept,
+                         kTextChoiceExit, 1, nullptr);
+        return;
+    }
+    if (core_.settings().flag(kTagScreenAfterSession)) {
+        core_.showComponent(kScreenAfterSession, this);
+    }
     core_.startListeners();
     core_.onContentResult(kContentAfterSession);
     for (size_t i = 0; i < syncs_.size(); ++i) {
@@ -465,8 +495,36 @@ void ServerRequestHandler::runLastStep() {
                             core_.sessionConfig().uiLanguage());
     }
     if (core_.settings().identityRequestFlag()) {
-        // The device identity request comes with the core's own requests.
+        core_.sendIdentityRequest(nullptr, kIdentityPriority, false);
     }
+    core_.sendStoredAudit(AuditData::kSaveSession);
+}
+
+void ServerRequestHandler::onAnswer(int32_t first, int32_t second) {
+    (void)first;
+    (void)second;
+    const int32_t choice = std::exchange(pendingChoice_, 0);
+    if (choice == kChoiceAfterSession) {
+        core_.resetScreens(false, false);
+        runLastStep(false);
+    }
+}
+
+void ServerRequestHandler::onClose() {
+    const int32_t choice = std::exchange(pendingChoice_, 0);
+    if (choice == kChoiceAfterSession) {
+        core_.exitApplication(false);
+    }
+}
+
+void ServerRequestHandler::onContentResult(int32_t state) {
+    if (state == NavigatorCoreImpl::kContentLoaded || state == NavigatorCoreImpl::kContentUpdated) {
+        ResourceBundle* bundle = core_.resourceBundle();
+        if (bundle == nullptr || !bundle->loadCdeckResources()) {
+            core_.log().warn("screen resources not reloaded");
+        }
+    }
+    core_.onContentResult(state);
 }
 
 }  // namespace kelvor

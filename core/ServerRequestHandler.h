@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/RequestContinuation.h"
+#include "core/api/DialogListener.h"
 #include "core/api/ProgressCancelListener.h"
 #include "foundation/SharedRef.h"
 #include "foundation/String.h"
@@ -26,7 +27,8 @@ class SessionReply;
 
 class ServerRequestHandler final : public HandlerBase,
                                    public RequestListener,
-                                   public ProgressCancelListener {
+                                   public ProgressCancelListener,
+                                   public DialogListener {
 public:
     static constexpr int32_t kHandlerId = 212;
     // Request kinds.
@@ -46,6 +48,17 @@ public:
     static constexpr const char* kParseErrorText = "Error parsing response";
     // The general error text, shown where the code itself has no text to show.
     static constexpr int32_t kTextGeneralError = 28;
+    // The choice asked after the session when the configuration wants it, and its buttons.
+    static constexpr int32_t kChoiceAfterSession = 2;
+    static constexpr int32_t kTextChoice = 355;
+    static constexpr int32_t kTextChoiceAccept = 374;
+    static constexpr int32_t kTextChoiceExit = 410;
+    // The screen shown after the session while settings tag 19 asks for it.
+    static constexpr int32_t kScreenAfterSession = 213;
+    // The server parameter that makes the device identity go before anything else.
+    static constexpr int32_t kParamIdentityFirst = 8;
+    // The identity request's priority after the session.
+    static constexpr int32_t kIdentityPriority = 10;
 
     ServerRequestHandler(NavigatorCoreImpl& core, int32_t id);
     ~ServerRequestHandler() override;
@@ -73,6 +86,12 @@ public:
     void onRequestDone(const SharedRef<ServerMessage>& message) override;
     // ProgressCancelListener: the session request's dialog was left.
     void onCancel(int32_t value) override;
+    // DialogListener: the two answers of the open choice.
+    void onAnswer(int32_t first, int32_t second) override;
+    void onClose() override;
+    // A content load ended in state: loaded or updated content (3, 4) brings the screen
+    // resources up to date first; the core hears the state in every case.
+    void onContentResult(int32_t state);
 
     // What the last reply asked for and what tests read.
     RequestContinuation& ownContinuation() { return own_; }
@@ -84,6 +103,7 @@ public:
     bool dialogShown() const { return dialogShown_; }
     void setDialogShown(bool shown) { dialogShown_ = shown; }
     int32_t lastAction() const { return action_; }
+    int32_t pendingChoice() const { return pendingChoice_; }
     const String& replyUrl() const { return url_; }
     // The background synchronisations of the last post-session step, one per pack kind.
     ResourceSync& sessionSync(int32_t i) { return *syncs_[static_cast<size_t>(i)]; }
@@ -108,7 +128,8 @@ private:
     void applyFlags(int32_t flags);
     void applyUnits();
     void runPostSessionSteps();
-    void runLastStep();
+    // Step 6 after the session; withChoice asks the configured choice first.
+    void runLastStep(bool withChoice = true);
     void ownFail(int32_t code, const String& text);
     void showKindDialog(int32_t textId, bool withFlag);
 
@@ -123,6 +144,7 @@ private:
     bool identityWasUnset_ = false;
     bool resend_ = false;
     bool screenDismissed_ = false;
+    int32_t pendingChoice_ = 0;
     String pendingText_;
     std::vector<int32_t> idList_;
     std::vector<std::pair<int32_t, String>> parameters_;

@@ -11,13 +11,20 @@
 #include <vector>
 
 #include "core/ComponentFactories.h"
+#include "core/CustomizationDefaults.h"
 #include "core/NavigatorCoreImpl.h"
+#include "core/ResourceBundle.h"
+#include "core/ResourceLoader.h"
 #include "core/ServerReplyListener.h"
+#include "core/SessionConfig.h"
 #include "core/SessionReply.h"
+#include "core/Settings.h"
 #include "core/api/LocationReplyListener.h"
 #include "core/api/RequestSender.h"
 #include "foundation/ByteStream.h"
+#include "foundation/CountedArray.h"
 #include "foundation/Scheduler.h"
+#include "net/AuditData.h"
 #include "net/KeepAliveMessage.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
@@ -41,15 +48,16 @@ public:
     StubScreen(NavigatorCore& core, int32_t id) : UiComponent(core, id) {}
 };
 
-// A dispatching reply (status -1) with the given action and address and nothing else.
-std::vector<uint8_t> replyWith(int8_t action, const char* url) {
+// A dispatching reply (status -1) with the given action, address, flags and server parameters.
+std::vector<uint8_t> replyOf(int8_t action, const char* url, int32_t flags,
+                             const std::vector<std::pair<int16_t, const char*>>& params) {
     ByteStream out(512);
     auto ok = [](int32_t status) { ASSERT_EQ(status, 0); };
     ok(out.writeByte(action));
     ok(out.writeString(String("sid")));
     ok(out.writeInt(1));
     ok(out.writeInt(2));
-    ok(out.writeInt(0));
+    ok(out.writeInt(flags));
     ok(out.writeString(String("tx")));
     ok(out.writeByte(SessionReply::kStatusDispatch));
     for (int32_t i = 0; i < 5; ++i) ok(out.writeString(String("")));
@@ -61,10 +69,19 @@ std::vector<uint8_t> replyWith(int8_t action, const char* url) {
     ok(out.writeByte(0));  // session byte
     ok(out.writeString(String("")));
     ok(out.writeString(String("")));
-    ok(out.writeByte(0));   // groups
-    ok(out.writeShort(0));  // server parameters
+    ok(out.writeByte(0));  // groups
+    ok(out.writeShort(static_cast<int16_t>(params.size())));
+    for (const auto& [id, value] : params) {
+        ok(out.writeShort(id));
+        ok(out.writeString(String(value)));
+    }
     const uint8_t* start = out.readPointer();
     return std::vector<uint8_t>(start, start + out.available());
+}
+
+// A dispatching reply with the given action and address and nothing else.
+std::vector<uint8_t> replyWith(int8_t action, const char* url) {
+    return replyOf(action, url, 0, {});
 }
 
 class ServerRequestHandlerTest : public ::testing::Test {
@@ -93,11 +110,128 @@ protected:
         core->init(services, 240, 320);
     }
 
+    // Sets a flag or byte item of the test's own core's configuration, as a customization
+    // file would.
+    void setItem(int32_t item, int32_t value) {
+        auto& config = const_cast<CustomizationDefaults&>(core->configuration());
+        ByteStream one(1);
+        ASSERT_EQ(one.writeByte(static_cast<int8_t>(value)), ByteStream::kOk);
+        ASSERT_TRUE(config.applyCustomizationItem(item, one)) << item;
+    }
+    static void answer(ServerRequestHandler& handler, const std::vector<uint8_t>& bytes) {
+        ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        handler.onAnswer(SharedRef<ServerMessage>(), SessionReply::kAnswerType, in,
+                         static_cast<int32_t>(bytes.size()));
+    }
+
     FakeSysServices services;
     FakeDeviceServices device;
     ComponentFactories table;
     std::unique_ptr<NavigatorCoreImpl> core;
 };
+
+struct Proceeds final : RequestContinuation {
+    void proceed() override { ++proceeded; }
+    void fail(const SharedRef<ServerMessage>&, int32_t, const String&) override { ++failed; }
+    int32_t proceeded = 0;
+    int32_t failed = 0;
+};
+
+TEST_F(ServerRequestHandlerTest, TheReplysFlagsSetTheSettingsUnderTheirItems) {
+    struct Case {
+        const char* name;
+        int8_t action;
+        int32_t flags;
+        bool items;                          // configuration items 2, 3 and 7
+        int32_t tag25, tag37, tag26, tag27;  // before
+        int32_t want25, want37, want38, want26, want18, want27, want33;
+        bool identity, copied;
+    };
+    const Case cases[] = {
+        {"every bit", 1, 2 | 4 | 16 | 32, true, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 7, true, true},
+        {"bit 8 alone", 1, 8, true, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, false, false},
+        {"unchanged bits leave the copies", 1, 2 | 4 | 32, true, 1, 0, 1, 1, 1, 0, 0, 1, 0, 1, 0,
+         false, true},
+        {"not action 1", 2, 2 | 4 | 16 | 32, true, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, false},
+        {"without the items", 1, 2 | 4 | 16 | 32, false, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, false,
+         false},
+    };
+    Settings& settings = core->settings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int32_t item : {2, 3, 7}) setItem(item, c.items ? 1 : 0);
+        for (const int32_t tag : {18, 33, 38}) settings.setValue(tag, 0);
+        settings.setValue(25, c.tag25);
+        settings.setValue(37, c.tag37);
+        settings.setValue(26, c.tag26);
+        settings.setValue(27, c.tag27);
+        settings.setIdentityRequestFlag(false);
+        settings.setCopiedFlag(false);
+        ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
+        answer(handler, replyOf(c.action, "", c.flags, {}));
+        EXPECT_EQ(settings.value(25), c.want25);
+        EXPECT_EQ(settings.value(37), c.want37);
+        EXPECT_EQ(settings.value(38), c.want38);
+        EXPECT_EQ(settings.value(26), c.want26);
+        EXPECT_EQ(settings.value(18), c.want18);
+        EXPECT_EQ(settings.value(27), c.want27);
+        EXPECT_EQ(settings.value(33), c.want33);
+        EXPECT_EQ(settings.identityRequestFlag(), c.identity);
+        EXPECT_EQ(settings.copiedFlag(), c.copied);
+        core->cancelCurrentRequest();
+    }
+}
+
+TEST_F(ServerRequestHandlerTest, ServerParameter14SetsTheUnitsOfANewInstallation) {
+    struct Case {
+        const char* value;
+        bool identitySet;
+        int32_t units;
+    };
+    // Tag 6 starts at 1; the configuration byte is 3.
+    const Case cases[] = {{"2", false, 2}, {"0", false, 0}, {"7", false, 3},
+                          {"x", false, 3}, {"", false, 3},  {"2", true, 1}};
+    setItem(6, 3);
+    for (const Case& c : cases) {
+        core->settings().setValue(6, 1);
+        core->settings().setRegistration(c.identitySet ? 5 : -1, c.identitySet ? 6 : -1,
+                                         String(u""));
+        ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
+        handler.sendSessionRequest();
+        answer(handler, replyOf(2, "", 0, {{14, c.value}}));
+        EXPECT_EQ(core->settings().value(6), c.units) << c.value << " " << c.identitySet;
+    }
+}
+
+TEST_F(ServerRequestHandlerTest, EachActionDoesItsPart) {
+    struct Case {
+        int8_t action;
+        bool item;  // configuration item 19 for 12, item 73 for 13
+        int32_t proceeded;
+        int32_t screen;
+    };
+    const Case cases[] = {{1, false, 1, NavigatorCore::kNoScreen},
+                          {2, false, 0, 206},
+                          {12, false, 1, 215},
+                          {12, true, 1, 218},
+                          {13, false, 0, NavigatorCore::kNoScreen},
+                          {13, true, 0, 5},
+                          {99, false, 0, NavigatorCore::kNoScreen}};
+    for (const Case& c : cases) {
+        core->resetScreens(false, false);
+        const int32_t before = core->currentScreenId();
+        setItem(19, c.item && c.action == 12 ? 1 : 0);
+        setItem(73, c.item && c.action == 13 ? 1 : 0);
+        Proceeds waiting;
+        ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
+        handler.sendFor(waiting);
+        handler.dispatchAction(c.action);
+        EXPECT_EQ(waiting.proceeded, c.proceeded) << int{c.action};
+        EXPECT_EQ(core->currentScreenId(), c.screen == NavigatorCore::kNoScreen ? before : c.screen)
+            << int{c.action};
+        EXPECT_TRUE(device.urlsOpenedBeforeExit.empty());
+    }
+}
 
 TEST_F(ServerRequestHandlerTest, OnlyAWebAddressIsOpened) {
     struct Case {
@@ -216,6 +350,112 @@ TEST_F(ServerRequestHandlerTest, ACoreRequestMeetingAForgottenSessionGoesAgainOn
     replies.onRequestFailed(sent, RequestSender::kSessionUnknown, String(u""));
     EXPECT_EQ(caller.calls, 1);
     EXPECT_TRUE(caller.failed);
+}
+
+// The steps after the session by configuration and settings: each row names what it sets and
+// what must follow.
+TEST_F(ServerRequestHandlerTest, TheStepsAfterTheSessionFollowTheConfigurationAndSettings) {
+    struct Case {
+        const char* name;
+        bool choice;         // configuration item 13
+        bool screen213;      // settings tag 19
+        bool identityFlag;   // bit 16 of the reply's flags
+        bool identityFirst;  // server parameter 8 (with the configuration defaults' flag)
+        bool identitySent;
+        bool lastStepRan;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, false, false, true},
+        {"choice first", true, false, false, false, false, false},
+        {"screen 213", false, true, false, false, false, true},
+        {"identity at the end", false, false, true, false, true, true},
+        {"identity before anything", false, false, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setItem(13, c.choice ? 1 : 0);
+        core->settings().setValue(19, c.screen213 ? 1 : 0);
+        core->settings().setIdentityRequestFlag(c.identityFlag);
+        core->settings().setUnsavedFlag(true);
+        CountedArray<int16_t> ids(c.identityFirst ? 1 : 0);
+        CountedArray<String> values(c.identityFirst ? 1 : 0);
+        if (c.identityFirst) {
+            ids[0] = ServerRequestHandler::kParamIdentityFirst;
+            values[0] = String("1");
+        }
+        core->sessionConfig().setServerParams(std::move(ids), std::move(values));
+        // The stored session audit is sent, and its file deleted, by the last step alone.
+        services.files().put(String(AuditData::kSessionFile), std::string("\0\0\0\1\0\0\0\0", 8));
+        device.cellInfoCalls = 0;
+        ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
+        handler.ownContinuation().proceed();
+        EXPECT_EQ(device.cellInfoCalls > 0, c.identitySent);
+        EXPECT_EQ(!services.files().contains(String(AuditData::kSessionFile)), c.lastStepRan);
+        EXPECT_EQ(handler.pendingChoice(),
+                  c.choice ? ServerRequestHandler::kChoiceAfterSession : 0);
+        EXPECT_EQ(core->currentScreenId() == ServerRequestHandler::kScreenAfterSession,
+                  c.screen213);
+        core->cancelCurrentRequest();
+    }
+}
+
+TEST_F(ServerRequestHandlerTest, TheChoiceAfterTheSessionGoesOnOrExits) {
+    setItem(13, 1);
+    ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
+    handler.ownContinuation().proceed();
+    services.files().put(String(AuditData::kSessionFile), std::string("\0\0\0\1\0\0\0\0", 8));
+    handler.onAnswer(0, 0);
+    EXPECT_EQ(handler.pendingChoice(), 0);
+    EXPECT_FALSE(services.files().contains(String(AuditData::kSessionFile)));
+    EXPECT_FALSE(core->isExiting());
+    handler.onClose();  // no choice open any more: nothing
+    EXPECT_FALSE(core->isExiting());
+    handler.ownContinuation().proceed();
+    handler.onClose();
+    EXPECT_TRUE(core->isExiting());
+}
+
+TEST_F(ServerRequestHandlerTest, TheFirstStartFlagIsClearedAfterTheSession) {
+    auto& config = const_cast<CustomizationDefaults&>(core->configuration());
+    for (const char* text : {"", "GB--"}) {
+        ByteStream item(16);
+        ASSERT_EQ(item.writeString(String(text)), ByteStream::kOk);
+        ASSERT_TRUE(config.applyCustomizationItem(21, item));
+        core->settings().setValue(23, 1);
+        ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
+        handler.ownContinuation().proceed();
+        EXPECT_EQ(core->settings().value(23), text[0] != '\0' ? 0 : 1) << text;
+    }
+}
+
+TEST_F(ServerRequestHandlerTest, LoadedContentReloadsTheScreenResourcesFirst) {
+    struct CountingLoader final : ResourceLoader {
+        explicit CountingLoader(int32_t& loads) : loads_(loads) {}
+        bool load() override {
+            ++loads_;
+            return true;
+        }
+        int32_t& loads_;
+    };
+    int32_t loads = 0;
+    ResourceBundle::Makers makers;
+    makers.cdeckResources = [&loads](NavigatorCore&) -> std::unique_ptr<ResourceLoader> {
+        return std::make_unique<CountingLoader>(loads);
+    };
+    NavigatorCoreImpl withBundle(device, table, makers);
+    withBundle.init(services, 240, 320);
+    withBundle.start(0);
+    const int32_t atStart = loads;
+    ServerRequestHandler handler(withBundle, ServerRequestHandler::kHandlerId);
+    const struct {
+        int32_t state;
+        int32_t reloads;
+    } cases[] = {{2, 0}, {3, 1}, {4, 2}, {1, 2}};
+    for (const auto& c : cases) {
+        handler.onContentResult(c.state);
+        EXPECT_EQ(loads - atStart, c.reloads) << c.state;
+        EXPECT_EQ(withBundle.contentState(), c.state);
+    }
 }
 
 TEST(RequestSenderRetryTest, AMessageGoesAgainAfterASessionOnlyOnce) {
