@@ -770,6 +770,9 @@ void NavigatorCoreImpl::getGpsStatusImage(SharedRef<Image>& out) {
     out.reset();
     if (CommonScreenHandler* common = commonHandler()) {
         common->getGpsStatusImage(out);
+    }
+}
+
 void NavigatorCoreImpl::countSessionAudit(int32_t n) {
     if (audit_ != nullptr) {
         audit_->incrementSessionCounter(n);

@@ -682,6 +682,8 @@ void FakeCore::getGpsStatusImage(SharedRef<Image>& out) {
     if (CommonScreenHandler* common = commonHandler()) {
         common->getGpsStatusImage(out);
     }
+}
+
 bool FakeCore::fillSessionAudit() {
     record("fillSessionAudit", {});
     return true;
