@@ -5,8 +5,8 @@
 
 #include "core/CustomizationDefaults.h"
 #include "core/NavigatorCoreImpl.h"
-#include "core/ResourceSync.h"
 #include "core/ResourceBundle.h"
+#include "core/ResourceSync.h"
 #include "core/SessionConfig.h"
 #include "core/SessionReply.h"
 #include "core/Settings.h"
