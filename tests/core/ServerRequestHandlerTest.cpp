@@ -285,6 +285,9 @@ TEST_F(ServerRequestHandlerTest, ASecondRequestEndsTheOneWaitingForTheSession) {
 }
 
 TEST_F(ServerRequestHandlerTest, AFailedSessionRequestFailsEveryRequestWaitingBehindIt) {
+    // What the handler's start queued (its resource synchronisations) is not this test's.
+    core->createHandler(ServerRequestHandler::kHandlerId);
+    core->networManager()->dropPending();
     auto* handler =
         dynamic_cast<ServerRequestHandler*>(core->createHandler(ServerRequestHandler::kHandlerId));
     ASSERT_NE(handler, nullptr);
@@ -311,6 +314,9 @@ TEST_F(ServerRequestHandlerTest, AFailedSessionRequestFailsEveryRequestWaitingBe
 }
 
 TEST_F(ServerRequestHandlerTest, TheSessionRequestsOwnForgottenSessionReachesTheWaitingCaller) {
+    // What the handler's start queued (its resource synchronisations) is not this test's.
+    core->createHandler(ServerRequestHandler::kHandlerId);
+    core->networManager()->dropPending();
     auto* handler =
         dynamic_cast<ServerRequestHandler*>(core->createHandler(ServerRequestHandler::kHandlerId));
     ASSERT_NE(handler, nullptr);
@@ -335,6 +341,9 @@ struct PlaceCaller final : LocationReplyListener {
 };
 
 TEST_F(ServerRequestHandlerTest, ACoreRequestMeetingAForgottenSessionGoesAgainOnce) {
+    // What the handler's start queued (its resource synchronisations) is not this test's.
+    core->createHandler(ServerRequestHandler::kHandlerId);
+    core->networManager()->dropPending();
     ServerReplyListener& replies = *core->serverReplies();
     const NetworManager& manager = *core->networManager();
     PlaceCaller caller;
