@@ -520,6 +520,25 @@ TEST_F(NavigationHandlerTest, ARouteToAnObjectStartsAtTheFixOrTheStoredPosition)
     EXPECT_EQ(handler.requestState(), NavigationHandler::kStateDone);
 }
 
+TEST_F(NavigationHandlerTest, TheDevicesPositionFromTheServerStartsTheWaitingRoute) {
+    showView(View());
+    answerObjects(1, {place(47011000, 8021000)});
+    handler.routeToObject(0);  // no fix, no stored position: waits for the server's answer
+    EXPECT_EQ(handler.requestState(), NavigationHandler::kStateSent);
+    EXPECT_EQ(pending(), 0);
+    handler.onStatusEvent(place(47003000, 8013000));
+    EXPECT_EQ(pending(), 1);
+    EXPECT_EQ(sent().location()->latitude, 47003000);
+    EXPECT_EQ(handler.requestMode(), NavigationHandler::kModeFromStored);
+
+    core.calls.clear();
+    handler.onStatusEvent(SharedRef<Location>());
+    EXPECT_EQ(core.callText(), "showStatusText()\n");
+    EXPECT_EQ(handler.requestState(), NavigationHandler::kStateDone);
+    handler.onStatusEvent(place(47003000, 8013000));  // nothing waits any more
+    EXPECT_EQ(pending(), 1);
+}
+
 TEST_F(NavigationHandlerTest, TheDistanceBetweenTwoObjectsIsTheSameAtEveryZoom) {
     GeoProjection ground;
     ground.setOrigin(47000000, 8000000, 8000000);
