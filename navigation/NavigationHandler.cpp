@@ -247,7 +247,9 @@ void NavigationHandler::routeToObject(int32_t index) {
     askPosition();
 }
 
-void NavigationHandler::askPosition() {}
+void NavigationHandler::askPosition() {
+    core().sendIdentityRequest(this, kRequestPriority, false);
+}
 
 // ---- Starting a view ----
 
@@ -581,6 +583,7 @@ void NavigationHandler::refreshScreen() {
 void NavigationHandler::onCancel(int32_t) {
     requestState_ = kStateDone;
     nextMode_ = kModeNone;
+    core().cancelCurrentRequest();
     (void)cancelRequest(0, 0);
     core().goBack(1);
     core().releaseHelper(0, 0);
@@ -778,7 +781,8 @@ void NavigationHandler::sendRequest(int32_t mode) {
     // The version field goes out as 0 on every request of the handler.
     request_->setVersion(0);
     running_ = messageHolder_;
-    resent_ = 0;
+    // The handler's one message goes out again for every request: each may be resent once.
+    messageHolder_->setResentAfterSession(false);
     if (NetworManager* queue = core().networManager()) {
         queue->submit(messageHolder_, this, kRequestPriority);
     }
@@ -935,12 +939,10 @@ void NavigationHandler::onAnswer(const SharedRef<ServerMessage>&, int32_t answer
 
 bool NavigationHandler::retryAfterSession() {
     RequestSender* sender = core().requestSender();
-    if (sender == nullptr || resent_ >= 1) {
+    if (sender == nullptr || !sender->retryAfterSession(messageHolder_, this)) {
         return false;
     }
-    ++resent_;
     running_ = messageHolder_;
-    sender->send(messageHolder_, this);
     if (purpose_ == kPurposeNavigate || purpose_ == kPurposeNavigateHere) {
         core().setDialogText(text(kTextRenewing));
     }

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "core/api/DialogListener.h"
+#include "core/api/LocationReplyListener.h"
 #include "core/api/NavigationTarget.h"
 #include "core/api/PlaceRequester.h"
 #include "core/api/ProgressCancelListener.h"
@@ -63,6 +64,7 @@ class NavigationHandler : public HandlerBase,
                           public DialogListener,
                           public RequestListener,
                           public PlaceRequester,
+                          public LocationReplyListener,
                           public NavigationHandlerLink,
                           public NavigationTarget,
                           public RouteResultOwner,
@@ -218,6 +220,8 @@ public:
     // The answer of the core's identity request: a place (the device's position), or none
     // when it failed.
     void onStatusEvent(const SharedRef<Location>& event);
+    void onLocation(const SharedRef<Location>& location) override { onStatusEvent(location); }
+    void onLocationError(const String&) override { onStatusEvent(SharedRef<Location>()); }
 
     int32_t requestMode() const override { return mode_; }
 
@@ -313,10 +317,8 @@ private:
     int32_t current_ = 2;
     int32_t shown_ = 2;
     int32_t target_ = -1;
-    // The request in flight (its message is the handler's own), and how often it went again
-    // after a renewed session.
+    // The request in flight (its message is the handler's own).
     SharedRef<ServerMessage> running_;
-    int32_t resent_ = 0;
     SharedRef<Location> destination_;
     SharedRef<Location> marked_;
     MapViewProjection projection_;

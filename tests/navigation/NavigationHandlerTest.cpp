@@ -523,16 +523,19 @@ TEST_F(NavigationHandlerTest, ARouteToAnObjectStartsAtTheFixOrTheStoredPosition)
 TEST_F(NavigationHandlerTest, TheDevicesPositionFromTheServerStartsTheWaitingRoute) {
     showView(View());
     answerObjects(1, {place(47011000, 8021000)});
-    handler.routeToObject(0);  // no fix, no stored position: waits for the server's answer
+    // No fix and no stored position: the core asks the server where the device is.
+    handler.routeToObject(0);
+    EXPECT_TRUE(called("sendIdentityRequest(listener,50,0)"));
     EXPECT_EQ(handler.requestState(), NavigationHandler::kStateSent);
     EXPECT_EQ(pending(), 0);
-    handler.onStatusEvent(place(47003000, 8013000));
+    ASSERT_NE(core.locationListener, nullptr);
+    core.locationListener->onLocation(place(47003000, 8013000));
     EXPECT_EQ(pending(), 1);
     EXPECT_EQ(sent().location()->latitude, 47003000);
     EXPECT_EQ(handler.requestMode(), NavigationHandler::kModeFromStored);
 
     core.calls.clear();
-    handler.onStatusEvent(SharedRef<Location>());
+    core.locationListener->onLocationError(String("No position"));
     EXPECT_EQ(core.callText(), "showStatusText()\n");
     EXPECT_EQ(handler.requestState(), NavigationHandler::kStateDone);
     handler.onStatusEvent(place(47003000, 8013000));  // nothing waits any more
