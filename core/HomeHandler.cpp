@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CustomizationDefaults.h"
@@ -105,7 +106,6 @@ int32_t HomeHandler::keepAliveStep() {
         return 1;
     }
     keepAlive_ = SharedRef<ServerMessage>(std::make_unique<KeepAliveMessage>(state));
-    handedToSender_ = false;
     net->submit(keepAlive_, this, kKeepAlivePriority);
     return 0;
 }
@@ -149,9 +149,7 @@ void HomeHandler::onRequestFailed(const SharedRef<ServerMessage>& message, int32
     RequestSender* sender = core_.requestSender();
     // The request sender renews the session and sends the message again, once: a second
     // failure with the same code would otherwise renew for as long as the server answers so.
-    if (code == kSessionUnknown && !handedToSender_ && sender != nullptr) {
-        handedToSender_ = true;
-        sender->send(message, this);
+    if (code == kSessionUnknown && sender != nullptr && sender->retryAfterSession(message, this)) {
         return;
     }
     rearm(kKeepAlivePeriodMs);
@@ -204,14 +202,14 @@ String HomeHandler::waitingCommandText() const {
 }
 
 void HomeHandler::cancelWaitingCommand() {
-    // TODO(X4): cancel the core's current request once the core has its own requests.
+    core_.cancelCurrentRequest();
     (void)core_.goBack(1);
     core_.releaseHelper(0, 0);
 }
 
 void HomeHandler::onCancel(int32_t value) {
     (void)value;
-    positionWaits_ = false;
+    identityWait_ = IdentityWait::kNone;
     cancelWaitingCommand();
 }
 
@@ -273,12 +271,23 @@ void HomeHandler::openSettingsActions(int32_t first, int32_t second) {
 
 void HomeHandler::requestIdentity() {
     core_.showConfirmDefault(this, text(kTextIdentity));
+    identityWait_ = IdentityWait::kCommand;
     sendIdentity();
 }
 
 void HomeHandler::sendIdentity() {
-    // TODO(X4): the core's device identity request at kIdentityPriority, its answer to
-    // onIdentityAnswer.
+    // The failure is the handler's to show (the position status), not the request's.
+    core_.sendIdentityRequest(this, kIdentityPriority, false);
+}
+
+void HomeHandler::onLocation(const SharedRef<Location>& location) {
+    (void)location;  // the answer's position went to the navigation session
+    onIdentityAnswer(true);
+}
+
+void HomeHandler::onLocationError(const String& failure) {
+    (void)failure;
+    onIdentityAnswer(false);
 }
 
 // ---- The position command ----
@@ -312,16 +321,20 @@ void HomeHandler::runPositionCommand(bool afterIdentity) {
         return;
     }
     core_.showConfirmDefault(this, text(kTextLocating));
-    positionWaits_ = true;
+    identityWait_ = IdentityWait::kPosition;
     sendIdentity();
 }
 
 void HomeHandler::onIdentityAnswer(bool success) {
-    if (!positionWaits_) {
+    const IdentityWait waiting = std::exchange(identityWait_, IdentityWait::kNone);
+    if (waiting == IdentityWait::kNone) {
         return;
     }
-    positionWaits_ = false;
+    // The wait dialog goes in either case: left up, it would wait for an answer that came.
     (void)core_.dismissDialog(false);
+    if (waiting == IdentityWait::kCommand) {
+        return;
+    }
     if (retryFlag_) {
         retryFlag_ = false;
         core_.showComponent(kRegistrationScreenId, core_.createHandler(kServerRequestsId));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/api/LocationReplyListener.h"
 #include "core/api/PlaceRequester.h"
 #include "core/api/ProgressCancelListener.h"
 #include "foundation/Location.h"
@@ -27,7 +28,8 @@ class HomeHandler final : public HandlerBase,
                           public RequestListener,
                           public TimerListener,
                           public ProgressCancelListener,
-                          public PlaceRequester {
+                          public PlaceRequester,
+                          public LocationReplyListener {
 public:
     static constexpr int32_t kHandlerId = 100;
     // The keep-alive timer, its usual period and the unit of the server's interval.
@@ -122,7 +124,7 @@ public:
     void requestIdentity();
     // The position command: navigate from where the user is.
     void reportCurrentPosition();
-    // How the identity request the position command sent ended.
+    // How the identity request of the identity command or of the position command ended.
     void onIdentityAnswer(bool success);
 
     // The developer settings screen's actions.
@@ -147,6 +149,10 @@ public:
     int32_t requestCode() override { return mode_; }
     int32_t deliverPlace(SharedRef<Location> place) override;
     void menuText(String& out, int32_t flag) override;
+    // LocationReplyListener: the answer of the identity request (a place or none) or its
+    // failure.
+    void onLocation(const SharedRef<Location>& location) override;
+    void onLocationError(const String& text) override;
     // TimerListener: timer 101 runs the keep-alive step.
     int32_t onTimer(int32_t timerId) override;
     // ProgressCancelListener: the user left the wait dialog of a command.
@@ -165,12 +171,11 @@ private:
     int32_t mode_ = 0;
     bool inboxFlag_ = false;
     bool retryFlag_ = false;
-    // Set while the position command waits for the identity answer.
-    bool positionWaits_ = false;
+    // Who waits for the identity answer.
+    enum class IdentityWait { kNone, kCommand, kPosition };
+    IdentityWait identityWait_ = IdentityWait::kNone;
     std::unique_ptr<Timer> timer_;
     SharedRef<ServerMessage> keepAlive_;
-    // The current keep-alive went to the request sender after a forgotten session.
-    bool handedToSender_ = false;
 };
 
 }  // namespace kelvor

@@ -94,6 +94,12 @@ public:
         add("message " + str(title) + "|" + str(text) + "|" + num(kind) + " " + num(durationMs));
     }
     void configureLogger() override { add("configureLogger"); }
+    void sendIdentityRequest(LocationReplyListener* listener, int32_t priority,
+                             bool reportErrors) override {
+        add("identity " + num(priority) + " " + num(reportErrors) +
+            (listener != nullptr ? " listener" : ""));
+    }
+    void cancelCurrentRequest() override { add("cancelRequest"); }
     HandlerBase* createHandler(int32_t id) override {
         HandlerBase* handler = NavigatorCoreImpl::createHandler(id);
         add("createHandler " + num(id));

@@ -184,7 +184,7 @@ TEST_F(HomeHandlerTest, TheWaitingCommandsTextAndItsCancel) {
         EXPECT_EQ(str(line), text) << mode;
     }
     home().onCancel(0);
-    EXPECT_EQ(log, (Log{"goBack 1", "releaseHelper 0 0"}));
+    EXPECT_EQ(log, (Log{"cancelRequest", "goBack 1", "releaseHelper 0 0"}));
 }
 
 TEST_F(HomeHandlerTest, EachMenuCommandCallsItsCoreOperation) {
@@ -208,7 +208,10 @@ TEST_F(HomeHandlerTest, EachMenuCommandCallsItsCoreOperation) {
         {"215", [](HomeHandler& h) { h.openScreen215(); }, {"openScreen 215 0"}, 0},
         {"8", [](HomeHandler& h) { h.openScreen8(); }, {"showComponent 8 100"}, 0},
         {"settings", [](HomeHandler& h) { h.openSettingsActions(4, 5); }, {"settingsActions 4"}, 0},
-        {"identity", [](HomeHandler& h) { h.requestIdentity(); }, {"wait T150 listener"}, 0},
+        {"identity",
+         [](HomeHandler& h) { h.requestIdentity(); },
+         {"wait T150 listener", "identity 50 0 listener"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +225,26 @@ TEST_F(HomeHandlerTest, EachMenuCommandCallsItsCoreOperation) {
     home().openDocument(String("http://example.org/help"), 0);
     ASSERT_EQ(services.openedUrls.size(), 1u);
     EXPECT_EQ(str(services.openedUrls[0]), "http://example.org/help");
+}
+
+TEST_F(HomeHandlerTest, TheIdentityCommandsWaitEndsWithItsAnswer) {
+    LocationReplyListener& listener = home();
+    for (const bool success : {true, false}) {
+        home().requestIdentity();
+        log.clear();
+        if (success) {
+            listener.onLocation(SharedRef<Location>());
+        } else {
+            listener.onLocationError(String("no"));
+        }
+        EXPECT_EQ(log, (Log{"dismissDialog 0"})) << success;
+    }
+    // A late answer after the user left the dialog finds nobody waiting.
+    home().requestIdentity();
+    home().onCancel(0);
+    log.clear();
+    listener.onLocation(SharedRef<Location>());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(HomeHandlerTest, TheServerRequestCommandSendsTheSessionRequestOfTheHandlersKind) {
@@ -273,27 +296,28 @@ TEST_F(PositionCommandTest, AStoredPositionStillValidIsNavigatedToAsAPlace) {
 TEST_F(PositionCommandTest, OtherwiseTheIdentityAnswerDecides) {
     core->settings().setPositionCommandFlag(true);
     home().reportCurrentPosition();
-    EXPECT_EQ(log, (Log{"wait T258 listener"}));
+    EXPECT_EQ(log, (Log{"wait T258 listener", "identity 50 0 listener"}));
     // The answer brought the stored position: the command runs again and navigates.
     log.clear();
     storePosition(31000000, 35000000);
-    home().onIdentityAnswer(true);
+    LocationReplyListener& listener = home();
+    listener.onLocation(SharedRef<Location>());
     EXPECT_EQ(log, (Log{"dismissDialog 0", "navigateTo 16:31000000,35000000"}));
     // An answer without a position shows the status instead of asking again.
     session().storedPosition.reset();
     home().reportCurrentPosition();
     log.clear();
-    home().onIdentityAnswer(true);
+    listener.onLocation(SharedRef<Location>());
     EXPECT_EQ(log, (Log{"dismissDialog 0", "statusText"}));
     // A failure shows the status; the retry flag shows the registration screen instead.
     home().reportCurrentPosition();
     log.clear();
-    home().onIdentityAnswer(false);
+    listener.onLocationError(String("down"));
     EXPECT_EQ(log, (Log{"dismissDialog 0", "statusText"}));
     home().reportCurrentPosition();
     home().setRetryFlag(true);
     log.clear();
-    home().onIdentityAnswer(true);
+    listener.onLocation(SharedRef<Location>());
     EXPECT_EQ(log, (Log{"dismissDialog 0", "createHandler 212", "showComponent 217 212"}));
     EXPECT_FALSE(home().retryFlag());
 }
