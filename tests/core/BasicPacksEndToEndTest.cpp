@@ -131,9 +131,12 @@ protected:
     }
     // The program's customization with the language choice (item 12) set or clear.
     void customize(bool languageChoice) {
-        ByteStream out(8);
+        // Item 13 off: no choice after the session stands between it and its synchronisations.
+        constexpr int32_t kItemChoiceAfterSession = 13;
+        ByteStream out(16);
         ASSERT_EQ(out.writeInt(CustomizationDefaults::kItemLanguageChoice) |
-                      out.writeByte(languageChoice ? 1 : 0),
+                      out.writeByte(languageChoice ? 1 : 0) |
+                      out.writeInt(kItemChoiceAfterSession) | out.writeByte(0),
                   ByteStream::kOk);
         services.files().put(
             String("res/customization.bin"),
@@ -318,7 +321,8 @@ TEST_F(BasicPacksEndToEndTest, TheSessionsSynchronisationsFetchOnlyTheNewerPack)
     auto* session =
         dynamic_cast<ServerRequestHandler*>(core->createHandler(ServerRequestHandler::kHandlerId));
     ASSERT_NE(session, nullptr);
-    core->start(0);
+    // The start screen's timer starts the second phase and the session: starting it here as
+    // well would make the main screens twice while the first ones are on the stack.
     auto ended = [&] {
         for (int32_t i = 0; i < 3; ++i) {
             if (!session->sessionSync(i).currentMessage().isEmpty()) return false;
