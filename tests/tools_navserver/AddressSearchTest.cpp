@@ -502,6 +502,30 @@ TEST_F(AddressSearchFaultTest, TheErrorCodeFlagReachesTheClientAsThatCode) {
     EXPECT_EQ(heard.code, NavServer::kErrNoAddress);
 }
 
+class AddressSearchForgetTest : public AddressSearchTest {
+protected:
+    static ServerOptions forgetOnce() {
+        ServerOptions options;
+        options.faultType = kAddressSearch;
+        options.forgetSessionOnce = true;
+        return options;
+    }
+    AddressSearchForgetTest() : AddressSearchTest(forgetOnce()) {}
+};
+
+TEST_F(AddressSearchForgetTest, AForgottenSessionGivesMinus61OnceThenTheSearchSucceeds) {
+    ASSERT_TRUE(client->openSession());
+    Query query;
+    query.street = "Church";
+    const LoopbackClient::Heard forgotten = send(query.body());
+    EXPECT_TRUE(forgotten.failed);
+    EXPECT_EQ(forgotten.code, NavServer::kErrUnknownSession);
+    // Renewed, the session holds, and the search is answered.
+    ASSERT_TRUE(client->openSession());
+    EXPECT_EQ(search(query).places.size(), 2u);
+    EXPECT_EQ(search(query).places.size(), 2u);
+}
+
 TEST(AddressSearchOptionsTest, TheWorldRegionNamesThePlacesAndTheListingCountIsChecked) {
     ServerOptions options;
     std::string error;
