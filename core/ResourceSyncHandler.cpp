@@ -23,9 +23,6 @@ constexpr int32_t kItemLanguageChoice = CustomizationDefaults::kItemLanguageChoi
 constexpr int32_t kItemLanguageMode = CustomizationDefaults::kItemLanguageMode;
 // The session audit, saved whenever an exchange ends.
 constexpr int32_t kSessionAudit = 1;
-// The audit's session texts of the language change: the previous and the new language.
-constexpr int32_t kAuditPreviousLanguage = 2;
-constexpr int32_t kAuditNewLanguage = 3;
 // Messages: a note of 5000 ms, and one that stays until dismissed.
 constexpr int32_t kMessageNote = 2;
 constexpr int32_t kNoteMs = 5000;
@@ -62,12 +59,9 @@ void ResourceSyncHandler::saveSettingsNow() {
     (void)owner().settings().save();
 }
 
+// The session audit names the language before a change and the one it changed to.
 void ResourceSyncHandler::recordLanguages(const String& previous, const String& next) {
-    auto* impl = dynamic_cast<NavigatorCoreImpl*>(&owner());
-    if (impl != nullptr && impl->auditRecord() != nullptr) {
-        impl->auditRecord()->setSessionText(kAuditPreviousLanguage, previous);
-        impl->auditRecord()->setSessionText(kAuditNewLanguage, next);
-    }
+    owner().auditSetResourceTexts(previous, next);
 }
 
 bool ResourceSyncHandler::fileExists(const String& path) {
