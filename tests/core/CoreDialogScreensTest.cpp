@@ -107,11 +107,16 @@ TEST_F(CoreDialogScreensTest, TheStartScreenShowsAndItsCloseTakesItOffTheStack) 
 
 TEST_F(CoreDialogScreensTest, AStartScreenShownAgainReplacesTheOneOnTheStack) {
     core->showSplashScreen();
-    const UiComponent* first = core->startScreen();
     // Under it may wait the first start's pack check (its wait dialog).
     const int32_t count = stack().count();
     core->showSplashScreen();
-    EXPECT_FALSE(stackHolds(first));
+    // The new start screen may take the old one's memory, so the stack is searched for the
+    // one now shown: it stands there once, on top.
+    int32_t starts = 0;
+    for (int32_t i = 0; i < stack().count(); ++i) {
+        starts += stack().screenAt(i) == core->startScreen() ? 1 : 0;
+    }
+    EXPECT_EQ(starts, 1);
     EXPECT_EQ(stack().currentScreen(), core->startScreen());
     EXPECT_EQ(stack().count(), count);
 }
