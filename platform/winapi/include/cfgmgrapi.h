@@ -1,7 +1,8 @@
 #pragma once
 // The configuration manager's entry for provisioning documents, which the shell library
-// exports by ordinal. The stand-in answers characteristic queries from the device folder
-// (see platform/winapi/src/DeviceFolder.h).
+// exports by ordinal. The stand-in answers characteristic queries from the device folder and
+// adds the characteristics of the documents it processes to what the device holds (see
+// platform/winapi/src/DeviceFolder.h).
 
 #include "objbase.h"
 #include "windef.h"

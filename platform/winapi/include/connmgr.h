@@ -1,9 +1,11 @@
 #pragma once
 // The connection manager of the device library "cellcore.dll": the status of a data
 // connection, its synchronous establishment to a destination network, a message to one of its
-// providers (the proxy configuration, connmgr_proxy.h) and the release of a connection. The
-// program loads the library by name and its functions by name. The stand-in answers from the
-// device folder's "connmgr.txt" and logs each call (see platform/winapi/src/DeviceFolder.h).
+// providers (the proxy configuration, connmgr_proxy.h), the release of a connection and the
+// enumeration of the destination networks. The program loads the library by name and its
+// functions by name, the enumeration by ordinal. The stand-in answers from the device folder's
+// "connmgr.txt" and the networks provisioned there, and logs each call (see
+// platform/winapi/src/DeviceFolder.h).
 
 #include "objbase.h"
 #include "windef.h"
@@ -16,6 +18,18 @@ inline constexpr DWORD CONNMGR_STATUS_CONNECTIONFAILED = 0x21;
 inline constexpr DWORD CONNMGR_PARAM_GUIDDESTNET = 0x1;
 inline constexpr DWORD CONNMGR_FLAG_PROXY_HTTP = 0x1;
 inline constexpr DWORD CONNMGR_PRIORITY_USERINTERACTIVE = 0x08000;
+
+inline constexpr int CONNMGR_MAX_DESC = 128;
+
+// One destination network: its id, its name (NUL-terminated) and whether it is secure.
+typedef struct _CONNMGR_DESTINATION_INFO {
+    GUID guid;
+    WCHAR szDescription[CONNMGR_MAX_DESC];
+    BOOL fSecure;
+} CONNMGR_DESTINATION_INFO;
+
+// The stand-in's ordinal of the destination enumeration in "cellcore.dll".
+inline constexpr WORD kConnMgrEnumDestinationsOrdinal = 1;
 
 typedef struct _CONNMGR_CONNECTIONINFO {
     DWORD cbSize;
@@ -54,6 +68,10 @@ HRESULT ConnMgrProviderMessage(HANDLE hConnection, const GUID* pguidProvider, DW
 // lCache 0: the connection is not kept for another user.
 HRESULT ConnMgrReleaseConnection(HANDLE hConnection, LONG lCache);
 
+// The destination network at nIndex (0, 1, ...) into pDestInfo; a failure past the last one.
+HRESULT ConnMgrEnumDestinations(int nIndex, CONNMGR_DESTINATION_INFO* pDestInfo);
+
+typedef HRESULT (*ConnMgrEnumDestinationsProc)(int, CONNMGR_DESTINATION_INFO*);
 typedef HRESULT (*ConnMgrConnectionStatusProc)(HANDLE, DWORD*);
 typedef HRESULT (*ConnMgrEstablishConnectionSyncProc)(CONNMGR_CONNECTIONINFO*, HANDLE*, DWORD,
                                                       DWORD*);

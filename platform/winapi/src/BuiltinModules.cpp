@@ -64,8 +64,9 @@ private:
             {"ConnMgrEstablishConnectionSync", 0,
              BuiltinModules::procedureOf(&ConnMgrEstablishConnectionSync)},
             {"ConnMgrProviderMessage", 0, BuiltinModules::procedureOf(&ConnMgrProviderMessage)},
-            {"ConnMgrReleaseConnection", 0,
-             BuiltinModules::procedureOf(&ConnMgrReleaseConnection)}};
+            {"ConnMgrReleaseConnection", 0, BuiltinModules::procedureOf(&ConnMgrReleaseConnection)},
+            {nullptr, kConnMgrEnumDestinationsOrdinal,
+             BuiltinModules::procedureOf(&ConnMgrEnumDestinations)}};
         byName["cellcore.dll"] = std::move(cellcore);
     }
 };

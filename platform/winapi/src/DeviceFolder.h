@@ -56,9 +56,13 @@
 //   establish 0                establishing a connection fails (1, the default: it succeeds)
 //   proxy {GUID} host:port     the HTTP proxy that the proxy provider gives for a connection
 //                              to that destination network
+//   destination {GUID} Name    a destination network and its name (the rest of the line); the
+//                              enumeration lists these in file order, then the networks of
+//                              "provisioning/CM_Networks.xml" (below)
 //
 // Each connection manager call appends a line to "log.txt": "connmgr: status",
-// "connmgr: establish {GUID}", "connmgr: proxy {GUID}", "connmgr: release".
+// "connmgr: establish {GUID}", "connmgr: proxy {GUID}", "connmgr: release",
+// "connmgr: destination N" (the enumeration asked for index N).
 //
 // "system.txt" holds the device's own figures, one line each, all optional:
 //
@@ -70,6 +74,13 @@
 // "provisioning/" answers the configuration manager's characteristic queries: the query of type
 // T answers the whole file "provisioning/T.xml" (for example CM_ProxyEntries.xml), or an empty
 // characteristic of that type without the file. Each query logs "provisioning: query T".
+// A processed document that changes the device adds the settings of each of its top-level
+// characteristics of type T to "provisioning/T.xml" (rewritten whole; a setting with the same
+// element name, type and name replaces the one there), so that queries and the enumeration of
+// destinations (CM_Networks: a characteristic per network, named by it, with its DestId) see
+// them; the document itself is kept as "provisioning/processed/NNNN.xml" (0001 first) and
+// "provisioning: processed processed/NNNN.xml" is logged. A damaged document, or one that meets
+// a damaged file, changes nothing and logs why.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 // Connection manager family of the stand-in Windows API ("cellcore.dll"): it answers from the
-// device folder's "connmgr.txt" (see DeviceFolder.h) and logs every call to its "log.txt".
+// device folder's "connmgr.txt" and the networks provisioned there (see DeviceFolder.h) and logs
+// every call to its "log.txt".
 
 #include <connmgr.h>
 #include <connmgr_proxy.h>
@@ -12,9 +13,12 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/GuidText.h"
+#include "platform/winapi/src/ProvisioningElement.h"
 #include "platform/winapi/src/WideText.h"
 
 namespace kelvor {
@@ -25,7 +29,8 @@ struct ConnMgrFile {
     bool hasStatus = false;
     DWORD status = 0;
     bool establishes = true;
-    std::map<std::string, std::string> proxies;  // by upper-case braced destination id
+    std::map<std::string, std::string> proxies;              // by upper-case braced destination id
+    std::vector<std::pair<GUID, std::string>> destinations;  // id and name, in file order
 };
 
 ConnMgrFile readConnMgrFile() {
@@ -53,6 +58,45 @@ ConnMgrFile readConnMgrFile() {
             GUID guid{};
             if (words >> id >> proxy && GuidText::parse(id, guid)) {
                 result.proxies[GuidText::format(guid)] = proxy;
+            }
+        } else if (kind == "destination") {
+            std::string id;
+            GUID guid{};
+            if (words >> id && GuidText::parse(id, guid)) {
+                std::string name;
+                std::getline(words >> std::ws, name);
+                if (!name.empty() && name.back() == '\r') {
+                    name.pop_back();
+                }
+                result.destinations.emplace_back(guid, name);
+            }
+        }
+    }
+    return result;
+}
+
+// The device's destination networks: those of "connmgr.txt", then the networks provisioned
+// ("provisioning/CM_Networks.xml": each network's characteristic is named by the network and
+// holds its id as the parameter DestId).
+std::vector<std::pair<GUID, std::string>> destinationNetworks() {
+    std::vector<std::pair<GUID, std::string>> result = readConnMgrFile().destinations;
+    ProvisioningElement root;
+    const std::string networks = DeviceFolder::readFile("provisioning/CM_Networks.xml");
+    if (networks.empty() || !ProvisioningElement::parse(networks, root)) {
+        return result;
+    }
+    const ProvisioningElement* const list = root.findChild("characteristic", "CM_Networks");
+    if (list == nullptr) {
+        return result;
+    }
+    for (const ProvisioningElement& network : list->children) {
+        GUID guid{};
+        for (const ProvisioningElement& parm : network.children) {
+            if (network.name == "characteristic" && parm.name == "parm" &&
+                parm.attribute("name") == "DestId" &&
+                GuidText::parse(parm.attribute("value"), guid)) {
+                result.emplace_back(guid, network.attribute("type"));
+                break;
             }
         }
     }
@@ -175,4 +219,26 @@ HRESULT ConnMgrReleaseConnection(HANDLE hConnection, LONG lCache) {
     (void)lCache;
     DeviceFolder::appendLog("connmgr: release");
     return Connections::instance().remove(hConnection) ? S_OK : E_INVALIDARG;
+}
+
+// The phone's record: 16 bytes of id, 128 UTF-16 units of name, the flag.
+static_assert(sizeof(CONNMGR_DESTINATION_INFO) == 276);
+
+HRESULT ConnMgrEnumDestinations(int nIndex, CONNMGR_DESTINATION_INFO* pDestInfo) {
+    DeviceFolder::appendLog("connmgr: destination " + std::to_string(nIndex));
+    if (pDestInfo == nullptr) {
+        return E_INVALIDARG;
+    }
+    const auto networks = kelvor::destinationNetworks();
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= networks.size()) {
+        return E_FAIL;
+    }
+    const auto& [guid, name] = networks[static_cast<size_t>(nIndex)];
+    std::memset(pDestInfo, 0, sizeof *pDestInfo);
+    pDestInfo->guid = guid;
+    // A longer name is cut to what the record holds, its NUL included.
+    const std::u16string wide = kelvor::wideOf(name).substr(0, CONNMGR_MAX_DESC - 1);
+    std::memcpy(pDestInfo->szDescription, wide.data(), wide.size() * sizeof(WCHAR));
+    pDestInfo->fSecure = FALSE;
+    return S_OK;
 }

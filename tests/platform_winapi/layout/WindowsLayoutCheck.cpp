@@ -436,6 +436,7 @@ static_assert(offsetof(ours::SIPINFO, fdwFlags) == 4 && offsetof(ours::SIPINFO, 
 // | CMPROXY_EXTRACONFIG_MAXSIZE      | 64               |
 // | CFGFLAG_PROCESS                  | 0x0001           |
 // | CFGFLAG_METADATA                 | 0x0002           |
+// | CONNMGR_MAX_DESC                 | 128              |
 #define KELVOR_CONNMGR_VALUES(X)                                                               \
     X(CONNMGR_STATUS_UNKNOWN, 0x00) X(CONNMGR_STATUS_CONNECTED, 0x10)                          \
     X(CONNMGR_STATUS_DISCONNECTED, 0x20) X(CONNMGR_STATUS_CONNECTIONFAILED, 0x21)              \
@@ -443,7 +444,7 @@ static_assert(offsetof(ours::SIPINFO, fdwFlags) == 4 && offsetof(ours::SIPINFO, 
     X(CONNMGR_PRIORITY_USERINTERACTIVE, 0x08000) X(CMPROXY_PROXYSERVER_MAXSIZE, 256)           \
     X(CMPROXY_USERNAME_MAXSIZE, 32) X(CMPROXY_PASSWORD_MAXSIZE, 32)                            \
     X(CMPROXY_PROXYOVERRIDE_MAXSIZE, 256) X(CMPROXY_EXTRACONFIG_MAXSIZE, 64)                   \
-    X(CFGFLAG_PROCESS, 0x0001) X(CFGFLAG_METADATA, 0x0002)
+    X(CFGFLAG_PROCESS, 0x0001) X(CFGFLAG_METADATA, 0x0002) X(CONNMGR_MAX_DESC, 128)
 KELVOR_CONNMGR_VALUES(KELVOR_CHECK_DOCUMENTED)
 
 // The documented identifiers: the four built-in destination networks and the proxy provider.
@@ -483,6 +484,11 @@ static_assert(offsetof(ours::CONNMGR_CONNECTIONINFO, cbSize) == 0 &&
                   offsetof(ours::CONNMGR_CONNECTIONINFO, ulMaxCost) &&
               offsetof(ours::CONNMGR_CONNECTIONINFO, ulMaxConnLatency) >
                   offsetof(ours::CONNMGR_CONNECTIONINFO, ulMinRcvBw));
+// The destination information: id, name, secure flag (276 bytes on the phone).
+static_assert(offsetof(ours::CONNMGR_DESTINATION_INFO, szDescription) == sizeof(ours::GUID) &&
+              offsetof(ours::CONNMGR_DESTINATION_INFO, fSecure) ==
+                  sizeof(ours::GUID) + 128 * sizeof(ours::WCHAR) &&
+              sizeof(ours::CONNMGR_DESTINATION_INFO) == 276);
 // The proxy configuration: type, enable flag, then the five texts (1288 bytes on the phone).
 static_assert(offsetof(ours::PROXY_CONFIG, szProxyServer) == 2 * sizeof(ours::DWORD) &&
               sizeof(ours::PROXY_CONFIG) ==
