@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <sipapi.h>
 
+#include "core/Settings.h"
 #include "core/api/NavigatorCore.h"
 #include "foundation/ConnectionId.h"
 #include "foundation/Log.h"
@@ -17,6 +18,8 @@
 #include "platform/SoundPlayer.h"
 #include "platform/TextBox.h"
 #include "platform/posix/RelativePath.h"
+#include "platform/wince/AccessPointConfig.h"
+#include "platform/wince/ProvisioningDocument.h"
 #include "platform/wince/WinApplication.h"
 #include "platform/wince/WinFile.h"
 #include "platform/wince/WinFont.h"
@@ -373,10 +376,8 @@ void WinSysServices::RecreateBackBuffer(int32_t width, int32_t height) {
     }
 }
 
-namespace {
-
 // The platform's well-known destination networks, whose proxy the proxy provider knows.
-bool isBuiltInDestination(const ConnectionId& destination) {
+bool WinSysServices::isBuiltInDestination(const ConnectionId& destination) {
     for (const GUID& known :
          {IID_DestNetInternet, IID_DestNetCorp, IID_DestNetWAP, IID_DestNetSecureWAP}) {
         if (std::memcmp(&known, destination.bytes(), ConnectionId::kSize) == 0) {
@@ -385,6 +386,8 @@ bool isBuiltInDestination(const ConnectionId& destination) {
     }
     return false;
 }
+
+namespace {
 
 bool equalIgnoringAsciiCase(char16_t a, char16_t b) {
     auto fold = [](char16_t c) {
@@ -430,6 +433,54 @@ bool parmValue(const std::u16string& entry, const std::u16string& name, std::u16
         at = end;
     }
     return false;
+}
+
+// Hands document to the configuration manager (the shell library's entry, by ordinal) to be
+// processed; answer (when given) receives the answer document. The call's result; E_FAIL
+// without the entry.
+HRESULT processConfiguration(const std::u16string& document, std::u16string* answer) {
+    const HMODULE shell = LoadLibraryW(u"aygshell.dll");
+    if (shell == nullptr) {
+        return E_FAIL;
+    }
+    const auto process =
+        reinterpret_cast<DMProcessConfigXMLProc>(reinterpret_cast<void (*)()>(GetProcAddress(
+            shell, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(kProcessConfigXmlOrdinal)))));
+    HRESULT result = E_FAIL;
+    if (process != nullptr) {
+        LPWSTR out = nullptr;
+        result = process(document.c_str(), CFGFLAG_PROCESS, &out);
+        if (answer != nullptr) {
+            answer->assign(out != nullptr ? out : u"");
+        }
+        delete[] out;
+    }
+    FreeLibrary(shell);
+    return result;
+}
+
+ConnectionId idOf(const GUID& guid) {
+    ConnectionId id;
+    std::memcpy(id.bytes(), &guid, ConnectionId::kSize);
+    return id;
+}
+
+// The destination among found whose name is the earliest of names (the first found among
+// those of the same name); false when no name matches.
+bool choosePreferred(const std::vector<std::u16string>& names,
+                     const std::vector<WinSysServices::NetworkDestination>& found,
+                     ConnectionId& chosen) {
+    size_t best = names.size();
+    for (const WinSysServices::NetworkDestination& destination : found) {
+        for (size_t k = 0; k < best; ++k) {
+            if (destination.name == names[k]) {
+                best = k;
+                chosen = destination.id;
+                break;
+            }
+        }
+    }
+    return best < names.size();
 }
 
 }  // namespace
@@ -481,27 +532,148 @@ bool WinSysServices::queryProxy(const ConnectionId& destination, HANDLE connecti
     if (StringFromGUID2(id, idText, 40) == 0) {
         return false;
     }
-    const HMODULE shell = LoadLibraryW(u"aygshell.dll");
-    if (shell == nullptr) {
+    static const char16_t kQuery[] =
+        u"<wap-provisioningdoc>\t\t\t\t\t\t\t\t\t\t"
+        u"<characteristic-query type=\"CM_ProxyEntries\"/>"
+        u"\t\t\t\t\t\t\t\t\t</wap-provisioningdoc>";
+    std::u16string answer;
+    const bool found =
+        processConfiguration(kQuery, &answer) >= 0 && findProxyEntry(answer, idText, proxy);
+    return found;
+}
+
+// ---- Network destinations ----
+
+AccessPointConfig WinSysServices::accessPointConfig() {
+    NavigatorCore* const core = application_.core();
+    return core == nullptr ? AccessPointConfig() : AccessPointConfig::from(core->configuration());
+}
+
+ConnectionId WinSysServices::chosenDestination() {
+    NavigatorCore* const core = application_.core();
+    return core == nullptr ? ConnectionId() : core->settings().connection();
+}
+
+std::vector<WinSysServices::NetworkDestination> WinSysServices::enumerateDestinations() {
+    std::vector<NetworkDestination> found;
+    const HMODULE cellcore = LoadLibraryW(u"cellcore.dll");
+    if (cellcore == nullptr) {
+        return found;
+    }
+    const auto enumerate =
+        reinterpret_cast<ConnMgrEnumDestinationsProc>(reinterpret_cast<void (*)()>(GetProcAddress(
+            cellcore,
+            reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(kConnMgrEnumDestinationsOrdinal)))));
+    // The connection manager says when the list ends; the bound keeps a device that never
+    // does from holding the program.
+    constexpr int kMaxDestinations = 1000;
+    for (int index = 0; enumerate != nullptr && index < kMaxDestinations; ++index) {
+        CONNMGR_DESTINATION_INFO info;
+        std::memset(&info, 0, sizeof info);
+        if (enumerate(index, &info) < 0) {
+            break;
+        }
+        size_t length = 0;
+        while (length < CONNMGR_MAX_DESC && info.szDescription[length] != 0) ++length;
+        found.push_back({idOf(info.guid), std::u16string(info.szDescription, length)});
+    }
+    FreeLibrary(cellcore);
+    return found;
+}
+
+std::vector<WinSysServices::NetworkDestination> WinSysServices::queryGprsEntries() {
+    std::vector<NetworkDestination> found;
+    std::u16string answer;
+    if (processConfiguration(ProvisioningDocument::gprsQuery(), &answer) < 0) {
+        return found;
+    }
+    for (const ProvisioningDocument::GprsEntry& entry : ProvisioningDocument::gprsEntries(answer)) {
+        GUID id{};
+        if (CLSIDFromString(entry.destId.c_str(), &id) >= 0) {
+            found.push_back({idOf(id), entry.name});
+        }
+    }
+    return found;
+}
+
+bool WinSysServices::provisionNetwork(const AccessPointConfig& config, ConnectionId& destination) {
+    GUID id{};
+    WCHAR idText[40] = {};
+    if (CoCreateGuid(&id) < 0 || StringFromGUID2(id, idText, 40) == 0) {
         return false;
     }
-    const auto process =
-        reinterpret_cast<DMProcessConfigXMLProc>(reinterpret_cast<void (*)()>(GetProcAddress(
-            shell, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(kProcessConfigXmlOrdinal)))));
-    bool found = false;
-    if (process != nullptr) {
-        static const char16_t kQuery[] =
-            u"<wap-provisioningdoc>\t\t\t\t\t\t\t\t\t\t"
-            u"<characteristic-query type=\"CM_ProxyEntries\"/>"
-            u"\t\t\t\t\t\t\t\t\t</wap-provisioningdoc>";
-        LPWSTR answer = nullptr;
-        if (process(kQuery, CFGFLAG_PROCESS, &answer) >= 0 && answer != nullptr) {
-            found = findProxyEntry(answer, idText, proxy);
-        }
-        delete[] answer;
+    std::u16string document;
+    if (!ProvisioningDocument::networkDocument(config, idText, document) ||
+        processConfiguration(document, nullptr) != 0) {
+        return false;
     }
-    FreeLibrary(shell);
-    return found;
+    destination = idOf(id);
+    return true;
+}
+
+bool WinSysServices::IsConfiguredDestinationValid() {
+    const ConnectionId chosen = chosenDestination();
+    if (chosen.isNull()) {
+        return false;
+    }
+    const AccessPointConfig config = accessPointConfig();
+    if (config.preferredNames.empty() && !config.provisioningEnabled &&
+        isBuiltInDestination(chosen)) {
+        return true;
+    }
+    for (const NetworkDestination& destination : enumerateDestinations()) {
+        if (destination.id != chosen) {
+            continue;
+        }
+        if (!config.preferredNames.empty()) {
+            for (const std::u16string& name : config.preferredNames) {
+                if (destination.name == name) {
+                    return true;
+                }
+            }
+        } else if (!config.provisioningEnabled || destination.name == config.networkName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void WinSysServices::EnumNetworkDestinations(Vector<ConnectionId>& ids, StringList& names) {
+    ids.clear();
+    names.clear();
+    for (const NetworkDestination& destination : enumerateDestinations()) {
+        ids.append(destination.id);
+        names.append(String(destination.name.c_str()));
+    }
+}
+
+bool WinSysServices::ProvisionAccessPoint(ConnectionId& destination) {
+    const AccessPointConfig config = accessPointConfig();
+    if (!config.preferredNames.empty() &&
+        (choosePreferred(config.preferredNames, enumerateDestinations(), destination) ||
+         choosePreferred(config.preferredNames, queryGprsEntries(), destination))) {
+        return true;
+    }
+    if (config.provisioningEnabled) {
+        return provisionNetwork(config, destination);
+    }
+    if (config.preferredNames.empty()) {
+        destination = idOf(IID_DestNetInternet);
+        return true;
+    }
+    // Preferred names that the device does not have, and nothing to provision: no
+    // destination, so that the user is asked or the choice is cleared.
+    return false;
+}
+
+String WinSysServices::GetSelectedDestinationName() {
+    const ConnectionId chosen = chosenDestination();
+    for (const NetworkDestination& destination : enumerateDestinations()) {
+        if (destination.id == chosen) {
+            return String(destination.name.c_str());
+        }
+    }
+    return String(u"");
 }
 
 }  // namespace kelvor

@@ -11,12 +11,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "foundation/ConnectionId.h"
 #include "platform/SysServices.h"
 
 namespace kelvor {
 
-class ConnectionId;
+class AccessPointConfig;
 class ImageCatalog;
 class Log;
 class WinApplication;
@@ -85,6 +87,40 @@ public:
                                std::u16string& proxy);
     std::unique_ptr<Socket> CreateSocket(SocketListener& listener, int32_t port) override;
     void RequestConnectionChoice() override;
+
+    // Network destinations. The chosen one is the connection of the core's settings; what to
+    // prefer or provision is the core's configuration (see AccessPointConfig).
+    // False for no chosen destination; true for a built-in one when nothing is preferred or
+    // provisioned; else the device must list it, under a preferred name when there are any,
+    // under the configured network's name when provisioning is on.
+    bool IsConfiguredDestinationValid() override;
+    // The device's destinations, replacing what ids and names held.
+    void EnumNetworkDestinations(Vector<ConnectionId>& ids, StringList& names) override;
+    // The destination to use: with preferred names, the device's destination (else GPRS
+    // entry) under the earliest of them; else, with provisioning on, a network provisioned
+    // now; else, without preferred names, the Internet network. False (destination as it
+    // was) when none of these is had.
+    bool ProvisionAccessPoint(ConnectionId& destination) override;
+    // The name under which the device lists the chosen destination; empty when it does not.
+    String GetSelectedDestinationName() override;
+
+    // A destination network with its name.
+    struct NetworkDestination {
+        ConnectionId id;
+        std::u16string name;
+    };
+    // One of the platform's four well-known destination networks.
+    static bool isBuiltInDestination(const ConnectionId& destination);
+    // The connection manager's destinations, asked for by index until it fails; none without
+    // the connection manager.
+    static std::vector<NetworkDestination> enumerateDestinations();
+    // The device's GPRS entries (their DestId and name) from a CM_GPRSEntries query; an entry
+    // whose DestId is no id is left out; none when the query fails.
+    static std::vector<NetworkDestination> queryGprsEntries();
+    // Provisions the configured network, its GPRS entry and proxy under a new id, which then
+    // stands in destination. False (destination unchanged) when the document cannot be made
+    // or the device does not take it.
+    static bool provisionNetwork(const AccessPointConfig& config, ConnectionId& destination);
     // Media, text boxes, files.
     std::unique_ptr<SoundPlayer> GetMediaPlayer() override;
     std::unique_ptr<TextBox> CreateTextBox() override;
@@ -111,6 +147,12 @@ public:
     void notAvailable(const char* function);
 
 private:
+    // The core's configuration as it concerns destinations; nothing preferred or provisioned
+    // without a core.
+    AccessPointConfig accessPointConfig();
+    // The core's chosen destination; the null id without a core.
+    ConnectionId chosenDestination();
+
     WinApplication& application_;
     const DWORD startTicks_;
     std::unique_ptr<WinGraphics> backBuffer_;
