@@ -95,8 +95,8 @@ TEST_F(ConfigManagerTest, ADamagedDocumentChangesNothing) {
         "<wap-provisioningdoc><parm name=\"x\" value=\"1\"/></wap-provisioningdoc>",
         "<wap-provisioningdoc><characteristic type=\"../CM_Networks\"/></wap-provisioningdoc>",
         "<wap-provisioningdoc><characteristic type=\"CM_Networks\"></wap-provisioningdoc>",
-        "<wap-provisioningdoc><characteristic type=\"CM_Networks\" value=\"&bogus;\"/>"
-        "</wap-provisioningdoc>",
+        ("<wap-provisioningdoc><characteristic type=\"CM_Networks\" value=\"&bogus;\"/>"
+         "</wap-provisioningdoc>"),
         "<wap-provisioningdoc/><wap-provisioningdoc/>",
     };
     for (const char* document : cases) {
