@@ -132,9 +132,9 @@ bool ServerRequestHandler::addParameter(int32_t id, const String& value) {
 void ServerRequestHandler::showKindDialog(int32_t textId, bool withFlag) {
     const String text = core_.textTable().getText(textId);
     if (withFlag) {
-        core_.showConfirm(this, text, 1);
+        core_.showConfirm(&kindDialogs_, text, 1);
     } else {
-        core_.showConfirmDefault(this, text);
+        core_.showConfirmDefault(&kindDialogs_, text);
     }
     dialogShown_ = true;
 }
@@ -391,6 +391,13 @@ void ServerRequestHandler::finishFlow(bool pop) {
     runLastStep();
 }
 
+void ServerRequestHandler::gpsPromptDecision(bool accepted) {
+    (void)core_.goBack(1);
+    if (accepted) {
+        core_.getDeviceServices().OpenGpsSetup();
+    }
+}
+
 void ServerRequestHandler::onRequestFailed(const SharedRef<ServerMessage>& message, int32_t code,
                                            const String& text) {
     if (message.get() == current_.get()) {
@@ -424,6 +431,32 @@ void ServerRequestHandler::onCancel(int32_t value) {
     current_ = SharedRef<ServerMessage>();
     (void)core_.dismissDialog(false);
     core_.releaseHelper(0, 0);
+}
+
+void ServerRequestHandler::KindDialogListener::onCancel(int32_t value) {
+    (void)value;
+    handler_.own_.proceed();
+}
+
+void ServerRequestHandler::KindDialogListener::onSecond() {
+    if (handler_.kind_ == kKindIds) {
+        // Sent again with its dialog; later id requests go without it where configuration
+        // item 19 says so.
+        handler_.resend_ = false;
+        handler_.sendSessionRequest();
+        handler_.resend_ = true;
+    } else {
+        handler_.core_.resetScreens(false, false);
+    }
+}
+
+void ServerRequestHandler::KindDialogListener::onFurther() {
+    NavigatorCoreImpl& core = handler_.core_;
+    (void)core.dismissDialog(false);
+    handler_.dialogShown_ = false;
+    core.showMessageWithTitle(core.textTable().getText(kTextKindDialogTitle),
+                              core.textTable().getText(kTextKindDialogNote), kMessageNote,
+                              kNoTimeoutMs);
 }
 
 void ServerRequestHandler::OwnContinuation::proceed() { handler_.runPostSessionSteps(); }
@@ -463,9 +496,12 @@ void ServerRequestHandler::runPostSessionSteps() {
     const CustomizationDefaults& config = core_.configuration();
     // Item 21 is a text: it counts as set when it holds one.
     if (settings.flag(kTagFirstStart) && config.text(kItemFirstStartText).length() > 0) {
-        // Component 204 for later comes with its device condition.
         settings.setValue(kTagFirstStart, 0);
         settings.markDirty();
+        // A device that offers a GPS set-up is asked about it once the session is through.
+        if (core_.getDeviceServices().GetGpsChoiceText().length() > 0) {
+            gpsPromptKept_ = core_.createComponent(kScreenGpsPrompt, this) != nullptr;
+        }
     }
     core_.resetScreens(false, false);
     // The stored-data exchange with handler 652 comes with that handler.
@@ -484,6 +520,10 @@ void ServerRequestHandler::runLastStep(bool withChoice) {
         core_.showChoice(core_.textTable().getText(kTextChoice), this, 1, kTextChoiceAccept,
                          kTextChoiceExit, 1, nullptr);
         return;
+    }
+    // The screens were reset before: without a kept prompt the default screen stands.
+    if (std::exchange(gpsPromptKept_, false)) {
+        core_.showComponent(kScreenGpsPrompt, this);
     }
     if (core_.settings().flag(kTagScreenAfterSession)) {
         core_.showComponent(kScreenAfterSession, this);

@@ -55,6 +55,12 @@ public:
     static constexpr int32_t kTextChoiceExit = 410;
     // The screen shown after the session while settings tag 19 asks for it.
     static constexpr int32_t kScreenAfterSession = 213;
+    // The prompt made on a first start when the device offers a GPS set-up, shown by the last
+    // step after the session.
+    static constexpr int32_t kScreenGpsPrompt = 204;
+    // The message a kind dialog's further operation shows, and its title.
+    static constexpr int32_t kTextKindDialogNote = 61;
+    static constexpr int32_t kTextKindDialogTitle = 206;
     // The server parameter that makes the device identity go before anything else.
     static constexpr int32_t kParamIdentityFirst = 8;
     // The identity request's priority after the session.
@@ -77,6 +83,8 @@ public:
     void leaveScreen(bool flag);
     // Optionally pops one screen, then runs the last post-session step.
     void finishFlow(bool pop);
+    // The GPS prompt's answer: back one screen and, when accepted, the device's GPS set-up.
+    void gpsPromptDecision(bool accepted);
 
     // RequestListener.
     void onRequestFailed(const SharedRef<ServerMessage>& message, int32_t code,
@@ -84,7 +92,8 @@ public:
     void onAnswer(const SharedRef<ServerMessage>& message, int32_t answerType, ByteStream& stream,
                   int32_t length) override;
     void onRequestDone(const SharedRef<ServerMessage>& message) override;
-    // ProgressCancelListener: the session request's dialog was left.
+    // ProgressCancelListener: the progress dialog of the session request was left: the request
+    // is withdrawn.
     void onCancel(int32_t value) override;
     // DialogListener: the two answers of the open choice.
     void onAnswer(int32_t first, int32_t second) override;
@@ -93,8 +102,25 @@ public:
     // resources up to date first; the core hears the state in every case.
     void onContentResult(int32_t state);
 
+    // The listener of the dialogs that the request kinds 2, 3, 4, 7 and 9 show: leaving the
+    // dialog (its first operation, which screen 3 calls) goes on as after a session; the
+    // second sends an id request again quietly, or resets the screens for the other kinds; a
+    // further one closes the dialog with a note.
+    class KindDialogListener final : public ProgressCancelListener {
+    public:
+        explicit KindDialogListener(ServerRequestHandler& handler) : handler_(handler) {}
+        void onCancel(int32_t value) override;
+        void onSecond();
+        void onFurther();
+
+    private:
+        ServerRequestHandler& handler_;
+    };
+
     // What the last reply asked for and what tests read.
     RequestContinuation& ownContinuation() { return own_; }
+    KindDialogListener& kindDialogListener() { return kindDialogs_; }
+    bool gpsPromptKept() const { return gpsPromptKept_; }
     int32_t requestKind() const { return kind_; }
     void setRequestKind(int32_t kind) { kind_ = kind; }
     bool hasCurrentRequest() const { return current_.get() != nullptr; }
@@ -135,6 +161,7 @@ private:
 
     NavigatorCoreImpl& core_;
     OwnContinuation own_{*this};
+    KindDialogListener kindDialogs_{*this};
     RequestContinuation* continuation_ = &own_;
     int32_t kind_ = kKindStart;
     int32_t startValue_ = 0;
@@ -144,6 +171,7 @@ private:
     bool identityWasUnset_ = false;
     bool resend_ = false;
     bool screenDismissed_ = false;
+    bool gpsPromptKept_ = false;
     int32_t pendingChoice_ = 0;
     String pendingText_;
     std::vector<int32_t> idList_;

@@ -33,6 +33,7 @@
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
 #include "ui/HandlerBase.h"
+#include "ui/ScreenStack.h"
 #include "ui/UiComponent.h"
 
 namespace kelvor {
@@ -122,6 +123,16 @@ protected:
         ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
         handler.onAnswer(SharedRef<ServerMessage>(), SessionReply::kAnswerType, in,
                          static_cast<int32_t>(bytes.size()));
+    }
+
+    // The ids of the screens on the stack, from the bottom.
+    std::vector<int32_t> stackIds() const {
+        std::vector<int32_t> ids;
+        const ScreenStack& stack = *core->screenStack();
+        for (int32_t i = 0; i < stack.count(); ++i) {
+            ids.push_back(stack.screenAt(i)->screenId());
+        }
+        return ids;
     }
 
     FakeSysServices services;
@@ -434,6 +445,60 @@ TEST_F(ServerRequestHandlerTest, TheFirstStartFlagIsClearedAfterTheSession) {
         ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
         handler.ownContinuation().proceed();
         EXPECT_EQ(core->settings().value(23), text[0] != '\0' ? 0 : 1) << text;
+    }
+}
+
+// On a first start a device that offers a GPS set-up gets the prompt (screen 204) once the
+// session is through: after the choice when one is asked, beneath screen 213 when that shows.
+TEST_F(ServerRequestHandlerTest, AFirstStartOnADeviceWithAGpsSetupEndsOnThePrompt) {
+    struct Case {
+        const char* name;
+        const char* gpsText;
+        bool firstStart;  // settings tag 23 (configuration item 21 holds a text)
+        bool choice;      // configuration item 13
+        bool screen213;   // settings tag 19
+        std::vector<int32_t> stack;
+    };
+    const Case cases[] = {
+        {"prompt", "GPS set-up", true, false, false, {204}},
+        {"no set-up offered", "", true, false, false, {}},
+        {"not a first start", "GPS set-up", false, false, false, {}},
+        {"under screen 213", "GPS set-up", true, false, true, {204, 213}},
+        {"after the choice", "GPS set-up", true, true, false, {204}},
+    };
+    auto& config = const_cast<CustomizationDefaults&>(core->configuration());
+    ByteStream item(16);
+    ASSERT_EQ(item.writeString(String("GB--")), ByteStream::kOk);
+    ASSERT_TRUE(config.applyCustomizationItem(21, item));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.gpsChoiceText = String(c.gpsText);
+        setItem(13, c.choice ? 1 : 0);
+        core->settings().setValue(23, c.firstStart ? 1 : 0);
+        core->settings().setValue(19, c.screen213 ? 1 : 0);
+        ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
+        handler.ownContinuation().proceed();
+        if (c.choice) {
+            EXPECT_EQ(core->currentScreenId(), 4);
+            handler.onAnswer(0, 0);
+        }
+        EXPECT_EQ(stackIds(), c.stack);
+        EXPECT_FALSE(handler.gpsPromptKept());
+        core->cancelCurrentRequest();
+    }
+}
+
+TEST_F(ServerRequestHandlerTest, ThePromptsAnswerGoesBackAndOpensTheSetupOnlyWhenAccepted) {
+    ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
+    for (const bool accepted : {false, true}) {
+        core->resetScreens(false, false);
+        core->showComponent(215, &handler);
+        core->showComponent(ServerRequestHandler::kScreenGpsPrompt, &handler);
+        device.gpsSetupsOpened = 0;
+        handler.gpsPromptDecision(accepted);
+        EXPECT_EQ(stackIds(), std::vector<int32_t>{215}) << accepted;
+        EXPECT_EQ(core->currentScreenId(), 215) << accepted;
+        EXPECT_EQ(device.gpsSetupsOpened, accepted ? 1 : 0);
     }
 }
 
