@@ -127,8 +127,11 @@ void ServerReplyListener::onRequestFailed(const SharedRef<ServerMessage>& messag
 void ServerReplyListener::onIdentityFailed(int32_t code, const String& text) {
     if (reportErrors_) {
         RequestSender* sender = core_.requestSender();
-        if (sender != nullptr) {
+        if (!quietReports_ && sender != nullptr) {
             sender->reportError(code, text, kReportMs);
+        }
+        if (code == kCodeClearsMark) {
+            reportMark_ = false;
         }
     }
     tellError(currentCaller_, String(u""));

@@ -30,6 +30,8 @@ public:
     // The device is asked this often for its identity, this far apart.
     static constexpr int32_t kIdentityCalls = 10;
     static constexpr int32_t kIdentityWaitMs = 1000;
+    // The failure code of an identity request that clears the mark kept with the report bytes.
+    static constexpr int32_t kCodeClearsMark = 3;
     // How long a reported identity failure shows.
     static constexpr int32_t kReportMs = 6000;
     // How long a position without a validity of its own holds.
@@ -62,6 +64,15 @@ public:
                   int32_t length) override;
     void onRequestDone(const SharedRef<ServerMessage>& message) override;
 
+    // Kept beside the report-errors flag of the identity request: quiet keeps a failure that
+    // the caller allowed to be shown off the screen (the caller still hears of it); the mark
+    // is cleared by a reported failure of code 3. Nothing in the program sets them yet.
+    void setReportBytes(bool quiet, bool mark) {
+        quietReports_ = quiet;
+        reportMark_ = mark;
+    }
+    bool reportMark() const { return reportMark_; }
+
     bool hasCurrentRequest() const { return current_.get() != nullptr; }
     bool hasPointRequest() const { return point_.get() != nullptr; }
     bool hasAuditMessage() const { return audit_.get() != nullptr; }
@@ -84,6 +95,8 @@ private:
     SharedRef<ServerMessage> current_;
     LocationReplyListener* currentCaller_ = nullptr;
     bool reportErrors_ = false;
+    bool quietReports_ = false;
+    bool reportMark_ = false;
     // The point request (kept after its answer, until the next one) and its caller.
     SharedRef<ServerMessage> point_;
     LocationReplyListener* pointCaller_ = nullptr;

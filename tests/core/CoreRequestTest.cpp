@@ -228,17 +228,36 @@ TEST_F(CoreRequestTest, AnIdentityTakenWithoutAPositionHandsAnEmptyHolder) {
     EXPECT_FALSE(replies().hasCurrentRequest());
 }
 
-TEST_F(CoreRequestTest, AFailedIdentityIsShownOnlyWhenTheCallerAllows) {
-    for (const bool report : {false, true}) {
+TEST_F(CoreRequestTest, AFailedIdentityIsShownOnlyWhenTheCallerAllowsAndTheCoreIsNotQuiet) {
+    struct Case {
+        bool report;
+        bool quiet;
+        int32_t code;
+        bool shown;
+        bool markKept;
+    };
+    const Case cases[] = {
+        {false, false, -5, false, true}, {true, false, -5, true, true},
+        {true, true, -5, false, true},   {true, false, 3, true, false},
+        {true, true, 3, false, false},   {false, false, 3, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.report << c.quiet << " " << c.code);
+        (void)core->dismissProgress(true);  // the message of the row before
         log.clear();
+        replies().setReportBytes(c.quiet, true);
         Caller caller;
-        core->sendIdentityRequest(&caller, 50, report);
-        replies().onRequestFailed(lastQueued(), -5, String("HTTP error 500"));
+        core->sendIdentityRequest(&caller, 50, c.report);
+        replies().onRequestFailed(lastQueued(), c.code, String("HTTP error 500"));
         EXPECT_EQ(caller.calls, 1);
         EXPECT_TRUE(caller.failed);
         EXPECT_EQ(caller.error, "");
-        const bool shown = !log.empty() && log.back() == "progress [T58] 3 6000";
-        EXPECT_EQ(shown, report);
+        const bool shown = !log.empty() && log.back().rfind("progress ", 0) == 0;
+        EXPECT_EQ(shown, c.shown) << (log.empty() ? "" : log.back());
+        if (c.shown && c.code == -5) {
+            EXPECT_EQ(log.back(), "progress [T58] 3 6000");
+        }
+        EXPECT_EQ(replies().reportMark(), c.markKept);
     }
 }
 
