@@ -21,6 +21,7 @@
 #include "navigation/render/Renderer.h"
 #include "places/TextHistory.h"
 #include "screens/DialogModel.h"
+#include "screens/GuidancePanelScreen.h"
 #include "screens/MessageDialogScreen.h"
 #include "screens/ProgressScreen.h"
 #include "screens/SplashScreen.h"
@@ -139,6 +140,15 @@ ComponentFactories ComponentFactories::program() {
             impl->richLocationContext(), *impl->soundTable(), 0});
         session->attachMainLoop(loop);
         return session;
+    };
+    // The guidance screens 400 and 401 over the route session; none without one.
+    table.guidancePanel = [](int32_t layoutMode, NavigatorCore& core, int32_t id,
+                             HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* routeSession = dynamic_cast<RouteSession*>(handler);
+        if (routeSession == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<GuidancePanelScreen>(layoutMode, core, id, *routeSession);
     };
     table.handlerRow(405)->make = [](NavigatorCore& core, int32_t) -> std::unique_ptr<HandlerBase> {
         auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);

@@ -56,6 +56,9 @@ public:
     int32_t idleTimeMs() const override;
     int32_t reportPeriodMs() const override;
     int32_t mapOverlayMode() const override { return kMapOverlayMode; }
+    // The guidance screens 400 and 401 form a group of siblings: their turn-view and map-view
+    // commands switch between them.
+    bool siblingScreens() const override { return true; }
     std::array<int32_t, 2> lastPosition() const override;
     void storeLastPosition(int32_t latitude, int32_t longitude) override;
 

@@ -443,6 +443,12 @@ void GuidanceScreen::createCommands() {
     }
 }
 
+void GuidanceScreen::setSlot(int32_t index, Command* command) {
+    if (index >= 1 && index <= kSlotCount) {
+        slots_[static_cast<size_t>(index - 1)] = command;
+    }
+}
+
 int32_t GuidanceScreen::indexOfSlot(const Command* command) const {
     if (command == nullptr) {
         return 0;

@@ -241,6 +241,14 @@ public:
     Font* panelFont() const { return panelFont_; }
 
 protected:
+    // For a subclass that makes its own commands: command (borrowed; null empties the slot)
+    // acts as slot index, 1..14, when onCommand is handed it.
+    void setSlot(int32_t index, Command* command);
+    UiElement& mapAreaElement() { return mapArea_; }
+    // The width of the status images' column at the right, worked out at construction.
+    int32_t statusImageWidth() const { return statusWidth_; }
+    void repaintIfShown();
+
     GuidanceScreenContext context_;
     GuidanceLink& link_;
     NavStateRecord& state_;
@@ -254,7 +262,6 @@ private:
     void relabel(int32_t slot, int32_t textId);
     int32_t indexOfSlot(const Command* command) const;
     void runSlot(int32_t slot);
-    void repaintIfShown();
     void wrapInto(WrappedText& lines, const SharedString& text, Font* font, int32_t maxLines,
                   int32_t width);
     SharedString text(int32_t id) const;

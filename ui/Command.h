@@ -55,6 +55,7 @@ public:
     int32_t type() const { return type_; }
     void setType(int32_t type) { type_ = type; }
     int32_t priority() const { return priority_; }
+    void setPriority(int32_t priority) { priority_ = priority; }
     // Where a screen places the command (0, 1 or 2); 0 at construction.
     int32_t placement() const { return placement_; }
     void setPlacement(int32_t placement) { placement_ = placement; }
