@@ -233,6 +233,10 @@ public:
     void setTrafficBox(int32_t x, int32_t y, int32_t width, int32_t height);
     void setTrafficTexts(const SharedString& title, const SharedString& detail);
     const SharedRef<Image>& trafficBox() const { return trafficBox_; }
+    // Where the traffic box stands: x, y, width, height.
+    std::array<int32_t, 4> trafficBoxBounds() const {
+        return {trafficBoxX_, trafficBoxY_, trafficBoxWidth_, trafficBoxHeight_};
+    }
     const SharedRef<Image>& dataUnavailableImage() const { return dataUnavailableImage_; }
     Font* streetFont() const { return streetFont_; }
     Font* numberFont() const { return numberFont_; }

@@ -113,7 +113,7 @@ public:
 };
 
 class GuidancePanelFixture : public ::testing::Test {
-protected:
+public:
     static constexpr int32_t kScale = 96;
     static constexpr int32_t kFontHeight = 12;
     static constexpr int32_t kCharWidth = 7;
