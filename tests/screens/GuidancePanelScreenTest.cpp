@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "guidance/NavStateRecord.h"
 #include "tests/screens/GuidancePanelFixture.h"
 #include "ui/ImageElement.h"
 #include "ui/TextElement.h"
@@ -84,6 +85,16 @@ TEST_F(GuidancePanelScreenTest, CellSizeComesFromTheOverviewImage) {
     EXPECT_EQ(screen->optionsPanel().cell(0)->height(), Screen::kDefaultCellSize);
 }
 
+TEST_F(GuidancePanelScreenTest, AMissingRerouteImageLeavesAnEmptyElement) {
+    core.images.erase(Screen::kImageReroute);
+    const auto screen = shown(400);
+    EXPECT_EQ(screen->rerouteImage().width(), 0);
+    EXPECT_EQ(screen->rerouteImage().height(), 0);
+    link.state = 1;
+    screen->updateInstruments();
+    EXPECT_EQ(screen->centreX(), (screen->rerouteImage().bottom() + 240) / 2);
+}
+
 TEST_F(GuidancePanelScreenTest, RefreshSetsTheTrafficCellAgainOnlyWithTheOnlineConfiguration) {
     settings.online = true;
     const auto screen = make(400);
@@ -98,6 +109,17 @@ TEST_F(GuidancePanelScreenTest, RefreshSetsTheTrafficCellAgainOnlyWithTheOnlineC
     screen->refresh();
     EXPECT_EQ(cell->priority(), Screen::kImageTrafficListDisabled);
     EXPECT_FALSE(cell->isEnabled());
+    // Put into its cell again, the command's image is fetched again.
+    EXPECT_EQ(callsOf("getImageDefault").back(), "getImageDefault(245)");
+
+    settings.online = false;
+    const auto offline = make(400);
+    core.calls.clear();
+    offline->refresh();
+    for (const std::string& call : callsOf("getImageDefault")) {
+        EXPECT_NE(call, "getImageDefault(245)");
+        EXPECT_NE(call, "getImageDefault(244)");
+    }
 }
 
 // What choosing a cell on screen 400 or 401 does, with every traffic flag set.
@@ -243,6 +265,28 @@ TEST_F(GuidancePanelScreenTest, ElementsFollowTheGuidanceState) {
         EXPECT_EQ(!screen->rerouteImage().isHidden(), c.reroute);
         EXPECT_EQ(!screen->cornerElement().isHidden(), c.corner);
     }
+}
+
+// A change of guidance state refreshes every field; otherwise only what the record marks.
+TEST_F(GuidancePanelScreenTest, AllFieldsAfterAStateChangeElseTheRecordsChanges) {
+    const auto screen = shown(400);
+    NavStateRecord& record = session.displayState;
+    const SharedString before = screen->distanceText();
+    const SharedString widgetBefore = screen->instrument()->distanceText();
+    record.setNextManeuverDistance(500);
+    record.setRemainingDistance(2000);
+    record.clearChanges();
+    screen->updateInstruments();
+    EXPECT_TRUE(screen->distanceText() == before);
+    EXPECT_TRUE(screen->instrument()->distanceText() == widgetBefore);
+    link.state = 4;
+    screen->updateInstruments();
+    const SharedString at500 = screen->distanceText();
+    EXPECT_FALSE(at500 == before);
+    EXPECT_FALSE(screen->instrument()->distanceText() == widgetBefore);
+    record.setNextManeuverDistance(900);
+    screen->updateInstruments();
+    EXPECT_FALSE(screen->distanceText() == at500);
 }
 
 TEST_F(GuidancePanelScreenTest, CentreMovesOnlyWhileTheRerouteImageShows) {
