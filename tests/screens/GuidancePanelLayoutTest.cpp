@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "guidance/NavStateRecord.h"
+#include "navigation/InstrumentWidget.h"
 #include "tests/screens/GuidancePanelFixture.h"
 #include "ui/ImageElement.h"
 #include "ui/TextElement.h"
@@ -178,6 +180,22 @@ TEST_F(GuidanceSoftKeyBarTest, MenuImageByStateAndColours) {
         EXPECT_EQ(shownWidth(bar), c.width) << c.day << " " << c.state;
         EXPECT_FALSE(bar.menuPressed());
     }
+}
+
+TEST_F(GuidanceSoftKeyBarTest, TellsTheStatusPanelOfColoursAndChanges) {
+    const auto screen = shown(400);
+    GuidanceSoftKeyBar& bar = screen->softKeyBar();
+    const InstrumentWidget& status = *screen->instrument();
+    const int32_t dayBackground = status.backgroundColour();
+    bar.setDayColours(false);
+    EXPECT_NE(status.backgroundColour(), dayBackground);
+    bar.setDayColours(true);
+    EXPECT_EQ(status.backgroundColour(), dayBackground);
+
+    const SharedString before = status.distanceText();
+    session.displayState.setRemainingDistance(4000);
+    bar.updateStatus(NavStateRecord::kRemainingDistanceBit, false);
+    EXPECT_FALSE(status.distanceText() == before);
 }
 
 TEST_F(GuidanceSoftKeyBarTest, AMissingNightImageTakesItsDayImage) {
