@@ -1,0 +1,108 @@
+// The whole program in the test's process: the real core with the program's table of handlers
+// and screens, over HarnessServices on a temporary program root that holds the build's packs,
+// talking over loopback HTTP to a stand-in server of its own, driven on the real clock. The
+// settings make start-up show the start screen at once (the packs count as current), name the
+// server and switch the test drive on, as an installer would.
+//
+// A test acts as a user (keys, stylus taps, typed text), waits for screens with a time limit,
+// and reads what the user met: the ids of the screens made current in order, the texts drawn
+// on each, the prompts played, the server's request log and route turns. With
+// KELVOR_TEST_PNG_DIR set, the last picture of every screen made current is written there as
+// "screen-<id>.png".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/GlobalLock.h"
+#include "tests/support/FakeDeviceServices.h"
+#include "tests/support/app/HarnessServices.h"
+#include "tools/navserver/NavServer.h"
+
+namespace kelvor {
+
+class CurlTransfers;
+class NavigatorCoreImpl;
+class SchedulerDriver;
+
+class AppHarness {
+public:
+    static constexpr int32_t kWidth = 240;
+    static constexpr int32_t kHeight = 320;
+    static constexpr uint32_t kWorldSeed = 7;
+
+    // Starts the server and lays the root; nothing runs before start().
+    AppHarness();
+    ~AppHarness();
+    AppHarness(const AppHarness&) = delete;
+    AppHarness& operator=(const AppHarness&) = delete;
+
+    // Whether the root and the server are there; a failing fixture says why in setupError().
+    bool ready() const { return setupError_.empty(); }
+    const std::string& setupError() const { return setupError_; }
+    // Makes the core and initialises it: the start screen comes.
+    [[nodiscard]] bool start();
+
+    // The user's input, handed to the canvas as the window would (canvas key codes).
+    void press(int32_t key);
+    void release(int32_t key);
+    void key(int32_t key);
+    void tap(int32_t x, int32_t y);
+    // Types text into the focused, visible text box as the phone's edit control fills it;
+    // false when no box is being edited.
+    [[nodiscard]] bool type(const std::string& text);
+
+    // Runs the program until screen id is current (true) or timeoutMs of real time passed.
+    [[nodiscard]] bool waitForScreen(int32_t id, uint32_t timeoutMs);
+    // Runs until the server logged a request of type ("type=8") or the time passed.
+    [[nodiscard]] bool waitForRequest(const std::string& type, uint32_t timeoutMs);
+    // Runs until the program asked to end (true) or the time passed.
+    [[nodiscard]] bool waitForExit(uint32_t timeoutMs);
+    // Runs for ms of real time (to let a screen settle before reading it).
+    void runFor(uint32_t ms);
+
+    // The ids of the screens made current, in order (a screen again after another counts again).
+    const std::vector<int32_t>& screenIds() const { return screenIds_; }
+    int32_t currentScreenId() const;
+    // Every distinct text drawn while screen id was current, in the order first drawn.
+    std::vector<std::string> textsOn(int32_t id) const;
+    // The sound ids of every prompt played, in order.
+    std::vector<std::vector<int32_t>> prompts() const;
+    std::vector<std::string> requestLog() const { return server_.requestLog(); }
+    std::vector<std::vector<NavServer::Turn>> routeTurns() const { return server_.routeTurns(); }
+    NavServer& server() { return server_; }
+    NavigatorCoreImpl& core() { return *core_; }
+    HarnessServices& services() { return *services_; }
+    const std::string& root() const { return root_; }
+
+private:
+    bool runUntil(const std::function<bool()>& done, uint32_t timeoutMs);
+    // After each pass: a new current screen is recorded, the drawn texts are taken from the
+    // back buffer's log, and a new frame is written as the current screen's picture.
+    void observe();
+    bool layRoot();
+
+    std::string root_;
+    std::string setupError_;
+    NavServer server_;
+    int32_t port_ = -1;
+    FakeDeviceServices device_;
+    std::unique_ptr<HarnessServices> services_;
+    std::unique_ptr<NavigatorCoreImpl> core_;
+    std::unique_ptr<CurlTransfers> transfers_;
+    std::unique_ptr<SchedulerDriver> driver_;
+    GlobalLock lock_;
+    // Every prompt played, kept apart from the player, which the core owns.
+    std::shared_ptr<std::vector<std::vector<int32_t>>> prompts_;
+    std::vector<int32_t> screenIds_;
+    std::map<int32_t, std::vector<std::string>> texts_;
+    std::map<int32_t, std::set<std::string>> seenTexts_;
+    int32_t lastFlushes_ = 0;
+};
+
+}  // namespace kelvor
