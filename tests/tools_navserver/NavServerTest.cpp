@@ -33,6 +33,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1006,6 +1008,53 @@ TEST(NavServerTest, TheTurnsOfOnlyTheLastRoutesAreKept) {
     EXPECT_EQ(client.server.routeTurns(),
               (std::vector<std::vector<NavServer::Turn>>{asked[1], asked[2]}));
     EXPECT_NE(asked[0], asked[1]);
+}
+
+TEST(NavServerTest, TheLogFileNamesTheTurnsOfEachRoute) {
+    const CityWorld world(kSeed);
+    char pattern[] = "/tmp/kelvor-navlog-XXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ServerOptions options;
+    options.logFile = pattern;
+    std::vector<NavServer::Turn> turns;
+    {
+        Session client(options);
+        ASSERT_FALSE(client.startSession().empty());
+        ASSERT_TRUE(client
+                        .exchange(4, routeBody({world.streets()[0].name, 5},
+                                               {world.streets()[15].name, 130}))
+                        .done);
+        ASSERT_EQ(client.server.routeTurns().size(), 1u);
+        turns = client.server.routeTurns()[0];
+    }
+    ASSERT_FALSE(turns.empty());
+    std::ifstream file(pattern);
+    std::string expected = "turns=" + std::to_string(turns.size()) + "\n";
+    for (const NavServer::Turn& turn : turns) {
+        expected += "turn street=\"" + turn.street + "\" side=" + std::to_string(turn.side) +
+                    " x=" + std::to_string(turn.x) + " y=" + std::to_string(turn.y) +
+                    " remaining=" + std::to_string(turn.remainingM) + "\n";
+    }
+    std::string line;
+    std::string logged;
+    std::vector<std::string> requests;
+    while (std::getline(file, line)) {
+        if (line.rfind("route length=", 0) == 0) {
+            // The length reaches at least from the first turn to the end.
+            EXPECT_GE(std::atoi(line.c_str() + 13), turns.front().remainingM) << line;
+            logged += line.substr(line.find(' ', 13) + 1) + "\n";
+        } else if (line.rfind("turn ", 0) == 0) {
+            logged += line + "\n";
+        } else {
+            requests.push_back(line.substr(0, line.find(' ')));
+        }
+    }
+    std::remove(pattern);
+    EXPECT_EQ(logged, expected);
+    // The request lines stay as they were: the session, then the route.
+    EXPECT_EQ(requests, (std::vector<std::string>{"type=8", "type=4"}));
 }
 
 TEST(NavServerTest, PlainFetchAnswersOneTextThatTheClientsFetchReads) {

@@ -45,6 +45,15 @@ namespace kelvor {
 
 namespace {
 
+// The metres a route drives along its pieces.
+int64_t lengthOf(const std::vector<CityWorld::Piece>& pieces) {
+    int64_t metres = 0;
+    for (const CityWorld::Piece& piece : pieces) {
+        metres += std::abs(int64_t{piece.toAlong} - piece.fromAlong);
+    }
+    return metres;
+}
+
 // Message types the server reads, and the answer types it sends.
 enum MessageType : int32_t {
     kAddressSearch = 2,
@@ -299,7 +308,7 @@ struct NavServer::Impl {
     void expireSessions(int64_t now);
     // With the mutex held: keeps a route's turns, forgetting the oldest route's beyond
     // options.routeTurnsKept.
-    void keepTurns(std::vector<NavServer::Turn> routeTurns);
+    void keepTurns(std::vector<NavServer::Turn> routeTurns, int64_t lengthM);
     // With the mutex held: a new session id, kept as used now; the session unused the
     // longest goes when options.maxSessions are kept already.
     std::string newSession(int64_t now);
@@ -383,7 +392,17 @@ int64_t NavServer::Impl::nowMs() const {
         .count();
 }
 
-void NavServer::Impl::keepTurns(std::vector<NavServer::Turn> routeTurns) {
+void NavServer::Impl::keepTurns(std::vector<NavServer::Turn> routeTurns, int64_t lengthM) {
+    if (!options.logFile.empty()) {
+        // The log file also gives the route's length and names each of its turns, for a run in
+        // another process to check what it announced against.
+        std::ofstream file(options.logFile, std::ios::app);
+        file << "route length=" << lengthM << " turns=" << routeTurns.size() << '\n';
+        for (const NavServer::Turn& turn : routeTurns) {
+            file << "turn street=\"" << turn.street << "\" side=" << turn.side << " x=" << turn.x
+                 << " y=" << turn.y << " remaining=" << turn.remainingM << '\n';
+        }
+    }
     turns.push_back(std::move(routeTurns));
     while (turns.size() > options.routeTurnsKept) turns.pop_front();
 }
@@ -662,7 +681,7 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
             drive->second.origin = offered->origin;
             drive->second.pieces = pieces;
             drive->second.offer.clear();  // an alternative was chosen: the offer is over
-            keepTurns(turnsOf(world, pieces));
+            keepTurns(turnsOf(world, pieces), lengthOf(pieces));
         }
         Outcome outcome = routeAnswers(pieces);
         outcome.note = " route=" + std::to_string(request.routeId);
@@ -710,7 +729,7 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
         offering = options.traffic && request.trafficMode != 0 && request.kind == 0 &&
                    offerAlternatives(drive, origin, offer);
         if (!offering) {
-            keepTurns(turnsOf(world, pieces));
+            keepTurns(turnsOf(world, pieces), lengthOf(pieces));
         }
     }
     if (!offering) {

@@ -19,7 +19,10 @@ struct ServerOptions {
     std::string resFolder;  // the packs of the resource sync; empty: none
     std::string newerPack;  // a pack handed out with a newer version
     std::string errorPack;  // a pack answered with an error entry in place of its files
-    std::string logFile;    // request log lines are also appended here when set
+    // When set, request log lines are also appended here, and before a route's request line
+    // "route length=M turns=N", then one line per turn of the route:
+    // turn street="NAME" side=S x=X y=Y remaining=M (as Turn).
+    std::string logFile;
 
     // What the server keeps in memory, so that a long run holds no more than a short one: the
     // last logLines lines of its request log, the turns of the last routeTurnsKept routes it
