@@ -15,6 +15,8 @@
 #include "guidance/NavSession.h"
 #include "navigation/ItineraryHandler.h"
 #include "navigation/NavigationHandler.h"
+#include "navigation/RoutePlanController.h"
+#include "navigation/RoutePlanScreen.h"
 #include "navigation/RouteSession.h"
 #include "navigation/TrafficRoutesController.h"
 #include "navigation/TrafficRoutesScreen.h"
@@ -174,6 +176,17 @@ ComponentFactories ComponentFactories::program() {
             NavigationHandler::Parts{core, *impl->navSession(), *impl->writableNavigationSettings(),
                                      impl->netConfig(), impl->richLocationContext(), id});
     };
+    // The route planning controller works on the core's navigation session and settings
+    // reader; screen 300 shows the controller it is made for.
+    table.handlerRow(300)->make = [](NavigatorCore& core, int32_t) -> std::unique_ptr<HandlerBase> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        if (impl == nullptr || impl->navSession() == nullptr ||
+            impl->writableNavigationSettings() == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<RoutePlanController>(core, *impl->navSession(),
+                                                     *impl->writableNavigationSettings());
+    };
     // The dialog model over the core's settings reader and logos, then screens 3 and 2 over
     // it, and the start screen; a core without them (a test's) has none.
     table.commonHandler = [](NavigatorCore& core, int32_t) -> std::unique_ptr<HandlerBase> {
@@ -224,6 +237,14 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<TrafficRoutesScreen>(core, *offer);
+    };
+    table.screenRow(RoutePlanScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* controller = dynamic_cast<RoutePlanController*>(handler);
+        if (controller == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<RoutePlanScreen>(core, *controller, controller->settings());
     };
     // The developer settings carry out their actions through the home handler.
     table.screenRow(DeveloperSettingsScreen::kScreenId)->make =

@@ -49,6 +49,19 @@ bool CoreNavigationSettings::connectionChoiceEnabled() const {
 
 bool CoreNavigationSettings::routeSessionFlag() const { return settings_.sessionFlag(); }
 
+bool CoreNavigationSettings::routeOptionsOffered() const { return config_.flag(kItemRouteOptions); }
+
+// The one option byte that no other screen reads; its default shows the command.
+bool CoreNavigationSettings::driveFromOffered() const { return config_.flag(kItemDriveFrom); }
+
+bool CoreNavigationSettings::sendBySmsEnabled() const {
+    return config_.flag(CustomizationDefaults::kItemLocationMessaging) && kSmsSendCommands;
+}
+
+int32_t CoreNavigationSettings::routeParamsTextId() const {
+    return settings_.getRouteParamsTextId();
+}
+
 int32_t CoreNavigationSettings::idleTimeMs() const { return config_.value(kItemIdleTime); }
 
 int32_t CoreNavigationSettings::reportPeriodMs() const {

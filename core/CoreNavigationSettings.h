@@ -28,6 +28,11 @@ public:
     // Configuration items.
     static constexpr int32_t kItemOnline = 2;
     static constexpr int32_t kItemIdleTime = 77;
+    static constexpr int32_t kItemRouteOptions = 6;
+    static constexpr int32_t kItemDriveFrom = 30;
+    // The send-by-SMS commands follow location messaging alone: no configuration item
+    // switches them separately.
+    static constexpr bool kSmsSendCommands = true;
     // The display choice of the guidance screen that shows the map (text 400 "Map").
     static constexpr int32_t kMapChoiceText = 400;
     static constexpr int32_t kMapView = 1;
@@ -87,6 +92,12 @@ public:
     // Tag 29, the one user flag that allows the stored position.
     bool storedPositionOption() const override;
     String applicationName() const override;
+    // Configuration items 6 and 30 and the location messaging item; no item carries a
+    // separate switch for the send commands (kSmsSendCommands).
+    bool routeOptionsOffered() const override;
+    bool driveFromOffered() const override;
+    bool sendBySmsEnabled() const override;
+    int32_t routeParamsTextId() const override;
 
     static constexpr int32_t kTagTrafficFeature = 37;
     static constexpr int32_t kTagTrafficDetail = 38;

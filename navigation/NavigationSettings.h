@@ -97,6 +97,14 @@ public:
     virtual String applicationName() const { return String(); }
     // The guidance screens add the canvas' confirm command before their own.
     virtual bool sharedConfirmCommand() const { return false; }
+    // What the route planning screen reads. The configuration offers route options 4 to 6.
+    virtual bool routeOptionsOffered() const { return true; }
+    // The configuration's option byte that shows the route planning screen's "Drive from".
+    virtual bool driveFromOffered() const { return true; }
+    // Places may be sent by SMS: location messaging is configured and its send commands too.
+    virtual bool sendBySmsEnabled() const { return true; }
+    // The label of the route options row: 440 without route parameters, else 457.
+    virtual int32_t routeParamsTextId() const { return 440; }
 };
 
 }  // namespace kelvor

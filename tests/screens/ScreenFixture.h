@@ -25,8 +25,15 @@ public:
     bool connectionChoice = false;
     bool routeSession = false;
 
+    bool driveFrom = true;
+    bool sendBySms = true;
+    int32_t routeParamsText = 440;
+
     bool connectionChoiceEnabled() const override { return connectionChoice; }
     bool routeSessionFlag() const override { return routeSession; }
+    bool driveFromOffered() const override { return driveFrom; }
+    bool sendBySmsEnabled() const override { return sendBySms; }
+    int32_t routeParamsTextId() const override { return routeParamsText; }
 
     int32_t unitSetting() const override { return 0; }
     int32_t keepBacklight() const override { return 0; }

@@ -492,7 +492,7 @@ void FakeCore::saveTextHistory(int32_t first, int32_t second) {
 
 void FakeCore::positionStateText(String& out) {
     record("positionStateText", {});
-    out = String(u"");
+    out = positionState;
 }
 
 void FakeCore::positionStateLine(String& out, const Location&, bool singleLine) {

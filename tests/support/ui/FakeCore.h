@@ -86,6 +86,8 @@ public:
     std::map<std::string, UiComponent*> namedScreens;
     bool exiting = false;
     bool currentFix = false;
+    // What positionStateText answers.
+    String positionState = String(u"");
     bool connectionChosen = false;
     int32_t soundAnswer = 1;
     int32_t saveSettingsMs = 0;

@@ -1,0 +1,243 @@
+#include "navigation/RoutePlanScreen.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/navigation/RoutePlanFixture.h"
+#include "tests/support/FakeImage.h"
+#include "tests/support/RecordingGraphics.h"
+#include "ui/Command.h"
+#include "ui/ListItem.h"
+#include "ui/SysCanvas.h"
+
+namespace kelvor::test {
+namespace {
+
+using Screen = RoutePlanScreen;
+
+struct ScreenRig : RoutePlanFixture {
+    explicit ScreenRig(bool build = true) {
+        core.components[Screen::kScreenId] = &screen;
+        if (build) {
+            screen.init();
+        }
+        core.calls.clear();
+    }
+    // What the core's show does: on the stack, then shown.
+    void show() {
+        core.showScreen(&screen);
+        screen.show();
+    }
+    void command(Screen::CommandSlot slot) { screen.dispatchCommand(screen.commandOf(slot)); }
+    std::string label(const Command* command) const { return utf8(command->label()); }
+
+    Screen screen{core, controller, settings};
+};
+
+TEST(RoutePlanScreen, AFreshShowPlansFromTheCurrentPosition) {
+    ScreenRig f;
+    f.session.origin = f.place(1, "Station Road");
+    f.show();
+    EXPECT_EQ(f.session.origin.get(), f.session.startLocation.get());
+    EXPECT_EQ(f.screen.focusedItem(), f.screen.row(Screen::kRowDrive));
+}
+
+// The start point chosen for "Drive from" (or for the drive command) is the origin when the
+// planning resumes, even though screen 300 is shown again on the way.
+TEST(RoutePlanScreen, TheChosenStartPointSurvivesTheScreenShownAgain) {
+    const struct {
+        Screen::CommandSlot slot;
+        int32_t reason;
+        int32_t flag;
+        int32_t code;
+        const char* planned;
+    } cases[] = {
+        {Screen::kDriveFrom, 4, 0, RoutePlanController::kCodeDriveFrom,
+         "beginRoutePlanningConfirmed(2,0)\n"},
+        {Screen::kDrive, 2, 1, RoutePlanController::kCodeGuidanceStart,
+         "beginRoutePlanningConfirmed(2,1)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ScreenRig f;
+        f.core.currentFix = false;
+        f.session.destination = f.place(1, "Mill Lane");
+        f.show();
+        f.core.calls.clear();
+        f.command(c.slot);
+        EXPECT_EQ(f.takeCalls(), "beginRoutePlanningConfirmed(" + std::to_string(c.reason) + "," +
+                                     std::to_string(c.flag) + ")\n");
+        // The core's planning: screen 300 on the stack, then the question.
+        f.show();
+        ASSERT_EQ(f.controller.confirmStart(c.reason, c.flag), 0);
+        EXPECT_EQ(f.controller.pendingCode(), c.code);
+        const SharedRef<Location> start = f.place(1, "Station Road");
+        f.core.calls.clear();
+        f.controller.onLocationChosen(start);
+        EXPECT_EQ(f.takeCalls(), c.planned);
+        f.show();
+        EXPECT_EQ(f.session.origin.get(), start.get());
+        EXPECT_EQ(f.controller.confirmStart(2, c.flag), 1);
+        EXPECT_EQ(f.session.origin.get(), start.get());
+        // Back, and a fresh entry starts from the current position again.
+        f.screen.goBack();
+        f.show();
+        EXPECT_EQ(f.session.origin.get(), f.session.startLocation.get());
+    }
+}
+
+TEST(RoutePlanScreen, RowsStartTheirActions) {
+    const struct {
+        int32_t row;
+        bool position;
+        const char* calls;
+    } cases[] = {
+        {Screen::kRowDestination, true, "openAddressSearch(0)\n"},
+        {Screen::kRowDrive, true, "beginRoutePlanningConfirmed(2,0)\n"},
+        {Screen::kRowDrive, false, "beginRoutePlanningConfirmed(0,0)\n"},
+        {Screen::kRowOptions, true, "beginRoutePlanningConfirmed(1,0)\n"},
+        {Screen::kRowMap, true, "navigateTo(place)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " position " << c.position);
+        ScreenRig f;
+        f.session.destination = f.place(1, "Mill Lane");
+        f.source->available = c.position;
+        f.show();
+        f.core.calls.clear();
+        f.screen.onItemActivated(f.screen.row(c.row), 0);
+        EXPECT_EQ(f.takeCalls(), c.calls);
+    }
+}
+
+TEST(RoutePlanScreen, CommandsAreFoundByIdentity) {
+    const struct {
+        Screen::CommandSlot slot;
+        const char* label;
+        const char* calls;
+    } cases[] = {
+        {Screen::kItinerary, "Itinerary", "beginRoutePlanningConfirmed(0,0)\n"},
+        {Screen::kPreview, "Preview", "beginRoutePlanningConfirmed(3,0)\n"},
+        {Screen::kShowOnMap, "Show on map", "navigateTo(place)\n"},
+        {Screen::kNearby, "Nearby", "showPlaceResults(place,0)\n"},
+        {Screen::kSendSms, "Send by SMS", "sendLocationSms(place,\"\",\"\")\n"},
+        {Screen::kStore, "Save", "editAddressBookEntry(place,300)\n"},
+        {Screen::kDrive, "Drive from here", "beginRoutePlanningConfirmed(2,1)\n"},
+        {Screen::kDriveFrom, "Drive from", "beginRoutePlanningConfirmed(4,0)\n"},
+    };
+    ScreenRig f;
+    f.session.destination = f.place(1, "Mill Lane");
+    ASSERT_EQ(f.screen.commandCount(), 9);
+    EXPECT_EQ(f.screen.commandAt(0), f.canvas.command(SysCanvas::kOk));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.label);
+        Command* command = f.screen.commandOf(c.slot);
+        EXPECT_EQ(f.screen.commandAt(static_cast<int32_t>(i) + 1), command);
+        EXPECT_EQ(f.label(command), c.label);
+        EXPECT_EQ(command->type(), Screen::kCommandType);
+        EXPECT_EQ(command->priority(), Screen::kCommandPriority);
+        f.core.calls.clear();
+        f.screen.dispatchCommand(command);
+        EXPECT_EQ(f.takeCalls(), c.calls);
+    }
+    // A command of another screen does nothing here.
+    Command stranger(String("Itinerary"), Screen::kCommandType, Screen::kCommandPriority);
+    f.core.calls.clear();
+    f.screen.dispatchCommand(&stranger);
+    EXPECT_EQ(f.takeCalls(), "");
+}
+
+TEST(RoutePlanScreen, WithoutSmsSendingTheSendCommandIsNotOffered) {
+    ScreenRig f(false);
+    f.settings.sendBySms = false;
+    f.screen.init();
+    ASSERT_EQ(f.screen.commandCount(), 8);
+    for (int32_t i = 0; i < f.screen.commandCount(); ++i) {
+        EXPECT_NE(f.screen.commandAt(i), f.screen.commandOf(Screen::kSendSms));
+    }
+}
+
+TEST(RoutePlanScreen, DriveFromFollowsTheConfiguration) {
+    for (const bool offered : {true, false}) {
+        ScreenRig f;
+        f.settings.driveFrom = offered;
+        f.show();
+        EXPECT_EQ(f.screen.commandOf(Screen::kDriveFrom)->isShown(), offered);
+    }
+}
+
+TEST(RoutePlanScreen, TheDestinationRowShowsLabelAndLine) {
+    ScreenRig f;
+    f.settings.routeParamsText = 457;
+    f.session.destination = f.place(1, "Mill Lane");
+    f.show();
+    const std::string label = utf8(f.screen.row(Screen::kRowDestination)->getLabel());
+    EXPECT_EQ(label.substr(label.size() - 10), "\nMill Lane") << label;
+    EXPECT_EQ(utf8(f.screen.row(Screen::kRowOptions)->getLabel()), "Preferences set");
+    EXPECT_EQ(f.screen.itemCount(), Screen::kRowCount);
+}
+
+// The strip's pair of image and text is centred: x = (width - text - gap - image) / 2 with a
+// text of 13 characters of 6 pixels, the gap (4 x 96 + 50) / 100 = 4 and an image 16 wide:
+// (240 - 78 - 4 - 16) / 2 = 71. The pair ends at 240 - 71 = 169; right to left the image and
+// the text change ends.
+TEST(RoutePlanScreen, TheHeaderStripCentresImageAndText) {
+    const struct {
+        bool leftToRight;
+        const char* image;
+        const char* text;
+    } cases[] = {
+        {true, "drawImage(16,12,71,8,6)", "drawString(\"GPS searching\",169,8,10)"},
+        {false, "drawImage(16,12,169,8,10)", "drawString(\"GPS searching\",71,8,6)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leftToRight);
+        ScreenRig f(false);
+        for (int32_t id = 0; id < 100; ++id) {
+            f.core.images[id] = SharedRef<Image>(std::make_unique<FakeImage>(16, 12));
+        }
+        f.core.config.leftToRight = c.leftToRight;
+        f.core.positionState = String("GPS searching");
+        f.screen.init();
+        f.show();
+        ASSERT_EQ(f.screen.stripX(), 71);
+        RecordingGraphics g(240, 320);
+        f.screen.paintHeaderStrip(g);
+        const std::string log = g.logText();
+        EXPECT_NE(log.find(c.image), std::string::npos) << log;
+        EXPECT_NE(log.find(c.text), std::string::npos) << log;
+    }
+}
+
+TEST(RoutePlanScreen, TheStripRepaintsOnlyWhenThePositionStateChanges) {
+    ScreenRig f;
+    f.show();
+    f.screen.onForwardedEvent(0, 0);
+    const int32_t first = f.screen.repaints();
+    f.screen.onForwardedEvent(0, 0);
+    EXPECT_EQ(f.screen.repaints(), first);
+    f.core.currentFix = true;
+    f.screen.onForwardedEvent(0, 0);
+    EXPECT_EQ(f.screen.repaints(), first + 1);
+    f.screen.onForwardedEvent(0, 0);
+    EXPECT_EQ(f.screen.repaints(), first + 1);
+}
+
+TEST(RoutePlanScreen, BackDropsTheTargetAndTheQuestion) {
+    ScreenRig f;
+    f.session.destination = f.place(1, "Mill Lane");
+    f.show();
+    ASSERT_EQ(f.controller.confirmStart(0, 0), 0);
+    f.core.calls.clear();
+    f.screen.goBack();
+    EXPECT_FALSE(f.controller.answerPending());
+    EXPECT_EQ(f.session.destination->kind, Location::kKindUnknown);
+    EXPECT_EQ(f.session.origin.get(), f.session.startLocation.get());
+    EXPECT_EQ(f.takeCalls(), "goBack(1)\n");
+}
+
+}  // namespace
+}  // namespace kelvor::test
