@@ -239,5 +239,24 @@ TEST(RoutePlanScreen, BackDropsTheTargetAndTheQuestion) {
     EXPECT_EQ(f.takeCalls(), "goBack(1)\n");
 }
 
+TEST(RoutePlanScreen, ThePictureShowsTitleStripAndRows) {
+    ScreenRig f(false);
+    for (int32_t id = 0; id < 100; ++id) {
+        f.core.images[id] = SharedRef<Image>(std::make_unique<FakeImage>(16, 12));
+    }
+    f.core.positionState = String("GPS searching");
+    f.screen.init();
+    f.session.destination = f.place(1, "Mill Lane");
+    f.show();
+    RecordingGraphics g(240, 320);
+    f.screen.paint(g);
+    const std::string drawn = g.logText();
+    for (const char* shown : {"\"To\"", "\"GPS searching\"", "\"Mill Lane\"", "\"Drive\"",
+                              "\"No preferences\"", "\"Map\""}) {
+        EXPECT_NE(drawn.find(shown), std::string::npos) << shown << " in " << drawn;
+    }
+    EXPECT_TRUE(g.writePngIfAsked("route_plan_screen"));
+}
+
 }  // namespace
 }  // namespace kelvor::test
