@@ -470,6 +470,26 @@ TEST_F(WinUserTest, KeysReachTheFocusWindowAndTranslateAsAKeyboardTypes) {
     }
 }
 
+TEST_F(WinUserTest, ATopLevelWindowShownWithNoneInTheForegroundTakesTheKeys) {
+    ASSERT_EQ(GetForegroundWindow(), nullptr);
+    const HWND first = keep(MessageRecorder::makeTopLevel(0));
+    EXPECT_EQ(GetForegroundWindow(), nullptr);  // made hidden: not active yet
+    ShowWindow(first, SW_SHOW);
+    EXPECT_EQ(GetForegroundWindow(), first);
+    // A second one shown later leaves the first in the foreground.
+    const HWND second = keep(MessageRecorder::makeTopLevel(0));
+    ShowWindow(second, SW_SHOW);
+    EXPECT_EQ(GetForegroundWindow(), first);
+    MessageRecorder::pump();
+    MessageRecorder::instance().clear();
+    WindowInput::key(VK_F1, true, false);
+    WindowInput::key(VK_F1, false, false);
+    MessageRecorder::pump();
+    const auto downs = MessageRecorder::instance().seen(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].window, first);
+}
+
 TEST_F(WinUserTest, RedrawWithoutAWindowRepaintsEveryTopLevelWindow) {
     const HWND first = keep(MessageRecorder::makeTopLevel());
     const HWND second = keep(MessageRecorder::makeTopLevel());

@@ -363,6 +363,12 @@ BOOL WindowManager::show(HWND window, int command) {
             invalidateLocked(*parent, &found->rect, true);
         }
         topLevel = found->parent == nullptr;
+        // Showing activates a top-level window: with none in the foreground it becomes the
+        // foreground window, which the keys reach while no window holds the focus (a program
+        // that never sets a focus still hears its keys, as on the phone).
+        if (now && topLevel && findLocked(foreground_) == nullptr) {
+            foreground_ = window;
+        }
     }
     if (topLevel) {
         topLevelChanged(window);
