@@ -288,13 +288,19 @@ void WinApplication::handleKey(UINT message, WPARAM wParam, LPARAM lParam) {
     if (code == kNoKey) {
         return;
     }
+    // Soft keys and back act on their release: the press comes right before it, and their
+    // key-down gives none (a second press would choose the command again, on whatever screen
+    // the first choice opened).
+    const bool onRelease = code == SysCanvas::kKeyLeftSoft || code == SysCanvas::kKeyRightSoft ||
+                           code == SysCanvas::kKeyBack;
     bool needsPass = false;
     if (message == WM_KEYDOWN) {
+        if (onRelease) {
+            return;
+        }
         needsPass = canvas_->keyPressed(code);
     } else if (message == WM_KEYUP) {
-        // Soft keys and back act on their release: the press comes right before it.
-        if (code == SysCanvas::kKeyLeftSoft || code == SysCanvas::kKeyRightSoft ||
-            code == SysCanvas::kKeyBack) {
+        if (onRelease) {
             (void)canvas_->keyPressed(code);
         }
         needsPass = canvas_->keyReleased(code);

@@ -117,16 +117,18 @@ TEST_F(WinApplicationTest, EveryVirtualKeyRowAndSomeIgnoredKeys) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
         EXPECT_EQ(WinApplication::translateKey(row.key), row.code);
+        // Soft keys and back act on their release, which the press comes right before: their
+        // key-down gives nothing, so that one stroke chooses its command once.
+        const bool onRelease = row.code == 2 || row.code == 3 || row.code == 9;
         EXPECT_EQ(send(WM_KEYDOWN, row.key), 1);
+        const std::string code = std::to_string(row.code);
+        EXPECT_EQ(canvas_->take(), row.code == WinApplication::kNoKey || onRelease
+                                       ? ""
+                                       : "keyPressed(" + code + ")\n");
         EXPECT_EQ(send(WM_KEYUP, row.key, kReleaseFlags), 1);
         std::string expected;
         if (row.code != WinApplication::kNoKey) {
-            const std::string code = std::to_string(row.code);
-            expected = "keyPressed(" + code + ")\n";
-            // Soft keys and back act on their release, which the press comes right before.
-            if (row.code == 2 || row.code == 3 || row.code == 9) {
-                expected += "keyPressed(" + code + ")\n";
-            }
+            expected = onRelease ? "keyPressed(" + code + ")\n" : "";
             expected += "keyReleased(" + code + ")\n";
         }
         EXPECT_EQ(canvas_->take(), expected);
