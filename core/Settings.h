@@ -141,6 +141,13 @@ public:
     // Sets the identity that the server handed out; the caller saves it (saveRmsId).
     void setRegistration(int32_t high, int32_t low, const String& text);
 
+    // The device's IMEI and IMSI as its identity query last found them; null until then. Kept
+    // in memory only: setting them does not mark the settings changed.
+    const String& imei() const { return imei_; }
+    void setImei(const String& imei) { imei_ = imei; }
+    const String& imsi() const { return imsi_; }
+    void setImsi(const String& imsi) { imsi_ = imsi; }
+
     bool isDirty() const { return dirty_ != 0; }
     void markDirty() { dirty_ = 1; }
 
@@ -188,6 +195,8 @@ private:
     int32_t idHigh_ = -1;
     int32_t idLow_ = -1;
     String idText_;
+    String imei_;
+    String imsi_;
 
     int32_t values_[kTagCount] = {};
     String texts_[kTagCount];

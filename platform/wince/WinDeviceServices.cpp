@@ -4,8 +4,12 @@
 #include <windows.h>
 
 #include <array>
+#include <string>
 
+#include "core/Settings.h"
 #include "core/api/NavigatorCore.h"
+#include "platform/wince/CellularLine.h"
+#include "platform/wince/RilCellInfo.h"
 #include "platform/wince/WinApplication.h"
 #include "platform/wince/WinSysServices.h"
 #include "position/GpsReader.h"
@@ -22,6 +26,22 @@ String boundedText(const char16_t* units, size_t capacity) {
         ++length;
     }
     return length == 0 ? String(u"") : String(units, 0, static_cast<int32_t>(length));
+}
+
+// Registration states that leave the subscriber without a usable network.
+constexpr DWORD kNoSubscriberStates = LINEREGSTATUS_UNKNOWN | LINEREGSTATUS_DENIED |
+                                      LINEREGSTATUS_UNREGISTERED | LINEREGSTATUS_DIGITAL |
+                                      LINEREGSTATUS_ANALOG;
+
+std::u16string unitsOf(const String& text) {
+    return text.isNull() ? std::u16string()
+                         : std::u16string(text.chars(), static_cast<size_t>(text.length()));
+}
+
+Settings* coreSettings() {
+    WinApplication* application = WinApplication::current();
+    NavigatorCore* core = application == nullptr ? nullptr : application->core();
+    return core == nullptr ? nullptr : &core->settings();
 }
 
 MEMORYSTATUS memoryStatus() {
@@ -83,9 +103,13 @@ std::unique_ptr<PositionSource> WinDeviceServices::CreateGpsReader() {
 
 void WinDeviceServices::OpenGpsSetup() { services_.notAvailable("OpenGpsSetup"); }
 
-uint32_t WinDeviceServices::GetTotalMemory() { return memoryStatus().dwTotalPhys; }
+uint32_t WinDeviceServices::GetTotalMemory() {
+    return static_cast<uint32_t>(memoryStatus().dwTotalPhys);
+}
 
-uint32_t WinDeviceServices::GetFreeMemory() { return memoryStatus().dwAvailPhys; }
+uint32_t WinDeviceServices::GetFreeMemory() {
+    return static_cast<uint32_t>(memoryStatus().dwAvailPhys);
+}
 
 void WinDeviceServices::OpenUrlAndExit(const String& url) {
     (void)services_.OpenUrl(url);
@@ -122,6 +146,78 @@ int32_t WinDeviceServices::GetDisplayDpi() {
     const int32_t dpi = (GetDeviceCaps(dc, LOGPIXELSX) + GetDeviceCaps(dc, LOGPIXELSY)) / 2;
     ReleaseDC(window, dc);
     return dpi;
+}
+
+void WinDeviceServices::setBacklightOn(bool on) {
+    if (on) {
+        backlight_.turnOn();
+    } else {
+        backlight_.turnOff();
+    }
+}
+
+std::vector<DeviceEntry> WinDeviceServices::GetIdentityEntries() {
+    const bool subscriber = HasSubscriberNumber();
+    std::vector<DeviceEntry> entries;
+    {
+        CellularLine session(u"ExTapi_Lib");
+        DWORD device = 0;
+        if (session.findLineDevice(device)) {
+            const String number = session.addressText(device);
+            if (number.length() > 0) {
+                entries.push_back({5, number});
+                entries.push_back({12, number});
+            }
+        }
+    }
+    CellularLine line(u"Navigator");
+    String serial;
+    String imsi;
+    if (!line.open() || !line.readGeneralInfo(serial, imsi)) {
+        return entries;
+    }
+    Settings* settings = coreSettings();
+    if (serial.length() > 0) {
+        entries.push_back({7, serial});
+        if (settings != nullptr) {
+            settings->setImei(serial);
+        }
+    }
+    if (imsi.length() > 0) {
+        entries.push_back({static_cast<uint8_t>(subscriber ? 9 : 10), imsi});
+        if (subscriber && settings != nullptr) {
+            settings->setImsi(imsi);
+        }
+    }
+    return entries;
+}
+
+bool WinDeviceServices::HasSubscriberNumber() {
+    CellularLine line(u"Navigator");
+    DWORD state = 0;
+    if (!line.open() || !line.readRegistrationState(state)) {
+        return true;
+    }
+    return (state & kNoSubscriberStates) == 0;
+}
+
+bool WinDeviceServices::QueryCellularName(const String& number) {
+    HMODULE cellcore = LoadLibraryW(u"cellcore.dll");
+    if (cellcore == nullptr) {
+        return false;
+    }
+    const auto call = reinterpret_cast<TapiRequestMakeCallProc>(reinterpret_cast<void (*)()>(
+        GetProcAddress(cellcore, reinterpret_cast<LPCSTR>(
+                                     static_cast<uintptr_t>(kTapiRequestMakeCallOrdinal)))));
+    const std::u16string units = unitsOf(number);
+    const bool placed = call != nullptr && call(units.c_str(), nullptr, nullptr, nullptr) == 0;
+    FreeLibrary(cellcore);
+    return placed;
+}
+
+bool WinDeviceServices::GetCellInfo(CellTexts& texts) {
+    RilCellInfo cellInfo;
+    return cellInfo.query(texts);
 }
 
 int32_t WinDeviceServices::languageIndexOf(uint16_t primaryLanguage) {

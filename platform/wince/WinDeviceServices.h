@@ -1,13 +1,15 @@
 // The device services on the phone: platform and device names, the maker's information,
-// memory, language, sound format, the input-panel button, the display's dots per inch and the
-// configured GPS reader. Identity, cell information and the backlight are not wired to the
-// phone yet: they answer an empty list, false and nothing.
+// memory, language, sound format, the input-panel button, the display's dots per inch, the
+// configured GPS reader, the backlight keep-alive, the identity from the telephony of the
+// "Cellular Line" device, calls placed through the phone and the cell tower from the radio
+// interface layer.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/PositionSource.h"
 #include "platform/DeviceServices.h"
+#include "platform/wince/BacklightKeepAlive.h"
 
 namespace kelvor {
 
@@ -25,8 +27,10 @@ public:
     String GetPlatformName() override;
     String ReadDeviceName() override;
     String GetSystemParameter() override;
-    void setBacklightOn(bool on) override { (void)on; }
-    std::vector<DeviceEntry> GetIdentityEntries() override { return {}; }
+    void setBacklightOn(bool on) override;
+    // The own number (kinds 5 and 12), the IMEI (7) and the IMSI (9 when the subscriber is
+    // registered, else 10); the IMEI, and the registered IMSI, also go to the core's settings.
+    std::vector<DeviceEntry> GetIdentityEntries() override;
     std::vector<DeviceEntry> GetSoundFormat() override;
     std::unique_ptr<PositionSource> CreateGpsReader() override;
     // No GPS source screen is offered yet: no choice text, and the setup only logs.
@@ -34,10 +38,7 @@ public:
     void OpenGpsSetup() override;
     uint32_t GetTotalMemory() override;
     uint32_t GetFreeMemory() override;
-    bool QueryCellularName(const String& number) override {
-        (void)number;
-        return false;
-    }
+    bool QueryCellularName(const String& number) override;
     void OpenUrlAndExit(const String& url) override;
     // Every device the program runs on has an on-screen keyboard.
     bool HasInputPanel() override { return true; }
@@ -45,10 +46,11 @@ public:
     int32_t GetDisplayDpi() override;
     int32_t GetDeviceCode() override { return 34; }
     int32_t GetDeviceLanguageIndex() override;
-    bool GetCellInfo(CellTexts& texts) override {
-        (void)texts;
-        return false;
-    }
+    bool GetCellInfo(CellTexts& texts) override;
+    // False only when the line's registration state was read and tells of no usable network
+    // (unknown, denied, unregistered, digital or analog); true otherwise, also when a step
+    // fails.
+    bool HasSubscriberNumber();
 
     // The language table's index of a primary language id; -1 when it has none.
     static int32_t languageIndexOf(uint16_t primaryLanguage);
@@ -57,6 +59,7 @@ public:
 
 private:
     WinSysServices& services_;
+    BacklightKeepAlive backlight_;
 };
 
 }  // namespace kelvor

@@ -1,12 +1,18 @@
 // The device services of the phone layer on a running window application: names from the
 // maker's information and the registry, memory and language from the device's system file,
-// the input-panel button, the display's dots per inch and the configured GPS reader.
+// the input-panel button, the display's dots per inch, the configured GPS reader, the
+// identity from the phone file, calls placed and the backlight keep-alive.
 #include "platform/wince/WinDeviceServices.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "core/Settings.h"
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/DeviceState.h"
 #include "position/GpsReader.h"
@@ -21,7 +27,129 @@ protected:
     void put(const std::string& name, const std::string& text) {
         ASSERT_TRUE(device_.write(name, text));
     }
+    // How many lines of the device file start with prefix.
+    static int countLines(const std::string& name, const std::string& prefix) {
+        std::istringstream lines(DeviceFolder::readFile(name));
+        int count = 0;
+        for (std::string line; std::getline(lines, line);) {
+            count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+    // Waits (boundedly) for something another thread does.
+    static bool eventually(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
 };
+
+std::string entriesText(const std::vector<DeviceEntry>& entries) {
+    std::string text;
+    for (const DeviceEntry& entry : entries) {
+        const std::unique_ptr<char[]> value = entry.text.toMultiByte();
+        text += std::to_string(entry.kind) + "=" + (value ? value.get() : "(null)") + " ";
+    }
+    return text;
+}
+
+std::string textOf(const String& text) {
+    const std::unique_ptr<char[]> value = text.toMultiByte();
+    return value ? value.get() : "(null)";
+}
+
+TEST_F(WinDeviceServicesTest, IdentityComesFromThePhoneAndGoesToTheSettings) {
+    struct Case {
+        std::string phone;
+        std::string entries;
+        std::string imei;  // in the settings afterwards
+        std::string imsi;
+    };
+    const std::string ids = "imei 490154203237518\nimsi 234150123456789\n";
+    const std::string all = "number +447700900123\n" + ids;
+    const std::string own = "5=+447700900123 12=+447700900123 ";
+    const std::string both = "7=490154203237518 9=234150123456789 ";
+    const std::string unregistered = "7=490154203237518 10=234150123456789 ";
+    const Case cases[] = {
+        {"", "", "(null)", "(null)"},
+        {all, (own + both), "490154203237518", "234150123456789"},
+        {ids, both, "490154203237518", "234150123456789"},
+        // The own number is the cellular line's, whichever device that is.
+        {("line Modem\nline Cellular Line\n" + all), (own + both), "490154203237518",
+         "234150123456789"},
+        {("line Modem\n" + all), "", "(null)", "(null)"},
+        // The registration state decides whether the IMSI is a registered subscriber's.
+        {(all + "registration 0\n"), (own + both), "490154203237518", "234150123456789"},
+        {(all + "registration 1\n"), (own + unregistered), "490154203237518", "(null)"},
+        {(all + "registration 0x40\n"), (own + unregistered), "490154203237518", "(null)"},
+        {(all + "registration 0x20\n"), (own + both), "490154203237518", "234150123456789"},
+        {(all + "registration unreadable\n"), (own + both), "490154203237518", "234150123456789"},
+        // A text said to lie past the record's end is not read.
+        {(all + "corrupt serial\n"), (own + "9=234150123456789 "), "(null)", "234150123456789"},
+        {(all + "corrupt subscriber\n"), (own + "7=490154203237518 "), "490154203237518", "(null)"},
+    };
+    for (const Case& c : cases) {
+        put("phone.txt", c.phone);
+        put("log.txt", "");
+        core_->settings().setImei(String());
+        core_->settings().setImsi(String());
+        EXPECT_EQ(entriesText(device().GetIdentityEntries()), c.entries) << c.phone;
+        EXPECT_EQ(textOf(core_->settings().imei()), c.imei) << c.phone;
+        EXPECT_EQ(textOf(core_->settings().imsi()), c.imsi) << c.phone;
+        // Every session and line opened was closed again.
+        EXPECT_EQ(countLines("log.txt", "tapi: initialize"),
+                  countLines("log.txt", "tapi: shutdown"));
+        EXPECT_EQ(countLines("log.txt", "tapi: open"), countLines("log.txt", "tapi: close"));
+        EXPECT_GT(countLines("log.txt", "tapi: initialize"), 0);
+    }
+}
+
+TEST_F(WinDeviceServicesTest, WithoutTheExtendedTelephonyOnlyTheOwnNumberIsKnown) {
+    put("phone.txt", "number 0123\nimei 1\nimsi 2\nregistration 1\n");
+    put("modules.txt", "missing cellcore.dll\n");
+    EXPECT_EQ(entriesText(device().GetIdentityEntries()), "5=0123 12=0123 ");
+    EXPECT_EQ(countLines("log.txt", "tapi: open"), countLines("log.txt", "tapi: close"));
+    // Nor is a call placed.
+    EXPECT_FALSE(device().QueryCellularName(String("0123")));
+    EXPECT_EQ(DeviceFolder::readFile("log/calls"), "");
+}
+
+TEST_F(WinDeviceServicesTest, CallsArePlacedThroughThePhone) {
+    EXPECT_TRUE(device().QueryCellularName(String("+447700900123")));
+    EXPECT_FALSE(device().QueryCellularName(String("")));
+    EXPECT_EQ(DeviceFolder::readFile("log/calls"), "+447700900123\n");
+}
+
+TEST_F(WinDeviceServicesTest, BacklightKeepsOneThreadAliveUntilTurnedOff) {
+    device().setBacklightOn(false);  // off when off: nothing
+    EXPECT_EQ(DeviceFolder::readFile("log/power"), "");
+    SetFocus(window_);
+    device().setBacklightOn(true);
+    device().setBacklightOn(true);
+    EXPECT_EQ(countLines("log/power", "require BKL1: D0"), 1);
+    EXPECT_TRUE(eventually([] { return countLines("log/power", "idle timer reset") > 0; }));
+    // The key that keeps the device awake reaches the window.
+    bool keySeen = false;
+    EXPECT_TRUE(eventually([&keySeen] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+            keySeen = keySeen || message.wParam == BacklightKeepAlive::kKeepAliveKey;
+        }
+        return keySeen;
+    }));
+    device().setBacklightOn(false);
+    const std::string after = DeviceFolder::readFile("log/power");
+    EXPECT_EQ(countLines("log/power", "release BKL1:"), 1);
+    EXPECT_EQ(after.substr(after.size() - std::string("release BKL1:\n").size()),
+              "release BKL1:\n");
+    device().setBacklightOn(false);
+    EXPECT_EQ(DeviceFolder::readFile("log/power"), after);
+}
 
 TEST_F(WinDeviceServicesTest, PlatformNameAddsTheMakersInformation) {
     EXPECT_TRUE(device().GetSystemParameter().equals(""));

@@ -296,12 +296,13 @@ FARPROC GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName);
 typedef struct _MEMORYSTATUS {
     DWORD dwLength;
     DWORD dwMemoryLoad;
-    DWORD dwTotalPhys;
-    DWORD dwAvailPhys;
-    DWORD dwTotalPageFile;
-    DWORD dwAvailPageFile;
-    DWORD dwTotalVirtual;
-    DWORD dwAvailVirtual;
+    // Pointer-sized, as 32 bits on the phone.
+    SIZE_T dwTotalPhys;
+    SIZE_T dwAvailPhys;
+    SIZE_T dwTotalPageFile;
+    SIZE_T dwAvailPageFile;
+    SIZE_T dwTotalVirtual;
+    SIZE_T dwAvailVirtual;
 } MEMORYSTATUS, *LPMEMORYSTATUS;
 
 void GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer);
@@ -310,3 +311,9 @@ typedef WORD LANGID;
 inline constexpr WORD PRIMARYLANGID(LANGID lgid) { return static_cast<WORD>(lgid & 0x3ff); }
 inline constexpr WORD SUBLANGID(LANGID lgid) { return static_cast<WORD>(lgid >> 10); }
 LANGID GetUserDefaultLangID();
+
+// ---- Power ----
+
+// Tells the device that it is in use, so that it does not dim or suspend; the stand-in logs the
+// call to the device folder's "log/power".
+void SystemIdleTimerReset();

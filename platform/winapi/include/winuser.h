@@ -86,6 +86,14 @@ inline constexpr UINT VK_F4 = 0x73;
 inline constexpr UINT VK_F8 = 0x77;
 inline constexpr UINT VK_F9 = 0x78;
 inline constexpr UINT VK_F12 = 0x7b;
+inline constexpr UINT VK_F24 = 0x87;
+
+inline constexpr DWORD KEYEVENTF_EXTENDEDKEY = 0x0001;
+inline constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
+
+// A key press, or with KEYEVENTF_KEYUP its release, posted to the focus window as keyboard
+// input is; the scan code and extra information are not used.
+void keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo);
 
 // ---- Window and class styles ----
 

@@ -3,6 +3,8 @@
 #include <aygshell.h>
 #include <cfgmgrapi.h>
 #include <connmgr.h>
+#include <extapi.h>
+#include <ril.h>
 
 #include <fstream>
 #include <map>
@@ -66,8 +68,19 @@ private:
             {"ConnMgrProviderMessage", 0, BuiltinModules::procedureOf(&ConnMgrProviderMessage)},
             {"ConnMgrReleaseConnection", 0, BuiltinModules::procedureOf(&ConnMgrReleaseConnection)},
             {nullptr, kConnMgrEnumDestinationsOrdinal,
-             BuiltinModules::procedureOf(&ConnMgrEnumDestinations)}};
+             BuiltinModules::procedureOf(&ConnMgrEnumDestinations)},
+            {nullptr, kLineGetGeneralInfoOrdinal, BuiltinModules::procedureOf(&lineGetGeneralInfo)},
+            {nullptr, kLineGetRegisterStatusOrdinal,
+             BuiltinModules::procedureOf(&lineGetRegisterStatus)},
+            {nullptr, kTapiRequestMakeCallOrdinal,
+             BuiltinModules::procedureOf(&tapiRequestMakeCall)}};
         byName["cellcore.dll"] = std::move(cellcore);
+        auto ril = std::make_unique<Module>();
+        ril->exports = {
+            {"RIL_Initialize", 0, BuiltinModules::procedureOf(&RIL_Initialize)},
+            {"RIL_GetCellTowerInfo", 0, BuiltinModules::procedureOf(&RIL_GetCellTowerInfo)},
+            {"RIL_Deinitialize", 0, BuiltinModules::procedureOf(&RIL_Deinitialize)}};
+        byName["ril.dll"] = std::move(ril);
     }
 };
 

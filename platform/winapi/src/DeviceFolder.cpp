@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -169,6 +171,16 @@ void DeviceFolder::appendLog(const std::string& line) {
     }
     std::ofstream file(path() + "/log.txt", std::ios::binary | std::ios::app);
     file << text << '\n';
+}
+
+void DeviceFolder::appendLine(const std::string& name, const std::string& line) {
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::filesystem::path file = std::filesystem::path(path()) / name;
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << line << '\n';
 }
 
 bool DeviceFolder::findPort(const std::string& name, std::string& target) {

@@ -48,6 +48,39 @@
 // "modules.txt" marks built-in modules missing, one "missing <name>" line each (for example
 // "missing cellcore.dll"), so that a run can go without a device library.
 //
+// The phone: "phone.txt" sets up its telephony, one line each, all optional:
+//
+//   line Cellular Line         a line device by its name, in device order; without any "line"
+//                              line the phone has the one device "Cellular Line"
+//   number +447700900123       the own number: the address of each "Cellular Line"; none
+//                              without it
+//   imei 490154203237518       the serial number of the line's general information
+//   imsi 234150123456789       the subscriber number of the line's general information
+//   registration 16            the line's registration state (LINEREGSTATUS_ bits, decimal or
+//                              0x hex; 16, the home network, without it), or "unreadable": the
+//                              query fails
+//   corrupt serial             the record of the general information gives that text
+//   corrupt subscriber         ("serial" or "subscriber") an offset past its end
+//
+// Telephony logs to "log.txt": "tapi: initialize NAME", "tapi: shutdown NAME", "tapi: open
+// DEVICE", "tapi: close DEVICE"; each call placed appends its number to "log/calls".
+//
+// "cell.txt" is the cell tower that "ril.dll" reports, one line each, all optional:
+//
+//   mcc 234   mnc 15   lac 4660   cell 0x12345
+//                              the fields (decimal or 0x hex); each one given sets its
+//                              parameter bit
+//   params 7                   the parameter bits instead (fields not given are 0)
+//   size 100                   the answer's size in bytes (140 without it, at most 4096)
+//   delay 20                   milliseconds before the answer comes (10 without it)
+//   early 1                    the answer comes on the layer's thread at once, while
+//                              RIL_GetCellTowerInfo has not returned yet
+//
+// Without the file the answer has no fields. "modules.txt" can mark "ril.dll" missing.
+//
+// The power calls go to "log/power": "require BKL1: D0", "release BKL1:" and "idle timer
+// reset", one line each.
+//
 // "connmgr.txt" is the connection manager of "cellcore.dll", one line each, all optional:
 //
 //   status 16                  what every connection status query answers (16 connected,
@@ -107,6 +140,9 @@ public:
     static std::string readFile(const std::string& name);
     // Appends one line to the device's log; a line break inside the text becomes a space.
     static void appendLog(const std::string& line);
+    // Appends one line to the device folder's file at the relative name, making its folder
+    // when needed; safe from any thread of the process.
+    static void appendLine(const std::string& name, const std::string& line);
 
     // The file's size limit: larger files are not read.
     static constexpr size_t kMaxFileBytes = 64 * 1024;

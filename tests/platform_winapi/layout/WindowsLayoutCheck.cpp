@@ -24,6 +24,10 @@ namespace ours {
 #include "../../../platform/winapi/include/ocidl.h"
 #include "../../../platform/winapi/include/wmp.h"
 #include "../../../platform/winapi/include/wmpids.h"
+#include "../../../platform/winapi/include/tapi.h"
+#include "../../../platform/winapi/include/extapi.h"
+#include "../../../platform/winapi/include/ril.h"
+#include "../../../platform/winapi/include/pm.h"
 }  // namespace ours
 
 // Names that both sides define as macros.
@@ -161,7 +165,18 @@ namespace ours {
     X(DISPID_WMPOCXEVENT_PLAYERRECONNECT) X(DISPID_WMPOCXEVENT_CLICK)                          \
     X(DISPID_WMPOCXEVENT_DOUBLECLICK) X(DISPID_WMPOCXEVENT_KEYDOWN)                            \
     X(DISPID_WMPOCXEVENT_KEYPRESS) X(DISPID_WMPOCXEVENT_KEYUP) X(DISPID_WMPOCXEVENT_MOUSEDOWN) \
-    X(DISPID_WMPOCXEVENT_MOUSEMOVE) X(DISPID_WMPOCXEVENT_MOUSEUP)
+    X(DISPID_WMPOCXEVENT_MOUSEMOVE) X(DISPID_WMPOCXEVENT_MOUSEUP)                             \
+    X(VK_F24) X(KEYEVENTF_EXTENDEDKEY) X(KEYEVENTF_KEYUP)                                      \
+    X(LINEERR_BADDEVICEID) X(LINEERR_INCOMPATIBLEAPIVERSION) X(LINEERR_INVALAPPHANDLE)         \
+    X(LINEERR_INVALLINEHANDLE) X(LINEERR_INVALPOINTER) X(LINEERR_NODEVICE) X(LINEERR_NOMEM)    \
+    X(LINEERR_OPERATIONFAILED) X(LINEERR_OPERATIONUNAVAIL) X(LINEERR_STRUCTURETOOSMALL)        \
+    X(TAPIERR_NOREQUESTRECIPIENT) X(TAPIERR_INVALDESTADDRESS)                                  \
+    X(LINEINITIALIZEEXOPTION_USEHIDDENWINDOW) X(LINEINITIALIZEEXOPTION_USEEVENT)               \
+    X(LINEINITIALIZEEXOPTION_USECOMPLETIONPORT) X(LINECALLPRIVILEGE_NONE)                      \
+    X(LINECALLPRIVILEGE_MONITOR) X(LINECALLPRIVILEGE_OWNER) X(LINEMEDIAMODE_UNKNOWN)           \
+    X(LINEMEDIAMODE_INTERACTIVEVOICE) X(LINEMEDIAMODE_AUTOMATEDVOICE)                          \
+    X(LINEMEDIAMODE_DATAMODEM) X(STRINGFORMAT_ASCII) X(STRINGFORMAT_DBCS)                      \
+    X(STRINGFORMAT_UNICODE) X(STRINGFORMAT_BINARY)
 
 #define KELVOR_TYPES(X)                                                                        \
     X(BYTE) X(WORD) X(DWORD) X(BOOL) X(SHORT) X(USHORT) X(INT) X(UINT) X(LONG) X(ULONG)        \
@@ -178,7 +193,9 @@ namespace ours {
     X(SYSTEMTIME) X(TIME_ZONE_INFORMATION) X(SHELLEXECUTEINFOW) X(HRESULT) X(FARPROC)          \
     X(HMODULE) X(hostent) X(HINTERNET) X(INTERNET_PORT) X(URL_COMPONENTSW) \
     X(IID) X(CLSID) X(SCODE) X(OLECHAR) X(BSTR) X(VARTYPE) X(VARIANT_BOOL) X(DISPID) X(LCID)   \
-    X(VARIANT) X(DISPPARAMS) X(EXCEPINFO)
+    X(VARIANT) X(DISPPARAMS) X(EXCEPINFO)                                                     \
+    X(MEMORYSTATUS) X(HLINEAPP) X(HLINE) X(LINEEXTENSIONID) X(LINEINITIALIZEEXPARAMS)          \
+    X(LINEDIALPARAMS) X(LINEADDRESSCAPS) X(VARSTRING)
 
 #define KELVOR_FIELDS(X)                                                                       \
     X(FILETIME, dwLowDateTime) X(FILETIME, dwHighDateTime)                                     \
@@ -260,7 +277,31 @@ namespace ours {
     X(DISPPARAMS, rgvarg) X(DISPPARAMS, rgdispidNamedArgs) X(DISPPARAMS, cArgs)                \
     X(DISPPARAMS, cNamedArgs) X(EXCEPINFO, wCode) X(EXCEPINFO, bstrSource)                     \
     X(EXCEPINFO, bstrDescription) X(EXCEPINFO, bstrHelpFile) X(EXCEPINFO, dwHelpContext)       \
-    X(EXCEPINFO, pvReserved) X(EXCEPINFO, pfnDeferredFillIn) X(EXCEPINFO, scode)
+    X(EXCEPINFO, pvReserved) X(EXCEPINFO, pfnDeferredFillIn) X(EXCEPINFO, scode)              \
+    X(MEMORYSTATUS, dwLength) X(MEMORYSTATUS, dwMemoryLoad) X(MEMORYSTATUS, dwTotalPhys)       \
+    X(MEMORYSTATUS, dwAvailPhys) X(MEMORYSTATUS, dwTotalPageFile)                              \
+    X(MEMORYSTATUS, dwAvailPageFile) X(MEMORYSTATUS, dwTotalVirtual)                           \
+    X(MEMORYSTATUS, dwAvailVirtual)                                                            \
+    X(LINEEXTENSIONID, dwExtensionID0) X(LINEEXTENSIONID, dwExtensionID3)                      \
+    X(LINEINITIALIZEEXPARAMS, dwTotalSize) X(LINEINITIALIZEEXPARAMS, dwNeededSize)             \
+    X(LINEINITIALIZEEXPARAMS, dwUsedSize) X(LINEINITIALIZEEXPARAMS, dwOptions)                 \
+    X(LINEINITIALIZEEXPARAMS, Handles) X(LINEINITIALIZEEXPARAMS, dwCompletionKey)              \
+    X(LINEDIALPARAMS, dwDialPause) X(LINEDIALPARAMS, dwWaitForDialtone)                        \
+    X(LINEDEVCAPS, dwNeededSize) X(LINEDEVCAPS, dwUsedSize) X(LINEDEVCAPS, dwPermanentLineID)  \
+    X(LINEDEVCAPS, dwLineNameSize) X(LINEDEVCAPS, dwLineNameOffset)                            \
+    X(LINEDEVCAPS, dwStringFormat) X(LINEDEVCAPS, dwNumAddresses) X(LINEDEVCAPS, dwMediaModes) \
+    X(LINEDEVCAPS, dwUUICallInfoSize) X(LINEDEVCAPS, MinDialParams)                            \
+    X(LINEDEVCAPS, DefaultDialParams) X(LINEDEVCAPS, dwNumTerminals)                           \
+    X(LINEDEVCAPS, dwDevSpecificOffset) X(LINEDEVCAPS, dwLineFeatures)                         \
+    X(LINEDEVCAPS, dwSettableDevStatus) X(LINEDEVCAPS, dwDeviceClassesOffset)                  \
+    X(LINEADDRESSCAPS, dwLineDeviceID) X(LINEADDRESSCAPS, dwAddressSize)                       \
+    X(LINEADDRESSCAPS, dwAddressOffset) X(LINEADDRESSCAPS, dwDevSpecificOffset)                \
+    X(LINEADDRESSCAPS, dwMaxNumActiveCalls) X(LINEADDRESSCAPS, dwCallCompletionModes)          \
+    X(LINEADDRESSCAPS, dwCompletionMsgTextOffset) X(LINEADDRESSCAPS, dwAddressFeatures)        \
+    X(LINEADDRESSCAPS, dwPredictiveAutoTransferStates) X(LINEADDRESSCAPS, dwDeviceClassesOffset)\
+    X(LINEADDRESSCAPS, dwAvailableMediaModes)                                                  \
+    X(VARSTRING, dwTotalSize) X(VARSTRING, dwNeededSize) X(VARSTRING, dwUsedSize)              \
+    X(VARSTRING, dwStringFormat) X(VARSTRING, dwStringSize) X(VARSTRING, dwStringOffset)
 
 // The interface and class ids, each with the type that carries it on the Windows side.
 #define KELVOR_IIDS(X)                                                                         \
@@ -334,6 +375,7 @@ constexpr ours::GUID ours_spp = ours::SerialPortServiceClass_UUID;
 #include <wmp.h>
 #include <wmpids.h>
 #include <olectl.h>
+#include <tapi.h>
 
 #define KELVOR_CHECK_CONSTANT(name)                                                            \
     static_assert(ours_##name == static_cast<decltype(ours_##name)>(name), #name);
@@ -493,3 +535,60 @@ static_assert(offsetof(ours::CONNMGR_DESTINATION_INFO, szDescription) == sizeof(
 static_assert(offsetof(ours::PROXY_CONFIG, szProxyServer) == 2 * sizeof(ours::DWORD) &&
               sizeof(ours::PROXY_CONFIG) ==
                   2 * sizeof(ours::DWORD) + (256 + 32 + 32 + 256 + 64) * sizeof(ours::WCHAR));
+
+// The rest of the phone's telephony, its radio interface layer, power management and the
+// system parameter query belong to the phone alone: values and layouts from the platform's
+// public documentation.
+//
+// | Name                               | Documented value                  |
+// |------------------------------------|-----------------------------------|
+// | SPI_GETOEMINFO                     | 258                               |
+// | LINEREGSTATUS_UNKNOWN ... _ANALOG  | 0x01, 0x02, 0x04, ... 0x80        |
+// | RIL_RESULT_OK                      | 0x00000001                        |
+// | RIL_NCLASS_ALL                     | 0x00ff0000                        |
+// | RIL_PARAM_CTI_MOBILECOUNTRYCODE    | 0x00000001                        |
+// | RIL_PARAM_CTI_MOBILENETWORKCODE    | 0x00000002                        |
+// | RIL_PARAM_CTI_LOCATIONAREACODE     | 0x00000004                        |
+// | RIL_PARAM_CTI_CELLID               | 0x00000008                        |
+// | MAXLENGTH_BCCH, MAXLENGTH_NMR      | 48, 16                            |
+// | D0 ... D4, PwrDeviceUnspecified    | 0 ... 4, -1                       |
+// | POWER_NAME, POWER_FORCE            | 0x00000001, 0x00001000            |
+// | LINEGENERALINFO                    | 13 DWORDs: sizes, then size and   |
+// |                                    | offset of maker, model, revision, |
+// |                                    | serial and subscriber number      |
+// | RILCELLTOWERINFO                   | 19 DWORDs, then 48 and 16 bytes:  |
+// |                                    | 140 bytes                         |
+#define KELVOR_PHONE_VALUES(X)                                                                 \
+    X(SPI_GETOEMINFO, 258)                                                                     \
+    X(LINEREGSTATUS_UNKNOWN, 0x01) X(LINEREGSTATUS_DENIED, 0x02)                               \
+    X(LINEREGSTATUS_UNREGISTERED, 0x04) X(LINEREGSTATUS_ATTEMPTING, 0x08)                      \
+    X(LINEREGSTATUS_HOME, 0x10) X(LINEREGSTATUS_ROAMING, 0x20) X(LINEREGSTATUS_DIGITAL, 0x40)  \
+    X(LINEREGSTATUS_ANALOG, 0x80)                                                              \
+    X(RIL_RESULT_OK, 0x1) X(RIL_NCLASS_ALL, 0x00ff0000)                                        \
+    X(RIL_PARAM_CTI_MOBILECOUNTRYCODE, 0x1) X(RIL_PARAM_CTI_MOBILENETWORKCODE, 0x2)            \
+    X(RIL_PARAM_CTI_LOCATIONAREACODE, 0x4) X(RIL_PARAM_CTI_CELLID, 0x8)                        \
+    X(MAXLENGTH_BCCH, 48) X(MAXLENGTH_NMR, 16)                                                 \
+    X(PwrDeviceUnspecified, -1) X(D0, 0) X(D1, 1) X(D2, 2) X(D3, 3) X(D4, 4)                   \
+    X(POWER_NAME, 0x00000001) X(POWER_FORCE, 0x00001000)
+KELVOR_PHONE_VALUES(KELVOR_CHECK_DOCUMENTED)
+
+// The phone's telephony is of version 2.0: its line capabilities end with the device classes,
+// where the headers here go on with the fields of later versions (the fields both have are
+// compared above).
+static_assert(sizeof(ours::LINEDEVCAPS) == offsetof(ours::LINEDEVCAPS, dwDeviceClassesOffset) + 4);
+
+static_assert(sizeof(ours::LINEGENERALINFO) == 13 * sizeof(ours::DWORD) &&
+              offsetof(ours::LINEGENERALINFO, dwManufacturerSize) == 12 &&
+              offsetof(ours::LINEGENERALINFO, dwSerialNumberSize) == 36 &&
+              offsetof(ours::LINEGENERALINFO, dwSerialNumberOffset) == 40 &&
+              offsetof(ours::LINEGENERALINFO, dwSubscriberNumberSize) == 44 &&
+              offsetof(ours::LINEGENERALINFO, dwSubscriberNumberOffset) == 48);
+static_assert(sizeof(ours::RILCELLTOWERINFO) == 140 &&
+              offsetof(ours::RILCELLTOWERINFO, dwParams) == 4 &&
+              offsetof(ours::RILCELLTOWERINFO, dwMobileCountryCode) == 8 &&
+              offsetof(ours::RILCELLTOWERINFO, dwMobileNetworkCode) == 12 &&
+              offsetof(ours::RILCELLTOWERINFO, dwLocationAreaCode) == 16 &&
+              offsetof(ours::RILCELLTOWERINFO, dwCellID) == 20 &&
+              offsetof(ours::RILCELLTOWERINFO, dwNumBCCH) == 72 &&
+              offsetof(ours::RILCELLTOWERINFO, rgbBCCH) == 76 &&
+              offsetof(ours::RILCELLTOWERINFO, rgbNMR) == 124);
