@@ -80,6 +80,7 @@ TEST(DeviceSetupTest, WritesTheSettingsAndTheDeviceFolder) {
               "destination {436EF144-B4FB-4863-A041-8F905A62C572} The Internet\nstatus 16\n"
               "establish 1\n");
     EXPECT_EQ(readText(device / "display.txt"), "width 240\nheight 320\n");
+    EXPECT_EQ(readText(device / "phone.txt"), "imei 350123451234560\nimsi 001010123456789\n");
 }
 
 TEST(DeviceSetupTest, ARootWithoutPacksIsRefused) {

@@ -149,14 +149,16 @@ bool DeviceSetup::writeDevice(std::string& error) const {
                                     "\nestablish 1\n";
     const std::string display = "width " + std::to_string(options_.width) + "\nheight " +
                                 std::to_string(options_.height) + "\n";
-    // The device has no GPS set-up of its own to offer, so nothing is written for one. The
-    // phone's identity (subscriber and equipment numbers) joins these files once the phone
-    // layer reads one from the device folder.
+    // The phone's identity: an equipment number and a subscriber of a test network. The device
+    // has no GPS set-up of its own to offer, so nothing is written for one.
+    const std::string phone = "imei 350123451234560\nimsi 001010123456789\n";
     const struct {
         const char* name;
         const std::string& text;
-    } files[] = {
-        {"registry.txt", registry}, {"connmgr.txt", connections}, {"display.txt", display}};
+    } files[] = {{"registry.txt", registry},
+                 {"connmgr.txt", connections},
+                 {"display.txt", display},
+                 {"phone.txt", phone}};
     for (const auto& file : files) {
         if (!writeText(device / file.name, file.text)) {
             error = "cannot write " + (device / file.name).string();

@@ -1,7 +1,7 @@
 // What an installer of a demo phone does before the first start: the program's settings file
 // with the server to use and the test drive on, and the device folder around the program (the
-// media player control registered, the Internet destination connected and chosen, the screen's
-// size).
+// media player control registered, the Internet destination connected and chosen, the phone's
+// identity, the screen's size).
 #pragma once
 
 #include <string>
