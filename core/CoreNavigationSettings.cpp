@@ -34,6 +34,8 @@ int32_t CoreNavigationSettings::displayOption() const { return settings_.value(k
 
 String CoreNavigationSettings::applicationName() const { return session_.applicationName(); }
 
+bool CoreNavigationSettings::edgeKeys() const { return config_.flag(kItemEdgeKeys); }
+
 bool CoreNavigationSettings::storedPositionOption() const {
     return settings_.value(kTagStoredPosition) != 0;
 }

@@ -33,6 +33,7 @@ public:
     // The send-by-SMS commands follow location messaging alone: no configuration item
     // switches them separately.
     static constexpr bool kSmsSendCommands = true;
+    static constexpr int32_t kItemEdgeKeys = 9;
     // The display choice of the guidance screen that shows the map (text 400 "Map").
     static constexpr int32_t kMapChoiceText = 400;
     static constexpr int32_t kMapView = 1;
@@ -98,6 +99,7 @@ public:
     bool driveFromOffered() const override;
     bool sendBySmsEnabled() const override;
     int32_t routeParamsTextId() const override;
+    bool edgeKeys() const override;
 
     static constexpr int32_t kTagTrafficFeature = 37;
     static constexpr int32_t kTagTrafficDetail = 38;

@@ -220,6 +220,12 @@ void NavigationHandler::routeToObject(int32_t index) {
         message_ = textWithAppName(kTextNoView);
         return;
     }
+    (void)fromPosition(index);
+}
+
+int32_t NavigationHandler::viewFromPosition() { return fromPosition(-1); }
+
+int32_t NavigationHandler::fromPosition(int32_t index) {
     if (core().getCurrentFix(kFixMaxAgeSeconds, false, 1)) {
         GpsFix fix;
         session_.currentFix(fix, kFixMaxAgeSeconds, 1);
@@ -227,12 +233,12 @@ void NavigationHandler::routeToObject(int32_t index) {
         here->latitude = fix.latitude;
         here->longitude = fix.longitude;
         routeFromHere(index, SharedRef<Location>(std::move(here)));
-        return;
+        return requestState_;
     }
     if (!settings_.storedPositionOption()) {
         core().showMessage(text(kTextNoPosition), kMessageKind, kNoPositionMs);
         requestState_ = kStateDone;
-        return;
+        return requestState_;
     }
     requestState_ = kStateSent;
     if (session_.hasStoredPosition()) {
@@ -240,16 +246,46 @@ void NavigationHandler::routeToObject(int32_t index) {
         stored->latitude = session_.storedPosition->latitude;
         stored->longitude = session_.storedPosition->longitude;
         routeFromHere(index, SharedRef<Location>(std::move(stored)));
-        return;
+        return requestState_;
     }
     // The server tells where the device is; its answer runs the route again.
     pendingObject_ = index;
     askPosition();
+    return requestState_;
 }
 
-void NavigationHandler::askPosition() {
-    core().sendIdentityRequest(this, kRequestPriority, false);
+int32_t NavigationHandler::latestFixOnView(int32_t& x, int32_t& y) {
+    if (!holdsView(shown_)) {
+        return -1;
+    }
+    GpsFix fix;
+    session_.currentFix(fix, kFixMaxAgeSeconds, 1);
+    if (fix.status != GpsFix::kStatusValid || fix.latitude == GpsFix::kNoCoordinate ||
+        fix.longitude == GpsFix::kNoCoordinate) {
+        return -1;
+    }
+    if (fix.stamp == lastFixStamp_) {
+        return 0;
+    }
+    lastFixStamp_ = fix.stamp;
+    const bool inside = projection_.mapToScreen(fix.latitude, fix.longitude, 0);
+    x = projection_.lastPoint()[0];
+    y = projection_.lastPoint()[1];
+    return inside ? 1 : -2;
 }
+
+SharedRef<Location> NavigationHandler::locationAt(int32_t x, int32_t y) const {
+    MapViewProjection projection = projection_;
+    if (!projection.screenToMap(x, y)) {
+        return SharedRef<Location>();
+    }
+    auto point = std::make_unique<AppLocation>(places_, Location::kKindCoordinates);
+    point->latitude = projection.lastPoint()[0];
+    point->longitude = projection.lastPoint()[1];
+    return SharedRef<Location>(std::move(point));
+}
+
+void NavigationHandler::askPosition() { core().sendIdentityRequest(this, kRequestPriority, false); }
 
 // ---- Starting a view ----
 
@@ -488,22 +524,32 @@ void NavigationHandler::openRoutePlanning(const SharedRef<Location>& place) {
     core().showScreenConfirmed(kRoutePlanScreenId);
 }
 
-void NavigationHandler::showPlace(int32_t index) {
+void NavigationHandler::showPlace(int32_t index) { showPlace(objectRef(index)); }
+
+void NavigationHandler::addToAddressBook(int32_t index) { addToAddressBook(objectRef(index)); }
+
+void NavigationHandler::sendLocationSms(int32_t index) {
     if (const SharedRef<Location> place = objectRef(index)) {
+        sendLocationSms(place, place->titleText(true));
+    }
+}
+
+void NavigationHandler::showPlace(const SharedRef<Location>& place) {
+    if (place) {
         const String title = place->titleText(true);
         core().showPlaceResult(place, title, String(), String(), place->detailText());
     }
 }
 
-void NavigationHandler::addToAddressBook(int32_t index) {
-    if (const SharedRef<Location> place = objectRef(index)) {
+void NavigationHandler::addToAddressBook(const SharedRef<Location>& place) {
+    if (place) {
         core().editAddressBookEntry(place, kMapScreenId);
     }
 }
 
-void NavigationHandler::sendLocationSms(int32_t index) {
-    if (const SharedRef<Location> place = objectRef(index)) {
-        core().sendLocationSms(place, place->titleText(true), place->fullText());
+void NavigationHandler::sendLocationSms(const SharedRef<Location>& place, const String& text) {
+    if (place) {
+        core().sendLocationSms(place, text, place->fullText());
     }
 }
 

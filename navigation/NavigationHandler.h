@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/api/DialogListener.h"
@@ -38,6 +39,7 @@
 #include "core/api/NavigationTarget.h"
 #include "core/api/PlaceRequester.h"
 #include "core/api/ProgressCancelListener.h"
+#include "foundation/GpsFix.h"
 #include "foundation/Location.h"
 #include "foundation/SharedRef.h"
 #include "foundation/String.h"
@@ -184,7 +186,7 @@ public:
     void onTargetChosen(RouteResult& result, const SharedRef<Location>& destination) override;
     void showMessage(int32_t textId, int32_t ms);
     void setViewSize(int32_t width, int32_t height);
-    void showUpdateScreen();
+    virtual void showUpdateScreen();
     UiComponent* updateTimeScreen();
     // The target's records (the shown record's named entries) and the time they were made.
     const std::vector<RoutePackage::Entry>* targetInfo(int32_t& updateTime);
@@ -193,11 +195,33 @@ public:
     int32_t showCurrentTarget();
     void resetRouteState(int32_t flag) override;
     bool hasObjects() const;
-    void requestRouteUpdate();
+    virtual void requestRouteUpdate();
     void openRoutePlanning(const SharedRef<Location>& place);
     void showPlace(int32_t index);
     void addToAddressBook(int32_t index);
     void sendLocationSms(int32_t index);
+    // The same for a place of the map screen (its selection or the point under its cursor).
+    virtual void showPlace(const SharedRef<Location>& place);
+    virtual void addToAddressBook(const SharedRef<Location>& place);
+    virtual void sendLocationSms(const SharedRef<Location>& place, const String& text);
+    // A new view around where the device is, at the shown view's spans and zoom pair: the
+    // fix, else (with the stored-position option) the stored position or the server's
+    // answer, else text 78. The request state after it.
+    virtual int32_t viewFromPosition();
+    // The latest fix as a point of the shown view: 0 no fix since the last call, -1 no valid
+    // fix within 60 s (or no view), -2 the point lies outside the view, 1 the point is in x, y.
+    virtual int32_t latestFixOnView(int32_t& x, int32_t& y);
+    // The map point under a point of the shown view; null when the view has no projection.
+    SharedRef<Location> locationAt(int32_t x, int32_t y) const;
+    // What the map screen shows on its next show: an event code (1 and 4 empty its objects,
+    // 2 rebuilds them, 3 zooms by the step; 4 also starts following) and a zoom step. Nothing
+    // sets them yet; taking the code clears it.
+    void setPendingEvent(int32_t code, int32_t zoomStep) {
+        pendingEvent_ = code;
+        zoomStep_ = zoomStep;
+    }
+    int32_t takePendingEvent() { return std::exchange(pendingEvent_, 0); }
+    int32_t zoomStep() const { return zoomStep_; }
     int32_t pickPoint(int32_t x, int32_t y);
     void routeFromHere(int32_t index, const SharedRef<Location>& start);
     void showObjectDistance();
@@ -250,6 +274,9 @@ public:
     int32_t questionKind() const { return questionKind_; }
     const String& messageText() const { return message_; }
     const SharedRef<Location>& destination() const { return destination_; }
+    const SharedRef<Location>& marked() const { return marked_; }
+    NavSession& navSession() const { return session_; }
+    const NavigationSettings& settings() const { return settings_; }
     const std::vector<SharedRef<Location>>& objects() const { return objects_; }
     const MapViewProjection& projection() const { return projection_; }
     const SharedRef<Image>& picture() const { return picture_; }
@@ -298,6 +325,9 @@ private:
     bool retryAfterSession();
     // Asks the core where the device is; the answer comes to onStatusEvent.
     void askPosition();
+    // routeFromHere from where the device is (the fix, the stored position or the server's
+    // answer); the request state after it.
+    int32_t fromPosition(int32_t index);
 
     NavSession& session_;
     NavigationSettings& settings_;
@@ -341,6 +371,10 @@ private:
     int32_t pickedValue_ = -1;
     // The object a route waits for the device's position to start from.
     int32_t pendingObject_ = -1;
+    int32_t pendingEvent_ = 0;
+    int32_t zoomStep_ = 0;
+    // The stamp of the fix latestFixOnView answered last.
+    int32_t lastFixStamp_ = GpsFix::kNoValue;
 };
 
 // The title of the navigation screens by the NavHelper's mode: 310 for modes 3 and 4, 309 for

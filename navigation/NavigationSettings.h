@@ -105,6 +105,9 @@ public:
     virtual bool sendBySmsEnabled() const { return true; }
     // The label of the route options row: 440 without route parameters, else 457.
     virtual int32_t routeParamsTextId() const { return 440; }
+    // Configuration item 9: on the map browse screen the keys 2, 8, 4 and 6 push the cursor to
+    // the middle of an edge. On by default.
+    virtual bool edgeKeys() const { return true; }
 };
 
 }  // namespace kelvor

@@ -58,6 +58,7 @@ public:
     bool siblingScreens() const override { return siblings; }
     int32_t streetIndent() const override { return indent; }
     bool sharedConfirmCommand() const override { return sharedConfirm; }
+    bool edgeKeys() const override { return edge; }
     bool onlineConfiguration() const override { return online; }
     bool connectionChoiceEnabled() const override { return false; }
     bool routeSessionFlag() const override { return false; }
@@ -118,6 +119,7 @@ public:
     bool siblings = false;
     int32_t indent = 0;
     bool sharedConfirm = false;
+    bool edge = true;
     int32_t display = 0;
     bool storedPosition = true;
 };

@@ -595,6 +595,68 @@ TEST_F(NavigationHandlerTest, WhereThePositionLiesOnTheView) {
     }
 }
 
+TEST_F(NavigationHandlerTest, TheLatestFixAsAPointOfTheView) {
+    int32_t x = -7;
+    int32_t y = -7;
+    EXPECT_EQ(handler.latestFixOnView(x, y), -1);  // no view
+    const View view;
+    showView(view);
+    EXPECT_EQ(handler.latestFixOnView(x, y), -1);  // no fix
+    GpsFix fix;
+    fix.status = GpsFix::kStatusValid;
+    fix.latitude = view.latitude;
+    fix.longitude = view.longitude;
+    fix.stamp = static_cast<int32_t>(core.services.GetUptimeMillis());
+    session.lastFix = fix;
+    session.previousFix = fix;
+    session.fixCount = 3;
+    EXPECT_EQ(handler.latestFixOnView(x, y), 1);
+    EXPECT_EQ(x, kWidth / 2);
+    EXPECT_EQ(y, kHeight / 2);
+    // The same fix again is no news.
+    EXPECT_EQ(handler.latestFixOnView(x, y), 0);
+    fix.latitude = view.latitude + 100000;
+    fix.stamp += 1000;
+    session.lastFix = fix;
+    session.previousFix = fix;
+    EXPECT_EQ(handler.latestFixOnView(x, y), -2);
+    EXPECT_LT(y, 0);
+    // Older than 60 s the fix no longer counts.
+    core.services.advance(61000);
+    EXPECT_EQ(handler.latestFixOnView(x, y), -1);
+
+    // The map point under the view's centre is the view's centre.
+    const SharedRef<Location> centre = handler.locationAt(kWidth / 2, kHeight / 2);
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(centre->kind, Location::kKindCoordinates);
+    EXPECT_NEAR(centre->latitude, view.latitude, 50);
+    EXPECT_NEAR(centre->longitude, view.longitude, 50);
+}
+
+TEST_F(NavigationHandlerTest, AViewFromThePositionKeepsTheShownSpans) {
+    EXPECT_FALSE(handler.locationAt(10, 10));  // no view yet
+    showView(View{});
+    GpsFix fix;
+    fix.status = GpsFix::kStatusValid;
+    fix.latitude = 47005000;
+    fix.longitude = 8015000;
+    fix.stamp = static_cast<int32_t>(core.services.GetUptimeMillis());
+    session.lastFix = fix;
+    session.previousFix = fix;
+    session.fixCount = 3;
+    core.currentFix = true;
+    EXPECT_EQ(handler.viewFromPosition(), NavigationHandler::kStateSent);
+    EXPECT_EQ(handler.requestMode(), NavigationHandler::kModeFromHere);
+    EXPECT_EQ(sent().location()->latitude, fix.latitude);
+    EXPECT_EQ(sent().spanX(), 5000);
+
+    core.currentFix = false;
+    settings.storedPosition = false;
+    core.calls.clear();
+    EXPECT_EQ(handler.viewFromPosition(), NavigationHandler::kStateDone);
+    EXPECT_TRUE(called("showMessage(\"No position\",3,5000)"));
+}
+
 TEST_F(NavigationHandlerTest, ZoomLevelTitleAndTargetInformation) {
     for (const auto& [span, level] :
          std::vector<std::pair<int32_t, int32_t>>{{2000, 0}, {2010, 1}, {10000000, 12}}) {

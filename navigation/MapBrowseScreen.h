@@ -1,0 +1,237 @@
+// The interactive map: the shown view of a NavigationHandler with a cursor that the arrow keys
+// move (with key repeat and acceleration), the objects around the cursor and a status line for
+// the one under it, a zoom chooser, and a mode that keeps the position in view. The map screens
+// of the navigation and route planning handlers are subclasses; every conversion between the
+// screen and the map, and every new view, is the handler's.
+//
+// How the screen meets the handler and the core:
+// | The screen's                    | is                                                      |
+// |---------------------------------|---------------------------------------------------------|
+// | reset                           | refresh (the handler calls it when a request starts)    |
+// | periodic tick                   | onForwardedEvent (the main loop's forwarded event)      |
+// | view updated                    | onUpdate                                                |
+// | show                            | onShow, which runs handleViewEvent                      |
+// | first object list               | the shown record's places (answer 7)                    |
+// | second object list              | the handler's picked objects                            |
+// | fixed objects 1, 2, 3, 4        | the session's origin and destination, the handler's     |
+// |                                 | marked place, the position (visible 1 with a live fix,  |
+// |                                 | 2 with the last known one); 0, 5 and 6 are never placed |
+// | new view from the position      | NavigationHandler::viewFromPosition                     |
+// | the latest fix as a view point  | NavigationHandler::latestFixOnView                      |
+// | pending event code, zoom step   | NavigationHandler::takePendingEvent, zoomStep           |
+// | route to the selection          | NavigationHandler::openRoutePlanning                    |
+// | show the selection (command 2)  | NavigationHandler::showPlace                            |
+// | commands 4, 5, 7, 8             | sendLocationSms, addToAddressBook, showUpdateScreen,    |
+// |                                 | requestRouteUpdate                                      |
+// | edge keys flag                  | configuration item 9 (NavigationSettings::edgeKeys)     |
+// | the follow pair of flags        | never both set (the second is an item beyond the 94     |
+// |                                 | there are), so it never keeps following off             |
+// | the follow flag                 | the screen's own: nothing else reads it yet             |
+// | the four edge labels            | not drawn: no data names them; their anchors are kept   |
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/Location.h"
+#include "foundation/SharedRef.h"
+#include "foundation/String.h"
+#include "foundation/Timer.h"
+#include "foundation/TimerListener.h"
+#include "navigation/MapObject.h"
+#include "ui/PopupListPainter.h"
+#include "ui/UiComponent.h"
+
+namespace kelvor {
+
+class NavigationHandler;
+class NavSession;
+
+class MapBrowseScreen : public UiComponent, public TimerListener {
+public:
+    static constexpr int32_t kFixedObjects = 7;
+    static constexpr std::array<int32_t, kFixedObjects> kFixedImages{-1, 33, 97, 53, 44, 57, 36};
+    static constexpr int32_t kTextStatus = 139;
+    static constexpr int32_t kTextNoRecord = 199;
+    static constexpr int32_t kTextPoint = 249;
+    static constexpr int32_t kTextNoLocation = 90;
+    static constexpr int32_t kBackgroundStyle = 3;
+    static constexpr int32_t kMenuScreen = 100;
+    static constexpr int32_t kAddressSearchHandler = 601;
+    // The objects of the lists.
+    static constexpr int8_t kKindPlace = 8;
+    static constexpr int8_t kKindPicked = 10;
+    // Key-repeat codes.
+    static constexpr int32_t kRepeatUp = -1;
+    static constexpr int32_t kRepeatDown = -2;
+    static constexpr int32_t kRepeatLeft = -3;
+    static constexpr int32_t kRepeatRight = -4;
+    static constexpr int32_t kRepeatChooser = -5;
+    // Timings (ms).
+    static constexpr int32_t kStatusMs = 5000;
+    static constexpr int32_t kChooserOpenMs = 4000;
+    static constexpr int32_t kChooserIdleMs = 800;
+    static constexpr int32_t kFixLostMs = 30000;
+    static constexpr int32_t kNewViewMs = 10000;
+    static constexpr int32_t kLastLevel = 12;
+    // Colours.
+    static constexpr int32_t kCrossColour = 0x4444aa;
+    static constexpr int32_t kCursorFill = 0x000000;
+    static constexpr int32_t kCursorOutline = 0xFFFFFF;
+    // Anchors of the edge labels: top, left, right, bottom.
+    static constexpr std::array<int32_t, 4> kEdgeAnchors{17, 6, 10, 33};
+
+    MapBrowseScreen(NavigatorCore& core, int32_t screenId, NavigationHandler& handler);
+    ~MapBrowseScreen() override;
+
+    // UiComponent, in their order.
+    void refresh() override;  // the reset
+    void onForwardedEvent(int32_t a, int32_t b) override;
+    void onUpdate() override;
+    void onUp(int32_t phase, int32_t key) override;
+    void onDown(int32_t phase, int32_t key) override;
+    void onRight(int32_t phase, int32_t key) override;
+    void onLeft(int32_t phase, int32_t key) override;
+    void onSelect(int32_t phase, int32_t key) override;
+    void onKey(int32_t phase, int32_t code) override;
+    void goBack() override;
+    void onShow() override;
+    void paintBody(Graphics& graphics) override;
+
+    // The key-repeat timer's callbacks.
+    int32_t keyRepeated(int32_t key, int32_t kind) override;
+    int32_t selectHeld(int32_t value, int32_t kind) override;
+    // The status timer.
+    int32_t onTimer(int32_t timerId) override;
+
+    // The status-line step after a handler operation, and the subclasses' two hooks.
+    virtual void statusStep();
+    virtual void onSelectionChanged() {}
+    virtual void paintEdgeLabel(Graphics& graphics, int32_t anchor, int32_t x, int32_t y) {
+        (void)graphics;
+        (void)anchor;
+        (void)x;
+        (void)y;
+    }
+
+    void setViewRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    void setCursorMode(int32_t mode) { cursorMode_ = mode; }
+    SharedRef<Location> locationAtCentre() const;
+    void openPopup();
+    void closePopup();
+    void applyPopupChoice();
+    void setFollowPosition(bool on);
+    // 2 when the handler was asked, 0 for an offset too small, else the handler's result.
+    int32_t panToCursor(bool mirrored);
+    int32_t zoomToCursorBox();
+    MapObject* objectAt(int32_t x, int32_t y, int32_t margin) const;
+    void selectAtCursor();
+    void routeToSelection();
+    void showSelectedObject();
+    void setStatusMessage(const MapObject* object, bool show);
+    void handleCommand(int32_t command);
+
+    // The algorithms, open to the subclasses and tests.
+    // -1 outside the view, 1 near the edge it moved toward, else 0.
+    int32_t moveCursor(int32_t dx, int32_t dy);
+    void openZoomChooser(int32_t key);
+    int32_t recentre(int32_t x, int32_t y, int32_t zoom);
+    void onPosition(int32_t result, int32_t x, int32_t y);
+    void handleViewEvent();
+    void rebuildObjects();
+    // Levels to zoom out after t ms since the last recentring: doubling t while t x 1.1 stays
+    // below 10 s, never more than the last level.
+    static int32_t zoomOutLevels(int64_t t);
+
+    // What subclasses and tests read.
+    int32_t scale() const;
+    int32_t cursorX() const { return cursorX_; }
+    int32_t cursorY() const { return cursorY_; }
+    int32_t anchorX() const { return anchorX_; }
+    int32_t anchorY() const { return anchorY_; }
+    void setCursor(int32_t x, int32_t y) {
+        cursorX_ = x;
+        cursorY_ = y;
+    }
+    int32_t cursorMode() const { return cursorMode_; }
+    int32_t viewX() const { return viewX_; }
+    int32_t viewY() const { return viewY_; }
+    int32_t viewWidth() const { return viewWidth_; }
+    int32_t viewHeight() const { return viewHeight_; }
+    bool isPopupOpen() const { return chooser_.isOpen(); }
+    const PopupListPainter& chooser() const { return chooser_; }
+    MapObject& fixedObject(int32_t kind) { return *fixed_[static_cast<size_t>(kind)]; }
+    std::vector<std::unique_ptr<MapObject>>& places() { return places_; }
+    std::vector<std::unique_ptr<MapObject>>& picked() { return picked_; }
+    MapObject* selected() const { return selected_; }
+    void select(MapObject* object) { selected_ = object; }
+    const String& statusText() const { return status_; }
+    const String& titleText() const { return titleLine_; }
+    const SharedRef<Location>& cursorLocation() const { return cursorLocation_; }
+    bool following() const;
+    // Stores the follow flag without asking for a view.
+    void setFollowing(bool on) { follow_ = on; }
+    bool busy() const { return busy_; }
+    bool skipNext() const { return skipNext_; }
+    uint32_t lastRecentre() const { return lastRecentre_; }
+
+protected:
+    NavigationHandler& handler() const { return handler_; }
+    void drawObject(Graphics& graphics, const MapObject& object) const;
+    // On the core's canvas.
+    virtual void repaint();
+    virtual void repaintArea(int32_t x, int32_t y, int32_t width, int32_t height);
+
+private:
+    int32_t percent(int32_t a, int32_t b) const { return (a * scale() + b) / 100; }
+    int32_t hitMargin() const { return percent(5, 50); }
+    uint32_t uptime() const;
+    NavSession& session() const;
+    void stopRepeat();
+    void startRepeat(int32_t code, int32_t firstMs, int32_t repeatMs);
+    void restartPopupTimer();
+    // One level of the chooser toward level 0 or toward the last; repaints when it moved.
+    bool moveChooser(bool towardZero);
+    void arrowPressed(int32_t dx, int32_t dy, int32_t code);
+    void clearObjects();
+    void placeFixed(int32_t kind, const Location* location);
+    void drawCursor(Graphics& graphics) const;
+    void trackPositionMark(int32_t x, int32_t y);
+    SharedRef<Location> selectionLocation() const;
+
+    NavigationHandler& handler_;
+    int32_t viewX_ = 0;
+    int32_t viewY_ = 0;
+    int32_t viewWidth_ = 0;
+    int32_t viewHeight_ = 0;
+    int32_t cursorX_ = 0;
+    int32_t cursorY_ = 0;
+    int32_t anchorX_ = 0;
+    int32_t anchorY_ = 0;
+    int32_t cursorMode_ = 0;
+    bool cursorShown_ = true;
+    std::array<std::unique_ptr<MapObject>, kFixedObjects> fixed_;
+    std::vector<std::unique_ptr<MapObject>> places_;
+    std::vector<std::unique_ptr<MapObject>> picked_;
+    MapObject* selected_ = nullptr;
+    PopupListPainter chooser_;
+    SharedRef<Location> cursorLocation_;
+    SharedRef<Location> selectionLocation_;
+    String status_;
+    String titleLine_;
+    bool statusPending_ = false;
+    bool busy_ = false;
+    bool skipNext_ = true;
+    // Whether the screen keeps the position in view.
+    bool follow_ = false;
+    uint32_t lastRecentre_ = 0;
+    Timer statusTimer_;
+    // The position mark while following, in view pixels, and the box repainted around it.
+    int32_t positionX_ = -1;
+    int32_t positionY_ = -1;
+    std::array<int32_t, 4> positionBox_{0, 0, 0, 0};
+};
+
+}  // namespace kelvor

@@ -1,0 +1,696 @@
+// The map browse screen on a recording navigation handler: the cursor and its steps, the arrow
+// keys and their repeats, panning and zooming to the cursor, the zoom chooser, following the
+// position on the clock, hit testing, the status line, the commands and the back key, and the
+// painting of objects and cursor.
+#include "navigation/MapBrowseScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/AppLocation.h"
+#include "navigation/NavigationHandler.h"
+#include "tests/navigation/MainLoopFixture.h"
+#include "tests/support/NetFakes.h"
+#include "tests/support/RecordingGraphics.h"
+#include "ui/KeyRepeatTimer.h"
+#include "ui/SysCanvas.h"
+
+namespace kelvor::test {
+namespace {
+
+std::string str(const String& text) { return testing::textOf(text); }
+
+// Records the map operations the screen asks for and answers them as told.
+class RecordingHandler : public NavigationHandler {
+public:
+    using NavigationHandler::addToAddressBook;
+    using NavigationHandler::NavigationHandler;
+    using NavigationHandler::sendLocationSms;
+    using NavigationHandler::showPlace;
+
+    int32_t moveMap(int32_t code, int32_t dx, int32_t dy) override {
+        return log("moveMap(" + join({code, dx, dy}) + ")");
+    }
+    int32_t zoomMap(int32_t zoom, int32_t dx, int32_t dy) override {
+        return log("zoomMap(" + join({zoom, dx, dy}) + ")");
+    }
+    int32_t zoomToBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+        return log("zoomToBox(" + join({x1, y1, x2, y2}) + ")");
+    }
+    int32_t viewFromPosition() override { return log("viewFromPosition"); }
+    int32_t latestFixOnView(int32_t& x, int32_t& y) override {
+        x = fixX;
+        y = fixY;
+        return fixResult;
+    }
+    void showPlace(const SharedRef<Location>& place) override {
+        (void)log("showPlace(" + str(place->titleText(true)) + ")");
+    }
+    void addToAddressBook(const SharedRef<Location>& place) override {
+        (void)log("addToAddressBook(" + str(place->titleText(true)) + ")");
+    }
+    void sendLocationSms(const SharedRef<Location>& place, const String& text) override {
+        (void)log("sendLocationSms(" + str(place->titleText(true)) + "," + str(text) + ")");
+    }
+    void showUpdateScreen() override { (void)log("showUpdateScreen"); }
+    void requestRouteUpdate() override { (void)log("requestRouteUpdate"); }
+    int32_t zoomLevelForTarget() const override { return level; }
+
+    static std::string join(std::initializer_list<int32_t> values) {
+        std::string text;
+        for (const int32_t value : values) {
+            text += (text.empty() ? "" : ",") + std::to_string(value);
+        }
+        return text;
+    }
+    int32_t log(const std::string& call) {
+        calls.push_back(call);
+        return answer;
+    }
+
+    std::vector<std::string> calls;
+    int32_t answer = NavigationHandler::kStateSent;
+    int32_t level = 0;
+    int32_t fixResult = 0;
+    int32_t fixX = 0;
+    int32_t fixY = 0;
+};
+
+// The screen as the map screens use it, with its repaints recorded.
+class TestMapScreen : public MapBrowseScreen {
+public:
+    TestMapScreen(NavigatorCore& core, NavigationHandler& handler)
+        : MapBrowseScreen(core, NavigationHandler::kMapScreenId, handler) {}
+
+    void repaint() override { ++fullRepaints; }
+    void repaintArea(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        areas.push_back({x, y, w, h});
+    }
+
+    int32_t fullRepaints = 0;
+    std::vector<std::array<int32_t, 4>> areas;
+};
+
+class MapBrowseScreenTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kWidth = 240;
+    static constexpr int32_t kHeight = 200;
+    static constexpr const char* kTexts =
+        "85\tNothing to say\n88\tNo map\n90\tNo place here\n139\tLoading map\n199\tNo place\n"
+        "249\tMap point\n";
+
+    MapBrowseScreenTest() {
+        EXPECT_TRUE(core.setTexts(kTexts)) << core.error();
+        core.config.scale = 100;
+        core.services.setUptime(100000);
+        screen.attachKeyRepeatTimer(&timer);
+        screen.setViewRect(0, 0, kWidth, kHeight);
+    }
+
+    SharedRef<Location> place(const char* title, int32_t kind = Location::kKindCoordinates) {
+        auto location = std::make_unique<AppLocation>(places, kind);
+        location->latitude = 47000000;
+        location->longitude = 8000000;
+        location->title = String(title);
+        return SharedRef<Location>(std::move(location));
+    }
+    MapObject& addObject(std::vector<std::unique_ptr<MapObject>>& list, int8_t kind, int32_t x,
+                         int32_t y, int32_t w, int32_t h) {
+        auto object = std::make_unique<MapObject>();
+        object->kind = kind;
+        object->visible = 1;
+        object->centreX = static_cast<int16_t>(x);
+        object->centreY = static_cast<int16_t>(y);
+        object->width = static_cast<int16_t>(w);
+        object->height = static_cast<int16_t>(h);
+        list.push_back(std::move(object));
+        return *list.back();
+    }
+    MapObject& placeFixed(int32_t kind, int32_t x, int32_t y, int32_t w, int32_t h,
+                          int8_t visible = 1) {
+        MapObject& object = screen.fixedObject(kind);
+        object.visible = visible;
+        object.centreX = static_cast<int16_t>(x);
+        object.centreY = static_cast<int16_t>(y);
+        object.width = static_cast<int16_t>(w);
+        object.height = static_cast<int16_t>(h);
+        return object;
+    }
+    // Lets the clock run, as the canvas does: a scheduler pass, then the repeat resumes.
+    void runFor(uint32_t ms) {
+        core.services.advance(ms);
+        (void)core.scheduler().runPass();
+        timer.resume();
+    }
+    bool called(const std::string& prefix) const {
+        return std::any_of(core.calls.begin(), core.calls.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    }
+    std::string lastCall() const { return handler.calls.empty() ? "" : handler.calls.back(); }
+
+    FakeCore core;
+    PlainPlaces places;
+    NoStoredPosition noStored;
+    NavSession session{core.services, places, noStored};
+    FakeNavigationSettings settings;
+    testing::TableConfigReader netConfig;
+    RecordingHandler handler{NavigationHandler::Parts{core, session, settings, netConfig, places}};
+    KeyRepeatTimer timer{core.scheduler()};
+    TestMapScreen screen{core, handler};
+};
+
+TEST_F(MapBrowseScreenTest, StartsWithSevenHiddenObjectsTheWaitingTextAndFollowingOff) {
+    TestMapScreen fresh(core, handler);
+    for (int32_t kind = 0; kind < MapBrowseScreen::kFixedObjects; ++kind) {
+        EXPECT_EQ(fresh.fixedObject(kind).kind, kind);
+        EXPECT_EQ(fresh.fixedObject(kind).visible, 0);
+    }
+    EXPECT_EQ(str(fresh.statusText()), "Loading map");
+    EXPECT_EQ(fresh.backgroundStyle, 3);
+    EXPECT_FALSE(fresh.following());
+    EXPECT_TRUE(fresh.skipNext());
+    EXPECT_EQ(fresh.lastRecentre(), 0u);
+}
+
+TEST_F(MapBrowseScreenTest, MoveCursorStepsByTheScaleAndTellsTheEdge) {
+    struct Case {
+        int32_t scale;
+        int32_t x, y, dx, dy;
+        int32_t toX, toY;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {100, 120, 100, 1, 0, 121, 100, 0},  {400, 120, 100, 1, 0, 124, 100, 0},
+        {100, 120, 100, 0, -1, 120, 99, 0},  {400, 120, 100, -1, 0, 116, 100, 0},
+        {100, 10, 100, -1, 0, 9, 100, 1},    {100, 230, 100, 1, 0, 231, 100, 1},
+        {100, 229, 100, 1, 0, 230, 100, 0},  {100, 120, 195, 0, -1, 120, 194, 0},
+        {100, 120, 190, 0, 1, 120, 191, 1},  {100, 1, 100, -1, 0, 0, 100, -1},
+        {100, 239, 100, 1, 0, 240, 100, -1}, {100, 120, 1, 0, -1, 120, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scale) + " " + std::to_string(c.x) + "," +
+                     std::to_string(c.y));
+        core.config.scale = c.scale;
+        screen.setFollowing(true);
+        screen.setCursor(c.x, c.y);
+        EXPECT_EQ(screen.moveCursor(c.dx, c.dy), c.result);
+        EXPECT_EQ(screen.cursorX(), c.toX);
+        EXPECT_EQ(screen.cursorY(), c.toY);
+        EXPECT_FALSE(screen.following());
+    }
+}
+
+TEST_F(MapBrowseScreenTest, MoveCursorDropsAFarSelectionPicksANewOneAndRepaintsOnlyTheCursor) {
+    // h = 5 at scale 100.
+    MapObject& far = addObject(screen.places(), 8, 130, 100, 2, 2);
+    MapObject& near = addObject(screen.places(), 8, 112, 100, 2, 2);
+    screen.select(&far);
+    screen.setCursor(113, 100);
+    EXPECT_EQ(screen.moveCursor(-1, 0), 0);
+    EXPECT_EQ(screen.selected(), &near);
+    EXPECT_EQ(screen.fullRepaints, 1);
+    EXPECT_TRUE(screen.areas.empty());
+
+    // Within h the selection stays and only the cursor's box (mark 9 + 3 + 3 each side) is
+    // repainted.
+    EXPECT_EQ(screen.moveCursor(1, 0), 0);
+    EXPECT_EQ(screen.selected(), &near);
+    EXPECT_EQ(screen.fullRepaints, 1);
+    ASSERT_EQ(screen.areas.size(), 1u);
+    EXPECT_EQ(screen.areas[0], (std::array<int32_t, 4>{97, 85, 31, 30}));
+
+    // Off the view the selection goes and nothing is picked.
+    screen.setCursor(1, 100);
+    addObject(screen.places(), 8, 0, 100, 4, 4);
+    EXPECT_EQ(screen.moveCursor(-1, 0), -1);
+    EXPECT_EQ(screen.selected(), nullptr);
+}
+
+TEST_F(MapBrowseScreenTest, ArrowKeysMoveTheCursorOrTheChooserAndStartTheirRepeats) {
+    struct Case {
+        const char* name;
+        bool chooser;
+        int32_t key;
+        bool release;
+        int32_t startY;
+        int32_t toX, toY;
+        int32_t repeatKey;  // 0: stopped
+        int32_t firstMs, repeatMs;
+        int32_t level;  // the chooser's selection after it
+        const char* call;
+    };
+    const Case cases[] = {
+        {"up", false, SysCanvas::kKeyUp, false, 100, 120, 99, -1, 200, -1, -1, ""},
+        {"down", false, SysCanvas::kKeyDown, false, 100, 120, 101, -2, 200, -1, -1, ""},
+        {"left", false, SysCanvas::kKeyLeft, false, 100, 119, 100, -3, 200, -1, -1, ""},
+        {"right", false, SysCanvas::kKeyRight, false, 100, 121, 100, -4, 200, -1, -1, ""},
+        {"up off the view pans", false, SysCanvas::kKeyUp, false, 1, 120, 0, 0, 0, 0, -1,
+         "moveMap(8,0,100)"},
+        {"up release", false, SysCanvas::kKeyUp, true, 100, 120, 100, 0, 0, 0, -1, ""},
+        {"chooser up", true, SysCanvas::kKeyUp, false, 100, 120, 100, -1, 150, 150, 4, ""},
+        {"chooser down", true, SysCanvas::kKeyDown, false, 100, 120, 100, -2, 150, 150, 6, ""},
+        {"chooser up release", true, SysCanvas::kKeyUp, true, 100, 120, 100, -5, 800, 800, 5, ""},
+        {"chooser left", true, SysCanvas::kKeyLeft, false, 100, 120, 100, 0, 0, 0, 5, ""},
+        {"chooser right", true, SysCanvas::kKeyRight, false, 100, 120, 100, 0, 0, 0, 5, ""},
+    };
+    handler.level = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.calls.clear();
+        screen.closePopup();
+        screen.setCursor(120, c.startY);
+        if (c.chooser) {
+            screen.openZoomChooser('#');
+        }
+        if (c.release) {
+            screen.keyReleased(c.key);
+        } else {
+            screen.keyPressed(c.key);
+        }
+        EXPECT_EQ(screen.cursorX(), c.toX);
+        EXPECT_EQ(screen.cursorY(), c.toY);
+        EXPECT_EQ(timer.key(), c.repeatKey);
+        if (c.repeatKey != 0) {
+            EXPECT_EQ(timer.firstDelayMs(), c.firstMs);
+            EXPECT_EQ(timer.repeatDelayMs(), c.repeatMs);
+        }
+        if (c.level >= 0) {
+            EXPECT_EQ(screen.chooser().selectedLevel(), c.level);
+        }
+        EXPECT_EQ(lastCall(), c.call);
+    }
+}
+
+TEST_F(MapBrowseScreenTest, HeldArrowSpeedsUpNearTheEdgeAndPansOffTheView) {
+    handler.answer = NavigationHandler::kStateFailed;
+    screen.setCursor(12, 100);
+    screen.keyPressed(SysCanvas::kKeyLeft);
+    EXPECT_EQ(screen.cursorX(), 11);
+    // The first repeat comes after 200 ms with steps of t = 2 and finds the edge near.
+    runFor(199);
+    EXPECT_EQ(screen.cursorX(), 11);
+    runFor(1);
+    EXPECT_EQ(screen.cursorX(), 9);
+    EXPECT_EQ(timer.mode(), 1);
+    EXPECT_EQ(timer.intervalMs(), 50);
+    for (const int32_t x : {7, 5, 3, 1}) {
+        runFor(50);
+        EXPECT_EQ(screen.cursorX(), x);
+    }
+    EXPECT_TRUE(handler.calls.empty());
+    // Off the view: the map pans the other way and the repeat stops. The handler failed, so
+    // the cursor is back at its anchor and the handler's message is shown.
+    runFor(50);
+    EXPECT_EQ(handler.calls, std::vector<std::string>{"moveMap(8,121,0)"});
+    EXPECT_FALSE(timer.isArmed());
+    EXPECT_EQ(screen.cursorX(), 120);
+    EXPECT_TRUE(called("showMessage(\"Nothing to say\""));
+    runFor(500);
+    EXPECT_EQ(handler.calls.size(), 1u);
+}
+
+TEST_F(MapBrowseScreenTest, PanAndZoomToTheCursorNeedAnOffsetOfSixPixels) {
+    struct Case {
+        const char* name;
+        bool zoom;  // zoomToCursorBox; else panToCursor
+        int32_t dx, dy;
+        bool mirrored;
+        int32_t answer;
+        int32_t result;
+        const char* call;
+        bool cursorBack;
+    };
+    const Case cases[] = {
+        {"pan below d", false, 5, -5, true, 2, 0, "", true},
+        {"pan mirrored", false, 6, 0, true, 2, 2, "moveMap(8,-6,0)", false},
+        {"pan dragged", false, 0, -7, false, 2, 2, "moveMap(8,0,-7)", false},
+        {"pan failed", false, 6, 0, true, -1, -1, "moveMap(8,-6,0)", true},
+        {"box below d in y", true, 6, 5, false, 2, 0, "", false},
+        {"box", true, 6, 6, false, 2, 2, "zoomToBox(120,100,126,106)", false},
+        {"box failed", true, -6, 7, false, -1, -1, "zoomToBox(120,100,114,107)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.calls.clear();
+        core.calls.clear();
+        handler.answer = c.answer;
+        screen.setFollowing(true);
+        screen.setCursorMode(0);
+        screen.setCursor(120 + c.dx, 100 + c.dy);
+        const int32_t result = c.zoom ? screen.zoomToCursorBox() : screen.panToCursor(c.mirrored);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(lastCall(), c.call);
+        EXPECT_EQ(screen.cursorX() == 120 && screen.cursorY() == 100, c.cursorBack);
+        EXPECT_EQ(called("showMessage("), c.answer == -1 && c.result == -1);
+        EXPECT_EQ(screen.cursorMode(), !c.zoom && c.result == 2 ? 1 : 0);
+        EXPECT_FALSE(screen.following());
+    }
+    // A handled request refreshes the title line: no record yet, so text 199.
+    EXPECT_EQ(str(screen.titleText()), "No place");
+}
+
+TEST_F(MapBrowseScreenTest, ZoomChooserOpensMovesAppliesAndClosesItself) {
+    // At level 0 "#" opens without a repeat: there is nothing closer.
+    screen.onKey(0, '#');
+    EXPECT_TRUE(screen.isPopupOpen());
+    EXPECT_EQ(timer.kind(), KeyRepeatTimer::kStopped);
+    screen.goBack();
+    EXPECT_FALSE(screen.isPopupOpen());
+    EXPECT_FALSE(called("goBack"));
+
+    handler.level = 5;
+    screen.onKey(0, '#');
+    EXPECT_EQ(timer.key(), -1);
+    EXPECT_EQ(timer.firstDelayMs(), 400);
+    EXPECT_EQ(timer.mode(), 1);
+    // Held, "#" walks toward level 0 every 150 ms.
+    runFor(400);
+    EXPECT_EQ(screen.chooser().selectedLevel(), 4);
+    screen.onKey(1, '#');
+    EXPECT_EQ(timer.key(), -5);
+    EXPECT_EQ(timer.firstDelayMs(), 800);
+    screen.onKey(0, '*');
+    screen.onKey(1, '*');
+    screen.onKey(0, '*');
+    screen.onKey(1, '*');
+    EXPECT_EQ(screen.chooser().selectedLevel(), 6);
+    // Select takes the level: another one recentres at the view centre.
+    screen.keyReleased(SysCanvas::kKeySelect);
+    EXPECT_FALSE(screen.isPopupOpen());
+    EXPECT_EQ(handler.calls, std::vector<std::string>{"zoomMap(6,0,0)"});
+
+    // The same level closes without a request.
+    handler.calls.clear();
+    screen.onKey(0, '*');
+    screen.keyReleased(SysCanvas::kKeySelect);
+    EXPECT_FALSE(screen.isPopupOpen());
+    EXPECT_TRUE(handler.calls.empty());
+
+    // Command 0 opens it for 4000 ms.
+    screen.handleCommand(0);
+    runFor(3999);
+    EXPECT_TRUE(screen.isPopupOpen());
+    runFor(1);
+    EXPECT_FALSE(screen.isPopupOpen());
+    EXPECT_TRUE(handler.calls.empty());
+
+    // 800 ms after the last release it takes the level then selected.
+    screen.handleCommand(0);
+    screen.keyPressed(SysCanvas::kKeyDown);
+    screen.keyReleased(SysCanvas::kKeyDown);
+    runFor(799);
+    EXPECT_TRUE(screen.isPopupOpen());
+    runFor(1);
+    EXPECT_FALSE(screen.isPopupOpen());
+    EXPECT_EQ(handler.calls, std::vector<std::string>{"zoomMap(6,0,0)"});
+}
+
+TEST_F(MapBrowseScreenTest, ChooserRepeatStopsAtTheLastLevel) {
+    handler.level = 11;
+    screen.onKey(0, '*');
+    runFor(400);
+    EXPECT_EQ(screen.chooser().selectedLevel(), 12);
+    EXPECT_TRUE(timer.isArmed());
+    runFor(150);
+    EXPECT_EQ(screen.chooser().selectedLevel(), 12);
+    EXPECT_FALSE(timer.isArmed());
+}
+
+TEST_F(MapBrowseScreenTest, ZoomOutLevelsDoubleTheTimeSinceTheLastRecentringUpToTheCap) {
+    struct Case {
+        int64_t t;
+        int32_t levels;
+    };
+    const Case cases[] = {{2000, 3}, {9100, 0}, {9090, 1}, {5000, 1}, {1, 12}, {0, 12}, {-40, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(MapBrowseScreen::zoomOutLevels(c.t), c.levels);
+    }
+}
+
+TEST_F(MapBrowseScreenTest, FollowingRecentresAPositionNearTheEdgeAndZoomsOutByTheTime) {
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        uint32_t sinceSelect;
+        int32_t level;
+        const char* call;
+    };
+    // Margins 48 and 40 of the 240 x 200 view.
+    const Case cases[] = {
+        {"inside the margin", 60, 100, 2000, 2, ""},
+        {"10 % from the left, 2000 ms", 24, 100, 2000, 2, "zoomMap(5,96,0)"},
+        {"9100 ms", 24, 100, 9100, 2, "zoomMap(2,96,0)"},
+        {"never past 12", 120, 170, 2000, 11, "zoomMap(12,0,-70)"},
+        {"right after a selection", 24, 100, 0, 2, "zoomMap(12,96,0)"},
+        {"10 s or more: a new view", 24, 100, 10000, 2, "viewFromPosition"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.calls.clear();
+        handler.level = c.level;
+        screen.selectAtCursor();
+        screen.setFollowing(true);
+        // The first tick after a selection is skipped.
+        handler.fixResult = 1;
+        handler.fixX = c.x;
+        handler.fixY = c.y;
+        screen.onForwardedEvent(0, 0);
+        EXPECT_FALSE(screen.skipNext());
+        EXPECT_TRUE(handler.calls.empty());
+        core.services.advance(c.sinceSelect);
+        screen.onForwardedEvent(0, 0);
+        EXPECT_EQ(lastCall(), c.call);
+        EXPECT_EQ(screen.busy(), std::string(c.call).size() > 0);
+        // Busy until the next selection: no second recentring.
+        handler.calls.clear();
+        screen.onForwardedEvent(0, 0);
+        EXPECT_TRUE(handler.calls.empty());
+        EXPECT_TRUE(screen.following());
+    }
+}
+
+TEST_F(MapBrowseScreenTest, FollowingStopsWithoutAFix) {
+    GpsFix fix;
+    fix.latitude = 47000000;
+    fix.longitude = 8000000;
+    fix.status = GpsFix::kStatusValid;
+    struct Case {
+        const char* name;
+        int32_t result;
+        int32_t fixAgeMs;  // -1: no fix at all
+        bool following;
+    };
+    const Case cases[] = {
+        {"no new fix, last one 30000 ms old", 0, 30000, true},
+        {"no new fix for more than 30000 ms", 0, 30001, false},
+        {"never a fix", 0, -1, false},
+        {"no valid fix", -1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.lastFix.reset();
+        if (c.fixAgeMs >= 0) {
+            fix.stamp = static_cast<int32_t>(core.services.GetUptimeMillis()) - c.fixAgeMs;
+            session.lastFix = fix;
+        }
+        screen.setFollowing(true);
+        handler.fixResult = c.result;
+        screen.onForwardedEvent(0, 0);
+        EXPECT_EQ(screen.following(), c.following);
+    }
+}
+
+TEST_F(MapBrowseScreenTest, FollowingStartsWithANewViewFromThePosition) {
+    core.currentFix = true;
+    screen.handleCommand(3);
+    EXPECT_TRUE(screen.following());
+    EXPECT_EQ(handler.calls, std::vector<std::string>{"viewFromPosition"});
+    EXPECT_EQ(str(screen.titleText()), "No place");
+    // Without a fix the flag goes back and the handler still looks for the position.
+    core.currentFix = false;
+    screen.setFollowPosition(true);
+    EXPECT_FALSE(screen.following());
+    EXPECT_EQ(handler.calls.size(), 2u);
+    // Any other key ends following.
+    screen.setFollowing(true);
+    screen.onKey(1, '5');
+    EXPECT_FALSE(screen.following());
+}
+
+TEST_F(MapBrowseScreenTest, ObjectAtLooksInTheListsFirstAndPlacesPinsBesideTheirPoint) {
+    // Kind 2 is a pin: its box is left 98, top 92, 10 x 11; a centred box is 95..104, 95..105.
+    struct Case {
+        int8_t kind;
+        int32_t x, y;
+        bool hit;
+    };
+    const Case cases[] = {
+        {2, 105, 93, true},  {2, 96, 100, false},  {1, 96, 100, true},   {1, 105, 93, false},
+        {3, 107, 101, true}, {4, 100, 100, false}, {5, 100, 100, false}, {6, 100, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.x) + "," +
+                     std::to_string(c.y));
+        screen.refresh();
+        MapObject& object = placeFixed(c.kind, 100, 100, 10, 11);
+        EXPECT_EQ(screen.objectAt(c.x, c.y, 0), c.hit ? &object : nullptr);
+    }
+    // With the margin the box grows on each side.
+    screen.refresh();
+    MapObject& pin = placeFixed(2, 100, 100, 10, 11);
+    EXPECT_EQ(screen.objectAt(96, 100, 2), &pin);
+    EXPECT_EQ(screen.objectAt(95, 100, 2), nullptr);
+
+    MapObject& fixed = placeFixed(1, 50, 50, 6, 6);
+    MapObject& second = addObject(screen.picked(), 10, 50, 50, 6, 6);
+    MapObject& first = addObject(screen.places(), 8, 50, 50, 6, 6);
+    EXPECT_EQ(screen.objectAt(50, 50, 0), &first);
+    first.visible = 0;
+    EXPECT_EQ(screen.objectAt(50, 50, 0), &second);
+    second.visible = 0;
+    EXPECT_EQ(screen.objectAt(50, 50, 0), &fixed);
+}
+
+TEST_F(MapBrowseScreenTest, StatusLineShowsAListObjectForFiveSeconds) {
+    MapObject& harbour = addObject(screen.places(), 8, 50, 50, 6, 6);
+    harbour.location = place("Harbour", 13);
+    screen.setStatusMessage(&harbour, true);
+    EXPECT_EQ(str(screen.statusText()), "Harbour");
+    runFor(4999);
+    EXPECT_EQ(str(screen.statusText()), "Harbour");
+    runFor(1);
+    EXPECT_EQ(str(screen.statusText()), "");
+
+    // A place of another kind has no description; a fixed object clears the line at once.
+    MapObject& point = addObject(screen.places(), 8, 80, 50, 6, 6);
+    point.location = place("Corner");
+    screen.setStatusMessage(&point, true);
+    EXPECT_EQ(str(screen.statusText()), "");
+    screen.setStatusMessage(&harbour, true);
+    screen.setStatusMessage(&placeFixed(2, 10, 10, 4, 4), true);
+    EXPECT_EQ(str(screen.statusText()), "");
+    runFor(5000);
+    EXPECT_EQ(str(screen.statusText()), "");
+
+    screen.setStatusMessage(nullptr, false);
+    EXPECT_EQ(str(screen.titleText()), "No place");
+}
+
+TEST_F(MapBrowseScreenTest, CommandsAndSelectGoToTheHandler) {
+    struct Case {
+        const char* name;
+        int32_t command;  // -1: select released
+        bool selection;
+        bool named;
+        std::vector<std::string> calls;
+        const char* coreCall;
+    };
+    const Case cases[] = {
+        {"show", 2, true, true, {"showPlace(Map point)"}, ""},
+        {"show without a place", 2, false, false, {}, "showMessage(\"No place here\""},
+        {"sms", 4, true, true, {"sendLocationSms(Harbour,Harbour)"}, ""},
+        {"sms unnamed", 4, true, false, {"sendLocationSms(Harbour,Map point)"}, ""},
+        {"address book", 5, true, true, {"addToAddressBook(Harbour)"}, ""},
+        {"traffic list", 7, false, false, {"showUpdateScreen"}, ""},
+        {"traffic update", 8, false, false, {"requestRouteUpdate"}, ""},
+        {"select", -1, true, true, {}, "showScreenConfirmed(300)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.calls.clear();
+        core.calls.clear();
+        session.startLocation.reset();
+        screen.refresh();
+        if (c.selection) {
+            MapObject& object = addObject(screen.places(), 8, 120, 100, 6, 6);
+            object.location = place("Harbour");
+            object.name = c.named ? String("Harbour") : String();
+            screen.select(&object);
+        }
+        if (c.command >= 0) {
+            screen.handleCommand(c.command);
+        } else {
+            screen.keyReleased(SysCanvas::kKeySelect);
+            EXPECT_EQ(str(session.startLocation->titleText(true)), "Harbour");
+        }
+        EXPECT_EQ(handler.calls, c.calls);
+        if (*c.coreCall != 0) {
+            EXPECT_TRUE(called(c.coreCall)) << core.callText();
+        }
+    }
+    addObject(screen.places(), 8, 10, 10, 6, 6);
+    screen.handleCommand(6);
+    EXPECT_TRUE(screen.places().empty());
+}
+
+TEST_F(MapBrowseScreenTest, BackClosesTheChooserOrLeavesByTheNavigationState) {
+    struct Case {
+        int32_t state;
+        const char* call;
+    };
+    const Case cases[] = {{0, "goBack(1)"}, {5, "goBack(1)"}, {2, "showScreenConfirmed(100)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        core.calls.clear();
+        session.mainLoopState = c.state;
+        screen.goBack();
+        EXPECT_EQ(core.calls, std::vector<std::string>{c.call});
+    }
+}
+
+TEST_F(MapBrowseScreenTest, ViewEventsOnShow) {
+    struct Case {
+        int32_t code;
+        bool emptied;
+        const char* call;
+        bool following;
+    };
+    const Case cases[] = {
+        {0, false, "", false},
+        {1, true, "", false},
+        {3, false, "zoomMap(4,0,0)", false},
+        {4, true, "", true},
+    };
+    handler.level = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        handler.calls.clear();
+        screen.refresh();
+        placeFixed(1, 10, 10, 4, 4);
+        addObject(screen.places(), 8, 10, 10, 6, 6);
+        handler.setPendingEvent(c.code, 1);
+        screen.onShow();
+        EXPECT_EQ(screen.places().empty(), c.emptied);
+        EXPECT_EQ(screen.fixedObject(1).visible == 0, c.emptied);
+        EXPECT_EQ(lastCall(), c.call);
+        EXPECT_EQ(screen.following(), c.following);
+        EXPECT_TRUE(screen.skipNext());
+        EXPECT_EQ(handler.takePendingEvent(), 0);
+    }
+}
+
+TEST_F(MapBrowseScreenTest, PaintsObjectsLastToFirstTheSelectionFramedAndTheCursor) {
+    core.config.scale = 96;
+    screen.setViewRect(0, 0, 240, 300);
+    addObject(screen.places(), 8, 40, 60, 8, 8);   // blue
+    addObject(screen.places(), 8, 400, 60, 8, 8);  // outside the view: not drawn
+    MapObject& red = addObject(screen.places(), 11, 100, 100, 8, 8);
+    addObject(screen.picked(), 10, 150, 60, 8, 8);  // green
+    placeFixed(0, 60, 150, 6, 6);                   // the cross
+    placeFixed(4, 120, 200, 10, 10, 2);             // last known position: "?"
+    screen.select(&red);
+    screen.setCursor(120, 250);
+    RecordingGraphics graphics(240, 320);
+    screen.paintBody(graphics);
+    std::string log = graphics.logText();
+    EXPECT_EQ(log, "");
+}
+
+}  // namespace
+}  // namespace kelvor::test
