@@ -688,8 +688,62 @@ TEST_F(MapBrowseScreenTest, PaintsObjectsLastToFirstTheSelectionFramedAndTheCurs
     screen.setCursor(120, 250);
     RecordingGraphics graphics(240, 320);
     screen.paintBody(graphics);
-    std::string log = graphics.logText();
-    EXPECT_EQ(log, "");
+    // The drawing calls without their colour and clip notes.
+    std::vector<std::string> ops;
+    for (const std::string& op : graphics.ops()) {
+        ops.push_back(op.substr(0, op.find(" c=")));
+    }
+    const std::vector<std::string> expected = {
+        // The second list, then the first from its last entry (the outside one is skipped).
+        "setColor(0x00fa00)",
+        "fillRect(146,56,8,8)",
+        "setColor(0x0000fa)",
+        "fillRect(36,56,8,8)",
+        // The fixed objects from the last: the position with its "?", then kind 0's cross.
+        "setColor(0x0000fa)",
+        "fillRect(115,195,10,10)",
+        "setColor(0x000000)",
+        "drawChar(\"?\",120,200,33)",
+        "setColor(0x4444aa)",
+        "drawLine(56,146,63,153)",
+        "drawLine(56,153,63,146)",
+        "drawLine(57,146,64,153)",
+        "drawLine(57,153,64,146)",
+        "drawLine(55,146,62,153)",
+        "drawLine(55,153,62,146)",
+        // The selection last, framed twice.
+        "setColor(0xfa0000)",
+        "fillRect(96,96,8,8)",
+        "setColor(0x000000)",
+        "drawRect(95,95,9,9)",
+        "drawRect(94,94,11,11)",
+        // The cursor's heads (size 9, 7 from the point): right, left, below, above.
+        "setColor(0x000000)",
+        "fillTriangle(123,250,131,246,131,254)",
+        "setColor(0xffffff)",
+        "drawLine(123,250,131,246)",
+        "drawLine(131,246,131,254)",
+        "drawLine(131,254,123,250)",
+        "setColor(0x000000)",
+        "fillTriangle(117,250,109,246,109,254)",
+        "setColor(0xffffff)",
+        "drawLine(117,250,109,246)",
+        "drawLine(109,246,109,254)",
+        "drawLine(109,254,117,250)",
+        "setColor(0x000000)",
+        "fillTriangle(120,253,116,261,124,261)",
+        "setColor(0xffffff)",
+        "drawLine(120,253,116,261)",
+        "drawLine(116,261,124,261)",
+        "drawLine(124,261,120,253)",
+        "setColor(0x000000)",
+        "fillTriangle(120,247,116,239,124,239)",
+        "setColor(0xffffff)",
+        "drawLine(120,247,116,239)",
+        "drawLine(116,239,124,239)",
+        "drawLine(124,239,120,247)",
+    };
+    EXPECT_EQ(ops, expected);
 }
 
 }  // namespace

@@ -616,7 +616,8 @@ TEST_F(NavigationHandlerTest, TheLatestFixAsAPointOfTheView) {
     // The same fix again is no news.
     EXPECT_EQ(handler.latestFixOnView(x, y), 0);
     fix.latitude = view.latitude + 100000;
-    fix.stamp += 1000;
+    core.services.advance(1000);
+    fix.stamp = static_cast<int32_t>(core.services.GetUptimeMillis());
     session.lastFix = fix;
     session.previousFix = fix;
     EXPECT_EQ(handler.latestFixOnView(x, y), -2);
