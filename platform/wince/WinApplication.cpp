@@ -134,6 +134,7 @@ bool WinApplication::init(HINSTANCE instance, int show) {
             return false;
         }
         core_->init(*services_, width_, height_);
+        coreInitialised_ = true;
         scheduler_ = &core_->scheduler();
         canvas_ = core_->getCanvas();
         const String& title = core_->configuration().text(CustomizationDefaults::kItemTitle);

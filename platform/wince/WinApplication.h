@@ -54,6 +54,9 @@ public:
     virtual HWND getWindow() const { return window_; }
     // The core; null before init and once the application is being deleted.
     virtual NavigatorCore* core() { return core_.get(); }
+    // The core once its init has returned: what it owns (its settings) exists only then, and
+    // a service the core calls while it is being set up must not reach for it.
+    NavigatorCore* initialisedCore() { return coreInitialised_ ? core_.get() : nullptr; }
 
     // Registers the class, makes the window and every owned object and initialises the core;
     // false when the window cannot be made.
@@ -97,6 +100,7 @@ private:
 
     HDC memoryDc_ = nullptr;
     std::unique_ptr<NavigatorCore> core_;
+    bool coreInitialised_ = false;
     std::u16string className_;
     std::unique_ptr<WinSysServices> services_;
     std::unique_ptr<DeviceServices> deviceServices_;

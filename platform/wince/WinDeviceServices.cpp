@@ -40,7 +40,7 @@ std::u16string unitsOf(const String& text) {
 
 Settings* coreSettings() {
     WinApplication* application = WinApplication::current();
-    NavigatorCore* core = application == nullptr ? nullptr : application->core();
+    NavigatorCore* core = application == nullptr ? nullptr : application->initialisedCore();
     return core == nullptr ? nullptr : &core->settings();
 }
 

@@ -109,6 +109,31 @@ TEST_F(WinDeviceServicesTest, IdentityComesFromThePhoneAndGoesToTheSettings) {
     }
 }
 
+// The core's settings ask the phone for its identity while they are being made (the language
+// of the network): the identity is told, but there are no settings yet to keep it in.
+class WinDeviceServicesSetUpTest : public AppFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(device_.write("phone.txt", "imei 490154203237518\n"));
+        TestCore::onInit = [this](TestCore& core) {
+            entriesDuringInit_ =
+                entriesText(WinApplication::current()->deviceServices()->GetIdentityEntries());
+            imeiDuringInit_ = textOf(core.settings().imei());
+        };
+        AppFixture::SetUp();
+        TestCore::onInit = nullptr;
+    }
+    std::string entriesDuringInit_;
+    std::string imeiDuringInit_;
+};
+
+TEST_F(WinDeviceServicesSetUpTest, AnIdentityTakenWhileTheCoreIsSetUpGoesToItsSettingsOnlyAfter) {
+    EXPECT_EQ(entriesDuringInit_, "7=490154203237518 ");
+    EXPECT_EQ(imeiDuringInit_, "(null)");
+    EXPECT_EQ(entriesText(app_->deviceServices()->GetIdentityEntries()), "7=490154203237518 ");
+    EXPECT_EQ(textOf(core_->settings().imei()), "490154203237518");
+}
+
 TEST_F(WinDeviceServicesTest, WithoutTheExtendedTelephonyOnlyTheOwnNumberIsKnown) {
     put("phone.txt", "number 0123\nimei 1\nimsi 2\nregistration 1\n");
     put("modules.txt", "missing cellcore.dll\n");
