@@ -2,6 +2,7 @@
 
 #include "core/api/AddressSearchEntry.h"
 #include "core/api/NavigatorCore.h"
+#include "core/api/PlaceRequester.h"
 #include "ui/HandlerBase.h"
 
 namespace kelvor {
@@ -29,9 +30,9 @@ void AddressAction::run(int32_t first, int32_t second) {
     (void)first;
     (void)second;
     (void)core_.unwindToScreen(kMenuScreenId);
-    // The search goes back to the navigation menu's level when the user leaves it.
+    // The navigation menu's handler receives the place the search finds.
     auto* search = dynamic_cast<AddressSearchEntry*>(core_.createHandler(kAddressSearchId));
-    HandlerBase* menu = core_.createHandler(kMenuScreenId);
+    auto* menu = dynamic_cast<PlaceRequester*>(core_.createHandler(kMenuScreenId));
     if (search != nullptr) {
         search->pushLevel(menu);
     }

@@ -21,6 +21,7 @@
 #include "navigation/TrafficRoutesController.h"
 #include "navigation/TrafficRoutesScreen.h"
 #include "navigation/render/Renderer.h"
+#include "places/AddressSearchHandler.h"
 #include "places/TextHistory.h"
 #include "screens/DialogModel.h"
 #include "screens/GuidancePanelScreen.h"
@@ -127,6 +128,9 @@ ComponentFactories ComponentFactories::program() {
     };
     table.handlerRow(900)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<TextHistory>(core, id);
+    };
+    table.handlerRow(AddressSearchHandler::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
+        return std::make_unique<AddressSearchHandler>(core, id);
     };
     // The route session and the itinerary work on the core's navigation session and settings
     // reader; a core without them (a test's) has neither.

@@ -10,6 +10,7 @@
 #include "core/ServerRequestHandler.h"
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
+#include "core/api/AddressSearchEntry.h"
 #include "core/api/InboxPlaceTarget.h"
 #include "core/api/RequestSender.h"
 #include "foundation/AppLocation.h"
@@ -217,14 +218,14 @@ void HomeHandler::onCancel(int32_t value) {
 
 void HomeHandler::searchAddress() {
     mode_ = kModeCommand;
-    core_.openAddressSearch(0);
+    core_.openAddressSearch(this);
 }
 
 void HomeHandler::openAddressEntry() {
     mode_ = kModeCommand;
-    // The address search starts its server content for this handler once it exists; until
-    // then the core has no handler to give.
-    (void)core_.createHandler(kAddressSearchId);
+    if (auto* search = dynamic_cast<AddressSearchEntry*>(core_.createHandler(kAddressSearchId))) {
+        search->startWithContent(this);
+    }
 }
 
 void HomeHandler::openAddressBook() { core_.openAddressBook(0); }

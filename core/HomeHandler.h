@@ -147,6 +147,13 @@ public:
     // request code is the waiting command's mode, the chosen place goes to onLocationChosen
     // and the destination menu's first line is the waiting command's text.
     int32_t requestCode() override { return mode_; }
+    int32_t requestCodeFor(int32_t first, int32_t second) override {
+        (void)first;
+        (void)second;
+        return mode_;
+    }
+    // The place is handed over, not shown on the place details screen.
+    int32_t answerMode() override { return 0; }
     int32_t deliverPlace(SharedRef<Location> place) override;
     void menuText(String& out, int32_t flag) override;
     // LocationReplyListener: the answer of the identity request (a place or none) or its

@@ -67,6 +67,8 @@ namespace kelvor {
 
 namespace {
 
+// The address search (handler 601).
+constexpr int32_t kAddressSearchId = 601;
 // Configuration items the core reads.
 constexpr int32_t kItemLocationMessaging = 1;
 constexpr int32_t kItemOnlineTraffic = 2;
@@ -454,11 +456,13 @@ void NavigatorCoreImpl::start(int32_t value) {
     resourceBundle_ = std::make_unique<ResourceBundle>(*this, bundleMakers_);
     (void)resourceBundle_->loadAll();
     registry_->createMainScreens();
-    // The address search (601) joins here with its class.
     auto* session =
         dynamic_cast<ServerRequestHandler*>(createHandler(ServerRequestHandler::kHandlerId));
     if (session != nullptr) {
         session->startSession(value);
+    }
+    if (auto* search = dynamic_cast<AddressSearchEntry*>(createHandler(kAddressSearchId))) {
+        search->chooseDefaultCountry(true, false);
     }
 }
 
@@ -1060,7 +1064,6 @@ void NavigatorCoreImpl::openInbox(int32_t) {}
 void NavigatorCoreImpl::addToAddressBook(const SharedRef<Location>&, int32_t, const String&,
                                          const String&, const String&) {}
 void NavigatorCoreImpl::editAddressBookEntry(const SharedRef<Location>&, int32_t) {}
-void NavigatorCoreImpl::openAddressSearch(int32_t) {}
 void NavigatorCoreImpl::searchFromRecord(const InboxMessage&) {}
 void NavigatorCoreImpl::navigateToContact(int32_t) {}
 void NavigatorCoreImpl::startSearch(HandlerBase*, int32_t, int32_t) {}
@@ -1132,7 +1135,6 @@ constexpr int32_t kNavigationHandlerId = 499;
 constexpr int32_t kRoutePlanHandlerId = 500;
 constexpr int32_t kAddressBookHandlerId = 650;
 constexpr int32_t kContentHandlerId = 1000;
-constexpr int32_t kAddressSearchId = 601;
 
 // The route options: the four that the mask's low bits choose, and the three that item 6
 // offers, with their values.
@@ -1689,6 +1691,12 @@ void NavigatorCoreImpl::navigateToAddress(const String& state, const String& cou
                                           const String& description) {
     startAction(std::make_unique<AddressAction>(*this, state, country, city, street, houseNumber,
                                                 zipCode, description));
+}
+
+void NavigatorCoreImpl::openAddressSearch(PlaceRequester* requester) {
+    if (auto* search = dynamic_cast<AddressSearchEntry*>(createHandler(kAddressSearchId))) {
+        search->start(requester);
+    }
 }
 
 void NavigatorCoreImpl::openAddressSearchWith(const AddressFields& fields,

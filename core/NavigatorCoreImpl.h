@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/ComponentFactories.h"
+#include "core/CorePlacesContext.h"
 #include "core/DeviceInfo.h"
 #include "core/MessageListener.h"
 #include "core/ResourceBundle.h"
@@ -224,7 +225,7 @@ public:
     bool getCurrentFix(int32_t maxAgeSeconds, bool showStatus, int32_t minFixCount) override;
     bool getCurrentFixQuiet(int32_t maxAgeSeconds, bool showStatus) override;
     void beginRoutePlanning(int32_t mode, int32_t value) override;
-    void openAddressSearch(int32_t value) override;
+    void openAddressSearch(PlaceRequester* requester) override;
     void openCdeckMain(ItemContentListener* listener) override;
     void openMessageLocation(const InboxMessage& message) override;
     void searchFromRecord(const InboxMessage& message) override;
@@ -286,6 +287,7 @@ public:
     SysServices& sysServices() override;
     Log& log() override;
     RichLocationContext& richLocationContext() override { return *this; }
+    PlacesContext& placesContext() override { return placesContext_; }
 
     // Filled by the core's own server requests.
     void saveAudit(int32_t kind) override;
@@ -526,6 +528,7 @@ private:
     bool exiting_ = false;
     std::unique_ptr<ComponentRegistry> registry_;
     std::unique_ptr<CoreNavigationSettings> navSettings_;
+    CorePlacesContext placesContext_{*this};
     PlayerLink playerLink_{*this};
     // What the main loop's renderer works over; outlives the main loop.
     std::unique_ptr<CoreRendererServices> rendererServices_;

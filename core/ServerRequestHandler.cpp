@@ -10,6 +10,7 @@
 #include "core/SessionConfig.h"
 #include "core/SessionReply.h"
 #include "core/Settings.h"
+#include "core/api/AddressSearchEntry.h"
 #include "foundation/ByteStream.h"
 #include "foundation/CountedArray.h"
 #include "foundation/Log.h"
@@ -26,6 +27,8 @@ namespace kelvor {
 
 namespace {
 
+// The address search, told of the session's region.
+constexpr int32_t kAddressSearchId = 601;
 // Configuration items the session reads.
 constexpr int32_t kItemTrafficFlag = 2;
 constexpr int32_t kItemRouteFlag = 3;
@@ -269,6 +272,11 @@ void ServerRequestHandler::applyReply(SessionReply& reply) {
     }
     core_.sessionConfig().setServerParams(std::move(ids), std::move(values));
     applyUnits();
+    // The server's parameters may name the region: the address search chooses its country
+    // again, preferring the server's when the device had no identity before this session.
+    if (auto* search = dynamic_cast<AddressSearchEntry*>(core_.createHandler(kAddressSearchId))) {
+        search->chooseDefaultCountry(true, identityWasUnset_);
+    }
 }
 
 void ServerRequestHandler::applyFlags(int32_t flags) {

@@ -32,6 +32,8 @@ class Log;
 class MainLoop;
 class NavSession;
 class NetworManager;
+class PlaceRequester;
+class PlacesContext;
 class ProgressCancelListener;
 class RequestSender;
 class RichLocationContext;
@@ -250,8 +252,8 @@ public:
     virtual void beginRoutePlanning(int32_t mode, int32_t value) = 0;
 
     // Searches.
-    // 78: the address search for listener.
-    virtual void openAddressSearch(int32_t value) = 0;
+    // 78: the address search's destination menu for requester, its only level.
+    virtual void openAddressSearch(PlaceRequester* requester) = 0;
     // 79: the server content "main" for listener.
     virtual void openCdeckMain(ItemContentListener* listener) = 0;
     // 80: resolves the place of a received message, then searches for it.
@@ -446,6 +448,9 @@ public:
     // What the places read from screen-language documents reach of the core (texts,
     // formatter, pictures by id and by name).
     virtual RichLocationContext& richLocationContext() = 0;
+    // What the place handlers and screens read of the configuration, settings, server
+    // parameters and country table.
+    virtual PlacesContext& placesContext() = 0;
 };
 
 }  // namespace kelvor

@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/Location.h"
 #include "foundation/SharedRef.h"
 #include "foundation/String.h"
 
 namespace kelvor {
-
-class Location;
 
 class PlaceRequester {
 public:

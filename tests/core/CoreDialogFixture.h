@@ -15,6 +15,7 @@
 #include "core/api/CommonScreenHandler.h"
 #include "core/api/ContentOpener.h"
 #include "core/api/NavigationTarget.h"
+#include "core/api/PlaceRequester.h"
 #include "core/api/RouteGuidanceControl.h"
 #include "core/api/RoutePlanRequests.h"
 #include "core/api/RouteStartConfirm.h"
@@ -63,6 +64,12 @@ inline std::string lines(const StringList& list) {
 class StubHandler : public HandlerBase {
 public:
     StubHandler(NavigatorCore& core, int32_t id) : HandlerBase(core, id) {}
+};
+
+// The menu's handler, a level of the address search like the program's.
+class StubHome : public StubHandler, public PlaceRequester {
+public:
+    using StubHandler::StubHandler;
 };
 
 class StubScreen : public UiComponent {
@@ -151,8 +158,12 @@ public:
     void navigateTo(const SharedRef<Location>& place, bool flag) override {
         log_.push_back("navigateTo " + str(place->fullText()) + " " + std::to_string(flag));
     }
-    void pushLevel(HandlerBase* level) override {
-        log_.push_back("level " + std::to_string(level != nullptr ? level->handlerId() : -1));
+    void start(PlaceRequester*) override {}
+    void startWithContent(PlaceRequester*) override {}
+    void chooseDefaultCountry(bool, bool) override {}
+    void pushLevel(PlaceRequester* level) override {
+        auto* handler = dynamic_cast<HandlerBase*>(level);
+        log_.push_back("level " + std::to_string(handler != nullptr ? handler->handlerId() : -1));
     }
     void searchForAddress(const AddressFields& f, const String& description) override {
         log_.push_back("search " + str(f.country) + "|" + str(f.state) + "|" + str(f.city) + "|" +
@@ -235,7 +246,7 @@ protected:
         table.progressScreen = screen;
         table.navigationMenu = screen;
         table.homeHandler = [](NavigatorCore& c, int32_t id) {
-            return std::make_unique<StubHandler>(c, id);
+            return std::make_unique<StubHome>(c, id);
         };
         table.routeSession = [this](NavigatorCore& c, int32_t id, MainLoop*) {
             return std::make_unique<RecordingRouteSession>(c, id, log);

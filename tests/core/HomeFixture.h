@@ -6,6 +6,7 @@
 
 #include "core/HomeHandler.h"
 #include "core/api/InboxPlaceTarget.h"
+#include "core/api/PlaceRequester.h"
 #include "core/api/RequestSender.h"
 #include "foundation/AppLocation.h"
 #include "foundation/Scheduler.h"
@@ -57,7 +58,15 @@ public:
     HomeCore(DeviceServices& device, ComponentFactories table, Log& log)
         : NavigatorCoreImpl(device, std::move(table), ResourceBundle::Makers{}), log_(log) {}
 
-    void openAddressSearch(int32_t v) override { add("openAddressSearch " + num(v)); }
+    void openAddressSearch(PlaceRequester* requester) override {
+        auto* handler = dynamic_cast<HandlerBase*>(requester);
+        add("openAddressSearch " + num(handler != nullptr ? handler->handlerId() : -1));
+    }
+    HandlerBase* openCdeckContent(ItemContentListener*, const String& name,
+                                  const String&) override {
+        add("content " + str(name));
+        return nullptr;
+    }
     void openAddressBook(int32_t v) override { add("openAddressBook " + num(v)); }
     void openInbox(int32_t v) override { add("openInbox " + num(v)); }
     void openSettingsActionsDefault(int32_t v) override { add("settingsActions " + num(v)); }

@@ -150,6 +150,9 @@ TEST_F(HomeHandlerTest, AChosenPlaceIsStoredOrNavigatedToByTheMode) {
         log.clear();
         PlaceRequester& requester = home();
         EXPECT_EQ(requester.requestCode(), c.mode);
+        EXPECT_EQ(requester.requestCodeFor(1, 2), c.mode);
+        EXPECT_EQ(requester.answerMode(), 0);
+        EXPECT_TRUE(requester.menuTitle(1, 2).isNull());
         EXPECT_EQ(requester.deliverPlace(place(3, 10, 20)), 0);
         EXPECT_EQ(log, c.expected);
     }
@@ -195,8 +198,11 @@ TEST_F(HomeHandlerTest, EachMenuCommandCallsItsCoreOperation) {
         int32_t mode;  // the mode afterwards (the test starts each at 0)
     };
     const Case cases[] = {
-        {"search", [](HomeHandler& h) { h.searchAddress(); }, {"openAddressSearch 0"}, 1},
-        {"entry", [](HomeHandler& h) { h.openAddressEntry(); }, {"createHandler 601"}, 1},
+        {"search", [](HomeHandler& h) { h.searchAddress(); }, {"openAddressSearch 100"}, 1},
+        {"entry",
+         [](HomeHandler& h) { h.openAddressEntry(); },
+         {"createHandler 601", "content main"},
+         1},
         {"book", [](HomeHandler& h) { h.openAddressBook(); }, {"openAddressBook 0"}, 0},
         {"inbox", [](HomeHandler& h) { h.openInbox(); }, {"openInbox 0"}, 1},
         {"request screen",

@@ -435,7 +435,9 @@ void FakeCore::beginRoutePlanning(int32_t mode, int32_t value) {
     record("beginRoutePlanning", {number(mode), number(value)});
 }
 
-void FakeCore::openAddressSearch(int32_t value) { record("openAddressSearch", {number(value)}); }
+void FakeCore::openAddressSearch(PlaceRequester* requester) {
+    record("openAddressSearch", {pointer(requester, "requester")});
+}
 
 void FakeCore::openCdeckMain(ItemContentListener* listener) {
     record("openCdeckMain", {pointer(listener, "listener")});

@@ -28,6 +28,7 @@
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/FakeUiConfig.h"
 #include "tests/support/RecordingLog.h"
+#include "tests/support/ui/FakePlacesContext.h"
 #include "ui/text/TextFormatter.h"
 
 namespace kelvor {
@@ -108,6 +109,8 @@ public:
     uint8_t handlerFlag = 0;
     // What was logged through log().
     RecordingLog records;
+    // What placesContext answers.
+    FakePlacesContext placeData;
     // The listener of the last showTextHistory; null before.
     TextHistoryListener* historyListener = nullptr;
     // The listeners of the last showConfirm and showChoice; null before.
@@ -200,7 +203,7 @@ public:
     bool getCurrentFix(int32_t maxAgeSeconds, bool showStatus, int32_t minFixCount) override;
     bool getCurrentFixQuiet(int32_t maxAgeSeconds, bool showStatus) override;
     void beginRoutePlanning(int32_t mode, int32_t value) override;
-    void openAddressSearch(int32_t value) override;
+    void openAddressSearch(PlaceRequester* requester) override;
     void openCdeckMain(ItemContentListener* listener) override;
     void openMessageLocation(const InboxMessage& message) override;
     void searchFromRecord(const InboxMessage& message) override;
@@ -304,6 +307,7 @@ public:
     SegmentClipSource* segmentClipSource() override { return segmentClips; }
     TextFormatter& textFormatter() override { return formatter_; }
     RichLocationContext& richLocationContext() override { return places_; }
+    PlacesContext& placesContext() override { return placeData; }
 
 private:
     // Places read from documents reach the core's texts, formatter and pictures through this.

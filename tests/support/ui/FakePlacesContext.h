@@ -1,0 +1,45 @@
+// A PlacesContext whose answers the test sets: configuration flags, settings, server
+// parameters and a country table of groups in order.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "places/PlacesContext.h"
+
+namespace kelvor {
+
+class FakePlacesContext : public PlacesContext {
+public:
+    bool addressSms = false;
+    bool sms = true;
+    bool smsSendCommand = true;
+    String region{"GB--"};
+    int32_t singleCountry = 0;
+    int32_t postalCode = kPostalCodeText;
+    bool storedPosition = true;
+    std::map<int32_t, String> params;
+    // The groups in table order, each with its countries.
+    std::vector<std::pair<String, std::vector<CountryInfo>>> groups;
+
+    // Appends a country (available) to group, which is added after the others when new.
+    CountryInfo& addCountry(const char* group, const char* name, const char* dataSet,
+                            const char* regionCode);
+
+    bool addressSmsEnabled() const override { return addressSms; }
+    bool smsEnabled() const override { return sms; }
+    bool smsSendCommandEnabled() const override { return smsSendCommand; }
+    String defaultRegion() const override { return region; }
+    int32_t singleCountryMode() const override { return singleCountry; }
+    int32_t postalCodeSetting() const override { return postalCode; }
+    bool storedPositionAllowed() const override { return storedPosition; }
+    bool hasServerParam(int32_t id) const override { return params.count(id) != 0; }
+    String serverParam(int32_t id) const override;
+    void countryGroups(StringList& out) const override;
+    void countriesOfGroup(const String& group, std::vector<CountryInfo>& out) const override;
+    [[nodiscard]] bool countryByRegion(const String& regionCode, CountryInfo& out) const override;
+};
+
+}  // namespace kelvor
