@@ -87,7 +87,7 @@ void RoutePlanController::startPlanning(int32_t reason, int32_t flag, int32_t co
     }
 }
 
-void RoutePlanController::openSearch() { owner().openAddressSearch(0); }
+void RoutePlanController::openSearch() { owner().openAddressSearch(this); }
 
 bool RoutePlanController::destinationUsable() {
     const Location* destination = session_.destination.get();

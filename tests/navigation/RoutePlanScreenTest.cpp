@@ -94,7 +94,7 @@ TEST(RoutePlanScreen, RowsStartTheirActions) {
         bool position;
         const char* calls;
     } cases[] = {
-        {Screen::kRowDestination, true, "openAddressSearch(0)\n"},
+        {Screen::kRowDestination, true, "openAddressSearch(requester)\n"},
         {Screen::kRowDrive, true, "beginRoutePlanningConfirmed(2,0)\n"},
         {Screen::kRowDrive, false, "beginRoutePlanningConfirmed(0,0)\n"},
         {Screen::kRowOptions, true, "beginRoutePlanningConfirmed(1,0)\n"},
