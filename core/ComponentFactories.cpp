@@ -16,6 +16,7 @@
 #include "navigation/ItineraryHandler.h"
 #include "navigation/NavigationHandler.h"
 #include "navigation/RoutePlanController.h"
+#include "navigation/RoutePlanHandler.h"
 #include "navigation/RoutePlanScreen.h"
 #include "navigation/RouteSession.h"
 #include "navigation/TrafficRoutesController.h"
@@ -191,6 +192,20 @@ ComponentFactories ComponentFactories::program() {
         return std::make_unique<RoutePlanController>(core, *impl->navSession(),
                                                      *impl->writableNavigationSettings());
     };
+    // The route planning handler, one object for each of its three ids.
+    for (const int32_t planId : {500, 505, 506}) {
+        table.handlerRow(planId)->make = [](NavigatorCore& core,
+                                            int32_t id) -> std::unique_ptr<HandlerBase> {
+            auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+            if (impl == nullptr || impl->navSession() == nullptr ||
+                impl->writableNavigationSettings() == nullptr) {
+                return nullptr;
+            }
+            return std::make_unique<RoutePlanHandler>(NavigationHandler::Parts{
+                core, *impl->navSession(), *impl->writableNavigationSettings(), impl->netConfig(),
+                impl->richLocationContext(), id});
+        };
+    }
     // The dialog model over the core's settings reader and logos, then screens 3 and 2 over
     // it, and the start screen; a core without them (a test's) has none.
     table.commonHandler = [](NavigatorCore& core, int32_t) -> std::unique_ptr<HandlerBase> {

@@ -355,7 +355,7 @@ void NavigationHandler::tellScreen(int32_t) {
         requestState_ = kStateWaiting;
         mapScreen_->refresh();
     } else {
-        mapScreen_ = core().createComponent(kMapScreenId, this);
+        mapScreen_ = core().createComponent(mapScreenId_, this);
     }
 }
 
@@ -695,9 +695,29 @@ bool NavigationHandler::fourthRecordFits() const {
 
 UiComponent* NavigationHandler::mapScreen() {
     if (mapScreen_ == nullptr) {
-        mapScreen_ = core().createComponent(kMapScreenId, this);
+        mapScreen_ = core().createComponent(mapScreenId_, this);
     }
     return mapScreen_;
+}
+
+void NavigationHandler::useMapScreen(int32_t id) {
+    mapScreenId_ = id;
+    mapScreen_ = core().createComponent(id, this);
+}
+
+int32_t NavigationHandler::showRecordCopy(const RouteResult& result) {
+    if (result.status() != RouteResult::kStatusRead || !result.package() ||
+        !result.package()->isLoaded()) {
+        return -1;
+    }
+    Record& record = records_[kThirdRecord];
+    record.result->copyFrom(result);
+    record.mode = kModeFromStored;
+    record.routeFlags = routeFlags_;
+    record.width = width_;
+    record.height = height_;
+    showResult(kThirdRecord);
+    return 0;
 }
 
 void NavigationHandler::fillFlags(int32_t requestFlag) {
@@ -973,7 +993,7 @@ void NavigationHandler::onAnswer(const SharedRef<ServerMessage>&, int32_t answer
     mode_ = kModeNone;
     if (purpose_ == kPurposeNavigate || purpose_ == kPurposeNavigateHere) {
         core().dismissDialog(false);
-        if (core().previousScreenId() == kMapScreenId) {
+        if (core().previousScreenId() == mapScreenId_) {
             core().showTopScreen();
         } else {
             core().showScreen(mapScreen());

@@ -317,6 +317,29 @@ protected:
     void tellScreen(int32_t value);
     void resetState();
 
+    // What the route planning handler reaches of the base.
+    NavSession& session() const { return session_; }
+    NavigationSettings& navigationSettings() const { return settings_; }
+    const NetConfigReader& netConfig() const { return netConfig_; }
+    LocationContext& places() const { return places_; }
+    void setRequestState(int32_t state) { requestState_ = state; }
+    void setPurpose(int32_t purpose) { purpose_ = purpose; }
+    void setPositionView(bool on) { positionView_ = on ? 1 : 0; }
+    void markObjectsChanged() { objectsChanged_ = 1; }
+    // The question the choice dialog asks (kQuestionDistance, kQuestionPick, or a subclass's).
+    void setQuestionKind(int32_t kind) { questionKind_ = kind; }
+    void setMarked(SharedRef<Location> place) { marked_ = std::move(place); }
+    // The request in flight, which cancelRequest cancels.
+    const SharedRef<ServerMessage>& heldRequest() const { return running_; }
+    void holdRequest(SharedRef<ServerMessage> message) { running_ = std::move(message); }
+    // The map screen is the one of id (499 unless a subclass shows its views on another),
+    // fetched now.
+    void useMapScreen(int32_t id);
+    int32_t mapScreenId() const { return mapScreenId_; }
+    // A record of the subclass becomes the current target: a copy of it is shown on the map.
+    // 0 when it holds a view, -1 (nothing shown) otherwise.
+    int32_t showRecordCopy(const RouteResult& result);
+
 private:
     void applyFlagDefaults();
     int32_t recordFor(int32_t id) const;
@@ -353,6 +376,7 @@ private:
     SharedRef<Location> marked_;
     MapViewProjection projection_;
     UiComponent* mapScreen_ = nullptr;
+    int32_t mapScreenId_ = kMapScreenId;
     UiComponent* updateScreen_ = nullptr;
     std::array<Record, kRecordCount> records_;
     SharedRef<ServerMessage> messageHolder_;

@@ -25,7 +25,10 @@ int32_t RouteResult::read(ByteStream& stream) {
     if (s == ByteStream::kOk) s = stream.readByte(flag_);
     if (s == ByteStream::kOk) s = stream.readShort(value_);
     if (s != ByteStream::kOk) return status_;
-    if (!package_) package_ = SharedRef<RoutePackage>(std::make_unique<RoutePackage>(time_));
+    // A view shared with a copy of this record stays the copy's: this record reads a new one.
+    if (!package_ || package_.useCount() > 1) {
+        package_ = SharedRef<RoutePackage>(std::make_unique<RoutePackage>(time_));
+    }
     if (package_->read(stream, 0, false) == ByteStream::kOk && package_->isLoaded()) {
         status_ = kStatusRead;
     }
@@ -60,7 +63,12 @@ int32_t RouteResult::readLocations(ByteStream& stream) {
 }
 
 void RouteResult::clear() {
-    if (package_) package_->clear();
+    // A view shared with a copy of this record stays the copy's: this record takes an empty one.
+    if (package_.useCount() > 1) {
+        package_ = SharedRef<RoutePackage>(std::make_unique<RoutePackage>(time_));
+    } else if (package_) {
+        package_->clear();
+    }
     status_ = kStatusNone;
 }
 

@@ -72,6 +72,25 @@ TEST_F(RouteResultTest, ReadsTheSummaryAndThePackage) {
     EXPECT_FALSE(result.package()->isLoaded());
 }
 
+TEST_F(RouteResultTest, ACopysViewOutlivesTheOriginalsClearAndNextRead) {
+    ByteStream in(512);
+    ASSERT_EQ(RouteAnswers::writeRoute(in, 1, 1, 7, samplePackage()), 0);
+    ASSERT_EQ(result.read(in), RouteResult::kStatusRead);
+    RouteResult copy{clock, places};
+    copy.copyFrom(result);
+    RouteAnswers::Package other = samplePackage();
+    other.bytes = {9, 9};
+    ASSERT_EQ(RouteAnswers::writeRoute(in, 2, 1, 8, other), 0);
+    ASSERT_EQ(result.read(in), RouteResult::kStatusRead);
+    EXPECT_EQ(copy.package()->bytes(), samplePackage().bytes);
+    EXPECT_EQ(result.package()->bytes(), other.bytes);
+    copy.copyFrom(result);
+    result.clear();
+    EXPECT_EQ(copy.package()->bytes(), other.bytes);
+    EXPECT_TRUE(copy.package()->isLoaded());
+    EXPECT_FALSE(result.package()->isLoaded());
+}
+
 TEST_F(RouteResultTest, PackageEdgeCases) {
     // No byte block: nothing allocated, loaded when the rest reads.
     RouteAnswers::Package empty = samplePackage();

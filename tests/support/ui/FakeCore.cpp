@@ -365,7 +365,7 @@ void FakeCore::editAddressBookEntry(const SharedRef<Location>& p, int32_t caller
 
 void FakeCore::describeAvoidances(String& out) {
     record("describeAvoidances", {});
-    out = String(u"");
+    out = avoidances;
 }
 
 void FakeCore::addRouteOptions(std::vector<RouteOption>&) { record("addRouteOptions", {}); }

@@ -93,6 +93,8 @@ public:
     int32_t soundAnswer = 1;
     int32_t saveSettingsMs = 0;
     int32_t dialogState = 0;
+    // What describeAvoidances answers.
+    String avoidances;
     MainLoop* loop = nullptr;
     // What navSession answers (none unless a test sets one).
     NavSession* navigation = nullptr;
