@@ -18,6 +18,7 @@
 #include "navigation/RoutePlanController.h"
 #include "navigation/RoutePlanHandler.h"
 #include "navigation/RoutePlanScreen.h"
+#include "navigation/NavigationMenuScreen.h"
 #include "navigation/RouteSession.h"
 #include "navigation/TrafficRoutesController.h"
 #include "navigation/TrafficRoutesScreen.h"
@@ -28,6 +29,7 @@
 #include "screens/GuidancePanelScreen.h"
 #include "screens/MessageDialogScreen.h"
 #include "screens/ProgressScreen.h"
+#include "screens/Screen4.h"
 #include "screens/SplashScreen.h"
 
 namespace kelvor {
@@ -233,12 +235,33 @@ ComponentFactories ComponentFactories::program() {
         }
         return std::make_unique<ProgressScreen>(core, *model, *impl->writableNavigationSettings());
     };
+    // The main menu carries out its rows through the home handler's actions.
+    table.navigationMenu = [](NavigatorCore& core, int32_t,
+                              HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        auto* actions = dynamic_cast<AppActions*>(handler);
+        if (impl == nullptr || actions == nullptr ||
+            impl->writableNavigationSettings() == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<NavigationMenuScreen>(core, *actions,
+                                                      *impl->writableNavigationSettings());
+    };
     table.startScreen = [](NavigatorCore& core) -> std::unique_ptr<UiComponent> {
         return std::make_unique<SplashScreen>(core, core.settings().clientVersion());
     };
     for (const int32_t id : plain) {
         table.screens.push_back({id, kNoItem, {}});
     }
+    // The choice dialog shows what the caller's dialog model holds.
+    table.screenRow(Screen4::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* model = dynamic_cast<DialogModel*>(handler);
+        if (model == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen4>(core, *model);
+    };
     // The language screen tells the resource-sync handler of the choice.
     table.screenRow(216)->make = [](NavigatorCore& core, int32_t id,
                                     HandlerBase* handler) -> std::unique_ptr<UiComponent> {

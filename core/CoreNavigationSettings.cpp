@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "core/CustomizationDefaults.h"
+#include "core/ResourceCategory.h"
+#include "core/ResourceSync.h"
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
 #include "foundation/GpsFix.h"
@@ -11,8 +13,8 @@ namespace kelvor {
 
 CoreNavigationSettings::CoreNavigationSettings(Settings& settings,
                                                const CustomizationDefaults& config,
-                                               SessionConfig& session)
-    : settings_(settings), config_(config), session_(session) {}
+                                               SessionConfig& session, FileServices* files)
+    : settings_(settings), config_(config), session_(session), files_(files) {}
 
 int32_t CoreNavigationSettings::unitSetting() const { return settings_.value(Settings::kTagUnits); }
 
@@ -35,6 +37,44 @@ int32_t CoreNavigationSettings::displayOption() const { return settings_.value(k
 String CoreNavigationSettings::applicationName() const { return session_.applicationName(); }
 
 bool CoreNavigationSettings::edgeKeys() const { return config_.flag(kItemEdgeKeys); }
+
+int32_t CoreNavigationSettings::menuLayoutMode() const { return config_.value(kItemMenuLayout); }
+
+String CoreNavigationSettings::serverParam(int32_t id) const {
+    return session_.hasServerParam(id) ? session_.getServerParam(id) : String();
+}
+
+bool CoreNavigationSettings::helpEntry2Enabled() const { return config_.flag(kItemHelpEntry2); }
+
+bool CoreNavigationSettings::showImsi() const { return config_.flag(kItemShowImsi); }
+
+bool CoreNavigationSettings::showImei() const { return config_.flag(kItemShowImei); }
+
+bool CoreNavigationSettings::aboutParagraphEnabled() const {
+    return config_.flag(kItemAboutParagraph);
+}
+
+String CoreNavigationSettings::versionText() const {
+    return String(String(settings_.clientVersion(), "."), settings_.buildText());
+}
+
+String CoreNavigationSettings::resourceVersionText() const {
+    if (files_ == nullptr) {
+        return String(u"");
+    }
+    return ResourceSync(*files_).readVersion(resourceCategoryName(ResourceCategory::kText));
+}
+
+int64_t CoreNavigationSettings::storedId() const {
+    // The two halves as the server handed them: the high word, then the low word's bits.
+    const uint64_t high = static_cast<uint32_t>(settings_.registrationHigh());
+    const uint64_t low = static_cast<uint32_t>(settings_.registrationLow());
+    return static_cast<int64_t>((high << 32) | low);
+}
+
+String CoreNavigationSettings::imsi() const { return settings_.imsi(); }
+
+String CoreNavigationSettings::imei() const { return settings_.imei(); }
 
 bool CoreNavigationSettings::storedPositionOption() const {
     return settings_.value(kTagStoredPosition) != 0;

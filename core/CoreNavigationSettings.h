@@ -14,6 +14,7 @@
 namespace kelvor {
 
 class CustomizationDefaults;
+class FileServices;
 class SessionConfig;
 class Settings;
 
@@ -42,9 +43,10 @@ public:
     static constexpr bool kNightMode = false;
     static constexpr int32_t kMapOverlayMode = 0;
 
-    // All three must outlive this object.
+    // All must outlive this object. files (may be null: no resource version) holds the packs'
+    // version files.
     CoreNavigationSettings(Settings& settings, const CustomizationDefaults& config,
-                           SessionConfig& session);
+                           SessionConfig& session, FileServices* files = nullptr);
 
     int32_t unitSetting() const override;
     int32_t keepBacklight() const override;
@@ -100,6 +102,28 @@ public:
     bool sendBySmsEnabled() const override;
     int32_t routeParamsTextId() const override;
     bool edgeKeys() const override;
+    // The menu's layout mode is configuration item 24, the configuration's one "mode value":
+    // its default 1 is a valid mode that gives the plain menu.
+    int32_t menuLayoutMode() const override;
+    String serverParam(int32_t id) const override;
+    // The help's second entry is item 3's (the flag that settings tag 18 exists); the other
+    // three flags are among the configuration's plain feature flags (items 14 to 16).
+    bool helpEntry2Enabled() const override;
+    bool showImsi() const override;
+    bool showImei() const override;
+    bool aboutParagraphEnabled() const override;
+    String versionText() const override;
+    // The version file of the text pack ("res/text.ver").
+    String resourceVersionText() const override;
+    int64_t storedId() const override;
+    String imsi() const override;
+    String imei() const override;
+
+    static constexpr int32_t kItemMenuLayout = 24;
+    static constexpr int32_t kItemHelpEntry2 = 3;
+    static constexpr int32_t kItemShowImsi = 14;
+    static constexpr int32_t kItemShowImei = 15;
+    static constexpr int32_t kItemAboutParagraph = 16;
 
     static constexpr int32_t kTagTrafficFeature = 37;
     static constexpr int32_t kTagTrafficDetail = 38;
@@ -110,6 +134,7 @@ private:
     Settings& settings_;
     const CustomizationDefaults& config_;
     SessionConfig& session_;
+    FileServices* files_;
     bool firstRouteDone_ = false;
 };
 

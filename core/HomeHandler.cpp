@@ -265,6 +265,13 @@ void HomeHandler::openScreen215() { core_.openScreen(kScreen215, 0); }
 
 void HomeHandler::openScreen8() { core_.showComponent(kPreferencesId, this); }
 
+void HomeHandler::openScreenByMode() {
+    if (auto* requests =
+            dynamic_cast<ServerRequestHandler*>(core_.createHandler(kServerRequestsId))) {
+        requests->openScreenByMode();
+    }
+}
+
 void HomeHandler::openSettingsActions(int32_t first, int32_t second) {
     (void)second;
     core_.openSettingsActionsDefault(first);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/api/AppActions.h"
 #include "core/api/LocationReplyListener.h"
 #include "core/api/PlaceRequester.h"
 #include "core/api/ProgressCancelListener.h"
@@ -25,6 +26,7 @@ class NavSession;
 class Timer;
 
 class HomeHandler final : public HandlerBase,
+                          public AppActions,
                           public RequestListener,
                           public TimerListener,
                           public ProgressCancelListener,
@@ -109,21 +111,25 @@ public:
     bool retryFlag() const { return retryFlag_; }
     void setRetryFlag(bool on) { retryFlag_ = on; }
 
-    // Menu commands.
-    void searchAddress();
-    void openAddressEntry();
-    void openAddressBook();
-    void openInbox();
+    // Menu commands. The navigation menu reaches those it shares through AppActions.
+    void searchAddress() override;
+    void openAddressEntry() override;
+    void openAddressBook() override;
+    void openInbox() override;
     void startServerRequest();
     void showServerRequestScreen();
     void openDocument(const String& text, int32_t value);
     void openScreen220(int32_t value);
     void openScreen215();
-    void openScreen8();
+    void openScreen8() override;
     void openSettingsActions(int32_t first, int32_t second);
+    // The settings actions with the first value 0.
+    void forwardToSlot48() override { openSettingsActions(0, 0); }
+    // The menu's upgrade row: handler 212's screen of the configured mode.
+    void openScreenByMode() override;
     void requestIdentity();
     // The position command: navigate from where the user is.
-    void reportCurrentPosition();
+    void reportCurrentPosition() override;
     // How the identity request of the identity command or of the position command ended.
     void onIdentityAnswer(bool success);
 

@@ -95,7 +95,8 @@ public:
     virtual bool storedPositionOption() const { return true; }
     // The application's name, which texts with "<app_name>" show.
     virtual String applicationName() const { return String(); }
-    // The guidance screens add the canvas' confirm command before their own.
+    // The guidance screens and the navigation menu add the canvas' confirm command before
+    // their own.
     virtual bool sharedConfirmCommand() const { return false; }
     // What the route planning screen reads. The configuration offers route options 4 to 6.
     virtual bool routeOptionsOffered() const { return true; }
@@ -108,6 +109,30 @@ public:
     // Configuration item 9: on the map browse screen the keys 2, 8, 4 and 6 push the cursor to
     // the middle of an edge. On by default.
     virtual bool edgeKeys() const { return true; }
+
+    // What the navigation menu reads: the layout mode that chooses its rows (configuration
+    // item 24), and a server parameter of the session (null when the session holds none).
+    virtual int32_t menuLayoutMode() const { return 1; }
+    virtual String serverParam(int32_t id) const {
+        (void)id;
+        return String();
+    }
+    // What the information and help screens read. The configuration's flags: the help's second
+    // entry, the subscriber and device lines, the information paragraph.
+    virtual bool helpEntry2Enabled() const { return true; }
+    virtual bool showImsi() const { return true; }
+    virtual bool showImei() const { return true; }
+    virtual bool aboutParagraphEnabled() const { return true; }
+    // The client version and its build text joined with ".".
+    virtual String versionText() const { return String(); }
+    // The version of the current text pack as the resource synchronisation last wrote it.
+    virtual String resourceVersionText() const { return String(); }
+    // The stored registration id as one 64-bit value (-1 when there is none).
+    virtual int64_t storedId() const { return -1; }
+    // The subscriber and device identities the device's identity query stored; null until
+    // then.
+    virtual String imsi() const { return String(); }
+    virtual String imei() const { return String(); }
 };
 
 }  // namespace kelvor

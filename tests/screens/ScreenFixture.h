@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,20 @@ class ScreenSettings final : public NavigationSettings {
 public:
     bool connectionChoice = false;
     bool routeSession = false;
+    bool online = false;
+    bool sharedConfirm = false;
+    int32_t layoutMode = 1;
+    // Server parameters by id; absent ids answer null.
+    std::map<int32_t, String> params;
+    bool helpEntry2 = true;
+    bool imsiLine = true;
+    bool imeiLine = true;
+    bool aboutParagraph = true;
+    String version{"4.57.42.01.08"};
+    String resourceVersion{"r1"};
+    int64_t id = -1;
+    String imsiText;
+    String imeiText;
 
     bool driveFrom = true;
     bool sendBySms = true;
@@ -34,6 +49,22 @@ public:
     bool driveFromOffered() const override { return driveFrom; }
     bool sendBySmsEnabled() const override { return sendBySms; }
     int32_t routeParamsTextId() const override { return routeParamsText; }
+    bool onlineConfiguration() const override { return online; }
+    bool sharedConfirmCommand() const override { return sharedConfirm; }
+    int32_t menuLayoutMode() const override { return layoutMode; }
+    String serverParam(int32_t param) const override {
+        const auto found = params.find(param);
+        return found != params.end() ? found->second : String();
+    }
+    bool helpEntry2Enabled() const override { return helpEntry2; }
+    bool showImsi() const override { return imsiLine; }
+    bool showImei() const override { return imeiLine; }
+    bool aboutParagraphEnabled() const override { return aboutParagraph; }
+    String versionText() const override { return version; }
+    String resourceVersionText() const override { return resourceVersion; }
+    int64_t storedId() const override { return id; }
+    String imsi() const override { return imsiText; }
+    String imei() const override { return imeiText; }
 
     int32_t unitSetting() const override { return 0; }
     int32_t keepBacklight() const override { return 0; }
@@ -45,7 +76,6 @@ public:
     int32_t viewDimension() const override { return 0; }
     int32_t displayOption() const override { return 0; }
     int32_t guidanceScreenId() const override { return 400; }
-    bool onlineConfiguration() const override { return false; }
     int32_t idleTimeMs() const override { return 0; }
     int32_t reportPeriodMs() const override { return 60000; }
     int32_t mapOverlayMode() const override { return 0; }
@@ -69,10 +99,12 @@ public:
     void setGuidanceScreenId(int32_t) override {}
 };
 
-// The texts drawn on graphics, in order, each as "text@x,y".
-inline std::vector<std::string> drawnTexts(const RecordingGraphics& graphics) {
+// The texts drawn on graphics by one drawing operation (drawChars unless named), in order, each
+// as "text@x,y".
+inline std::vector<std::string> drawnTexts(const RecordingGraphics& graphics,
+                                           const std::string& operation = "drawChars") {
     std::vector<std::string> texts;
-    const std::string prefix = "drawChars(\"";
+    const std::string prefix = operation + "(\"";
     for (const std::string& op : graphics.ops()) {
         if (op.rfind(prefix, 0) != 0) {
             continue;

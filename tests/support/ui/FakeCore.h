@@ -29,6 +29,7 @@
 #include "tests/support/FakeUiConfig.h"
 #include "tests/support/RecordingLog.h"
 #include "tests/support/ui/FakePlacesContext.h"
+#include "tests/support/ui/RecordingAppActions.h"
 #include "ui/text/TextFormatter.h"
 
 namespace kelvor {
@@ -115,6 +116,8 @@ public:
     FakePlacesContext placeData;
     // The listener of the last showTextHistory; null before.
     TextHistoryListener* historyListener = nullptr;
+    // The menu's actions, recorded into calls.
+    RecordingAppActions actions{calls};
     // The listeners of the last showConfirm and showChoice; null before.
     ProgressCancelListener* confirmListener = nullptr;
     DialogListener* choiceListener = nullptr;
