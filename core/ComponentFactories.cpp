@@ -27,10 +27,14 @@
 #include "places/TextHistory.h"
 #include "screens/DialogModel.h"
 #include "screens/GuidancePanelScreen.h"
+#include "screens/InfoTextScreen.h"
 #include "screens/MessageDialogScreen.h"
 #include "screens/ProgressScreen.h"
+#include "screens/Screen205.h"
 #include "screens/Screen4.h"
+#include "screens/Screen7.h"
 #include "screens/SplashScreen.h"
+#include "screens/TextHistoryScreen.h"
 
 namespace kelvor {
 
@@ -261,6 +265,37 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<Screen4>(core, *model);
+    };
+    // The information and help screens read the settings reader; their handler (the common
+    // screen handler) gives them nothing to show.
+    table.screenRow(InfoTextScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase*) -> std::unique_ptr<UiComponent> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        if (impl == nullptr || impl->writableNavigationSettings() == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<InfoTextScreen>(core, *impl->writableNavigationSettings());
+    };
+    table.screenRow(Screen7::kScreenId)->make = [](NavigatorCore& core, int32_t,
+                                                   HandlerBase*) -> std::unique_ptr<UiComponent> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        if (impl == nullptr || impl->writableNavigationSettings() == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen7>(core, *impl->writableNavigationSettings());
+    };
+    // The server reply screen reads the reply of the session handler that shows it.
+    table.screenRow(Screen205::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        return std::make_unique<Screen205>(core, handler);
+    };
+    table.screenRow(TextHistoryScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* history = dynamic_cast<TextHistory*>(handler);
+        if (history == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<TextHistoryScreen>(core, *history);
     };
     // The language screen tells the resource-sync handler of the choice.
     table.screenRow(216)->make = [](NavigatorCore& core, int32_t id,

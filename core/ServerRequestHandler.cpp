@@ -244,6 +244,10 @@ void ServerRequestHandler::applyReply(SessionReply& reply) {
     secondAction_ = reply.secondAction;
     flags_ = reply.flags;
     url_ = reply.url;
+    replyStatus_ = reply.status;
+    for (size_t i = 0; i < replyTexts_.size(); ++i) {
+        replyTexts_[i] = reply.texts[i];
+    }
     NetworManager* manager = core_.networManager();
     if (manager != nullptr) {
         manager->setSessionId(reply.sessionId);

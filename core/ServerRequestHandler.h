@@ -16,6 +16,7 @@
 #include "foundation/SharedRef.h"
 #include "foundation/String.h"
 #include "net/RequestListener.h"
+#include "screens/ServerReplySource.h"
 #include "ui/HandlerBase.h"
 
 namespace kelvor {
@@ -28,7 +29,8 @@ class SessionReply;
 class ServerRequestHandler final : public HandlerBase,
                                    public RequestListener,
                                    public ProgressCancelListener,
-                                   public DialogListener {
+                                   public DialogListener,
+                                   public ServerReplySource {
 public:
     static constexpr int32_t kHandlerId = 212;
     // Request kinds.
@@ -77,8 +79,17 @@ public:
     // By the reply's action: proceed, show a screen, open a URL, open the settings actions.
     void dispatchAction(int32_t action);
     // The reply screen's commands.
-    void onScreenDismissed(bool goBack);
-    void onScreenAccepted();
+    void onScreenDismissed(bool goBack) override;
+    void onScreenAccepted() override;
+    // ServerReplySource: what the reply screen (205) shows. The reply's first four texts are its
+    // title, its message and the two button labels; status 2 asks for both buttons, status 1
+    // for the first alone.
+    String replyTitle() const override { return replyTexts_[0]; }
+    String replyText() const override { return replyTexts_[1]; }
+    String firstButtonLabel() const override { return replyTexts_[2]; }
+    String secondButtonLabel() const override { return replyTexts_[3]; }
+    bool hasTwoButtons() const override { return replyStatus_ == kStatusTwoButtons; }
+    static constexpr int32_t kStatusTwoButtons = 2;
     void openScreenByMode();
     void leaveScreen(bool flag);
     // Optionally pops one screen, then runs the last post-session step.
@@ -180,6 +191,8 @@ private:
     int8_t secondAction_ = 0;
     int32_t flags_ = 0;
     String url_;
+    std::array<String, 4> replyTexts_;
+    int8_t replyStatus_ = 0;
     std::array<std::unique_ptr<ResourceSync>, 3> syncs_;
 };
 

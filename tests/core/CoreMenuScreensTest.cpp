@@ -14,11 +14,15 @@
 #include "core/NavigatorCoreImpl.h"
 #include "core/ResourceBundle.h"
 #include "core/SessionConfig.h"
+#include "core/api/TextHistoryListener.h"
 #include "navigation/NavigationMenuScreen.h"
+#include "places/TextHistory.h"
 #include "screens/DialogModel.h"
 #include "screens/Screen4.h"
+#include "screens/TextHistoryScreen.h"
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
+#include "ui/CdeckItem.h"
 #include "ui/Command.h"
 #include "ui/ScreenStack.h"
 
@@ -34,6 +38,14 @@ std::string text(const String& s) {
     const std::unique_ptr<char[]> bytes = s.toMultiByte();
     return bytes ? bytes.get() : std::string();
 }
+
+class PickListener final : public TextHistoryListener {
+public:
+    void onHistoryChosen(int32_t value, const String& chosen) override {
+        picks.push_back(std::to_string(value) + " " + text(chosen));
+    }
+    std::vector<std::string> picks;
+};
 
 class CoreMenuScreensTest : public testing::Test {
 protected:
@@ -81,6 +93,26 @@ TEST_F(CoreMenuScreensTest, TheExitQuestionsFirstButtonQuitsItsSecondGoesBack) {
     ASSERT_NE(choiceScreen(), nullptr);
     choiceScreen()->onCommand(choiceScreen()->firstButton());
     EXPECT_EQ(services.exitCount, 1);
+}
+
+TEST_F(CoreMenuScreensTest, AFieldsHistoryIsListedOnScreen900AndThePickGoesBack) {
+    core->resetScreens(false, false);
+    core->storeTextHistory(1, String("Main Street"));
+    core->storeTextHistory(1, String("Hill Road"));
+    PickListener listener;
+    core->showTextHistory(1, 3, String(""), &listener);
+    auto* screen = dynamic_cast<TextHistoryScreen*>(stack().currentScreen());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->itemCount(), 2);
+    EXPECT_EQ(text(String(screen->headItem()->getLabel())), "Hill Road");
+
+    screen->onCommand(screen->entryCommand());
+    EXPECT_EQ(listener.picks, std::vector<std::string>{"3 Hill Road"});
+    EXPECT_EQ(core->currentScreenId(), NavigationMenuScreen::kScreenId);
+    EXPECT_EQ(screen->itemCount(), 0);
+    auto* history = dynamic_cast<TextHistory*>(core->createHandler(TextHistory::kHandlerId));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->currentList(), nullptr);
 }
 
 }  // namespace
