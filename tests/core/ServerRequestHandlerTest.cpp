@@ -49,9 +49,12 @@ public:
     StubScreen(NavigatorCore& core, int32_t id) : UiComponent(core, id) {}
 };
 
-// A dispatching reply (status -1) with the given action, address, flags and server parameters.
+// A reply with the given action, address, flags and server parameters; dispatching (status -1)
+// unless a status and the first texts are given.
 std::vector<uint8_t> replyOf(int8_t action, const char* url, int32_t flags,
-                             const std::vector<std::pair<int16_t, const char*>>& params) {
+                             const std::vector<std::pair<int16_t, const char*>>& params,
+                             int8_t status = SessionReply::kStatusDispatch,
+                             const std::vector<const char*>& texts = {}) {
     ByteStream out(512);
     auto ok = [](int32_t status) { ASSERT_EQ(status, 0); };
     ok(out.writeByte(action));
@@ -60,8 +63,8 @@ std::vector<uint8_t> replyOf(int8_t action, const char* url, int32_t flags,
     ok(out.writeInt(2));
     ok(out.writeInt(flags));
     ok(out.writeString(String("tx")));
-    ok(out.writeByte(SessionReply::kStatusDispatch));
-    for (int32_t i = 0; i < 5; ++i) ok(out.writeString(String("")));
+    ok(out.writeByte(status));
+    for (size_t i = 0; i < 5; ++i) ok(out.writeString(String(i < texts.size() ? texts[i] : "")));
     ok(out.writeByte(0));
     ok(out.writeString(String(url)));
     ok(out.writeByte(0));
@@ -211,6 +214,21 @@ TEST_F(ServerRequestHandlerTest, ServerParameter14SetsTheUnitsOfANewInstallation
         handler.sendSessionRequest();
         answer(handler, replyOf(2, "", 0, {{14, c.value}}));
         EXPECT_EQ(core->settings().value(6), c.units) << c.value << " " << c.identitySet;
+    }
+}
+
+TEST_F(ServerRequestHandlerTest, AReplyToShowGoesToScreen205WithItsTextsAndButtons) {
+    for (const int8_t status : {1, 2}) {
+        core->resetScreens(false, false);
+        ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
+        handler.sendSessionRequest();
+        answer(handler, replyOf(1, "", 0, {}, status, {"Title", "Message", "Later", "Now"}));
+        EXPECT_EQ(core->currentScreenId(), 205) << int{status};
+        EXPECT_TRUE(handler.replyTitle().equals(String("Title")));
+        EXPECT_TRUE(handler.replyText().equals(String("Message")));
+        EXPECT_TRUE(handler.firstButtonLabel().equals(String("Later")));
+        EXPECT_TRUE(handler.secondButtonLabel().equals(String("Now")));
+        EXPECT_EQ(handler.hasTwoButtons(), status == 2);
     }
 }
 
