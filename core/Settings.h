@@ -179,12 +179,6 @@ public:
     void setIdentityRequestFlag(bool on) { identityRequestFlag_ = on ? 1 : 0; }
     bool positionCommandFlag() const { return positionCommandFlag_ != 0; }
     void setPositionCommandFlag(bool on) { positionCommandFlag_ = on ? 1 : 0; }
-    // The subscriber identity (IMSI) and the device identity (IMEI) that the device's identity
-    // query stores; null until stored, never saved.
-    const String& imsi() const { return imsi_; }
-    const String& imei() const { return imei_; }
-    void setImsi(const String& text) { imsi_ = text; }
-    void setImei(const String& text) { imei_ = text; }
 
 private:
     void clearRegistration();
@@ -213,8 +207,6 @@ private:
     String clientVersion_;
     String buildText_;
     String projectName_;
-    String imsi_;
-    String imei_;
     uint8_t copiedFlag_ = 0;
     uint8_t unsavedFlag_ = 0;
     uint8_t languageFound_ = 0;
