@@ -23,6 +23,8 @@
 #include "navigation/TrafficRoutesController.h"
 #include "navigation/TrafficRoutesScreen.h"
 #include "navigation/render/Renderer.h"
+#include "places/AddressEntryScreen.h"
+#include "places/AddressResultsScreen.h"
 #include "places/AddressSearchHandler.h"
 #include "places/TextHistory.h"
 #include "screens/DialogModel.h"
@@ -331,6 +333,27 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<DeveloperSettingsScreen>(core, *home);
+    };
+    // Address entry works on handler 601; the results on the handler that shows them.
+    table.screenRow(AddressEntryScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t id, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* search = dynamic_cast<AddressSearchHandler*>(handler);
+        if (search == nullptr) {
+            search = dynamic_cast<AddressSearchHandler*>(
+                core.createHandler(AddressSearchHandler::kHandlerId));
+        }
+        if (search == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<AddressEntryScreen>(core, id, *search);
+    };
+    table.screenRow(AddressResultsScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t id, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* search = dynamic_cast<AddressSearchHandler*>(handler);
+        if (search == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<AddressResultsScreen>(core, id, *search);
     };
     table.screens.push_back({217, kScreen217, {}});
     table.screens.push_back({218, kScreens218, {}});
