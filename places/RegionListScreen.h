@@ -44,7 +44,7 @@ public:
     // press goes on to the list, which moves the focus and filters by letter.
     void onKey(int32_t phase, int32_t code) override;
 
-    Command* selectCommand() const { return select_.get(); }
+    Command* chooseCommand() const { return select_.get(); }
 
 private:
     AddressEntryScreen& entry_;
