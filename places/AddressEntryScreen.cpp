@@ -25,7 +25,6 @@ namespace {
 constexpr int32_t kTextDigits = 1;
 constexpr int32_t kTextAny = 0;
 constexpr int32_t kMaxLength = 64;
-constexpr int32_t kNoticeColour = 0x000000;
 
 struct TextRow {
     int32_t id;
@@ -347,7 +346,8 @@ void AddressEntryScreen::paintHeaderStrip(Graphics& graphics) {
     if (font_ != nullptr) {
         graphics.setFont(font_);
     }
-    graphics.setColor(kNoticeColour);
+    // The strip lies on the screen's background under the title, drawn in the title's colour.
+    graphics.setColor(titleTextColour);
     int32_t y = (h + 50) / 100;
     if (!notice_.rewind()) {
         return;
