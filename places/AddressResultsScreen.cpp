@@ -1,5 +1,6 @@
 #include "places/AddressResultsScreen.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/api/NavigatorCore.h"
