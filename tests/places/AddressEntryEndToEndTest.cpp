@@ -1,11 +1,18 @@
 // The address typed by keys: the real core against the stand-in server on loopback, with the
 // real address entry and results screens on its canvas. The city, the first word of a street
 // and a house number go in through the canvas' text box and key events, the search runs to
-// the server and back, and the place picked on the results screen reaches the requester.
+// the server and back, the place picked on the results screen reaches the requester, and a
+// route asked of the server to that place ends beside it.
 #include "core/ComponentFactories.h"
 #include "core/NavigatorCoreImpl.h"
 #include "core/Settings.h"
+#include "foundation/AppLocation.h"
 #include "foundation/Scheduler.h"
+#include "guidance/Polyline.h"
+#include "guidance/ProjectionHelper.h"
+#include "guidance/RouteData.h"
+#include "guidance/SegmentShape.h"
+#include "navigation/GuidanceRouteRequest.h"
 #include "net/NetworManager.h"
 #include "places/AddressEntryScreen.h"
 #include "places/AddressResultsScreen.h"
@@ -15,12 +22,15 @@
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/curl/CurlHttpRequest.h"
+#include "tests/support/curl/LoopbackClient.h"
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/NavServer.h"
 #include "ui/CdeckItem.h"
 #include "ui/SysCanvas.h"
 #include "ui/UiComponent.h"
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -46,6 +56,24 @@ std::vector<uint8_t> runtimePack(const std::string& name) {
 }
 
 std::string firstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
+
+// How far a position lies from where the route ends: the end segment's point at the end
+// offset, in the route's own projection. Far off when the route has no such point.
+double metresToRouteEnd(const RouteData& route, int32_t latitude, int32_t longitude) {
+    constexpr double kNowhere = 1e9;
+    const int32_t id = route.endIds()[0];
+    SegmentShape shape;
+    Polyline::Point end;
+    ProjectionHelper projection;
+    projection.setRoute(&route);
+    std::array<int32_t, 2> here{};
+    if (id == 0 || route.fillShape(id, shape) != RouteData::kFound ||
+        Polyline::pointAtDistance(end, &shape, id > 0, route.endOffsets()[0]) == nullptr ||
+        !projection.setOriginFromRoute() || !projection.toMetres(latitude, longitude, here)) {
+        return kNowhere;
+    }
+    return std::hypot(here[0] - end.x, here[1] - end.y);
+}
 
 class AddressEntryEndToEnd : public ::testing::Test {
 protected:
@@ -139,8 +167,8 @@ protected:
 
 TEST_F(AddressEntryEndToEnd, ATypedAddressIsPickedFromTheResults) {
     ASSERT_GT(port, 0);
-    const std::vector<CityWorld::Address> listed = world.sampleAddresses(2);
-    ASSERT_EQ(listed.size(), 2U);
+    const std::vector<CityWorld::Address> listed = world.sampleAddresses(3);
+    ASSERT_EQ(listed.size(), 3U);
     const CityWorld::Address& address = listed[0];
     const std::string street = world.streets().at(static_cast<size_t>(address.street)).name;
     const std::string other = world.streets().at(static_cast<size_t>(listed[1].street)).name;
@@ -216,6 +244,31 @@ TEST_F(AddressEntryEndToEnd, ATypedAddressIsPickedFromTheResults) {
     }
     ASSERT_EQ(searches.size(), 1U);
     EXPECT_NE(searches[0].find("answers=4"), std::string::npos) << searches[0];
+    // In the data set that the country table names for the configured region.
+    CountryInfo country;
+    ASSERT_TRUE(core->placesContext().countryByRegion(String("GB--"), country));
+    ASSERT_FALSE(utf8(country.dataSet).empty());
+    EXPECT_NE(searches[0].find(" data=\"" + utf8(country.dataSet) + "\" region=\"GB--\""),
+              std::string::npos)
+        << searches[0];
+
+    // The place is a destination a route reaches: asked through the core's own request queue
+    // from a house on another street, the route ends beside the place.
+    auto origin =
+        std::make_unique<AppLocation>(core->richLocationContext(), Location::kKindCoordinates);
+    ASSERT_TRUE(CityWorld::toDegrees(listed[2].place.house, origin->latitude, origin->longitude));
+    auto request = std::make_unique<GuidanceRouteRequest>(core->netConfig(), 0);
+    request->setKind(GuidanceRouteRequest::kKindNew);
+    request->setOrigin(SharedRef<Location>(std::move(origin)));
+    request->setDestination(place);
+    const LoopbackClient::Heard heard =
+        LoopbackClient::exchangeOn(*core->networManager(), core->scheduler(), services,
+                                   SharedRef<ServerMessage>(std::move(request)));
+    ASSERT_TRUE(heard.done) << "failed with " << heard.code;
+    RouteData route(services);
+    ASSERT_EQ(takeRouteAnswers(route, heard), RouteData::kTaken);
+    ASSERT_TRUE(route.isLoaded());
+    EXPECT_LE(metresToRouteEnd(route, place->latitude, place->longitude), 30.0);
 }
 
 }  // namespace

@@ -49,17 +49,24 @@ LoopbackClient::LoopbackClient(FakeSysServices& services, Scheduler& scheduler, 
 LoopbackClient::~LoopbackClient() { services_.httpFactory = nullptr; }
 
 LoopbackClient::Heard LoopbackClient::exchange(SharedRef<ServerMessage> message, uint32_t limitMs) {
+    return exchangeOn(manager_, scheduler_, services_, std::move(message), limitMs);
+}
+
+LoopbackClient::Heard LoopbackClient::exchangeOn(NetworManager& manager, Scheduler& scheduler,
+                                                 FakeSysServices& services,
+                                                 SharedRef<ServerMessage> message,
+                                                 uint32_t limitMs) {
     Heard heard;
     HeardListener listener(heard);
-    manager_.submit(message, &listener, 50);
-    const uint32_t start = services_.GetUptimeMillis();
-    while (!heard.done && !heard.failed && services_.GetUptimeMillis() - start < limitMs) {
-        if (scheduler_.runPass() != 0) {
-            services_.advance(10);
+    manager.submit(message, &listener, 50);
+    const uint32_t start = services.GetUptimeMillis();
+    while (!heard.done && !heard.failed && services.GetUptimeMillis() - start < limitMs) {
+        if (scheduler.runPass() != 0) {
+            services.advance(10);
         }
     }
     if (!heard.done && !heard.failed) {
-        manager_.cancelRequests(message);
+        manager.cancelRequests(message);
     }
     return heard;
 }

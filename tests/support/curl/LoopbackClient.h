@@ -39,6 +39,9 @@ public:
     // Submits the message at priority 50 and runs the scheduler, the clock moving on 10 ms
     // whenever nothing is due, until the request ends or limitMs have passed.
     Heard exchange(SharedRef<ServerMessage> message, uint32_t limitMs = 30000);
+    // The same through another request queue (a whole core's, say) on that scheduler and clock.
+    static Heard exchangeOn(NetworManager& manager, Scheduler& scheduler, FakeSysServices& services,
+                            SharedRef<ServerMessage> message, uint32_t limitMs = 30000);
     // A session request; its answer 11 gives the session id (after the action byte), which the
     // queue then sends with every request. False when no session came.
     bool openSession();
