@@ -34,6 +34,7 @@
 #include "screens/ProgressScreen.h"
 #include "screens/Screen205.h"
 #include "screens/Screen4.h"
+#include "screens/Screen506.h"
 #include "screens/Screen7.h"
 #include "screens/SplashScreen.h"
 #include "screens/TextHistoryScreen.h"
@@ -290,6 +291,15 @@ ComponentFactories ComponentFactories::program() {
     table.screenRow(Screen205::kScreenId)->make =
         [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
         return std::make_unique<Screen205>(core, handler);
+    };
+    // The route alternative screen shows what the planning handler that opens it displays.
+    table.screenRow(Screen506::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* planner = dynamic_cast<RoutePlanHandler*>(handler);
+        if (planner == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen506>(core, *planner);
     };
     table.screenRow(TextHistoryScreen::kScreenId)->make =
         [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
