@@ -263,8 +263,17 @@ bool AppHarness::waitForExit(uint32_t timeoutMs) {
     return runUntil([&] { return services_->exitCount > 0; }, timeoutMs);
 }
 
-void AppHarness::runFor(uint32_t ms) {
-    (void)runUntil([] { return false; }, ms);
+bool AppHarness::waitForText(int32_t id, const std::string& part, uint32_t timeoutMs) {
+    return runUntil(
+        [&] {
+            const auto found = texts_.find(id);
+            if (found == texts_.end()) return false;
+            for (const std::string& text : found->second) {
+                if (text.find(part) != std::string::npos) return true;
+            }
+            return false;
+        },
+        timeoutMs);
 }
 
 void AppHarness::observe() {

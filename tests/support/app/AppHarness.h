@@ -63,8 +63,9 @@ public:
     [[nodiscard]] bool waitForRequest(const std::string& type, uint32_t timeoutMs);
     // Runs until the program asked to end (true) or the time passed.
     [[nodiscard]] bool waitForExit(uint32_t timeoutMs);
-    // Runs for ms of real time (to let a screen settle before reading it).
-    void runFor(uint32_t ms);
+    // Runs until a text holding part has been drawn while screen id was current (true), or the
+    // time passed.
+    [[nodiscard]] bool waitForText(int32_t id, const std::string& part, uint32_t timeoutMs);
 
     // The ids of the screens made current, in order (a screen again after another counts again).
     const std::vector<int32_t>& screenIds() const { return screenIds_; }
