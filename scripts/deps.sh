@@ -9,7 +9,7 @@ KELVOR_PACKAGES=(
   espeak-ng lame libmpg123-dev mpg123
   libcpp-httplib-dev libcurl4-openssl-dev
   libfreetype-dev fonts-dejavu-core
-  valgrind libxml2-utils
+  valgrind libxml2-utils time
 )
 
 kelvor_ensure_packages() {
