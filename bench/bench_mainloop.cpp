@@ -64,6 +64,8 @@ public:
     int32_t displayOption() const override { return 0; }
     int32_t guidanceScreenId() const override { return 400; }
     bool onlineConfiguration() const override { return false; }
+    bool connectionChoiceEnabled() const override { return false; }
+    bool routeSessionFlag() const override { return false; }
     int32_t idleTimeMs() const override { return 0; }
     int32_t reportPeriodMs() const override { return 60000; }
     int32_t mapOverlayMode() const override { return 0; }

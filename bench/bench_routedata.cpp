@@ -69,15 +69,20 @@ Records makeRoute() {
     return records;
 }
 
+// One for a record the route took, so that a sum counts them.
+int32_t taken(RouteData::RecordResult result) {
+    return result == RouteData::RecordResult::kTaken ? 1 : 0;
+}
+
 void BM_DecodeRoute(benchmark::State& state) {
     const Records records = makeRoute();
     kelvor::ReplayServices clock;  // the routes need only a time of day
     RouteData route(clock);
     for (auto _ : state) {
         route.clear();
-        int32_t status = route.receiveRecord(RouteData::kHeaderRecord, records.header);
+        int32_t status = taken(route.receiveRecord(RouteData::kHeaderRecord, records.header));
         for (const std::vector<uint8_t>& block : records.blocks) {
-            status += route.receiveRecord(RouteData::kDataBlock, block);
+            status += taken(route.receiveRecord(RouteData::kDataBlock, block));
         }
         if (status != static_cast<int32_t>(records.blocks.size()) + 1) {
             state.SkipWithError("route not taken");
@@ -94,9 +99,9 @@ void BM_WalkAllSuccessors(benchmark::State& state) {
     const Records records = makeRoute();
     kelvor::ReplayServices clock;  // the routes need only a time of day
     RouteData route(clock);
-    int32_t status = route.receiveRecord(RouteData::kHeaderRecord, records.header);
+    int32_t status = taken(route.receiveRecord(RouteData::kHeaderRecord, records.header));
     for (const std::vector<uint8_t>& block : records.blocks) {
-        status += route.receiveRecord(RouteData::kDataBlock, block);
+        status += taken(route.receiveRecord(RouteData::kDataBlock, block));
     }
     if (status != static_cast<int32_t>(records.blocks.size()) + 1) {
         state.SkipWithError("route not taken");
