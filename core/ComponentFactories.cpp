@@ -35,6 +35,7 @@
 #include "screens/Screen205.h"
 #include "screens/Screen4.h"
 #include "screens/Screen506.h"
+#include "screens/Screen600.h"
 #include "screens/Screen7.h"
 #include "screens/SplashScreen.h"
 #include "screens/TextHistoryScreen.h"
@@ -326,6 +327,15 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<TrafficRoutesScreen>(core, *offer);
+    };
+    // The destination menu belongs to the address search that asks for it.
+    table.screenRow(Screen600::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* search = dynamic_cast<AddressSearchHandler*>(handler);
+        if (search == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen600>(core, *search);
     };
     table.screenRow(RoutePlanScreen::kScreenId)->make =
         [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {

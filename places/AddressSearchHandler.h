@@ -219,6 +219,8 @@ public:
     bool isFreeTextSearch() const { return freeText_; }
     // The results show the recent locations opened from the destination menu.
     bool resultsFromMenu() const { return resultsFromMenu_; }
+    // Set by the destination menu for the recent places it opens, cleared for its other rows.
+    void setResultsFromMenu(bool fromMenu) { resultsFromMenu_ = fromMenu; }
     // True once after the recent list changed under the results screen.
     bool takeRecentRefresh();
     int32_t entryMode() const { return entryMode_; }
