@@ -29,9 +29,10 @@ protected:
         }
     }
 
-    // The program's table; withMenu gives screen 600 a plain screen.
+    // The program's table; withMenu gives screen 600 a plain screen, else it has no maker.
     void build(bool withMenu) {
         ComponentFactories table = ComponentFactories::program();
+        table.screenRow(AddressSearchHandler::kMenuScreenId)->make = nullptr;
         if (withMenu) {
             table.screenRow(AddressSearchHandler::kMenuScreenId)->make =
                 [](NavigatorCore& c, int32_t id, HandlerBase*) {
