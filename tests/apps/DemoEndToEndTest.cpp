@@ -233,6 +233,13 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
         EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(),
                                 [&](uint16_t p) { return p != pixels.front(); }))
             << shot << " is blank";
+        if (std::string(shot) == "01-3") {
+            // The start screen shows the pack's picture: a blue disc on the white screen.
+            const auto blue = std::count_if(pixels.begin(), pixels.end(), [](uint16_t p) {
+                return (p >> 11) < 8 && (p & 0x1F) > 20;
+            });
+            EXPECT_GT(blue, 5000) << "the start screen shows no picture";
+        }
     }
     // The texts the user read: the choice after the session, the menu, the exit question.
     const std::string drawn = readText(device / "log" / "texts");

@@ -22,6 +22,7 @@
 #include "tests/support/LocationFakes.h"
 #include "tests/support/NetFakes.h"
 #include "tools/navserver/CityWorld.h"
+#include "ui/images/ImageCatalog.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -611,6 +612,53 @@ TEST(NavServerTest, AnErrorPackIsAnsweredWithAnErrorEntryInPlaceOfItsFiles) {
     EXPECT_EQ(statuses["countries"], std::vector<int32_t>{-1});
     ASSERT_FALSE(statuses["sounds"].empty());
     for (const int32_t status : statuses["sounds"]) EXPECT_EQ(status, 1);
+}
+
+// The image pack is the server's i/ folder with its subfolders: each picture lands where the
+// client's image catalogue looks for it, and a file beside the folder is no picture.
+TEST(NavServerTest, TheImagePackIsTheFolderTheClientReadsPicturesFrom) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "kelvor-images-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path res = pattern;
+    fs::create_directories(res / "i" / "general");
+    const std::map<std::string, Bytes> pictures = {{"i/splash_screen.png", {1, 2, 3}},
+                                                   {"i/general/pin.png", {4, 5}}};
+    for (const auto& [name, bytes] : pictures) {
+        std::ofstream(res / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    std::ofstream(res / "image_old.png") << "x";
+
+    ServerOptions options;
+    options.resFolder = res.string();
+    Session client(options);
+    const Heard heard = client.exchange(11, syncBody({{"images", ""}}));
+    std::error_code ignored;
+    fs::remove_all(res, ignored);
+    ASSERT_TRUE(heard.done) << heard.code << " " << heard.text;
+    ASSERT_EQ(heard.types(), (std::vector<int32_t>{15, 16, 16}));
+    EXPECT_EQ(changedPacks(heard.answers[0].second).count("images"), 1u);
+
+    ResourceSync files(client.host.platform);
+    for (size_t i = 1; i < heard.answers.size(); ++i) {
+        const Bytes& entry = heard.answers[i].second;
+        ByteStream in(entry.data(), static_cast<int32_t>(entry.size()));
+        String pack, file, version;
+        int8_t status = 0;
+        int32_t length = 0;
+        ASSERT_EQ(in.readString(pack) | in.readString(file) | in.readByte(status) |
+                      in.readString(version) | in.readInt(length),
+                  0);
+        EXPECT_EQ(textOf(pack), "images");
+        ASSERT_TRUE(files.writeResourceFile(String(String("res/"), file), in, length));
+    }
+    const ImageCatalog catalog(String("res/i/"), String(".png"));
+    EXPECT_EQ(client.host.platform.files().bytes(catalog.imagePath(ImageCatalog::kSplashScreen)),
+              pictures.at("i/splash_screen.png"));
+    EXPECT_EQ(client.host.platform.files().bytes(String("res/i/general/pin.png")),
+              pictures.at("i/general/pin.png"));
 }
 
 // A route's end: a street and house number, or a position.

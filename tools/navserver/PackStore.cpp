@@ -14,13 +14,17 @@ namespace {
 // per language and are told apart by the client's language.
 struct PackFiles {
     const char* pack;
+    // Null: no file of the folder itself belongs to the pack.
     const char* prefix;
-    // A subfolder whose files also belong to the pack (named "<folder>/<file>"); null: none.
+    // A subfolder whose files, in its own subfolders too, also belong to the pack (named
+    // "<folder>/<path>", as the client keeps them under res/); null: none.
     const char* folder = nullptr;
 };
+// The client reads its pictures from res/i/ (in folders of their own, such as general/), so the
+// image pack is that folder and nothing beside it.
 constexpr PackFiles kPackFiles[] = {
-    {"images", "image"}, {"sounds", "sound", "s"}, {"countries", "countries"},
-    {"poi", "poi"},      {"cdeck", "cdeck"},       {"text", "text_"},
+    {"images", nullptr, "i"}, {"sounds", "sound", "s"}, {"countries", "countries"},
+    {"poi", "poi"},           {"cdeck", "cdeck"},       {"text", "text_"},
 };
 
 uint32_t fnv1a(uint32_t hash, const uint8_t* bytes, size_t n) {
@@ -41,24 +45,40 @@ std::string versionOf(const std::vector<PackStore::File>& files, bool newer) {
     return text;
 }
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const char* prefix) {
+    return prefix != nullptr && text.rfind(prefix, 0) == 0;
+}
 
-// The regular files of folder (not its subfolders), each named prefix + its name, in name
-// order; version files and files too large for one answer are left out.
-std::vector<PackStore::File> filesOf(const std::string& folder, const std::string& prefix) {
+// The regular files of folder (and of its subfolders when deep), each named prefix + its path
+// below folder with '/' between the parts, in name order; version files and files too large for
+// one answer are left out.
+std::vector<PackStore::File> filesOf(const std::string& folder, const std::string& prefix,
+                                     bool deep) {
     namespace fs = std::filesystem;
     std::vector<PackStore::File> all;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (!it->is_regular_file(error) || it->path().extension() == ".ver") continue;
-        const auto size = it->file_size(error);
-        if (error || size > static_cast<uintmax_t>(PackStore::kMaxFileBytes)) continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        PackStore::File file{prefix + it->path().filename().string(),
+    const auto take = [&](const fs::directory_entry& entry) {
+        std::error_code error;
+        if (!entry.is_regular_file(error) || entry.path().extension() == ".ver") return;
+        const auto size = entry.file_size(error);
+        if (error || size > static_cast<uintmax_t>(PackStore::kMaxFileBytes)) return;
+        std::ifstream in(entry.path(), std::ios::binary);
+        PackStore::File file{prefix + entry.path().lexically_relative(folder).generic_string(),
                              std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
                                                   std::istreambuf_iterator<char>())};
-        if (in.bad()) continue;
+        if (in.bad()) return;
         all.push_back(std::move(file));
+    };
+    std::error_code error;
+    if (deep) {
+        for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            take(*it);
+        }
+    } else {
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            take(*it);
+        }
     }
     std::sort(all.begin(), all.end(),
               [](const PackStore::File& a, const PackStore::File& b) { return a.name < b.name; });
@@ -68,7 +88,7 @@ std::vector<PackStore::File> filesOf(const std::string& folder, const std::strin
 }  // namespace
 
 PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
-    const std::vector<File> all = filesOf(folder, "");
+    const std::vector<File> all = filesOf(folder, "", false);
     for (const PackFiles& kind : kPackFiles) {
         if (std::string(kind.pack) == "text") {
             // One pack "text" per language file: text_<language>.bin.
@@ -85,7 +105,7 @@ PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
         }
         if (kind.folder != nullptr) {
             const std::string sub = kind.folder;
-            for (File& file : filesOf(folder + "/" + sub, sub + "/")) {
+            for (File& file : filesOf(folder + "/" + sub, sub + "/", true)) {
                 pack.files.push_back(std::move(file));
             }
         }

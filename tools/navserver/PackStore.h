@@ -1,9 +1,9 @@
 #pragma once
-// The resource packs the stand-in server hands out: the files of its own res/ folder (and the
-// sound clips of its s/ subfolder, which belong to the sound pack), grouped into packs by name,
-// each pack with a version made from its files' names and bytes (so a client whose stored version
-// differs gets the pack). One pack can be marked newer, so that even a current client fetches it
-// again.
+// The resource packs the stand-in server hands out: the files of its own res/ folder (with the
+// sound clips of its s/ subfolder in the sound pack, and the pictures under i/ as the image
+// pack), grouped into packs by name, each pack with a version made from its files' names and
+// bytes (so a client whose stored version differs gets the pack). One pack can be marked newer,
+// so that even a current client fetches it again.
 
 #include <cstdint>
 #include <string>
