@@ -483,7 +483,11 @@ void NavigatorCoreImpl::startListeners() {
 }
 
 void NavigatorCoreImpl::exitApplication(bool ask) {
-    exiting_ = true;
+    // While the exit question is up the program keeps running: the answer No must find it as
+    // it was. Only the way out (quit) marks the core as exiting.
+    if (!ask) {
+        exiting_ = true;
+    }
     if (audit_ != nullptr) {
         audit_->setSessionText(kAuditUiLanguage, config_->text(kItemUiLanguage));
         const uint32_t started = navSession_ != nullptr ? navSession_->createdAt : 0;
@@ -511,6 +515,7 @@ void NavigatorCoreImpl::exitApplication(bool ask) {
 void NavigatorCoreImpl::quit(int32_t first, int32_t second) {
     (void)first;
     (void)second;
+    exiting_ = true;
     services_->ExitApplication();
 }
 

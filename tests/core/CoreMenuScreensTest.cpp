@@ -81,18 +81,20 @@ TEST_F(CoreMenuScreensTest, TheMenuIsInPlaceAndGoingBackFromItAsksToExit) {
     EXPECT_EQ(text(choice->firstButton()->label()), "Yes");
 }
 
-TEST_F(CoreMenuScreensTest, TheExitQuestionsFirstButtonQuitsItsSecondGoesBack) {
+TEST_F(CoreMenuScreensTest, TheExitQuestionsFirstButtonQuitsItsSecondGoesBackAndKeepsRunning) {
     core->resetScreens(false, false);
     core->exitApplication(true);
     ASSERT_NE(choiceScreen(), nullptr);
     choiceScreen()->onCommand(choiceScreen()->secondButton());
     EXPECT_EQ(core->currentScreenId(), NavigationMenuScreen::kScreenId);
     EXPECT_EQ(services.exitCount, 0);
+    EXPECT_FALSE(core->isExiting());
 
     core->exitApplication(true);
     ASSERT_NE(choiceScreen(), nullptr);
     choiceScreen()->onCommand(choiceScreen()->firstButton());
     EXPECT_EQ(services.exitCount, 1);
+    EXPECT_TRUE(core->isExiting());
 }
 
 TEST_F(CoreMenuScreensTest, AFieldsHistoryIsListedOnScreen900AndThePickGoesBack) {
