@@ -12,12 +12,12 @@
 #include "foundation/String.h"
 #include "foundation/Task.h"
 #include "foundation/Vector.h"
+#include "net/NetRequest.h"
 #include "net/RequestHost.h"
 #include "net/ServerMessage.h"
 
 namespace kelvor {
 
-class NetRequest;
 class NetworOwner;
 class RequestListener;
 
