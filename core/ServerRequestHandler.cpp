@@ -36,7 +36,7 @@ constexpr int32_t kItemCopiedFlag = 7;
 constexpr int32_t kItemLanguageChoice = 12;
 constexpr int32_t kItemQuietResend = 19;
 constexpr int32_t kItemSettingsActions = 73;
-constexpr int32_t kItemFirstStartText = 21;
+constexpr int32_t kItemDefaultRegion = 21;
 constexpr int32_t kItemChoiceAfterSession = 13;
 // Settings tags the reply's flags set.
 constexpr int32_t kTagTraffic = 25;
@@ -506,8 +506,8 @@ void ServerRequestHandler::runPostSessionSteps() {
     }
     Settings& settings = core_.settings();
     const CustomizationDefaults& config = core_.configuration();
-    // Item 21 is a text: it counts as set when it holds one.
-    if (settings.flag(kTagFirstStart) && config.text(kItemFirstStartText).length() > 0) {
+    // The default region is a text: it counts as set when it holds one.
+    if (settings.flag(kTagFirstStart) && config.text(kItemDefaultRegion).length() > 0) {
         settings.setValue(kTagFirstStart, 0);
         settings.markDirty();
         // A device that offers a GPS set-up is asked about it once the session is through.
