@@ -18,23 +18,12 @@
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/NetFakes.h"
-#include "ui/HandlerBase.h"
-#include "ui/UiComponent.h"
+#include "tests/support/ui/StubbedProgram.h"
 
 namespace kelvor {
 namespace {
 
 using testing::hexOf;
-
-class StubHandler : public HandlerBase {
-public:
-    StubHandler(NavigatorCore& core, int32_t id) : HandlerBase(core, id) {}
-};
-
-class StubScreen : public UiComponent {
-public:
-    StubScreen(NavigatorCore& core, int32_t id) : UiComponent(core, id) {}
-};
 
 // The entry of id with a decimal or text value, as the record writes it.
 std::string entry(int32_t id, const std::string& value) {
@@ -62,23 +51,7 @@ std::string record(int32_t kind, const std::vector<std::pair<int32_t, std::strin
 
 class CoreAuditTest : public ::testing::Test {
 protected:
-    CoreAuditTest() {
-        table = ComponentFactories::program();
-        for (ComponentFactories::HandlerRow& row : table.handlers) {
-            row.make = [](NavigatorCore& c, int32_t id) -> std::unique_ptr<HandlerBase> {
-                return std::make_unique<StubHandler>(c, id);
-            };
-        }
-        auto screen = [](NavigatorCore& c, int32_t id, HandlerBase*) {
-            return std::make_unique<StubScreen>(c, id);
-        };
-        for (ComponentFactories::ScreenRow& row : table.screens) {
-            row.make = screen;
-        }
-        table.confirmDialog = screen;
-        table.progressScreen = screen;
-        table.navigationMenu = screen;
-        table.routeSession = nullptr;
+    CoreAuditTest() : table(StubbedProgram{.routeSession = false, .everyHandler = true}.table()) {
         core = std::make_unique<NavigatorCoreImpl>(device, table);
         core->init(services, 240, 320);
     }

@@ -32,22 +32,12 @@
 #include "net/RequestListener.h"
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
-#include "ui/HandlerBase.h"
+#include "tests/support/ui/StubbedProgram.h"
 #include "ui/ScreenStack.h"
 #include "ui/UiComponent.h"
 
 namespace kelvor {
 namespace {
-
-class StubHandler : public HandlerBase {
-public:
-    StubHandler(NavigatorCore& core, int32_t id) : HandlerBase(core, id) {}
-};
-
-class StubScreen : public UiComponent {
-public:
-    StubScreen(NavigatorCore& core, int32_t id) : UiComponent(core, id) {}
-};
 
 // A reply with the given action, address, flags and server parameters; dispatching (status -1)
 // unless a status and the first texts are given.
@@ -90,26 +80,7 @@ std::vector<uint8_t> replyWith(int8_t action, const char* url) {
 
 class ServerRequestHandlerTest : public ::testing::Test {
 protected:
-    ServerRequestHandlerTest() {
-        table = ComponentFactories::program();
-        for (ComponentFactories::HandlerRow& row : table.handlers) {
-            if (row.make) {
-                continue;
-            }
-            row.make = [](NavigatorCore& c, int32_t id) -> std::unique_ptr<HandlerBase> {
-                return std::make_unique<StubHandler>(c, id);
-            };
-        }
-        auto screen = [](NavigatorCore& c, int32_t id, HandlerBase*) {
-            return std::make_unique<StubScreen>(c, id);
-        };
-        for (ComponentFactories::ScreenRow& row : table.screens) {
-            row.make = screen;
-        }
-        table.confirmDialog = screen;
-        table.progressScreen = screen;
-        table.navigationMenu = screen;
-        table.routeSession = nullptr;
+    ServerRequestHandlerTest() : table(StubbedProgram{.routeSession = false}.table()) {
         core = std::make_unique<NavigatorCoreImpl>(device, table);
         core->init(services, 240, 320);
     }

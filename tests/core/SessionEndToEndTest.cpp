@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/ComponentFactories.h"
 #include "core/NavigatorCoreImpl.h"
 #include "core/ServerReplyListener.h"
 #include "core/SessionConfig.h"
@@ -16,31 +15,16 @@
 #include "core/api/RequestSender.h"
 #include "foundation/ByteStream.h"
 #include "foundation/Location.h"
-#include "foundation/Scheduler.h"
-#include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "net/PointMessage.h"
 #include "net/RequestListener.h"
-#include "tests/support/FakeDeviceServices.h"
-#include "tests/support/FakeSysServices.h"
-#include "tests/support/curl/CurlHttpRequest.h"
+#include "tests/support/app/LoopbackCoreTest.h"
+#include "tests/support/ui/StubbedProgram.h"
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/NavServer.h"
-#include "ui/HandlerBase.h"
-#include "ui/UiComponent.h"
 
 namespace kelvor {
 namespace {
-
-class StubHandler : public HandlerBase {
-public:
-    StubHandler(NavigatorCore& core, int32_t id) : HandlerBase(core, id) {}
-};
-
-class StubScreen : public UiComponent {
-public:
-    StubScreen(NavigatorCore& core, int32_t id) : UiComponent(core, id) {}
-};
 
 struct Heard final : RequestListener {
     void onRequestFailed(const SharedRef<ServerMessage>&, int32_t c, const String&) override {
@@ -81,83 +65,19 @@ struct Caller final : LocationReplyListener {
     bool failed = false;
 };
 
-ServerOptions serverOptions(bool forgetOnce = false, bool forceForgotten = false) {
-    ServerOptions options;
-    options.forgetSessionOnce = forgetOnce;
-    options.forceUnknownSession = forceForgotten;
-    options.port = 0;
-    options.resFolder = std::string(KELVOR_RUNTIME_ROOT) + "/res";
+ServerOptions forgettingServer(bool once, bool always) {
+    ServerOptions options = LoopbackCoreTest::serverOptions();
+    options.forgetSessionOnce = once;
+    options.forceUnknownSession = always;
     return options;
 }
 
-class SessionEndToEndTest : public ::testing::Test {
+class SessionEndToEndTest : public LoopbackCoreTest {
 protected:
     SessionEndToEndTest() : SessionEndToEndTest(serverOptions()) {}
-    explicit SessionEndToEndTest(const ServerOptions& options) : server(options) {
-        port = server.start();
-        table = ComponentFactories::program();
-        for (ComponentFactories::HandlerRow& row : table.handlers) {
-            if (!row.make) {
-                row.make = [](NavigatorCore& c, int32_t id) -> std::unique_ptr<HandlerBase> {
-                    return std::make_unique<StubHandler>(c, id);
-                };
-            }
-        }
-        auto screen = [](NavigatorCore& c, int32_t id, HandlerBase*) {
-            return std::make_unique<StubScreen>(c, id);
-        };
-        for (ComponentFactories::ScreenRow& row : table.screens) {
-            row.make = screen;
-        }
-        table.confirmDialog = screen;
-        table.progressScreen = screen;
-        table.navigationMenu = screen;
-        table.routeSession = nullptr;
-        core = std::make_unique<NavigatorCoreImpl>(device, table);
-        core->init(services, 240, 320);
-        transfers = std::make_unique<CurlTransfers>(core->scheduler());
-        services.httpFactory = [this](HttpListener& listener, const String& url,
-                                      ByteStream& response) {
-            return transfers->create(listener, url, response);
-        };
-        core->settings().setText(Settings::kTagServerUrl,
-                                 String(("http://127.0.0.1:" + std::to_string(port)).c_str()));
-        core->createNetworkManager();
+    explicit SessionEndToEndTest(const ServerOptions& options) {
+        startOnLoopback(options, StubbedProgram{.routeSession = false}.table());
     }
-    ~SessionEndToEndTest() override {
-        core.reset();
-        services.httpFactory = nullptr;
-        transfers.reset();
-        server.stop();
-    }
-
-    // Runs the scheduler, the clock moving on 10 ms whenever nothing is due, until done holds
-    // or 30 s of the clock have passed.
-    template <typename Done>
-    void runUntil(Done done) {
-        const uint32_t start = services.GetUptimeMillis();
-        while (!done() && services.GetUptimeMillis() - start < 30000) {
-            if (core->scheduler().runPass() != 0) {
-                services.advance(10);
-            }
-        }
-    }
-
-    std::vector<std::string> typesLogged() const {
-        std::vector<std::string> types;
-        for (const std::string& line : server.requestLog()) {
-            types.push_back(line.substr(0, line.find(' ')));
-        }
-        return types;
-    }
-
-    NavServer server;
-    int32_t port = -1;
-    FakeSysServices services;
-    FakeDeviceServices device;
-    ComponentFactories table;
-    std::unique_ptr<NavigatorCoreImpl> core;
-    std::unique_ptr<CurlTransfers> transfers;
 };
 
 TEST_F(SessionEndToEndTest, TheSecondPhaseOpensTheSession) {
@@ -181,8 +101,7 @@ TEST_F(SessionEndToEndTest, TheSecondPhaseOpensTheSession) {
 
 TEST_F(SessionEndToEndTest, TheDeviceIdentityBringsBackAPosition) {
     ASSERT_GT(port, 0);
-    core->start(0);
-    runUntil([&] { return core->settings().hasRegistration(); });
+    ASSERT_TRUE(openSession());
     Caller caller;
     core->sendIdentityRequest(&caller, ServerMessage::kUserPriority, false);
     runUntil([&] { return caller.calls > 0; });
@@ -195,12 +114,12 @@ TEST_F(SessionEndToEndTest, TheDeviceIdentityBringsBackAPosition) {
 // The server forgets the session before the first request after it (once, or always).
 class ForgetfulServerTest : public SessionEndToEndTest {
 protected:
-    ForgetfulServerTest() : SessionEndToEndTest(serverOptions(true, false)) {}
+    ForgetfulServerTest() : SessionEndToEndTest(forgettingServer(true, false)) {}
 };
 
 class AlwaysForgettingServerTest : public SessionEndToEndTest {
 protected:
-    AlwaysForgettingServerTest() : SessionEndToEndTest(serverOptions(false, true)) {}
+    AlwaysForgettingServerTest() : SessionEndToEndTest(forgettingServer(false, true)) {}
 };
 
 TEST_F(ForgetfulServerTest, TheRequestIsRenewedOnceAndSucceeds) {
@@ -211,8 +130,7 @@ TEST_F(ForgetfulServerTest, TheRequestIsRenewedOnceAndSucceeds) {
     int32_t latitude = 0;
     int32_t longitude = 0;
     ASSERT_TRUE(CityWorld::toDegrees(house.point, latitude, longitude));
-    core->start(0);
-    runUntil([&] { return core->settings().hasRegistration(); });
+    ASSERT_TRUE(openSession());
     Caller caller;
     core->sendPointRequest(&caller, latitude, longitude);
     runUntil([&] { return caller.calls > 0; });
@@ -225,8 +143,7 @@ TEST_F(ForgetfulServerTest, TheRequestIsRenewedOnceAndSucceeds) {
 
 TEST_F(AlwaysForgettingServerTest, ASecondForgottenSessionReachesTheCaller) {
     ASSERT_GT(port, 0);
-    core->start(0);
-    runUntil([&] { return core->settings().hasRegistration(); });
+    ASSERT_TRUE(openSession());
     Caller caller;
     core->sendPointRequest(&caller, 47000100, 8000100);
     runUntil([&] { return caller.calls > 0; });
@@ -244,7 +161,7 @@ TEST_F(SessionEndToEndTest, AUsersRequestGoesOutAfterTheSessionReply) {
     runUntil([&] { return heard.ended(); });
     ASSERT_TRUE(heard.ended());
     EXPECT_NE(heard.code, NavServer::kErrUnknownSession);
-    const std::vector<std::string> log = server.requestLog();
+    const std::vector<std::string> log = server->requestLog();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].rfind("type=8 ", 0), 0u) << log[0];
     const std::string session = narrow(core->networManager()->sessionId());

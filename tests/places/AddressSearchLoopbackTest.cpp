@@ -4,17 +4,11 @@
 // again.
 #include "core/ComponentFactories.h"
 #include "core/NavigatorCoreImpl.h"
-#include "core/Settings.h"
-#include "foundation/Scheduler.h"
-#include "net/NetRequest.h"
-#include "net/NetworManager.h"
 #include "tests/places/AddressSearchFixture.h"
-#include "tests/support/FakeDeviceServices.h"
-#include "tests/support/FakeSysServices.h"
-#include "tests/support/curl/CurlHttpRequest.h"
+#include "tests/support/app/LoopbackCoreTest.h"
+#include "tests/support/ui/StubbedProgram.h"
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/NavServer.h"
-#include "ui/UiComponent.h"
 
 #include <fstream>
 #include <iterator>
@@ -22,25 +16,13 @@
 namespace kelvor::placestest {
 namespace {
 
-class StubHandler : public HandlerBase {
-public:
-    StubHandler(NavigatorCore& core, int32_t id) : HandlerBase(core, id) {}
-};
-
-ServerOptions serverOptions() {
-    ServerOptions options;
-    options.port = 0;
-    options.resFolder = std::string(KELVOR_RUNTIME_ROOT) + "/res";
-    return options;
-}
-
 std::vector<uint8_t> runtimePack(const std::string& name) {
     std::ifstream in(std::string(KELVOR_RUNTIME_ROOT) + "/res/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // The real core; the screens it shows by id and the questions it asks are noted.
-class LoopbackCore : public NavigatorCoreImpl {
+class NotingCore : public NavigatorCoreImpl {
 public:
     using NavigatorCoreImpl::NavigatorCoreImpl;
 
@@ -58,79 +40,34 @@ public:
     std::vector<std::string> questions;
 };
 
-class AddressSearchLoopback : public ::testing::Test {
+class AddressSearchLoopback : public LoopbackCoreTest {
 protected:
-    AddressSearchLoopback() : server(serverOptions()), world(serverOptions().worldSeed) {
-        port = server.start();
+    AddressSearchLoopback() : world(serverOptions().worldSeed) {
         for (const char* name : {"text_en.bin", "customization.bin", "countries.bin"}) {
             services.files().put(String(("res/" + std::string(name)).c_str()), runtimePack(name));
         }
-        ComponentFactories table = ComponentFactories::program();
-        for (ComponentFactories::HandlerRow& row : table.handlers) {
-            if (!row.make) {
-                row.make = [](NavigatorCore& c, int32_t id) -> std::unique_ptr<HandlerBase> {
-                    return std::make_unique<StubHandler>(c, id);
-                };
-            }
-        }
-        auto screen = [](NavigatorCore& c, int32_t id, HandlerBase*) {
-            return std::make_unique<UiComponent>(c, id);
-        };
-        for (ComponentFactories::ScreenRow& row : table.screens) {
-            row.make = screen;
-        }
-        table.confirmDialog = screen;
-        table.progressScreen = screen;
-        table.navigationMenu = screen;
-        core = std::make_unique<LoopbackCore>(device, std::move(table));
-        core->init(services, 240, 320);
-        transfers = std::make_unique<CurlTransfers>(core->scheduler());
-        services.httpFactory = [this](HttpListener& listener, const String& url,
-                                      ByteStream& response) {
-            return transfers->create(listener, url, response);
-        };
-        core->settings().setText(Settings::kTagServerUrl,
-                                 String(("http://127.0.0.1:" + std::to_string(port)).c_str()));
-        core->createNetworkManager();
-    }
-    ~AddressSearchLoopback() override {
-        core.reset();
-        services.httpFactory = nullptr;
-        transfers.reset();
-        server.stop();
+        startOnLoopback(serverOptions(), StubbedProgram{}.table(),
+                        [](DeviceServices& device, ComponentFactories table) {
+                            return std::make_unique<NotingCore>(device, std::move(table));
+                        });
     }
 
-    template <typename Done>
-    void runUntil(Done done) {
-        const uint32_t start = services.GetUptimeMillis();
-        while (!done() && services.GetUptimeMillis() - start < 30000) {
-            if (core->scheduler().runPass() != 0) {
-                services.advance(10);
-            }
-        }
-    }
+    NotingCore& noted() const { return static_cast<NotingCore&>(*core); }
 
     // Opens the server session first, then hands over the address search for requester.
     AddressSearchHandler* openSearch(PlaceRequester& requester) {
-        core->start(0);
-        runUntil([&] { return core->settings().hasRegistration(); });
-        EXPECT_FALSE(core->networManager()->sessionId().equals(NavServer::kNoSession));
+        EXPECT_TRUE(openSession());
         core->openAddressSearch(&requester);
         return dynamic_cast<AddressSearchHandler*>(
             core->createHandler(AddressSearchHandler::kHandlerId));
     }
 
     bool shown(int32_t id) const {
-        return std::find(core->shownIds.begin(), core->shownIds.end(), id) != core->shownIds.end();
+        const std::vector<int32_t>& ids = noted().shownIds;
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
     }
 
-    NavServer server;
     CityWorld world;
-    int32_t port = -1;
-    FakeSysServices services;
-    FakeDeviceServices device;
-    std::unique_ptr<LoopbackCore> core;
-    std::unique_ptr<CurlTransfers> transfers;
 };
 
 TEST_F(AddressSearchLoopback, ATypedAddressIsFoundAndHandedToTheRequester) {
@@ -177,10 +114,10 @@ TEST_F(AddressSearchLoopback, AWholeAddressThatTheWorldLacksAsksToSearchAgain) {
     fields.houseNumber = String("3");
     search->searchForAddress(fields, String("Nowhere"));
     // The session may have asked its own questions before.
-    const size_t asked = core->questions.size();
-    runUntil([&] { return core->questions.size() > asked; });
-    ASSERT_EQ(core->questions.size(), asked + 1);
-    EXPECT_EQ(core->questions.back(), utf8(core->textTable().getText(321)));
+    const size_t asked = noted().questions.size();
+    runUntil([&] { return noted().questions.size() > asked; });
+    ASSERT_EQ(noted().questions.size(), asked + 1);
+    EXPECT_EQ(noted().questions.back(), utf8(core->textTable().getText(321)));
     EXPECT_EQ(search->resultCount(), 0);
     EXPECT_FALSE(shown(AddressSearchHandler::kResultsScreenId));
 }
