@@ -43,76 +43,53 @@ public:
 // H - 17 (a 16 pixel band under it: the second line's font + 4, the status images being
 // absent); the status image column is 4 wide (no images, twice the margin 2).
 TEST(GuidancePanelLayoutTest, BarElementsAndPanelAtBothOrientations) {
-    const struct {
+    // The reroute image sits 5 into the map area at either orientation, the image's size + 1.
+    const Rect reroute{5, 21, 41, 41};
+    struct Bar {
         int32_t width;
         int32_t height;
+        int32_t top;  // H - (16 + 12)
+        Rect button;  // x 4, centred on the bar
+        Rect status;  // right of the button + 5, over the bar
+        Rect corner;  // the status column under the map area
+    };
+    struct PanelAt {
         int32_t cell;
-        int32_t barTop;  // H - (16 + 12)
-        Rect button;     // x 4, centred on the bar
-        Rect status;     // right of the button + 5, over the bar
-        Rect reroute;    // 5 into the map area, the image's size + 1
-        Rect corner;     // the status column under the map area
-        Rect panel;      // bottom on the bar's top, each side capped at 3 x (cell + 16)
+        Rect panel;  // bottom on the bar's top, each side capped at 3 x (cell + 16)
+    };
+    const struct {
+        Bar bar;
+        PanelAt panels[2];
     } cases[] = {
         // Cells of 30: the grid of 138 fits; gaps (138 - 91) / 4 = 11 across, (138 - 105) / 4 = 8
-        // down: 136 wide, 138 high.
-        {240,
-         320,
-         30,
-         292,
-         {4, 298, 20, 16},
-         {29, 292, 211, 28},
-         {5, 21, 41, 41},
-         {236, 303, 4, 16},
-         {0, 155, 136, 138}},
-        {320,
-         240,
-         30,
-         212,
-         {4, 218, 20, 16},
-         {29, 212, 291, 28},
-         {5, 21, 41, 41},
-         {316, 223, 4, 16},
-         {0, 75, 136, 138}},
-        // Cells of 70: 258 is capped at the width 240 (gaps 7 across), and at 320 x 240 at the
-        // height 238 (gaps 3 down).
-        {240,
-         320,
-         70,
-         292,
-         {4, 298, 20, 16},
-         {29, 292, 211, 28},
-         {5, 21, 41, 41},
-         {236, 303, 4, 16},
-         {0, 35, 240, 258}},
-        {320,
-         240,
-         70,
-         212,
-         {4, 218, 20, 16},
-         {29, 212, 291, 28},
-         {5, 21, 41, 41},
-         {316, 223, 4, 16},
-         {0, -25, 256, 238}},
+        // down: 136 wide, 138 high. Cells of 70: 258 is capped at the width 240 (gaps 7
+        // across), and at 320 x 240 at the height 238 (gaps 3 down).
+        {{240, 320, 292, {4, 298, 20, 16}, {29, 292, 211, 28}, {236, 303, 4, 16}},
+         {{30, {0, 155, 136, 138}}, {70, {0, 35, 240, 258}}}},
+        {{320, 240, 212, {4, 218, 20, 16}, {29, 212, 291, 28}, {316, 223, 4, 16}},
+         {{30, {0, 75, 136, 138}}, {70, {0, -25, 256, 238}}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " cell " +
-                     std::to_string(c.cell));
-        LayoutAt f(c.width, c.height);
-        f.core.images[Screen::kImageOverview] = test::fakeImage(c.cell, c.cell);
-        const auto screen = f.shown(400);
-        const GuidanceSoftKeyBar& bar = screen->softKeyBar();
-        EXPECT_EQ(bar.height(), 28);
-        EXPECT_EQ(bar.top(), c.barTop);
-        EXPECT_EQ(bar.statusTop(), c.barTop);
-        EXPECT_EQ(boundsOf(*bar.menuButton()), c.button);
-        EXPECT_EQ(boundsOf(*screen->instrument()), c.status);
-        EXPECT_EQ(boundsOf(screen->rerouteImage()), c.reroute);
-        EXPECT_EQ(boundsOf(screen->cornerElement()), c.corner);
-        const Panel& panel = screen->optionsPanel();
-        EXPECT_EQ((Rect{panel.x(), panel.y(), panel.width(), panel.height()}), c.panel);
-        EXPECT_EQ(panel.bottom(), c.barTop);
-        EXPECT_EQ(panel.titleLines(), 1);
+        const Bar& expected = c.bar;
+        for (const PanelAt& at : c.panels) {
+            SCOPED_TRACE(std::to_string(expected.width) + "x" + std::to_string(expected.height) +
+                         " cell " + std::to_string(at.cell));
+            LayoutAt f(expected.width, expected.height);
+            f.core.images[Screen::kImageOverview] = test::fakeImage(at.cell, at.cell);
+            const auto screen = f.shown(400);
+            const GuidanceSoftKeyBar& bar = screen->softKeyBar();
+            EXPECT_EQ(bar.height(), 28);
+            EXPECT_EQ(bar.top(), expected.top);
+            EXPECT_EQ(bar.statusTop(), expected.top);
+            EXPECT_EQ(boundsOf(*bar.menuButton()), expected.button);
+            EXPECT_EQ(boundsOf(*screen->instrument()), expected.status);
+            EXPECT_EQ(boundsOf(screen->rerouteImage()), reroute);
+            EXPECT_EQ(boundsOf(screen->cornerElement()), expected.corner);
+            const Panel& panel = screen->optionsPanel();
+            EXPECT_EQ((Rect{panel.x(), panel.y(), panel.width(), panel.height()}), at.panel);
+            EXPECT_EQ(panel.bottom(), expected.top);
+            EXPECT_EQ(panel.titleLines(), 1);
+        }
     }
 }
 
