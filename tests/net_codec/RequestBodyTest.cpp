@@ -5,6 +5,7 @@
 
 #include "foundation/ByteStream.h"
 #include "net/codec/MapRequestBody.h"
+#include "net/codec/PlannedRouteBody.h"
 #include "net/codec/RouteRequestBody.h"
 
 namespace kelvor {
@@ -89,6 +90,49 @@ TEST(RequestBodyTest, RouteIdsAreReadUnsigned) {
     // 0xff alone is the head of a whole body, not a route id.
     const Bytes cut{0xff};
     EXPECT_EQ(readBody<RouteRequestBody>(cut), ByteStream::kErrClosed);
+}
+
+// Mode, two empty places and the units byte, then what the mode lists.
+Bytes plannedBody(int32_t mode, const Bytes& list, int32_t closing) {
+    ByteStream out(256);
+    int32_t s = out.writeByte(mode);
+    for (int32_t place = 0; place < 2; ++place) {
+        s |= out.writeByte(11);
+        for (int32_t i = 0; i < 7; ++i) s |= out.writeShort(0);
+        for (int32_t i = 0; i < 6; ++i) s |= out.writeInt(0);
+        s |= out.writeByte(2);
+    }
+    s |= out.writeByte(0);
+    s |= out.write(list.data(), static_cast<int32_t>(list.size()));
+    s |= out.writeInt(closing);
+    EXPECT_EQ(s, 0);
+    return Bytes(out.readPointer(), out.readPointer() + out.available());
+}
+
+TEST(RequestBodyTest, PlanningRequestListsMustFitTheBody) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"options", plannedBody(0, {3, 0, 1, 0, 0, 100, 1}, -1), ByteStream::kOk},
+        {"parameters", plannedBody(1, {0, 1, 0, 7, 0, 1, 'a'}, -1), ByteStream::kOk},
+        {"options beyond the body", plannedBody(0, {3, 0xff, 0xff, 0, 0, 100, 1}, -1),
+         PlannedRouteBody::kErrBadBody},
+        {"parameters beyond the body", plannedBody(1, {0x40, 0, 0, 7, 0, 1, 'a'}, -1),
+         PlannedRouteBody::kErrBadBody},
+        {"closing field not -1", plannedBody(0, {3, 0, 0}, 0), PlannedRouteBody::kErrBadBody},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readBody<PlannedRouteBody>(c.bytes), c.status) << c.name;
+    }
+    ByteStream in(cases[1].bytes.data(), static_cast<int32_t>(cases[1].bytes.size()));
+    PlannedRouteBody body;
+    ASSERT_EQ(body.read(in), ByteStream::kOk);
+    ASSERT_EQ(body.params.size(), 1u);
+    EXPECT_EQ(body.params[0].id, 7);
+    EXPECT_EQ(body.params[0].text, "a");
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include "guidance/RouteWalk.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
+#include "navigation/RouteAlternative.h"
 #include "navigation/RouteResult.h"
 #include "net/DeviceIdentityMessage.h"
 #include "net/HttpFetchRequest.h"
 #include "net/KeepAliveMessage.h"
 #include "net/NetRequest.h"
 #include "net/PointMessage.h"
+#include "net/RouteChoices.h"
+#include "net/RouteRequestMessage.h"
 #include "net/ServerRequest.h"
 #include "tests/support/FakeHttpExchange.h"
 #include "tests/support/LocationFakes.h"
@@ -823,7 +826,7 @@ TEST(NavServerTest, RouteBetweenTwoPlacesLeadsFromOriginToDestination) {
     }
 }
 
-TEST(NavServerTest, UnknownPlacesAndPlannedRoutesAnswerAnError) {
+TEST(NavServerTest, UnknownPlacesAndCutBodiesAnswerAnError) {
     const CityWorld world(kSeed);
     Session client;
     ASSERT_FALSE(client.startSession().empty());
@@ -836,7 +839,7 @@ TEST(NavServerTest, UnknownPlacesAndPlannedRoutesAnswerAnError) {
     const Heard cut = client.exchange(4, Bytes{0xff, 1, 0});
     EXPECT_EQ(cut.code, NavServer::kErrBadRequest);
     const Heard planned = client.exchange(21, Bytes{0});
-    EXPECT_EQ(planned.code, NavServer::kErrNotServed);
+    EXPECT_EQ(planned.code, NavServer::kErrBadRequest);
 }
 
 TEST(NavServerTest, RouteUpdatesChangeNothingAndRouteLinesGiveKindAndOrigin) {
@@ -1195,6 +1198,7 @@ struct MapAsk {
     int32_t latitude = Location::kUnset;
     int32_t longitude = Location::kUnset;
     int32_t viewId = 0xffff;
+    int32_t last = 255;  // kind 2: how many steps of a planned route, 255 none
 };
 
 Bytes mapBody(const MapAsk& ask) {
@@ -1210,7 +1214,7 @@ Bytes mapBody(const MapAsk& ask) {
         place.longitude = ask.longitude;
         s |= place.writeTo(out, false, false) | out.writeByte(ask.zoom);
     } else if (ask.kind == 2) {
-        s |= out.writeByte(ask.zoom) | out.writeShort(ask.viewId) | out.writeByte(255);
+        s |= out.writeByte(ask.zoom) | out.writeShort(ask.viewId) | out.writeByte(ask.last);
     } else {
         s |= out.writeByte(ask.zoom);
     }
@@ -1443,6 +1447,247 @@ TEST(NavServerMapView, BadBodiesGetAnErrorChunkAndTheServerGoesOn) {
         EXPECT_EQ(client.exchange(6, mapBody(ask)).code, NavServer::kErrBadRequest);
     }
     EXPECT_EQ(client.exchange(6, whole).types(), (std::vector<int32_t>{9, 7}));
+}
+
+// The route planning request (type 21) as the client writes it, between two addresses.
+class PlanChoices final : public RouteChoices {
+public:
+    void addRouteOptions(std::vector<RouteOption>& options) const override {
+        options = {RouteOption(3, 100, true)};
+    }
+    void addRouteParams(std::vector<RouteParam>& params) const override {
+        params = {RouteParam(7, String("avoid tolls"))};
+    }
+};
+
+std::unique_ptr<ServerMessage> planRequest(const NetConfigReader& config, int32_t mode,
+                                           const End& from, const End& to) {
+    static FakeLocationContext context;
+    auto message = std::make_unique<RouteRequestMessage>(config);
+    SharedRef<Location> places[2];
+    const End* ends[2] = {&from, &to};
+    for (int32_t i = 0; i < 2; ++i) {
+        auto place = std::make_unique<AppLocation>(context, 1);
+        place->text3 = String(ends[i]->street.c_str());
+        place->text4 = String(std::to_string(ends[i]->number).c_str());
+        places[i] = SharedRef<Location>(std::move(place));
+    }
+    message->set(mode, places[0], places[1], PlanChoices());
+    return message;
+}
+
+// Answer 31 read as the client's planning handler reads it.
+struct ReadPlan {
+    bool read(const Bytes& bytes) {
+        ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        int32_t note = 0;
+        int8_t lines = 0;
+        int8_t count = 0;
+        if (in.readInt(note) != 0 || in.readByte(lines) != 0 || lines != 0 ||
+            in.readByte(count) != 0) {
+            return false;
+        }
+        for (int8_t i = 0; i < count; ++i) {
+            alternatives.push_back(std::make_unique<RouteAlternative>(nullptr));
+            if (alternatives.back()->read(in) != ByteStream::kOk) return false;
+        }
+        return in.available() == 0;
+    }
+    std::vector<std::unique_ptr<RouteAlternative>> alternatives;
+};
+
+struct PlanFixture {
+    explicit PlanFixture(int32_t routes = 1, int32_t mode = 1) : client(options(routes)) {
+        EXPECT_FALSE(client.startSession().empty());
+        answer = client.exchange(planRequest(client.host.configReader, mode, from, to));
+        EXPECT_TRUE(answer.done) << answer.code << " " << answer.text;
+        if (answer.types() == std::vector<int32_t>{31}) {
+            EXPECT_TRUE(plan.read(answer.answers[0].second));
+        }
+    }
+    static ServerOptions options(int32_t routes) {
+        ServerOptions o;
+        o.plannedRoutes = routes;
+        return o;
+    }
+
+    const CityWorld world{kSeed};
+    End from{world.streets()[0].name, 5};
+    End to{world.streets()[15].name, 130};
+    Session client;
+    Heard answer;
+    ReadPlan plan;
+};
+
+TEST(NavServerPlannedRoutes, OneRouteOrUnderTheFlagTheFastestShortestAndAThird) {
+    for (const int32_t routes : {1, 3}) {
+        SCOPED_TRACE(routes);
+        PlanFixture f(routes);
+        ASSERT_EQ(f.answer.types(), std::vector<int32_t>{31});
+        ASSERT_EQ(f.plan.alternatives.size(), static_cast<size_t>(routes));
+        const std::vector<std::vector<NavServer::Turn>> turns = f.client.server.routeTurns();
+        ASSERT_EQ(turns.size(), static_cast<size_t>(routes));
+        const std::string names[] = {"Fastest route", "Shortest route", "Third route"};
+        std::string ids;
+        for (int32_t i = 0; i < routes; ++i) {
+            const RouteAlternative& a = *f.plan.alternatives[static_cast<size_t>(i)];
+            ids += (i == 0 ? "" : ",") + std::to_string(a.id);
+            EXPECT_EQ(a.secondByte, 1 << i);
+            EXPECT_EQ(textOf(a.name), names[i]);
+            EXPECT_EQ(textOf(a.secondText).rfind(names[i] + ": ", 0), 0u) << textOf(a.secondText);
+            EXPECT_GT(a.totalDistance, 0);
+            EXPECT_GT(a.totalTime, 0);
+            // A step per turn of the route, its details numbered in order, then the arrival.
+            const std::vector<NavServer::Turn>& routeTurns = turns[static_cast<size_t>(i)];
+            ASSERT_EQ(a.steps.size(), routeTurns.size() + 1);
+            for (size_t k = 0; k < routeTurns.size(); ++k) {
+                EXPECT_EQ(textOf(a.steps[k]->name), routeTurns[k].street);
+                EXPECT_EQ(a.steps[k]->value, static_cast<int32_t>(k));
+                EXPECT_EQ(a.steps[k]->flag, routeTurns[k].side > 0);
+                int32_t latitude = 0, longitude = 0;
+                ASSERT_TRUE(
+                    CityWorld::toDegrees({routeTurns[k].x, routeTurns[k].y}, latitude, longitude));
+                EXPECT_EQ(a.steps[k]->latitude, latitude);
+                EXPECT_EQ(a.steps[k]->longitude, longitude);
+            }
+            EXPECT_EQ(textOf(a.steps.back()->name), f.to.street);
+            EXPECT_EQ(a.steps.back()->value, -1);
+        }
+        if (routes == 3) {
+            const auto& a = f.plan.alternatives;
+            EXPECT_LE(a[0]->totalTime, a[1]->totalTime);
+            EXPECT_LE(a[0]->totalTime, a[2]->totalTime);
+            EXPECT_LE(a[1]->totalDistance, a[0]->totalDistance);
+            EXPECT_NE(a[0]->id, a[1]->id);
+            EXPECT_NE(a[1]->id, a[2]->id);
+        }
+        EXPECT_TRUE(
+            f.client.server.requestLog().back().ends_with("answers=31,end mode=1 routes=" + ids))
+            << f.client.server.requestLog().back();
+    }
+}
+
+TEST(NavServerPlannedRoutes, UnknownPlacesAndCutBodiesAnswerAnError) {
+    PlanFixture f;
+    const Heard nowhere =
+        f.client.exchange(planRequest(f.client.host.configReader, 0, {"Nowhere Lane", 1}, f.to));
+    EXPECT_EQ(nowhere.code, NavServer::kErrNoAddress);
+    ByteStream out(1024);
+    ASSERT_EQ(planRequest(f.client.host.configReader, 0, f.from, f.to)->write(out), 0);
+    const Bytes whole = unread(out);
+    for (const size_t cut : {size_t{1}, whole.size() / 2, whole.size() - 1}) {
+        EXPECT_EQ(f.client.exchange(21, Bytes(whole.begin(), whole.begin() + cut)).code,
+                  NavServer::kErrBadRequest)
+            << cut;
+    }
+    Bytes longer = whole;
+    longer.push_back(0);
+    EXPECT_EQ(f.client.exchange(21, longer).code, NavServer::kErrBadRequest);
+    EXPECT_TRUE(f.client.exchange(21, whole).done);
+}
+
+// The steps of a planned route come as one view each, centred on the step, the route's id in
+// the flag and the step's index in the 16-bit value.
+TEST(NavServerPlannedRoutes, EachStepAskedForIsAViewCentredOnIt) {
+    PlanFixture f(3);
+    ASSERT_EQ(f.plan.alternatives.size(), 3u);
+    const RouteAlternative& second = *f.plan.alternatives[1];
+    ASSERT_GE(second.stepCount(), 3);
+    MapAsk ask{2, 0, 0, 200, 150};
+    ask.zoom = second.id;
+    ask.viewId = 1;
+    ask.last = 5;  // beyond the last step: only the steps there are
+    const int32_t views = std::min(5, second.stepCount() - 1);
+    const Heard heard = f.client.exchange(6, mapBody(ask));
+    ASSERT_TRUE(heard.done) << heard.code << " " << heard.text;
+    ASSERT_EQ(heard.types(), std::vector<int32_t>(static_cast<size_t>(views), 9));
+    std::set<int32_t> records;
+    for (int32_t i = 0; i < views; ++i) {
+        const RouteStep& step = *second.steps[static_cast<size_t>(i + 1)];
+        ReadView view(f.client.host);
+        ASSERT_TRUE(view.read(heard.answers[static_cast<size_t>(i)].second));
+        EXPECT_EQ(view.result.value(), i + 1);
+        EXPECT_EQ(view.result.flag() & 0xff, second.id);
+        EXPECT_EQ(view.header(0), step.latitude);
+        EXPECT_EQ(view.header(1), step.longitude);
+        Decoded picture;
+        ASSERT_TRUE(decodePng(view.result.package()->bytes(), picture));
+        EXPECT_EQ(picture.width, 200);
+        records.insert(view.result.distance());
+    }
+    EXPECT_EQ(records.size(), static_cast<size_t>(views));
+    EXPECT_TRUE(f.client.server.requestLog().back().ends_with(
+        "kind=2 route=" + std::to_string(second.id) + " steps=1..5 views=" + std::to_string(views)))
+        << f.client.server.requestLog().back();
+    // A route id that was not planned is a stored view's, which is unknown.
+    ask.zoom = 200;
+    EXPECT_EQ(f.client.exchange(6, mapBody(ask)).code, NavServer::kErrNotServed);
+}
+
+// A guidance request naming a planned route's id (the short body) drives that route.
+TEST(NavServerPlannedRoutes, TheShortBodyServesThePlannedRouteOfItsId) {
+    PlanFixture f(3);
+    ASSERT_EQ(f.plan.alternatives.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const RouteAlternative& planned = *f.plan.alternatives[i];
+        const Heard heard = f.client.exchange(4, Bytes{planned.id});
+        ASSERT_TRUE(heard.done) << heard.code << " " << heard.text;
+        EXPECT_EQ(heard.types().at(0), 18);
+        const std::vector<NavServer::Turn> driven = f.client.server.routeTurns().back();
+        ASSERT_EQ(driven.size() + 1, planned.steps.size());
+        for (size_t k = 0; k < driven.size(); ++k) {
+            EXPECT_EQ(driven[k].street, textOf(planned.steps[k]->name));
+        }
+    }
+}
+
+// The faults of a type reach the planning request as they reach any other.
+TEST(NavServerPlannedRoutes, FaultsOfTypeTwentyOneReachThePlanningRequest) {
+    struct Case {
+        const char* name;
+        void (*set)(ServerOptions&);
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"error chunk",
+         [](ServerOptions& o) {
+             o.errorChunk = true;
+             o.errorCode = 7;
+             o.errorText = "No planning now";
+         },
+         7},
+        {"forced unknown session", [](ServerOptions& o) { o.forceUnknownSession = true; },
+         NavServer::kErrUnknownSession},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerOptions options;
+        options.faultType = RouteRequestMessage::kTypeId;
+        c.set(options);
+        Session client(options);
+        ASSERT_FALSE(client.startSession().empty());
+        const CityWorld world(kSeed);
+        const End from{world.streets()[0].name, 5};
+        const End to{world.streets()[15].name, 130};
+        const Heard heard = client.exchange(planRequest(client.host.configReader, 1, from, to));
+        EXPECT_TRUE(heard.failed);
+        EXPECT_EQ(heard.code, c.code);
+        // Other types are not faulted.
+        EXPECT_TRUE(client.exchange(std::make_unique<KeepAliveMessage>(1)).done);
+    }
+}
+
+TEST(NavServerPlannedRoutes, TheFlagTakesOneToThreeRoutes) {
+    for (const auto& [value, ok] : std::vector<std::pair<std::string, bool>>{
+             {"1", true}, {"3", true}, {"0", false}, {"4", false}}) {
+        ServerOptions options;
+        std::string error;
+        EXPECT_EQ(options.parse({"--planned-routes", value}, error), ok) << value;
+        if (ok) {
+            EXPECT_EQ(options.plannedRoutes, std::stoi(value));
+        }
+    }
 }
 
 }  // namespace

@@ -494,7 +494,7 @@ int64_t CityWorld::travelMs(int32_t street, int64_t metres) const {
 }
 
 int32_t CityWorld::findRoute(const Place& origin, const Place& destination, std::vector<Piece>& out,
-                             const std::vector<int32_t>& jammed) const {
+                             const std::vector<int32_t>& jammed, bool shortest) const {
     out.clear();
     if (origin.edge < 0 || destination.edge < 0 ||
         origin.edge >= static_cast<int32_t>(edges_.size()) ||
@@ -511,6 +511,10 @@ int32_t CityWorld::findRoute(const Place& origin, const Place& destination, std:
             return kOk;
         }
     }
+    // What a stretch costs: its time, or its length for the shortest way.
+    const auto price = [&](int32_t street, int64_t metres) {
+        return shortest ? metres : travelMs(street, metres);
+    };
     // Dijkstra over junctions; the origin's edge seeds the two ends it may be left by.
     constexpr int64_t kUnreached = std::numeric_limits<int64_t>::max();
     std::vector<int64_t> best(nodes_.size(), kUnreached);
@@ -524,8 +528,8 @@ int32_t CityWorld::findRoute(const Place& origin, const Place& destination, std:
             open.push({cost, node});
         }
     };
-    if (first.forward) seed(first.to, travelMs(first.street, first.length - origin.along));
-    if (first.backward) seed(first.from, travelMs(first.street, origin.along));
+    if (first.forward) seed(first.to, price(first.street, first.length - origin.along));
+    if (first.backward) seed(first.from, price(first.street, origin.along));
     std::vector<std::vector<int32_t>> leaving(nodes_.size());
     for (size_t e = 0; e < edges_.size(); ++e) {
         leaving[static_cast<size_t>(edges_[e].from)].push_back(static_cast<int32_t>(e));
@@ -541,8 +545,7 @@ int32_t CityWorld::findRoute(const Place& origin, const Place& destination, std:
             if ((out && !edge.forward) || (!out && !edge.backward)) continue;
             const int32_t next = out ? edge.to : edge.from;
             const bool jam = std::find(jammed.begin(), jammed.end(), e) != jammed.end();
-            const int64_t through =
-                cost + travelMs(edge.street, edge.length) * (jam ? kJamFactor : 1);
+            const int64_t through = cost + price(edge.street, edge.length) * (jam ? kJamFactor : 1);
             if (through < best[static_cast<size_t>(next)]) {
                 best[static_cast<size_t>(next)] = through;
                 viaEdge[static_cast<size_t>(next)] = e;
@@ -554,12 +557,12 @@ int32_t CityWorld::findRoute(const Place& origin, const Place& destination, std:
     int64_t arrival = kUnreached;
     int32_t entry = -1;
     if (last.forward && best[static_cast<size_t>(last.from)] != kUnreached) {
-        arrival = best[static_cast<size_t>(last.from)] + travelMs(last.street, destination.along);
+        arrival = best[static_cast<size_t>(last.from)] + price(last.street, destination.along);
         entry = last.from;
     }
     if (last.backward && best[static_cast<size_t>(last.to)] != kUnreached) {
         const int64_t other = best[static_cast<size_t>(last.to)] +
-                              travelMs(last.street, last.length - destination.along);
+                              price(last.street, last.length - destination.along);
         if (other < arrival) {
             arrival = other;
             entry = last.to;

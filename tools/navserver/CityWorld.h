@@ -130,11 +130,12 @@ public:
     std::vector<Address> sampleAddresses(int32_t count) const;
     // The nearest point of any road to a position in metres.
     [[nodiscard]] int32_t findNearest(Point position, Place& out) const;
-    // The fastest way from one place to another. Traffic on the jammed edges makes them take
-    // kJamFactor times as long.
+    // The fastest way from one place to another (the shortest when asked). Traffic on the
+    // jammed edges makes them take kJamFactor times as long (as far).
     [[nodiscard]] int32_t findRoute(const Place& origin, const Place& destination,
                                     std::vector<Piece>& out,
-                                    const std::vector<int32_t>& jammed = {}) const;
+                                    const std::vector<int32_t>& jammed = {},
+                                    bool shortest = false) const;
 
     // The point of an edge's shape at metres along it.
     Point pointAlong(int32_t edge, int32_t along) const;

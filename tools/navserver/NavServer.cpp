@@ -8,9 +8,11 @@
 #include "net/codec/AddressSearchQuery.h"
 #include "net/codec/MapRequestBody.h"
 #include "net/codec/PlaceFormWriter.h"
+#include "net/codec/PlannedRouteBody.h"
 #include "net/codec/RequestHeader.h"
 #include "net/codec/ResponseBuilder.h"
 #include "net/codec/RouteAnswers.h"
+#include "net/codec/RoutePlanAnswers.h"
 #include "net/codec/RouteRequestBody.h"
 #include "net/codec/RouteUpdateAnswers.h"
 #include "net/codec/RouteUpdateBody.h"
@@ -85,6 +87,7 @@ enum AnswerType : int32_t {
     kChangeRoute = 34,
     kKeepAliveAnswer = 35,
     kRoutePoints = 36,
+    kPlannedRoutes = RoutePlanAnswers::kAlternativesAnswer,
 };
 
 // The status of a resource entry that reports an error in place of a file.
@@ -109,6 +112,8 @@ constexpr int32_t kMaxSpan = 10000000;
 constexpr size_t kStoredViews = 64;
 constexpr int32_t kMaxViewId = 32767;
 constexpr int32_t kNoViewId = 0xffff;
+// The last byte of a map request that names no step count.
+constexpr int32_t kUnsetByte = 0xff;
 constexpr int32_t kZoomLevels = 13;
 constexpr int32_t kZoomBaseSpan = 200;
 constexpr int32_t kZoomFactor = 10;
@@ -232,11 +237,15 @@ struct NavServer::Impl {
           world(options.worldSeed, options.worldRegion),
           packs(options.resFolder, options.newerPack) {}
 
-    // A route a drive may ask for by id: from where, and the edges whose traffic it goes
-    // around.
+    // A route a drive may ask for by id: from where, the edges whose traffic it goes around
+    // and whether it is the shortest way rather than the fastest. A planned route also keeps
+    // its roads and where its steps are, for the views of its steps.
     struct Offered {
         CityWorld::Place origin;
         std::vector<int32_t> jammed;
+        bool shortest = false;
+        std::vector<CityWorld::Piece> pieces;
+        std::vector<CityWorld::Point> steps;
     };
     // A session's drive, as traffic needs it: the end points of its last route, the route, the
     // routes it was offered by id, the jams that traffic changes brought during the drive and
@@ -275,6 +284,10 @@ struct NavServer::Impl {
     // offered alternatives for a plain request while an offer holds.
     Outcome mapView(ByteStream& in, const std::string& sid);
     Outcome alternativePictures(const MapRequestBody& request, const Drive& drive);
+    // Type 6 kind 2 naming a planned route in its zoom byte: one answer 9 per step asked for.
+    Outcome stepViews(const MapRequestBody& request, const Offered& route, int32_t firstRecord);
+    // Type 21: the routes between two places (answer 31), each kept by its route id.
+    Outcome plannedRoute(ByteStream& in, const std::string& sid);
     Outcome session(ByteStream& in);
     Outcome sync(ByteStream& in);
     Outcome point(ByteStream& in);
@@ -464,7 +477,7 @@ Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in, const std::
         case kRouteUpdate:
             return routeUpdate(in, sid);
         case kPlannedRoute:
-            return Outcome::error(kErrNotServed, "Planned routes are not served");
+            return plannedRoute(in, sid);
         case kMapRequest:
             return mapView(in, sid);
         default:
@@ -672,8 +685,9 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
                 const auto found = drive->second.offered.find(request.routeId);
                 if (found != drive->second.offered.end()) offered = &found->second;
             }
-            if (offered == nullptr || world.findRoute(offered->origin, drive->second.destination,
-                                                      pieces, offered->jammed) != CityWorld::kOk) {
+            if (offered == nullptr ||
+                world.findRoute(offered->origin, drive->second.destination, pieces, offered->jammed,
+                                offered->shortest) != CityWorld::kOk) {
                 Outcome outcome = Outcome::error(kErrNotServed, "Unknown route id");
                 outcome.note = " route=" + std::to_string(request.routeId);
                 return outcome;
@@ -770,11 +784,195 @@ Outcome NavServer::Impl::routeAnswers(const std::vector<CityWorld::Piece>& piece
     return outcome;
 }
 
+namespace {
+
+// The routes a route planning request is offered, in order: the kind's name and the bit it
+// sets in the alternative's second byte (the route's kind).
+struct PlannedKind {
+    const char* name;
+    int32_t bit;
+};
+constexpr PlannedKind kPlannedKinds[ServerOptions::kMaxPlannedRoutes] = {
+    {"Fastest route", 1}, {"Shortest route", 2}, {"Third route", 4}};
+
+// "3.2 km, 7 min".
+std::string lengthAndTime(int64_t metres, int64_t seconds) {
+    char text[64];
+    std::snprintf(
+        text, sizeof text, "%lld.%lld km, %lld min", static_cast<long long>(metres / 1000),
+        static_cast<long long>(metres % 1000 / 100), static_cast<long long>((seconds + 59) / 60));
+    return text;
+}
+
+}  // namespace
+
+Outcome NavServer::Impl::plannedRoute(ByteStream& in, const std::string& sid) {
+    PlannedRouteBody request;
+    if (request.read(in) != ByteStream::kOk) {
+        return Outcome::error(kErrBadRequest, "Unreadable route planning request");
+    }
+    const std::string note = " mode=" + std::to_string(request.mode);
+    CityWorld::Place origin, destination;
+    if (resolve(request.origin, origin) != CityWorld::kOk) {
+        Outcome outcome = Outcome::error(kErrNoAddress, "Start not found");
+        outcome.note = note;
+        return outcome;
+    }
+    if (resolve(request.destination, destination) != CityWorld::kOk) {
+        Outcome outcome = Outcome::error(kErrNoAddress, "Destination not found");
+        outcome.note = note;
+        return outcome;
+    }
+    // The fastest way, the shortest, and one that takes the fastest one's roads only where it
+    // must (they cost it kJamFactor times as much).
+    struct Planned {
+        const PlannedKind* kind;
+        std::vector<CityWorld::Piece> pieces;
+        std::vector<int32_t> jammed;
+        bool shortest = false;
+    };
+    std::vector<Planned> planned;
+    std::vector<CityWorld::Piece> fastest;
+    if (world.findRoute(origin, destination, fastest) != CityWorld::kOk) {
+        Outcome outcome = Outcome::error(kErrNoRoute, "No route found");
+        outcome.note = note;
+        return outcome;
+    }
+    planned.push_back({&kPlannedKinds[0], fastest, {}, false});
+    if (options.plannedRoutes >= 2) {
+        Planned shortest{&kPlannedKinds[1], {}, {}, true};
+        if (world.findRoute(origin, destination, shortest.pieces, {}, true) == CityWorld::kOk) {
+            planned.push_back(std::move(shortest));
+        }
+    }
+    if (options.plannedRoutes >= 3) {
+        Planned third{&kPlannedKinds[2], {}, {}, false};
+        for (const CityWorld::Piece& piece : fastest) third.jammed.push_back(piece.edge);
+        if (world.findRoute(origin, destination, third.pieces, third.jammed) == CityWorld::kOk) {
+            planned.push_back(std::move(third));
+        }
+    }
+
+    RoutePlanAnswers::Plan plan;
+    std::string ids;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        Drive& drive = drives[sid];
+        drive.origin = origin;
+        drive.destination = destination;
+        drive.pieces = fastest;
+        drive.updates = 0;
+        drive.offer.clear();
+        drive.changes.clear();
+        for (Planned& route : planned) {
+            const std::vector<NavServer::Turn> routeTurns = turnsOf(world, route.pieces);
+            const int32_t id = remember(drive, origin, route.jammed);
+            Offered& offered = drive.offered[id];
+            offered.shortest = route.shortest;
+            offered.pieces = route.pieces;
+
+            RoutePlanAnswers::Alternative alternative;
+            alternative.id = id;
+            alternative.secondByte = route.kind->bit;
+            alternative.name = route.kind->name;
+            alternative.sessionBytes = {static_cast<uint8_t>(id)};
+            int64_t metres = 0;
+            int64_t ms = 0;
+            for (const CityWorld::Piece& piece : route.pieces) {
+                const int64_t length = std::abs(piece.toAlong - piece.fromAlong);
+                metres += length;
+                ms += world.travelMs(world.edges()[static_cast<size_t>(piece.edge)].street, length);
+            }
+            alternative.distance = static_cast<int32_t>(metres);
+            alternative.time = static_cast<int32_t>(ms / 1000);
+            alternative.description =
+                std::string(route.kind->name) + ": " + lengthAndTime(metres, ms / 1000);
+            if (!routeTurns.empty()) alternative.description += ", via " + routeTurns[0].street;
+            // A step for each turn, with its details; then the arrival, without.
+            for (const NavServer::Turn& turn : routeTurns) {
+                RoutePlanAnswers::Step step;
+                step.id = static_cast<int32_t>(alternative.steps.size());
+                step.name = turn.street;
+                step.flag = turn.side > 0;
+                step.value = step.id;
+                (void)CityWorld::toDegrees({turn.x, turn.y}, step.latitude, step.longitude);
+                alternative.steps.push_back(step);
+                offered.steps.push_back({turn.x, turn.y});
+            }
+            RoutePlanAnswers::Step arrival;
+            arrival.id = static_cast<int32_t>(alternative.steps.size());
+            const CityWorld::Edge& last = world.edges()[static_cast<size_t>(destination.edge)];
+            arrival.name = world.streets()[static_cast<size_t>(last.street)].name;
+            arrival.value = -1;
+            (void)CityWorld::toDegrees(destination.point, arrival.latitude, arrival.longitude);
+            alternative.steps.push_back(arrival);
+            offered.steps.push_back(destination.point);
+            plan.alternatives.push_back(std::move(alternative));
+            keepTurns(routeTurns, metres);
+            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        }
+    }
+    Payload answer;
+    answer.take(RoutePlanAnswers::write(answer.stream(), plan));
+    if (!answer.ok()) return Outcome::error(kErrBadRequest, "Route plan too large");
+    Outcome outcome;
+    outcome.answers.push_back(answer.chunk(kPlannedRoutes));
+    outcome.note = note + " routes=" + ids;
+    return outcome;
+}
+
+Outcome NavServer::Impl::stepViews(const MapRequestBody& request, const Offered& route,
+                                   int32_t firstRecord) {
+    int32_t nextRecord = firstRecord;
+    Outcome outcome;
+    const int32_t first = request.viewId;
+    const int32_t end =
+        std::min<int32_t>(first + request.last, static_cast<int32_t>(route.steps.size()));
+    for (int32_t k = first; k < end; ++k) {
+        CityMapView::Spec spec;
+        if (!CityWorld::toDegrees(route.steps[static_cast<size_t>(k)], spec.latitude,
+                                  spec.longitude)) {
+            continue;
+        }
+        spec.reference = CityWorld::kOriginLongitude;
+        spec.spanX = request.spanX > 0 ? std::min(request.spanX, kMaxSpan) : kDefaultSpan;
+        spec.spanY = request.spanY > 0 ? std::min(request.spanY, kMaxSpan) : kDefaultSpan;
+        spec.width = request.width;
+        spec.height = request.height;
+        RouteAnswers::Package package;
+        if (!CityMapView(spec).draw(world, route.pieces, {route.steps[static_cast<size_t>(k)]},
+                                    package.bytes)) {
+            return Outcome::error(kErrBadRequest, "No view");
+        }
+        package.header[0] = spec.latitude;
+        package.header[1] = spec.longitude;
+        package.header[2] = spec.reference;
+        package.header[3] = spec.spanX;
+        package.header[4] = spec.spanY;
+        package.value16 = request.zoomPair;
+        package.serverTime = static_cast<int32_t>(std::time(nullptr) % 86400);
+        const int32_t record = nextRecord;
+        nextRecord = nextRecord % INT32_MAX + 1;
+        Payload view;
+        view.take(RouteAnswers::writeRoute(view.stream(), record, request.zoom, k, package));
+        if (!view.ok()) return Outcome::error(kErrBadRequest, "View too large");
+        outcome.answers.push_back(view.chunk(RouteAnswers::kRouteAnswer));
+    }
+    outcome.note = " kind=2 route=" + std::to_string(request.zoom) +
+                   " steps=" + std::to_string(first) + ".." +
+                   std::to_string(first + request.last - 1) +
+                   " views=" + std::to_string(outcome.answers.size());
+    return outcome;
+}
+
 int32_t NavServer::Impl::remember(Drive& drive, const CityWorld::Place& from,
                                   std::vector<int32_t> jammed) {
     const int32_t id = drive.nextId;
     drive.nextId = drive.nextId % kMaxRouteId + 1;
-    drive.offered[id] = Offered{from, std::move(jammed)};
+    Offered offered;
+    offered.origin = from;
+    offered.jammed = std::move(jammed);
+    drive.offered[id] = std::move(offered);
     return id;
 }
 
@@ -1206,6 +1404,22 @@ Outcome NavServer::Impl::mapView(ByteStream& in, const std::string& sid) {
                 }
                 break;
             case kStored: {
+                // A planned route's steps: its id in the zoom byte, the first step in the view
+                // id and how many in the last byte.
+                if (request.last != kUnsetByte && drive != nullptr) {
+                    const auto planned = drive->offered.find(request.zoom);
+                    if (planned != drive->offered.end() && !planned->second.steps.empty()) {
+                        const Offered copy = planned->second;
+                        // Records are numbered before drawing, so that two requests at once
+                        // get records of their own.
+                        const int32_t record = views.nextRecord;
+                        for (int32_t i = 0; i < request.last; ++i) {
+                            views.nextRecord = views.nextRecord % INT32_MAX + 1;
+                        }
+                        lock.unlock();  // drawing takes a while
+                        return stepViews(request, copy, record);
+                    }
+                }
                 const auto stored = views.stored.find(request.viewId);
                 if (stored == views.stored.end()) {
                     Outcome outcome = Outcome::error(kErrNotServed, "Unknown view");

@@ -22,7 +22,7 @@ const char* ServerOptions::usage() {
            "          [--stall-after N] [--stall-ms MS] [--close-after N] [--gzip] [--force-61]\n"
            "          [--forget-session-once]\n"
            "          [--hold-ms MS] [--traffic] [--traffic-change-at N] [--traffic-offer-at N]\n"
-           "          [--keep-alive-minutes N]\n"
+           "          [--keep-alive-minutes N] [--planned-routes N]\n"
            "navserver --addresses N [--world-seed S] [--world-region CODE]\n"
            "          prints N addresses of the world (city, street, house number, postcode,\n"
            "          latitude and longitude in microdegrees, tab-separated) and exits\n";
@@ -116,6 +116,9 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
         } else if (flag == "--keep-alive-minutes") {
             if (!intValue(0, 255)) return false;
             keepAliveMinutes = static_cast<int32_t>(number);
+        } else if (flag == "--planned-routes") {
+            if (!intValue(1, kMaxPlannedRoutes)) return false;
+            plannedRoutes = static_cast<int32_t>(number);
         } else if (flag == "--traffic-offer-at") {
             if (!intValue(1, std::numeric_limits<int32_t>::max())) return false;
             trafficOfferAt = static_cast<int32_t>(number);

@@ -46,6 +46,11 @@ struct ServerOptions {
     int32_t trafficChangeAt = -1;
     int32_t trafficOfferAt = -1;
 
+    // How many routes a route planning request (type 21) is offered: the fastest, then the
+    // shortest, then a third one that keeps off the fastest one's roads where it can.
+    int32_t plannedRoutes = 1;
+    static constexpr int32_t kMaxPlannedRoutes = 3;
+
     // The minutes byte of every keep-alive answer (35): when the client sends the next one.
     int32_t keepAliveMinutes = 1;
 
