@@ -69,8 +69,8 @@ struct PackFolder {
 
     std::string path;
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"image_menu.png", "IMG1"}, {"image_route.png", "IMG2"}, {"sound.bin", "SND"},
-        {"s/turn.mp3", "MP3"},      {"countries.bin", "CTY"},    {"poi.bin", "POI"},
+        {"i/menu.png", "IMG1"}, {"i/general/route.png", "IMG2"}, {"sound.bin", "SND"},
+        {"s/turn.mp3", "MP3"},  {"countries.bin", "CTY"},        {"poi.bin", "POI"},
         {"text_en.bin", "TXT"},
     };
 };
@@ -204,7 +204,7 @@ protected:
         return false;
     }
     bool allPackFiles() {
-        for (const char* path : {"res/image_menu.png", "res/image_route.png", "res/sound.bin",
+        for (const char* path : {"res/i/menu.png", "res/i/general/route.png", "res/sound.bin",
                                  "res/s/turn.mp3", "res/countries.bin", "res/poi.bin"}) {
             if (!has(path)) return false;
         }
