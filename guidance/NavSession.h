@@ -147,6 +147,8 @@ public:
     std::vector<uint8_t> routeIds;
     // Set when this installation's first route was computed in this run.
     bool firstRoute = false;
+    // Set while the map screens keep the position in view; the map screens share it.
+    bool followPosition = false;
     // Positions waiting to be reported with the next route.
     std::vector<GeoPoint> pendingPositions;
     // What the server's session reply hands the navigation session: a byte, two texts and the

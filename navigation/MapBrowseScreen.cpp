@@ -10,12 +10,15 @@
 #include "guidance/NavSession.h"
 #include "navigation/NavigationHandler.h"
 #include "navigation/NavigationSettings.h"
+#include "places/AddressSearchHandler.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "platform/Image.h"
 #include "platform/SysServices.h"
+#include "ui/CanvasBar.h"
 #include "ui/KeyRepeatTimer.h"
 #include "ui/SysCanvas.h"
+#include "ui/text/TextFormatter.h"
 #include "ui/text/UiConfig.h"
 
 namespace kelvor {
@@ -53,7 +56,9 @@ MapBrowseScreen::MapBrowseScreen(NavigatorCore& core, int32_t screenId, Navigati
         fixed_[static_cast<size_t>(kind)] = std::move(object);
     }
     status_ = core.textTable().getText(kTextStatus);
+    wrapLines(statusLines_, status_);
     backgroundStyle = kBackgroundStyle;
+    session().followPosition = false;
 }
 
 MapBrowseScreen::~MapBrowseScreen() { owner().scheduler().cancelTimer(&statusTimer_); }
@@ -64,7 +69,9 @@ uint32_t MapBrowseScreen::uptime() const { return owner().sysServices().GetUptim
 
 NavSession& MapBrowseScreen::session() const { return handler_.navSession(); }
 
-bool MapBrowseScreen::following() const { return follow_; }
+bool MapBrowseScreen::following() const { return session().followPosition; }
+
+void MapBrowseScreen::setFollowing(bool on) { session().followPosition = on; }
 
 void MapBrowseScreen::repaint() {
     if (SysCanvas* canvas = owner().getCanvas(); canvas != nullptr) {
@@ -679,16 +686,51 @@ void MapBrowseScreen::routeToSelection() {
 }
 
 void MapBrowseScreen::showSelectedObject() {
-    SharedRef<Location> place = selectionLocation();
+    if (selected_ != nullptr && selected_->location) {
+        if (auto* search =
+                dynamic_cast<AddressSearchHandler*>(owner().createHandler(kAddressSearchHandler))) {
+            search->addRecentLocation(selected_->location);
+        }
+    }
+    const SharedRef<Location> place = selectionLocation();
     if (!place) {
         handler_.showMessage(kTextNoLocation, 0);
         return;
     }
-    place->title = owner().textTable().getText(kTextPoint);
-    handler_.showPlace(place);
+    // The label goes on a copy: a picked object's place is the handler's own, and it keeps its
+    // name for the other commands.
+    SharedRef<Location> shown(place->clone());
+    shown->title = owner().textTable().getText(kTextPoint);
+    handler_.showPlace(shown);
 }
 
 // ---- The status line ----
+
+Font* MapBrowseScreen::statusFont() const { return font(); }
+
+int32_t MapBrowseScreen::statusWidth() const {
+    int32_t available = width() - 2 * ((2 * (scale() + 25)) / 100);
+    if (owner().uiConfig().softKeyLabelsInTitle()) {
+        if (const CanvasBar* bar = barInUse(); bar != nullptr) {
+            available -= std::max(bar->labelWidth(0), bar->labelWidth(1));
+        }
+    }
+    return std::max(available, 0);
+}
+
+void MapBrowseScreen::wrapLines(WrappedText& lines, const String& text) {
+    lines.setText(text);
+    if (text.length() > 0) {
+        (void)owner().textFormatter().wrapText(lines, statusFont(), kStatusLines, statusWidth(),
+                                               false);
+    }
+}
+
+void MapBrowseScreen::setSize(int32_t width, int32_t height) {
+    UiComponent::setSize(width, height);
+    wrapLines(statusLines_, status_);
+    wrapLines(titleLines_, titleLine_);
+}
 
 void MapBrowseScreen::setStatusMessage(const MapObject* object, bool show) {
     if (!show) {
@@ -696,6 +738,7 @@ void MapBrowseScreen::setStatusMessage(const MapObject* object, bool show) {
         const String& name =
             handler_.holdsView(current) ? handler_.record(current).name() : String();
         titleLine_ = name.length() > 0 ? name : owner().textTable().getText(kTextNoRecord);
+        wrapLines(titleLines_, titleLine_);
         return;
     }
     Scheduler& scheduler = owner().scheduler();
@@ -703,6 +746,7 @@ void MapBrowseScreen::setStatusMessage(const MapObject* object, bool show) {
     if (object == nullptr || object->kind < kKindPlace) {
         status_ = String(u"");
         statusPending_ = false;
+        wrapLines(statusLines_, status_);
         return;
     }
     const Location* location = object->location.get();
@@ -710,12 +754,14 @@ void MapBrowseScreen::setStatusMessage(const MapObject* object, bool show) {
                       (location->kind == kDescribedKindA || location->kind == kDescribedKindB)
                   ? location->titleText(true)
                   : String(u"");
+    wrapLines(statusLines_, status_);
     statusPending_ = true;
     (void)scheduler.armTimer(&statusTimer_);
 }
 
 int32_t MapBrowseScreen::onTimer(int32_t) {
     status_ = String(u"");
+    statusLines_.clearText();
     statusPending_ = false;
     if (isShown()) {
         repaint();
@@ -883,12 +929,17 @@ void MapBrowseScreen::paintBody(Graphics& graphics) {
     if (cursorShown_) {
         drawCursor(graphics);
     }
-    const String& line = status_.length() > 0 ? status_ : titleLine_;
-    if (Font* font = owner().uiConfig().defaultItemFont(); font != nullptr && line.length() > 0) {
+    // The status lines stand on the view's bottom edge; the title lines are the subclasses'
+    // to show in their title area.
+    if (Font* font = statusFont(); font != nullptr && statusLines_.rewind()) {
         const int32_t pad = (2 * (scale() + 25)) / 100;
+        int32_t y = viewY_ + viewHeight_ - pad - (statusLines_.lineCount() - 1) * font->getHeight();
         graphics.setFont(font);
         graphics.setColor(kCursorFill);
-        graphics.drawString(line, viewX_ + pad, viewY_ + viewHeight_ - pad, 36);
+        while (statusLines_.drawNextLine(graphics, viewX_ + pad, y,
+                                         Graphics::kLeft | Graphics::kBottom) == 0) {
+            y += font->getHeight();
+        }
     }
     if (chooser_.isOpen()) {
         chooser_.paint(graphics);
@@ -900,8 +951,27 @@ void MapBrowseScreen::paintBody(Graphics& graphics) {
         {viewX_ + viewWidth_ / 2, viewY_ + viewHeight_},
     }};
     for (size_t i = 0; i < edges.size(); ++i) {
-        paintEdgeLabel(graphics, kEdgeAnchors[i], edges[i][0], edges[i][1]);
+        paintEdgeLabel(graphics, static_cast<int32_t>(i), kEdgeAnchors[i], edges[i][0],
+                       edges[i][1]);
     }
+}
+
+void MapBrowseScreen::setEdgeLabel(int32_t index, const String& text) {
+    if (index >= 0 && index < static_cast<int32_t>(edgeLabels_.size())) {
+        edgeLabels_[static_cast<size_t>(index)] = text;
+    }
+}
+
+void MapBrowseScreen::paintEdgeLabel(Graphics& graphics, int32_t index, int32_t anchor, int32_t x,
+                                     int32_t y) {
+    const String& text = edgeLabels_[static_cast<size_t>(index)];
+    Font* font = statusFont();
+    if (font == nullptr || text.length() == 0) {
+        return;
+    }
+    graphics.setFont(font);
+    graphics.setColor(kCursorFill);
+    graphics.drawString(text, x, y, anchor);
 }
 
 }  // namespace kelvor

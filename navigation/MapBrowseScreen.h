@@ -20,14 +20,22 @@
 // | the latest fix as a view point  | NavigationHandler::latestFixOnView                      |
 // | pending event code, zoom step   | NavigationHandler::takePendingEvent, zoomStep           |
 // | route to the selection          | NavigationHandler::openRoutePlanning                    |
-// | show the selection (command 2)  | NavigationHandler::showPlace                            |
+// | show the selection (command 2)  | the selection's place joins the recent places of the    |
+// |                                 | address search (handler 601), then a copy of it (or the |
+// |                                 | map point) labelled 249 goes to                         |
+// |                                 | NavigationHandler::showPlace                            |
 // | commands 4, 5, 7, 8             | sendLocationSms, addToAddressBook, showUpdateScreen,    |
 // |                                 | requestRouteUpdate                                      |
 // | edge keys flag                  | configuration item 9 (NavigationSettings::edgeKeys)     |
 // | the follow pair of flags        | never both set (the second is an item beyond the 94     |
 // |                                 | there are), so it never keeps following off             |
-// | the follow flag                 | the screen's own: nothing else reads it yet             |
-// | the four edge labels            | not drawn: no data names them; their anchors are kept   |
+// | the follow flag                 | NavSession::followPosition, cleared by the constructor  |
+// | the status and title lines      | each wrapped to two lines of the screen's width less    |
+// |                                 | the title pads and the soft-key labels in the title;    |
+// |                                 | the status lines stand on the view's bottom edge, the   |
+// |                                 | title lines are for the subclasses' title area          |
+// | the four edge labels            | none set: no data names them; a subclass sets their     |
+// |                                 | texts (setEdgeLabel), drawn at anchors 17, 6, 10, 33    |
 #pragma once
 
 #include <array>
@@ -43,9 +51,11 @@
 #include "navigation/MapObject.h"
 #include "ui/PopupListPainter.h"
 #include "ui/UiComponent.h"
+#include "ui/text/WrappedText.h"
 
 namespace kelvor {
 
+class Font;
 class NavigationHandler;
 class NavSession;
 
@@ -76,6 +86,7 @@ public:
     static constexpr int32_t kFixLostMs = 30000;
     static constexpr int32_t kNewViewMs = 10000;
     static constexpr int32_t kLastLevel = 12;
+    static constexpr int32_t kStatusLines = 2;
     // Colours.
     static constexpr int32_t kCrossColour = 0x4444aa;
     static constexpr int32_t kCursorFill = 0x000000;
@@ -99,6 +110,8 @@ public:
     void goBack() override;
     void onShow() override;
     void paintBody(Graphics& graphics) override;
+    // Wraps the status and title lines again for the new width.
+    void setSize(int32_t width, int32_t height) override;
 
     // The key-repeat timer's callbacks.
     int32_t keyRepeated(int32_t key, int32_t kind) override;
@@ -109,12 +122,10 @@ public:
     // The status-line step after a handler operation, and the subclasses' two hooks.
     virtual void statusStep();
     virtual void onSelectionChanged() {}
-    virtual void paintEdgeLabel(Graphics& graphics, int32_t anchor, int32_t x, int32_t y) {
-        (void)graphics;
-        (void)anchor;
-        (void)x;
-        (void)y;
-    }
+    // Draws edge label index (0 top, 1 left, 2 right, 3 bottom) with its anchor at x, y; the
+    // base draws the label's text when one was set.
+    virtual void paintEdgeLabel(Graphics& graphics, int32_t index, int32_t anchor, int32_t x,
+                                int32_t y);
 
     void setViewRect(int32_t x, int32_t y, int32_t width, int32_t height);
     void setCursorMode(int32_t mode) { cursorMode_ = mode; }
@@ -132,6 +143,8 @@ public:
     void showSelectedObject();
     void setStatusMessage(const MapObject* object, bool show);
     void handleCommand(int32_t command);
+    // The text of edge label index (0 top, 1 left, 2 right, 3 bottom); empty draws none.
+    void setEdgeLabel(int32_t index, const String& text);
 
     // The algorithms, open to the subclasses and tests.
     // -1 outside the view, 1 near the edge it moved toward, else 0.
@@ -169,10 +182,16 @@ public:
     void select(MapObject* object) { selected_ = object; }
     const String& statusText() const { return status_; }
     const String& titleText() const { return titleLine_; }
+    // The two texts as wrapped for the screen, at most kStatusLines lines each; painting walks
+    // them.
+    WrappedText& statusLines() { return statusLines_; }
+    WrappedText& titleLines() { return titleLines_; }
+    // The width the two texts are wrapped to.
+    int32_t statusWidth() const;
     const SharedRef<Location>& cursorLocation() const { return cursorLocation_; }
     bool following() const;
     // Stores the follow flag without asking for a view.
-    void setFollowing(bool on) { follow_ = on; }
+    void setFollowing(bool on);
     bool busy() const { return busy_; }
     bool skipNext() const { return skipNext_; }
     uint32_t lastRecentre() const { return lastRecentre_; }
@@ -200,6 +219,9 @@ private:
     void drawCursor(Graphics& graphics) const;
     void trackPositionMark(int32_t x, int32_t y);
     SharedRef<Location> selectionLocation() const;
+    void wrapLines(WrappedText& lines, const String& text);
+    // The font of the status line.
+    Font* statusFont() const;
 
     NavigationHandler& handler_;
     int32_t viewX_ = 0;
@@ -221,11 +243,12 @@ private:
     SharedRef<Location> selectionLocation_;
     String status_;
     String titleLine_;
+    WrappedText statusLines_;
+    WrappedText titleLines_;
+    std::array<String, 4> edgeLabels_;
     bool statusPending_ = false;
     bool busy_ = false;
     bool skipNext_ = true;
-    // Whether the screen keeps the position in view.
-    bool follow_ = false;
     uint32_t lastRecentre_ = 0;
     Timer statusTimer_;
     // The position mark while following, in view pixels, and the box repainted around it.

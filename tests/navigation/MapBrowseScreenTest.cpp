@@ -12,11 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "core/api/RequestSender.h"
 #include "foundation/AppLocation.h"
+#include "foundation/ByteStream.h"
+#include "foundation/StoredLocation.h"
 #include "navigation/NavigationHandler.h"
+#include "net/codec/RouteAnswers.h"
+#include "places/AddressSearchHandler.h"
+#include "places/RecentLocations.h"
 #include "tests/navigation/MainLoopFixture.h"
+#include "tests/support/FakeImage.h"
 #include "tests/support/NetFakes.h"
+#include "tests/support/QueueFakes.h"
 #include "tests/support/RecordingGraphics.h"
+#include "tests/support/ui/RecordingCanvasWidgets.h"
 #include "ui/KeyRepeatTimer.h"
 #include "ui/SysCanvas.h"
 
@@ -24,6 +33,16 @@ namespace kelvor::test {
 namespace {
 
 std::string str(const String& text) { return testing::textOf(text); }
+
+class RecordingSender : public RequestSender {
+public:
+    void send(SharedRef<ServerMessage> message, RequestListener*) override {
+        sent.push_back(message);
+    }
+    void reportError(int32_t, const String&, int32_t) override {}
+
+    std::vector<SharedRef<ServerMessage>> sent;
+};
 
 // Records the map operations the screen asks for and answers them as told.
 class RecordingHandler : public NavigationHandler {
@@ -151,6 +170,17 @@ protected:
         return std::any_of(core.calls.begin(), core.calls.end(),
                            [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     }
+    // The drawing calls that start with prefix, without their colour and clip notes.
+    static std::vector<std::string> drawn(const RecordingGraphics& graphics,
+                                          const std::string& prefix) {
+        std::vector<std::string> ops;
+        for (const std::string& op : graphics.ops()) {
+            if (op.rfind(prefix, 0) == 0) {
+                ops.push_back(op.substr(0, op.find(" c=")));
+            }
+        }
+        return ops;
+    }
     std::string lastCall() const { return handler.calls.empty() ? "" : handler.calls.back(); }
 
     FakeCore core;
@@ -165,7 +195,10 @@ protected:
 };
 
 TEST_F(MapBrowseScreenTest, StartsWithSevenHiddenObjectsTheWaitingTextAndFollowingOff) {
+    // The follow flag is the session's: a new map screen clears it.
+    session.followPosition = true;
     TestMapScreen fresh(core, handler);
+    EXPECT_FALSE(session.followPosition);
     for (int32_t kind = 0; kind < MapBrowseScreen::kFixedObjects; ++kind) {
         EXPECT_EQ(fresh.fixedObject(kind).kind, kind);
         EXPECT_EQ(fresh.fixedObject(kind).visible, 0);
@@ -510,6 +543,7 @@ TEST_F(MapBrowseScreenTest, FollowingStartsWithANewViewFromThePosition) {
     core.currentFix = true;
     screen.handleCommand(3);
     EXPECT_TRUE(screen.following());
+    EXPECT_TRUE(session.followPosition);
     EXPECT_EQ(handler.calls, std::vector<std::string>{"viewFromPosition"});
     EXPECT_EQ(str(screen.titleText()), "No place");
     // Without a fix the flag goes back and the handler still looks for the position.
@@ -582,6 +616,78 @@ TEST_F(MapBrowseScreenTest, StatusLineShowsAListObjectForFiveSeconds) {
     EXPECT_EQ(str(screen.titleText()), "No place");
 }
 
+TEST_F(MapBrowseScreenTest, StatusAndTitleWrapToTwoLinesOfTheWidthBesideTheTitleLabels) {
+    std::vector<std::string> barLog;
+    RecordingBar bar(barLog);
+    bar.labelWidths[0] = 30;
+    bar.labelWidths[1] = 50;
+    screen.setSoftKeyBar(&bar, nullptr);
+    screen.setSize(240, 320);
+    MapObject& harbour = addObject(screen.places(), 8, 50, 50, 6, 6);
+    harbour.location = place(
+        "Harbour of the old town by the north pier, with the ferries to the islands and "
+        "the fish market",
+        13);
+    // The pads are 2 pixels each side at scale 100; labels in the title take the wider one.
+    struct Case {
+        bool labelsInTitle;
+        int32_t width;
+    };
+    for (const Case& c : {Case{false, 236}, Case{true, 186}}) {
+        SCOPED_TRACE(c.width);
+        core.config.labelsInTitle = c.labelsInTitle;
+        EXPECT_EQ(screen.statusWidth(), c.width);
+        screen.setStatusMessage(&harbour, true);
+        WrappedText& lines = screen.statusLines();
+        ASSERT_EQ(lines.lineCount(), 2);
+        ASSERT_TRUE(lines.rewind());
+        for (int32_t i = 0; i < 2; ++i) {
+            const int32_t length = lines.nextLineText().length();
+            EXPECT_LE(length * 6, c.width);
+            EXPECT_GT(length * 6, c.width - 6 * 12);
+        }
+    }
+    // Both lines stand on the view's bottom edge, the first one line higher.
+    RecordingGraphics graphics(240, 320);
+    screen.paintBody(graphics);
+    const std::string h = std::to_string(198 - screen.font()->getHeight());
+    EXPECT_EQ(
+        drawn(graphics, "drawChars("),
+        (std::vector<std::string>{"drawChars(\"Harbour of the old town by the\",2," + h + ",36)",
+                                  "drawChars(\"north pier, with the ferries...\",2,198,36)"}));
+
+    // The title line: the record's name or text 199; cleared status lines draw nothing.
+    screen.setStatusMessage(nullptr, false);
+    EXPECT_EQ(screen.titleLines().lineCount(), 1);
+    screen.setStatusMessage(nullptr, true);
+    EXPECT_EQ(screen.statusLines().lineCount(), 0);
+    screen.setSoftKeyBar(nullptr, nullptr);
+}
+
+TEST_F(MapBrowseScreenTest, EdgeLabelsAreDrawnAtTheirAnchorsOnceSet) {
+    struct Case {
+        std::array<const char*, 4> labels;  // top, left, right, bottom
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {{"", "", "", ""}, {}},
+        {{"North", "", "", "South"},
+         {"drawString(\"North\",120,0,17)", "drawString(\"South\",120,200,33)"}},
+        {{"", "West", "East", ""},
+         {"drawString(\"West\",0,100,6)", "drawString(\"East\",240,100,10)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawn.size());
+        for (int32_t i = 0; i < 4; ++i) {
+            screen.setEdgeLabel(i, String(c.labels[static_cast<size_t>(i)]));
+        }
+        screen.setEdgeLabel(4, String("Nowhere"));  // no such label
+        RecordingGraphics graphics(240, 320);
+        screen.paintBody(graphics);
+        EXPECT_EQ(drawn(graphics, "drawString("), c.drawn);
+    }
+}
+
 TEST_F(MapBrowseScreenTest, CommandsAndSelectGoToTheHandler) {
     struct Case {
         const char* name;
@@ -627,6 +733,29 @@ TEST_F(MapBrowseScreenTest, CommandsAndSelectGoToTheHandler) {
     addObject(screen.places(), 8, 10, 10, 6, 6);
     screen.handleCommand(6);
     EXPECT_TRUE(screen.places().empty());
+}
+
+TEST_F(MapBrowseScreenTest, ShowingTheSelectionAddsItToTheRecentPlacesFirst) {
+    AddressSearchHandler search(core, AddressSearchHandler::kHandlerId);
+    search.init();
+    core.handlers[AddressSearchHandler::kHandlerId] = &search;
+    // A picked object: its place is the handler's own and keeps its name.
+    const SharedRef<Location> harbour = place("Harbour", 1);
+    MapObject& object = addObject(screen.picked(), 10, 120, 100, 6, 6);
+    object.location = harbour;
+    screen.select(&object);
+    screen.handleCommand(2);
+    ASSERT_EQ(search.recentLocations().count(), 1);
+    EXPECT_EQ(str(search.recentLocations().entryAt(0)->titleText(true)), "Harbour");
+    EXPECT_EQ(handler.calls, std::vector<std::string>{"showPlace(Map point)"});
+    EXPECT_EQ(str(harbour->titleText(true)), "Harbour");
+
+    // Without a selection nothing joins the recent places.
+    handler.calls.clear();
+    screen.select(nullptr);
+    screen.handleCommand(2);
+    EXPECT_EQ(search.recentLocations().count(), 1);
+    EXPECT_TRUE(handler.calls.empty());
 }
 
 TEST_F(MapBrowseScreenTest, BackClosesTheChooserOrLeavesByTheNavigationState) {
@@ -744,6 +873,112 @@ TEST_F(MapBrowseScreenTest, PaintsObjectsLastToFirstTheSelectionFramedAndTheCurs
         "drawLine(124,239,120,247)",
     };
     EXPECT_EQ(ops, expected);
+}
+
+// The map of a view answer, a record's places and the destination, browsed on the screen: the
+// picture, the three objects (the one under the cursor framed), the cursor and the open chooser.
+TEST_F(MapBrowseScreenTest, PictureOfAViewWithItsObjectsTheCursorAndTheChooser) {
+    constexpr uint32_t kLand = 0xF2EFE9;
+    constexpr uint32_t kRoad = 0xC8C8C8;
+    constexpr uint32_t kWater = 0xAAD3DF;
+    testing::QueueRig queue;
+    RecordingSender sender;
+    core.manager = &queue.manager;
+    core.sender = &sender;
+    core.services.decodedWidth = 240;
+    core.services.decodedHeight = 320;
+    handler.init();
+    screen.setSize(240, 320);
+    screen.setViewRect(0, 0, 240, 320);
+
+    // A view 500 m wide around its centre, then the record's two places.
+    auto bytesOf = [](const std::function<int32_t(ByteStream&)>& write) {
+        ByteStream out(4096);
+        EXPECT_EQ(write(out), ByteStream::kOk);
+        return std::vector<uint8_t>(out.readPointer(), out.readPointer() + out.available());
+    };
+    auto answer = [&](int32_t type, const std::vector<uint8_t>& bytes) {
+        ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+        handler.onAnswer(SharedRef<ServerMessage>(), type, stream,
+                         static_cast<int32_t>(bytes.size()));
+    };
+    handler.navigateTo(place("Centre"), false);
+    RouteAnswers::Package view;
+    const int32_t header[6] = {47000000, 8000000, 8000000, 5000, 6667, 0};
+    std::copy(std::begin(header), std::end(header), view.header);
+    view.bytes = {0x89, 'P', 'N', 'G'};
+    answer(NavigationHandler::kAnswerView, bytesOf([&](ByteStream& out) {
+               return RouteAnswers::writeRoute(out, 1, 4, -1 & 0xffff, view);
+           }));
+    ASSERT_TRUE(handler.picture());
+    std::vector<std::unique_ptr<StoredLocation>> stored;
+    std::vector<const Location*> listed;
+    for (const auto& [latitude, longitude] : {std::pair{47000500, 8000700}, {46999200, 7999300}}) {
+        auto location = std::make_unique<StoredLocation>(places);
+        location->latitude = latitude;
+        location->longitude = longitude;
+        location->storedKind = 1;
+        listed.push_back(location.get());
+        stored.push_back(std::move(location));
+    }
+    answer(NavigationHandler::kAnswerObjects, bytesOf([&](ByteStream& out) {
+               return RouteAnswers::writeLocations(out, 1, 0, 0, listed);
+           }));
+    session.destination = place("Mill Lane");
+    session.destination->latitude = 47000900;
+    session.destination->longitude = 7999500;
+
+    // The picture: land with a road across and a river down the left.
+    auto* picture = dynamic_cast<FakeImage*>(const_cast<Image*>(handler.picture().get()));
+    ASSERT_NE(picture, nullptr);
+    for (int32_t y = 0; y < 320; ++y) {
+        for (int32_t x = 0; x < 240; ++x) {
+            const uint32_t colour = (y >= 150 && y < 158)                 ? kRoad
+                                    : (x >= 20 + y / 8 && x < 34 + y / 8) ? kWater
+                                                                          : kLand;
+            picture->pixels()[static_cast<size_t>(y * 240 + x)] = 0xFF000000u | colour;
+        }
+    }
+
+    screen.selectAtCursor();
+    ASSERT_EQ(screen.places().size(), 2u);
+    ASSERT_EQ(screen.fixedObject(2).visible, 1);
+    const MapObject& first = *screen.places()[0];
+    const MapObject& second = *screen.places()[1];
+    const MapObject& destination = screen.fixedObject(2);
+    // North up: the first place lies up and right of the centre, the second down and left.
+    EXPECT_GT(first.centreX, 120);
+    EXPECT_LT(first.centreY, 160);
+    EXPECT_LT(second.centreX, 120);
+    EXPECT_GT(second.centreY, 160);
+    // The cursor walks to the first place, which becomes the selection.
+    screen.setCursor(first.centreX - 3, first.centreY);
+    for (int32_t i = 0; i < 3 && screen.selected() == nullptr; ++i) {
+        (void)screen.moveCursor(1, 0);
+    }
+    ASSERT_EQ(screen.selected(), &first);
+    screen.handleCommand(0);
+    ASSERT_TRUE(screen.isPopupOpen());
+
+    RecordingGraphics graphics(240, 320);
+    screen.paint(graphics);
+    EXPECT_TRUE(graphics.writePngIfAsked("map_browse_screen"));
+    auto shade = [](uint32_t rgb) {
+        return RecordingGraphics::toRgb888(RecordingGraphics::toRgb565(static_cast<int32_t>(rgb)));
+    };
+    EXPECT_EQ(graphics.rgbAt(200, 300), shade(kLand));
+    EXPECT_EQ(graphics.rgbAt(200, 154), shade(kRoad));
+    EXPECT_EQ(graphics.rgbAt(60, 250), shade(kWater));
+    // The places in blue, the destination's pin in green, the selection's frame black.
+    EXPECT_EQ(graphics.rgbAt(first.centreX, first.centreY), shade(0x0000fa));
+    EXPECT_EQ(graphics.rgbAt(second.centreX, second.centreY), shade(0x0000fa));
+    EXPECT_EQ(graphics.rgbAt(destination.centreX, destination.centreY), shade(0x00fa00));
+    EXPECT_EQ(graphics.rgbAt(first.centreX - (first.width >> 1) - 1,
+                             first.centreY - (first.height >> 1) - 1),
+              0);
+    // The cursor's head right of the point, and the chooser's dark top at the left edge.
+    EXPECT_EQ(graphics.rgbAt(screen.cursorX() + 8, screen.cursorY()), 0);
+    EXPECT_EQ(graphics.rgbAt(PopupListPainter::kLeft + 2, screen.chooser().listTop() + 1), 0);
 }
 
 }  // namespace
