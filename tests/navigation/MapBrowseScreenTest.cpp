@@ -8,14 +8,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/api/RequestSender.h"
 #include "foundation/AppLocation.h"
 #include "foundation/ByteStream.h"
 #include "foundation/StoredLocation.h"
+#include "navigation/MapRequestMessage.h"
 #include "navigation/NavigationHandler.h"
 #include "net/codec/RouteAnswers.h"
 #include "places/AddressSearchHandler.h"
@@ -170,6 +174,53 @@ protected:
         return std::any_of(core.calls.begin(), core.calls.end(),
                            [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     }
+    // Requests go into a queue that never runs; the test answers them.
+    void connectServer() {
+        core.manager = &queue.manager;
+        core.sender = &sender;
+    }
+    static std::vector<uint8_t> bytesOf(const std::function<int32_t(ByteStream&)>& write) {
+        ByteStream out(4096);
+        EXPECT_EQ(write(out), ByteStream::kOk);
+        return std::vector<uint8_t>(out.readPointer(), out.readPointer() + out.available());
+    }
+    void answer(NavigationHandler& to, int32_t type, const std::vector<uint8_t>& bytes) {
+        ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+        to.onAnswer(SharedRef<ServerMessage>(), type, stream, static_cast<int32_t>(bytes.size()));
+        while (queue.manager.pendingCount() > 0) {
+            queue.manager.cancelRequests(queue.manager.pendingAt(0)->message());
+        }
+    }
+    // The answer to the running request: a north-up view (record 1) of the spans (tenths of a
+    // metre) around a centre, with a picture.
+    void answerView(NavigationHandler& to, int32_t latitude, int32_t longitude, int32_t spanX,
+                    int32_t spanY) {
+        RouteAnswers::Package view;
+        const int32_t header[6] = {latitude, longitude, longitude, spanX, spanY, 0};
+        std::copy(std::begin(header), std::end(header), view.header);
+        view.bytes = {0x89, 'P', 'N', 'G'};
+        answer(to, NavigationHandler::kAnswerView, bytesOf([&](ByteStream& out) {
+                   return RouteAnswers::writeRoute(out, 1, 4, 0xffff, view);
+               }));
+    }
+    // The places of record 1.
+    void answerPlaces(NavigationHandler& to,
+                      std::initializer_list<std::pair<int32_t, int32_t>> at) {
+        std::vector<std::unique_ptr<StoredLocation>> stored;
+        std::vector<const Location*> listed;
+        for (const auto& [latitude, longitude] : at) {
+            auto location = std::make_unique<StoredLocation>(places);
+            location->latitude = latitude;
+            location->longitude = longitude;
+            location->storedKind = 1;
+            listed.push_back(location.get());
+            stored.push_back(std::move(location));
+        }
+        answer(to, NavigationHandler::kAnswerObjects, bytesOf([&](ByteStream& out) {
+                   return RouteAnswers::writeLocations(out, 1, 0, 0, listed);
+               }));
+    }
+
     // The drawing calls that start with prefix, without their colour and clip notes.
     static std::vector<std::string> drawn(const RecordingGraphics& graphics,
                                           const std::string& prefix) {
@@ -184,6 +235,8 @@ protected:
     std::string lastCall() const { return handler.calls.empty() ? "" : handler.calls.back(); }
 
     FakeCore core;
+    testing::QueueRig queue;
+    RecordingSender sender;
     PlainPlaces places;
     NoStoredPosition noStored;
     NavSession session{core.services, places, noStored};
@@ -881,49 +934,17 @@ TEST_F(MapBrowseScreenTest, PictureOfAViewWithItsObjectsTheCursorAndTheChooser) 
     constexpr uint32_t kLand = 0xF2EFE9;
     constexpr uint32_t kRoad = 0xC8C8C8;
     constexpr uint32_t kWater = 0xAAD3DF;
-    testing::QueueRig queue;
-    RecordingSender sender;
-    core.manager = &queue.manager;
-    core.sender = &sender;
+    connectServer();
     core.services.decodedWidth = 240;
     core.services.decodedHeight = 320;
     handler.init();
     screen.setSize(240, 320);
     screen.setViewRect(0, 0, 240, 320);
-
     // A view 500 m wide around its centre, then the record's two places.
-    auto bytesOf = [](const std::function<int32_t(ByteStream&)>& write) {
-        ByteStream out(4096);
-        EXPECT_EQ(write(out), ByteStream::kOk);
-        return std::vector<uint8_t>(out.readPointer(), out.readPointer() + out.available());
-    };
-    auto answer = [&](int32_t type, const std::vector<uint8_t>& bytes) {
-        ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
-        handler.onAnswer(SharedRef<ServerMessage>(), type, stream,
-                         static_cast<int32_t>(bytes.size()));
-    };
     handler.navigateTo(place("Centre"), false);
-    RouteAnswers::Package view;
-    const int32_t header[6] = {47000000, 8000000, 8000000, 5000, 6667, 0};
-    std::copy(std::begin(header), std::end(header), view.header);
-    view.bytes = {0x89, 'P', 'N', 'G'};
-    answer(NavigationHandler::kAnswerView, bytesOf([&](ByteStream& out) {
-               return RouteAnswers::writeRoute(out, 1, 4, -1 & 0xffff, view);
-           }));
+    answerView(handler, 47000000, 8000000, 5000, 6667);
     ASSERT_TRUE(handler.picture());
-    std::vector<std::unique_ptr<StoredLocation>> stored;
-    std::vector<const Location*> listed;
-    for (const auto& [latitude, longitude] : {std::pair{47000500, 8000700}, {46999200, 7999300}}) {
-        auto location = std::make_unique<StoredLocation>(places);
-        location->latitude = latitude;
-        location->longitude = longitude;
-        location->storedKind = 1;
-        listed.push_back(location.get());
-        stored.push_back(std::move(location));
-    }
-    answer(NavigationHandler::kAnswerObjects, bytesOf([&](ByteStream& out) {
-               return RouteAnswers::writeLocations(out, 1, 0, 0, listed);
-           }));
+    answerPlaces(handler, {{47000500, 8000700}, {46999200, 7999300}});
     session.destination = place("Mill Lane");
     session.destination->latitude = 47000900;
     session.destination->longitude = 7999500;
@@ -979,6 +1000,83 @@ TEST_F(MapBrowseScreenTest, PictureOfAViewWithItsObjectsTheCursorAndTheChooser) 
     // The cursor's head right of the point, and the chooser's dark top at the left edge.
     EXPECT_EQ(graphics.rgbAt(screen.cursorX() + 8, screen.cursorY()), 0);
     EXPECT_EQ(graphics.rgbAt(PopupListPainter::kLeft + 2, screen.chooser().listTop() + 1), 0);
+}
+
+// The screen over a handler that really asks for its views: zoomed by the chooser, panned by a
+// cursor pushed past the edge, and following the position to a recentring that zooms out.
+TEST_F(MapBrowseScreenTest, ARealViewIsZoomedPannedAndFollowed) {
+    connectServer();
+    NavigationHandler real{NavigationHandler::Parts{core, session, settings, netConfig, places}};
+    real.init();
+    KeyRepeatTimer keys{core.scheduler()};
+    TestMapScreen map(core, real);
+    map.attachKeyRepeatTimer(&keys);
+    map.setViewRect(0, 0, kWidth, kHeight);
+    real.navigateTo(place("Centre"), false);
+    answerView(real, 47000000, 8000000, 5000, 5000);
+    const int32_t level = real.zoomLevelForTarget();
+    auto near = [](const SharedRef<Location>& at, int32_t latitude, int32_t longitude) {
+        return at && std::abs(at->latitude - latitude) <= 30 &&
+               std::abs(at->longitude - longitude) <= 30;
+    };
+
+    // "*" opens the chooser, a second one moves it a level out; select asks for that level
+    // around the same centre.
+    for (int32_t i = 0; i < 2; ++i) {
+        map.onKey(0, '*');
+        map.onKey(1, '*');
+    }
+    map.keyReleased(SysCanvas::kKeySelect);
+    ASSERT_EQ(real.requestState(), NavigationHandler::kStateSent);
+    const int32_t span = MapViewProjection::requestSpan(level + 1);
+    EXPECT_EQ(real.message().spanX(), span);
+    EXPECT_TRUE(near(real.message().location(), 47000000, 8000000));
+    answerView(real, 47000000, 8000000, span, span);
+    EXPECT_EQ(real.zoomLevelForTarget(), level + 1);
+
+    // The cursor pushed past the top edge: the view to the north, at the same level.
+    map.setCursor(kWidth / 2, 1);
+    map.keyPressed(SysCanvas::kKeyUp);
+    ASSERT_EQ(real.requestState(), NavigationHandler::kStateSent);
+    const SharedRef<Location> north = real.message().location();
+    ASSERT_TRUE(north);
+    EXPECT_GT(north->latitude, 47000000);
+    EXPECT_NEAR(north->longitude, 8000000, 30);
+    answerView(real, north->latitude, north->longitude, span, span);
+
+    // "0": following starts with a view around the fix.
+    GpsFix fix;
+    fix.status = GpsFix::kStatusValid;
+    fix.latitude = north->latitude;
+    fix.longitude = north->longitude;
+    fix.stamp = static_cast<int32_t>(core.services.GetUptimeMillis());
+    session.lastFix = fix;
+    session.fixCount = 1;
+    core.currentFix = true;
+    map.onKey(1, '0');
+    EXPECT_TRUE(map.following());
+    ASSERT_EQ(real.requestState(), NavigationHandler::kStateSent);
+    EXPECT_TRUE(near(real.message().location(), fix.latitude, fix.longitude));
+    answerView(real, fix.latitude, fix.longitude, span, span);
+    map.selectAtCursor();
+
+    // The first fix after the new view is skipped; 2000 ms on, one 10 % from the left edge
+    // recentres there three levels further out.
+    map.onForwardedEvent(0, 0);
+    EXPECT_EQ(real.requestState(), NavigationHandler::kStateDone);
+    const SharedRef<Location> west = real.locationAt(kWidth / 10, kHeight / 2);
+    ASSERT_TRUE(west);
+    core.services.advance(2000);
+    fix.latitude = west->latitude;
+    fix.longitude = west->longitude;
+    fix.stamp = static_cast<int32_t>(core.services.GetUptimeMillis());
+    session.lastFix = fix;
+    map.onForwardedEvent(0, 0);
+    ASSERT_EQ(real.requestState(), NavigationHandler::kStateSent);
+    EXPECT_EQ(real.message().spanX(), MapViewProjection::requestSpan(level + 1 + 3));
+    EXPECT_TRUE(near(real.message().location(), west->latitude, west->longitude));
+    EXPECT_TRUE(map.following());
+    EXPECT_TRUE(map.busy());
 }
 
 }  // namespace
