@@ -98,6 +98,14 @@ void MapBrowseScreen::setViewRect(int32_t x, int32_t y, int32_t width, int32_t h
     chooser_.layout(x, height);
 }
 
+void MapBrowseScreen::setCursorMode(int32_t mode, bool reset) {
+    cursorMode_ = mode;
+    if (reset) {
+        cursorX_ = anchorX_ = viewWidth_ / 2;
+        cursorY_ = anchorY_ = viewHeight_ / 2;
+    }
+}
+
 SharedRef<Location> MapBrowseScreen::locationAtCentre() const {
     return handler_.locationAt(viewWidth_ / 2, viewHeight_ / 2);
 }

@@ -128,10 +128,13 @@ public:
                                 int32_t y);
 
     void setViewRect(int32_t x, int32_t y, int32_t width, int32_t height);
-    void setCursorMode(int32_t mode) { cursorMode_ = mode; }
+    // With reset the cursor and its anchor go back to the view centre as well.
+    void setCursorMode(int32_t mode, bool reset = false);
     SharedRef<Location> locationAtCentre() const;
     void openPopup();
     void closePopup();
+    // The chooser closes by itself 800 ms from now unless it is used again.
+    void restartPopupTimer();
     void applyPopupChoice();
     void setFollowPosition(bool on);
     // 2 when the handler was asked, 0 for an offset too small, else the handler's result.
@@ -210,7 +213,6 @@ private:
     NavSession& session() const;
     void stopRepeat();
     void startRepeat(int32_t code, int32_t firstMs, int32_t repeatMs);
-    void restartPopupTimer();
     // One level of the chooser toward level 0 or toward the last; repaints when it moved.
     bool moveChooser(bool towardZero);
     void arrowPressed(int32_t dx, int32_t dy, int32_t code);

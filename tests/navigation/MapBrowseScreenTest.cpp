@@ -317,6 +317,21 @@ TEST_F(MapBrowseScreenTest, MoveCursorDropsAFarSelectionPicksANewOneAndRepaintsO
     EXPECT_EQ(screen.selected(), nullptr);
 }
 
+TEST_F(MapBrowseScreenTest, SetCursorModeKeepsTheCursorUnlessToldToReset) {
+    struct Case {
+        bool reset;
+        int32_t x, y;
+    };
+    for (const Case& c : {Case{false, 30, 40}, Case{true, 120, 100}}) {
+        SCOPED_TRACE(c.reset);
+        screen.setCursor(30, 40);
+        screen.setCursorMode(1, c.reset);
+        EXPECT_EQ(screen.cursorMode(), 1);
+        EXPECT_EQ(screen.cursorX(), c.x);
+        EXPECT_EQ(screen.cursorY(), c.y);
+    }
+}
+
 TEST_F(MapBrowseScreenTest, ArrowKeysMoveTheCursorOrTheChooserAndStartTheirRepeats) {
     struct Case {
         const char* name;
