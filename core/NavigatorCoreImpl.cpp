@@ -1064,7 +1064,7 @@ void NavigatorCoreImpl::stampMainLoopTime() {
 
 void NavigatorCoreImpl::showPlaceResult(const SharedRef<Location>&, const String&, const String&,
                                         const String&, const String&) {}
-void NavigatorCoreImpl::showPlaceResults(const SharedRef<Location>&, int32_t) {}
+void NavigatorCoreImpl::showPlaceResults(const SharedRef<Location>&, PlaceRequester*) {}
 void NavigatorCoreImpl::openInbox(int32_t) {}
 
 void NavigatorCoreImpl::addToAddressBook(const SharedRef<Location>&, int32_t, const String&,

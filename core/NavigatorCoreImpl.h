@@ -197,7 +197,7 @@ public:
     void navigateTo(const SharedRef<Location>& place) override;
     void showPlaceResult(const SharedRef<Location>& place, const String& name, const String& icon,
                          const String& phone, const String& description) override;
-    void showPlaceResults(const SharedRef<Location>& place, int32_t value) override;
+    void showPlaceResults(const SharedRef<Location>& place, PlaceRequester* listener) override;
     void openAddressBook(int32_t value) override;
     void openInbox(int32_t value) override;
     void showNavigationView(int32_t first, int32_t second) override;

@@ -109,7 +109,7 @@ void RoutePlanController::showDestinationOnMap() {
 
 void RoutePlanController::showNearDestination() {
     if (destinationUsable()) {
-        owner().showPlaceResults(session_.destination, 0);
+        owner().showPlaceResults(session_.destination, this);
     }
 }
 

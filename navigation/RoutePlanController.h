@@ -96,6 +96,9 @@ public:
     void clearAnswerPending() { answerPending_ = false; }
 
     int32_t pendingCode() const { return pendingCode_; }
+    // The answer the next chosen place belongs to. The screen's own actions set theirs; a
+    // plain start point (code 2) is asked for only this way.
+    void setPendingCode(int32_t code) { pendingCode_ = code; }
     bool answerPending() const { return answerPending_; }
     NavSession& session() const { return session_; }
     const NavigationSettings& settings() const { return settings_; }

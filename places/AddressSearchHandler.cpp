@@ -204,7 +204,7 @@ void AddressSearchHandler::useCurrentPosition() {
     if (level->answerMode() == 1) {
         // Without a fix the core shows the position status itself.
         if (owner().getCurrentFixQuiet(kFixAgeSeconds, true) && navigation != nullptr) {
-            owner().showPlaceResults(navigation->startLocation, 0);
+            owner().showPlaceResults(navigation->startLocation, level);
         }
         return;
     }
@@ -373,7 +373,7 @@ void AddressSearchHandler::openSelectedResult(int32_t index) {
     const bool currentPlace = navigation != nullptr && !navigation->startLocation.isEmpty() &&
                               navigation->startLocation.get() == result.get();
     if (!currentPlace || owner().getCurrentFixQuiet(kFixAgeSeconds, true)) {
-        owner().showPlaceResults(result, 0);
+        owner().showPlaceResults(result, level);
     }
 }
 
@@ -389,7 +389,7 @@ void AddressSearchHandler::navigateToResult(int32_t index) {
 void AddressSearchHandler::showResult(int32_t index) {
     const SharedRef<Location> result = validResult(index);
     if (!result.isEmpty()) {
-        owner().showPlaceResults(result, 0);
+        owner().showPlaceResults(result, currentLevel());
     }
 }
 

@@ -193,8 +193,8 @@ public:
     virtual void showPlaceResult(const SharedRef<Location>& place, const String& name,
                                  const String& icon, const String& phone,
                                  const String& description) = 0;
-    // 54: shows the place result list for place.
-    virtual void showPlaceResults(const SharedRef<Location>& place, int32_t value) = 0;
+    // 54: shows the place result list for place; listener, when given, may take the place back.
+    virtual void showPlaceResults(const SharedRef<Location>& place, PlaceRequester* listener) = 0;
     // 55: the address book, deferred while the address-book state asks so.
     virtual void openAddressBook(int32_t value) = 0;
     // 56: the inbox, opened for an action.

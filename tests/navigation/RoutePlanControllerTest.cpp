@@ -77,29 +77,36 @@ TEST(RoutePlanController, AStartPointChosenAfterTheQuestionLetsThePlanningGoOn) 
 }
 
 TEST(RoutePlanController, TheChosenPlaceGoesWhereThePendingCodeSays) {
+    using Ask = void (*)(RoutePlanFixture&);
     const struct {
         const char* start;  // what set the code
-        int32_t reason;
-        int32_t flag;
-        bool origin;
+        Ask ask;
+        int32_t code;
+        bool origin;  // the place is the origin, else the destination
         const char* call;
     } cases[] = {
-        {"itinerary", 0, 0, true, "beginRoutePlanningConfirmed(0,0)\n"},
-        {"options", 1, 0, true, "beginRoutePlanningConfirmed(1,0)\n"},
-        {"guidance", 2, 1, true, "beginRoutePlanningConfirmed(2,1)\n"},
-        {"drive from", 4, 0, true, "beginRoutePlanningConfirmed(2,0)\n"},
-        {"destination", -1, 0, false, "returnToScreen(300)\n"},
-        {"nothing asked", -2, 0, false, "returnToScreen(300)\n"},
+        {"itinerary", [](RoutePlanFixture& f) { ASSERT_EQ(f.controller.confirmStart(0, 0), 0); },
+         Controller::kCodeItineraryStart, true, "beginRoutePlanningConfirmed(0,0)\n"},
+        {"options", [](RoutePlanFixture& f) { ASSERT_EQ(f.controller.confirmStart(1, 0), 0); },
+         Controller::kCodePlanStart, true, "beginRoutePlanningConfirmed(1,0)\n"},
+        {"guidance", [](RoutePlanFixture& f) { ASSERT_EQ(f.controller.confirmStart(2, 1), 0); },
+         Controller::kCodeGuidanceStart, true, "beginRoutePlanningConfirmed(2,1)\n"},
+        {"drive from", [](RoutePlanFixture& f) { ASSERT_EQ(f.controller.confirmStart(4, 0), 0); },
+         Controller::kCodeDriveFrom, true, "beginRoutePlanningConfirmed(2,0)\n"},
+        {"a start point alone", [](RoutePlanFixture& f) { f.controller.setPendingCode(2); },
+         Controller::kCodeStart, true, "returnToScreen(300)\n"},
+        {"destination", [](RoutePlanFixture& f) { f.controller.chooseDestination(); },
+         Controller::kCodeDestination, false, "returnToScreen(300)\n"},
+        {"an unknown code", [](RoutePlanFixture& f) { f.controller.setPendingCode(99); }, 99, false,
+         "returnToScreen(300)\n"},
+        {"nothing asked", [](RoutePlanFixture&) {}, Controller::kCodeNone, false,
+         "returnToScreen(300)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
         RoutePlanFixture f;
-        if (c.reason >= 0) {
-            ASSERT_EQ(f.controller.confirmStart(c.reason, c.flag), 0);
-        } else if (c.reason == -1) {
-            f.controller.chooseDestination();
-            EXPECT_EQ(f.controller.pendingCode(), Controller::kCodeDestination);
-        }
+        c.ask(f);
+        ASSERT_EQ(f.controller.pendingCode(), c.code);
         const SharedRef<Location> chosen = f.place(1, "Mill Lane");
         const SharedRef<Location> destination = f.session.destination;
         f.core.calls.clear();
@@ -165,12 +172,12 @@ TEST(RoutePlanController, DestinationActionsCheckTheDestinationFirst) {
         {"here", false, "getCurrentFixQuiet(15,1)\n", "getCurrentFixQuiet(15,1)\n",
          "getCurrentFixQuiet(15,1)\n"},
         {"here", true, "getCurrentFixQuiet(15,1)\nnavigateTo(place)\n",
-         "getCurrentFixQuiet(15,1)\nshowPlaceResults(place,0)\n",
+         "getCurrentFixQuiet(15,1)\nshowPlaceResults(place,requester)\n",
          "getCurrentFixQuiet(15,1)\neditAddressBookEntry(place,300)\n"},
         {"unset", true, "showMessage(\"Choose a destination first.\",3,5000)\n",
          "showMessage(\"Choose a destination first.\",3,5000)\n",
          "showMessage(\"Choose a destination first.\",3,5000)\n"},
-        {"address", false, "navigateTo(place)\n", "showPlaceResults(place,0)\n",
+        {"address", false, "navigateTo(place)\n", "showPlaceResults(place,requester)\n",
          "editAddressBookEntry(place,300)\n"},
     };
     for (const auto& c : cases) {
@@ -188,6 +195,10 @@ TEST(RoutePlanController, DestinationActionsCheckTheDestinationFirst) {
         EXPECT_EQ(f.takeCalls(), c.map);
         f.controller.showNearDestination();
         EXPECT_EQ(f.takeCalls(), c.nearby);
+        // The result list may hand the place back to the controller.
+        const bool shown = std::string(c.nearby).find("showPlaceResults") != std::string::npos;
+        EXPECT_EQ(f.core.placeListener,
+                  shown ? static_cast<PlaceRequester*>(&f.controller) : nullptr);
         f.controller.storeDestination();
         EXPECT_EQ(f.takeCalls(), c.store);
     }

@@ -121,7 +121,7 @@ TEST(RoutePlanScreen, CommandsAreFoundByIdentity) {
         {Screen::kItinerary, "Itinerary", "beginRoutePlanningConfirmed(0,0)\n"},
         {Screen::kPreview, "Preview", "beginRoutePlanningConfirmed(3,0)\n"},
         {Screen::kShowOnMap, "Show on map", "navigateTo(place)\n"},
-        {Screen::kNearby, "Nearby", "showPlaceResults(place,0)\n"},
+        {Screen::kNearby, "Nearby", "showPlaceResults(place,requester)\n"},
         {Screen::kSendSms, "Send by SMS", "sendLocationSms(place,\"\",\"\")\n"},
         {Screen::kStore, "Save", "editAddressBookEntry(place,300)\n"},
         {Screen::kDrive, "Drive from here", "beginRoutePlanningConfirmed(2,1)\n"},

@@ -1,5 +1,7 @@
 // The address search's levels, its destination menu, the results commands, the current
 // position and the country of address entry.
+#include <string>
+
 #include "core/api/CommonScreenHandler.h"
 #include "foundation/RichLocation.h"
 #include "foundation/StoredLocation.h"
@@ -300,11 +302,11 @@ TEST_F(ResultsTest, EachCommandHandsTheResultOnAndTheRightOnesRememberIt) {
         {"choose, handed over", [](AddressSearchHandler& h) { h.openSelectedResult(0); }, false, 0,
          "", 1, 1},
         {"choose, shown", [](AddressSearchHandler& h) { h.openSelectedResult(0); }, false, 1,
-         "showPlaceResults(place,0)\n", 1, 0},
+         "showPlaceResults(place,requester)\n", 1, 0},
         {"navigate", [](AddressSearchHandler& h) { h.navigateToResult(0); }, false, 0,
          "navigateTo(place)\n", 1, 0},
         {"show", [](AddressSearchHandler& h) { h.showResult(0); }, false, 0,
-         "showPlaceResults(place,0)\n", 0, 0},
+         "showPlaceResults(place,requester)\n", 0, 0},
         {"send a plain place", [](AddressSearchHandler& h) { h.sendResultBySms(0); }, false, 0,
          "sendLocationSms(place,\"\",\"\")\n", 1, 0},
         {"send a stored place", [](AddressSearchHandler& h) { h.sendResultBySms(1); }, false, 0,
@@ -327,8 +329,12 @@ TEST_F(ResultsTest, EachCommandHandsTheResultOnAndTheRightOnesRememberIt) {
         level.delivered.clear();
         level.mode = c.answerMode;
         fill(c.wholeAddress);
+        core.placeListener = nullptr;
         c.run(*handler);
         EXPECT_EQ(calls(), c.expected);
+        // A place shown on the result list goes with the level that asked, to take it back.
+        const bool shown = std::string(c.expected).find("showPlaceResults") != std::string::npos;
+        EXPECT_EQ(core.placeListener, shown ? &level : nullptr);
         EXPECT_EQ(recentCount(), c.recent);
         ASSERT_EQ(level.delivered.size(), c.delivered);
         if (c.delivered > 0) {
@@ -399,7 +405,7 @@ TEST_F(AddressSearchLevelsTest, TheCurrentPositionGoesWhereTheLevelAndTheFixSay)
     };
     const Case cases[] = {
         {"shown with a fix", 5, 1, true, false,
-         "getCurrentFixQuiet(15,1)\nshowPlaceResults(place,0)\n", 0},
+         "getCurrentFixQuiet(15,1)\nshowPlaceResults(place,requester)\n", 0},
         {"the current place with a fix", 5, 0, true, false, "getCurrentFixQuiet(15,0)\n", 12},
         {"the stored position", 13, 0, false, true, "getCurrentFixQuiet(15,0)\n", 16},
         {"the status otherwise", 5, 0, false, true, "getCurrentFixQuiet(15,0)\nshowStatusText()\n",

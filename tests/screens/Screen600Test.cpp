@@ -190,6 +190,7 @@ TEST(Screen600, SourcesRunTheirCommandsOfTheAddressSearch) {
         const char* call;  // the core call the handler's command makes
         bool fromMenu;
     } cases[] = {
+        {Screen600::kRowPosition, "getCurrentFixQuiet(15,0)", false},
         {Screen600::kRowAddress, "openScreen(601,0)", false},
         {Screen600::kRowContent, "openCdeckContent(", false},
         {Screen600::kRowRecent, "602", true},

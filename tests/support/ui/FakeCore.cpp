@@ -333,8 +333,9 @@ void FakeCore::showPlaceResult(const SharedRef<Location>& p, const String& name,
            {place(p), quoted(name), quoted(icon), quoted(phone), quoted(description)});
 }
 
-void FakeCore::showPlaceResults(const SharedRef<Location>& p, int32_t value) {
-    record("showPlaceResults", {place(p), number(value)});
+void FakeCore::showPlaceResults(const SharedRef<Location>& p, PlaceRequester* listener) {
+    placeListener = listener;
+    record("showPlaceResults", {place(p), pointer(listener, "requester")});
 }
 
 void FakeCore::openAddressBook(int32_t value) { record("openAddressBook", {number(value)}); }

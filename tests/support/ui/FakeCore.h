@@ -123,6 +123,8 @@ public:
     DialogListener* choiceListener = nullptr;
     // The listener of the last identity or point request; null before.
     LocationReplyListener* locationListener = nullptr;
+    // The listener of the last showPlaceResults; null before.
+    PlaceRequester* placeListener = nullptr;
 
     SysCanvas* getCanvas() override;
     DeviceServices& getDeviceServices() override { return device; }
@@ -180,7 +182,7 @@ public:
     void navigateTo(const SharedRef<Location>& place) override;
     void showPlaceResult(const SharedRef<Location>& place, const String& name, const String& icon,
                          const String& phone, const String& description) override;
-    void showPlaceResults(const SharedRef<Location>& place, int32_t value) override;
+    void showPlaceResults(const SharedRef<Location>& place, PlaceRequester* listener) override;
     void openAddressBook(int32_t value) override;
     void openInbox(int32_t value) override;
     void showNavigationView(int32_t first, int32_t second) override;
