@@ -5,7 +5,10 @@
 
 #include "foundation/StringList.h"
 #include "foundation/Vector.h"
+#include "platform/winapi/src/BuiltinModules.h"
 #include "tests/platform_wince/DestinationFixture.h"
+
+#include <extapi.h>
 
 #include <string>
 #include <vector>
@@ -213,6 +216,62 @@ TEST_F(DestinationTest, WithoutTheConnectionManagerNothingIsListedAndNothingIsVa
     EXPECT_TRUE(listed().empty());
     EXPECT_FALSE(services().IsConfiguredDestinationValid());
     EXPECT_TRUE(services().GetSelectedDestinationName().equals(String("")));
+}
+
+// A connection manager that never says the list has ended: every index is a destination.
+int endlessAsked = 0;
+HRESULT endlessDestinations(int index, CONNMGR_DESTINATION_INFO* info) {
+    (void)index;
+    ++endlessAsked;
+    std::memset(info, 0, sizeof *info);
+    info->guid = kFirstNetwork;
+    info->szDescription[0] = u'A';
+    return S_OK;
+}
+
+// Puts the endless listing in place of the connection manager's for the object's life, the
+// module's other calls kept.
+class EndlessConnectionManager {
+public:
+    EndlessConnectionManager() {
+        const HMODULE module = LoadLibraryW(u"cellcore.dll");
+        for (const char* name : {"ConnMgrConnectionStatus", "ConnMgrEstablishConnectionSync",
+                                 "ConnMgrProviderMessage", "ConnMgrReleaseConnection"}) {
+            original_.push_back({name, 0, GetProcAddress(module, name)});
+        }
+        for (const WORD ordinal : {kConnMgrEnumDestinationsOrdinal, kLineGetGeneralInfoOrdinal,
+                                   kLineGetRegisterStatusOrdinal, kTapiRequestMakeCallOrdinal}) {
+            original_.push_back({nullptr, ordinal,
+                                 GetProcAddress(module, reinterpret_cast<LPCSTR>(
+                                                            static_cast<uintptr_t>(ordinal)))});
+        }
+        FreeLibrary(module);
+        std::vector<BuiltinModules::Export> endless = original_;
+        endless[4].procedure = BuiltinModules::procedureOf(&endlessDestinations);
+        BuiltinModules::add(u"cellcore.dll", endless);
+    }
+    ~EndlessConnectionManager() { BuiltinModules::add(u"cellcore.dll", original_); }
+    EndlessConnectionManager(const EndlessConnectionManager&) = delete;
+    EndlessConnectionManager& operator=(const EndlessConnectionManager&) = delete;
+
+private:
+    std::vector<BuiltinModules::Export> original_;
+};
+
+TEST_F(DestinationTest, AListingThatNeverEndsStopsAtAThousand) {
+    endlessAsked = 0;
+    std::vector<WinSysServices::NetworkDestination> found;
+    {
+        const EndlessConnectionManager endless;
+        found = WinSysServices::enumerateDestinations();
+    }
+    EXPECT_EQ(endlessAsked, 1000);
+    ASSERT_EQ(found.size(), 1000u);
+    EXPECT_EQ(found.back().id, connectionIdOf(kFirstNetwork));
+    EXPECT_EQ(found.back().name, u"A");
+    // The device's own listing is back.
+    ASSERT_TRUE(device_.write("connmgr.txt", line(kFirstNetworkText, "Work GPRS")));
+    EXPECT_EQ(WinSysServices::enumerateDestinations().size(), 1u);
 }
 
 TEST_F(DestinationTest, TheGprsEntriesAreThoseWithACellularPartAndADestId) {

@@ -1,6 +1,6 @@
 // The cell tower through the radio interface layer's stand-in: the fields an answer gives by its
-// parameter bits, the cell id split, answers of the wrong size, the layer missing, and an answer
-// that comes before the command that asked for it has returned.
+// parameter bits, the cell id split, answers of the wrong size, the layer missing, an answer
+// that comes before the command that asked for it has returned, and an event left set.
 #include "platform/wince/RilCellInfo.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +54,20 @@ TEST_F(RilCellInfoTest, CellFilesGiveTheirFields) {
         EXPECT_EQ(app_->deviceServices()->GetCellInfo(texts), c.known) << c.cell;
         EXPECT_EQ(textsOf(texts), c.texts) << c.cell;
     }
+}
+
+TEST_F(RilCellInfoTest, AnEventLeftSetBeforeTheQueryIsNotTakenForItsAnswer) {
+    RilCellInfo info;
+    ASSERT_TRUE(info.ready());
+    ASSERT_TRUE(device_.write("cell.txt", "mcc 234 cell 513 delay 100"));
+    // Set as an answer that came after its query had given up would leave it.
+    const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"RilEvent");
+    ASSERT_NE(event, nullptr);
+    ASSERT_TRUE(SetEvent(event));
+    DeviceServices::CellTexts texts;
+    EXPECT_TRUE(info.query(texts));
+    EXPECT_EQ(textsOf(texts), "  234 0 0 513 0 ");
+    CloseHandle(event);
 }
 
 TEST_F(RilCellInfoTest, WithoutTheLayerNothingIsKnown) {
