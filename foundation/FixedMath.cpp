@@ -67,6 +67,28 @@ int32_t cosineOf(int64_t angle) {
     return static_cast<int32_t>(negative ? -result : result);
 }
 
+// Bit by bit, two result bits a step from the highest even power of two that fits, then
+// rounded up where the remainder passes the root.
+template <typename Unsigned>
+Unsigned roundedSqrt(Unsigned n) {
+    Unsigned remainder = n;
+    Unsigned root = 0;
+    Unsigned bit = Unsigned{1} << (std::numeric_limits<Unsigned>::digits - 2);
+    while (bit > remainder) {
+        bit >>= 2;
+    }
+    while (bit != 0) {
+        if (remainder >= root + bit) {
+            remainder -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+        bit >>= 2;
+    }
+    return remainder > root ? root + 1 : root;
+}
+
 }  // namespace
 
 int64_t roundedDivide(int64_t dividend, int64_t divisor) {
@@ -124,43 +146,9 @@ int32_t atanDegrees(int32_t ratio) {
     return ratio < 0 ? -answer : answer;
 }
 
-uint32_t integerSqrt(uint32_t n) {
-    uint32_t remainder = n;
-    uint32_t root = 0;
-    uint32_t bit = 1U << 30;
-    while (bit > remainder) {
-        bit >>= 2;
-    }
-    while (bit != 0) {
-        if (remainder >= root + bit) {
-            remainder -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
-    }
-    return remainder > root ? root + 1 : root;
-}
+uint32_t integerSqrt(uint32_t n) { return roundedSqrt(n); }
 
-uint64_t isqrt64(uint64_t n) {
-    uint64_t remainder = n;
-    uint64_t root = 0;
-    uint64_t bit = uint64_t{1} << 62;
-    while (bit > remainder) {
-        bit >>= 2;
-    }
-    while (bit != 0) {
-        if (remainder >= root + bit) {
-            remainder -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
-    }
-    return remainder > root ? root + 1 : root;
-}
+uint64_t isqrt64(uint64_t n) { return roundedSqrt(n); }
 
 int32_t intPower(int32_t base, int32_t exponent) {
     if (exponent <= 1) {

@@ -481,34 +481,29 @@ bool RouteData::scanNameClips(SpanReader& in, int32_t count, bool apply) {
     return true;
 }
 
-RouteData::RecordResult RouteData::readEventEntries(std::span<const uint8_t> bytes, int32_t offset,
-                                                    int32_t length) {
+RouteData::RecordResult RouteData::readSection(std::span<const uint8_t> bytes, int32_t offset,
+                                               int32_t length, SectionScan scan) {
     revision_ = nextRevision();
     if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
         return kMalformed;
     }
     const std::span<const uint8_t> section =
         bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(length));
-    if (!scanEventEntries(section, false)) {
+    if (!(this->*scan)(section, false)) {
         return kMalformed;
     }
-    (void)scanEventEntries(section, true);  // checked whole just above
+    (void)(this->*scan)(section, true);  // checked whole just above
     return kTaken;
+}
+
+RouteData::RecordResult RouteData::readEventEntries(std::span<const uint8_t> bytes, int32_t offset,
+                                                    int32_t length) {
+    return readSection(bytes, offset, length, &RouteData::scanEventEntries);
 }
 
 RouteData::RecordResult RouteData::readMarks(std::span<const uint8_t> bytes, int32_t offset,
                                              int32_t length) {
-    revision_ = nextRevision();
-    if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
-        return kMalformed;
-    }
-    const std::span<const uint8_t> section =
-        bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(length));
-    if (!scanMarks(section, false)) {
-        return kMalformed;
-    }
-    (void)scanMarks(section, true);  // checked whole just above
-    return kTaken;
+    return readSection(bytes, offset, length, &RouteData::scanMarks);
 }
 
 RouteData::RecordResult RouteData::readNameClips(std::span<const uint8_t> bytes, int32_t offset,

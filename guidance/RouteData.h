@@ -197,6 +197,10 @@ private:
     // True when the section is well formed (and, with apply, taken).
     bool scanEventEntries(std::span<const uint8_t> section, bool apply);
     bool scanMarks(std::span<const uint8_t> section, bool apply);
+    // Checks the section [offset, offset + length) of bytes whole with scan, then applies it.
+    using SectionScan = bool (RouteData::*)(std::span<const uint8_t>, bool);
+    [[nodiscard]] RecordResult readSection(std::span<const uint8_t> bytes, int32_t offset,
+                                           int32_t length, SectionScan scan);
     // Reads count clips from where the reader stands, and moves it past them.
     bool scanNameClips(SpanReader& in, int32_t count, bool apply);
     LookupResult lookupSegment(int32_t absoluteId, SegmentLayout& layout) const;

@@ -253,23 +253,32 @@ bool CdeckItem::startElement(const String& tag, const StringMap& attributes) {
                 alignment = leftToRight ? 0 : -2;
             }
         }
-        int32_t number32 = 0;
-        if (const String* value = attribute(attributes, "font"); value != nullptr) {
-            if (!value->parseInt(number32, 10)) {
-                ok = false;
-            } else if (number32 >= 0 && number32 < UiConfig::kFontCount) {
-                font = config().font(number32);
-            }
-        }
-        if (const String* value = attribute(attributes, "color"); value != nullptr) {
-            if (value->parseInt(number32, 16)) {
-                textColour = number32;
-            } else {
-                ok = false;
-            }
+        if (!readFontAndColour(attributes, font, textColour)) {
+            ok = false;
         }
         if (const String* value = attribute(attributes, "templatekey"); value != nullptr) {
             textTemplateKey = *value;
+        }
+    }
+    return ok;
+}
+
+bool CdeckItem::readFontAndColour(const StringMap& attributes, Font*& fontOut,
+                                  int32_t& colourOut) const {
+    bool ok = true;
+    int32_t number32 = 0;
+    if (const String* value = attribute(attributes, "font"); value != nullptr) {
+        if (!value->parseInt(number32, 10)) {
+            ok = false;
+        } else if (number32 >= 0 && number32 < UiConfig::kFontCount) {
+            fontOut = config().font(number32);
+        }
+    }
+    if (const String* value = attribute(attributes, "color"); value != nullptr) {
+        if (value->parseInt(number32, 16)) {
+            colourOut = number32;
+        } else {
+            ok = false;
         }
     }
     return ok;

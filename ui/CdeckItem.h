@@ -225,6 +225,10 @@ public:
     uint8_t initialToggled = 1;
 
 protected:
+    // Takes the "font" attribute (a decimal font number; one outside the configured fonts
+    // leaves fontOut as it is) and the "color" attribute (hexadecimal) where they are given.
+    // False when either is not a number.
+    bool readFontAndColour(const StringMap& attributes, Font*& fontOut, int32_t& colourOut) const;
     // Horizontal lines across the item at the top and bottom of the part the clip shows.
     void paintFrame(Graphics& graphics, int32_t h, int32_t colour) const;
 

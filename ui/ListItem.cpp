@@ -361,7 +361,6 @@ bool ListItem::startElement(const String& tag, const StringMap& attributes) {
             }
         }
     } else if (tag.equals("label")) {
-        int32_t number32 = 0;
         if (const String* value = attribute(attributes, "alignment"); value != nullptr) {
             captionAlignment = static_cast<int8_t>(mirrored(alignmentCode(*value)));
             if (!caption_.isNull()) {
@@ -369,19 +368,8 @@ bool ListItem::startElement(const String& tag, const StringMap& attributes) {
                     static_cast<int8_t>(std::min(fontHeight(activeCaptionFont()) + 2, 127));
             }
         }
-        if (const String* value = attribute(attributes, "font"); value != nullptr) {
-            if (!value->parseInt(number32, 10)) {
-                ok = false;
-            } else if (number32 >= 0 && number32 < UiConfig::kFontCount) {
-                captionFont = config().font(number32);
-            }
-        }
-        if (const String* value = attribute(attributes, "color"); value != nullptr) {
-            if (value->parseInt(number32, 16)) {
-                captionColour = number32;
-            } else {
-                ok = false;
-            }
+        if (!readFontAndColour(attributes, captionFont, captionColour)) {
+            ok = false;
         }
         return ok;
     }

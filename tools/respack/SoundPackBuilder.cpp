@@ -106,6 +106,27 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
     put16(out, static_cast<int32_t>(v & 0xFFFF));
 }
 
+// Hands each line of source that is neither empty nor a "#" comment to take, with its 1-based
+// number and without a trailing "\r"; stops at the first status take returns other than kOk.
+template <typename Take>
+int32_t forEachLine(std::string_view source, Take take) {
+    int32_t lineNumber = 0;
+    size_t start = 0;
+    while (start < source.size()) {
+        size_t end = source.find('\n', start);
+        if (end == std::string_view::npos) end = source.size();
+        std::string_view line = source.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        if (const int32_t status = take(lineNumber, line); status != SoundPackBuilder::kOk) {
+            return status;
+        }
+    }
+    return SoundPackBuilder::kOk;
+}
+
 // UTF-16 units of well-formed 1- to 3-byte UTF-8 (names are ASCII, so this is the length).
 int32_t unitsOf(const std::string& name) { return static_cast<int32_t>(name.size()); }
 
@@ -130,16 +151,7 @@ int32_t SoundPackBuilder::addClip(const std::string& name, const std::string& wo
 }
 
 int32_t SoundPackBuilder::addClipsSource(std::string_view source) {
-    int32_t lineNumber = 0;
-    size_t start = 0;
-    while (start < source.size()) {
-        size_t end = source.find('\n', start);
-        if (end == std::string_view::npos) end = source.size();
-        std::string_view line = source.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == '#') continue;
+    return forEachLine(source, [this](int32_t lineNumber, std::string_view line) {
         const std::vector<std::string> fields = splitTabs(line);
         if (fields.size() != 2) {
             return fail(kErrSyntax, lineNumber, "expected <name><TAB><words>");
@@ -148,27 +160,14 @@ int32_t SoundPackBuilder::addClipsSource(std::string_view source) {
         if (status != kOk) {
             return fail(status, lineNumber, error_);
         }
-    }
-    return kOk;
+        return kOk;
+    });
 }
 
 int32_t SoundPackBuilder::addPromptsSource(std::string_view source) {
-    int32_t lineNumber = 0;
-    size_t start = 0;
-    while (start < source.size()) {
-        size_t end = source.find('\n', start);
-        if (end == std::string_view::npos) end = source.size();
-        std::string_view line = source.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == '#') continue;
-        const int32_t status = addPromptLine(lineNumber, splitTabs(line));
-        if (status != kOk) {
-            return status;
-        }
-    }
-    return kOk;
+    return forEachLine(source, [this](int32_t lineNumber, std::string_view line) {
+        return addPromptLine(lineNumber, splitTabs(line));
+    });
 }
 
 int32_t SoundPackBuilder::addPromptLine(int32_t line, const std::vector<std::string>& fields) {

@@ -1,13 +1,12 @@
 #include "tools/respack/SoundPackCommand.h"
 
 #include "tools/respack/ClipSpeaker.h"
+#include "tools/respack/PackFiles.h"
 #include "tools/respack/SoundPackBuilder.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -15,43 +14,12 @@
 
 namespace kelvor {
 
-namespace {
-
-bool readAll(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-// Beside the target, then renamed: an interrupted build never leaves half a pack.
-bool writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.good()) {
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    return !error;
-}
-
-}  // namespace
-
 int buildSoundPack(const char* sourceDir, const char* outRoot, const char* cacheDir) {
     const std::filesystem::path source(sourceDir);
     SoundPackBuilder builder;
     for (const char* name : {"clips.tsv", "prompts.tsv"}) {
         std::string text;
-        if (!readAll(source / name, text)) {
+        if (!PackFiles::readAll(source / name, text)) {
             std::fprintf(stderr, "respack: cannot read %s\n", (source / name).c_str());
             return 1;
         }
@@ -93,8 +61,8 @@ int buildSoundPack(const char* sourceDir, const char* outRoot, const char* cache
         }
         sizes.emplace_back(clip.name, static_cast<int32_t>(size));
     }
-    if (!writeAll(res / "sound.bin", pack) ||
-        !writeAll(res / "sound_size.bin", SoundPackBuilder::buildSizes(sizes))) {
+    if (!PackFiles::writeAll(res / "sound.bin", pack) ||
+        !PackFiles::writeAll(res / "sound_size.bin", SoundPackBuilder::buildSizes(sizes))) {
         std::fprintf(stderr, "respack: cannot write the pack under %s\n", res.c_str());
         return 1;
     }

@@ -8,6 +8,7 @@
 #include "tools/respack/BitmapFontBuilder.h"
 #include "tools/respack/CountryPackBuilder.h"
 #include "tools/respack/CustomizationBuilder.h"
+#include "tools/respack/PackFiles.h"
 #include "tools/respack/SoundPackCommand.h"
 #include "tools/respack/TextPackBuilder.h"
 
@@ -15,8 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -29,40 +28,11 @@ int usage() {
     return 2;
 }
 
-bool readAll(const char* path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-// Writes beside the target and renames, so that an interrupted build never leaves half a pack.
-bool writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::error_code error;
-    if (path.has_parent_path()) {
-        std::filesystem::create_directories(path.parent_path(), error);
-    }
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.good()) {
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    return !error;
-}
-
 // Reads a source, has add() give it to the builder, and writes the pack the builder makes.
 template <typename Builder, typename Add>
 int buildPack(const char* sourcePath, const char* packPath, Builder& builder, Add add) {
     std::string source;
-    if (!readAll(sourcePath, source)) {
+    if (!kelvor::PackFiles::readAll(sourcePath, source)) {
         std::fprintf(stderr, "respack: cannot read %s\n", sourcePath);
         return 1;
     }
@@ -70,7 +40,7 @@ int buildPack(const char* sourcePath, const char* packPath, Builder& builder, Ad
         std::fprintf(stderr, "%s: %s\n", sourcePath, builder.error().c_str());
         return 1;
     }
-    if (!writeAll(packPath, builder.build())) {
+    if (!kelvor::PackFiles::writeAll(packPath, builder.build())) {
         std::fprintf(stderr, "respack: cannot write %s\n", packPath);
         return 1;
     }
@@ -85,7 +55,7 @@ int buildTextPack(const char* sourcePath, const char* packPath) {
 
 bool readBytes(const std::filesystem::path& path, std::vector<uint8_t>& out) {
     std::string bytes;
-    if (!readAll(path.c_str(), bytes)) {
+    if (!kelvor::PackFiles::readAll(path.c_str(), bytes)) {
         return false;
     }
     out.assign(bytes.begin(), bytes.end());
@@ -114,7 +84,7 @@ bool writeIfChanged(const std::filesystem::path& path, const std::vector<uint8_t
     if (std::filesystem::exists(path) && readBytes(path, old) && old == bytes) {
         return true;
     }
-    return writeAll(path, bytes);
+    return kelvor::PackFiles::writeAll(path, bytes);
 }
 
 bool parseNumber(const char* text, int32_t& value) {

@@ -495,29 +495,34 @@ int32_t RouteRecordWriter::encode(const Route& route) {
         return kOk;
     };
 
-    primaryRecordEnds_.assign(primary.size(), 0);
-    for (size_t id = 1; id < primary.size(); ++id) {
-        if (primary[id] == nullptr) {
-            w.primaryOffsets.push_back(kAbsentOffset);
-        } else {
-            w.primaryOffsets.push_back(static_cast<uint32_t>(w.primaryBytes.size()));
-            if (int32_t st = encodeSegment(*primary[id], true, w.primaryBytes); st != kOk) {
-                return st;
+    // Encodes the segments of one table from index first on: an absent one gets the absent
+    // offset; every index records where its record ends in bytes.
+    auto encodeTable = [&](const std::vector<const Segment*>& table, size_t first, bool isPrimary,
+                           std::vector<uint32_t>& offsets, std::vector<uint8_t>& bytes,
+                           std::vector<int32_t>& recordEnds) -> int32_t {
+        recordEnds.assign(table.size(), 0);
+        for (size_t i = first; i < table.size(); ++i) {
+            if (table[i] == nullptr) {
+                offsets.push_back(kAbsentOffset);
+            } else {
+                offsets.push_back(static_cast<uint32_t>(bytes.size()));
+                if (int32_t st = encodeSegment(*table[i], isPrimary, bytes); st != kOk) {
+                    return st;
+                }
             }
+            recordEnds[i] = static_cast<int32_t>(bytes.size());
         }
-        primaryRecordEnds_[id] = static_cast<int32_t>(w.primaryBytes.size());
+        return kOk;
+    };
+    if (int32_t st =
+            encodeTable(primary, 1, true, w.primaryOffsets, w.primaryBytes, primaryRecordEnds_);
+        st != kOk) {
+        return st;
     }
-    secondaryRecordEnds_.assign(secondary.size(), 0);
-    for (size_t i = 0; i < secondary.size(); ++i) {
-        if (secondary[i] == nullptr) {
-            w.secondaryOffsets.push_back(kAbsentOffset);
-        } else {
-            w.secondaryOffsets.push_back(static_cast<uint32_t>(w.secondaryBytes.size()));
-            if (int32_t st = encodeSegment(*secondary[i], false, w.secondaryBytes); st != kOk) {
-                return st;
-            }
-        }
-        secondaryRecordEnds_[i] = static_cast<int32_t>(w.secondaryBytes.size());
+    if (int32_t st = encodeTable(secondary, 0, false, w.secondaryOffsets, w.secondaryBytes,
+                                 secondaryRecordEnds_);
+        st != kOk) {
+        return st;
     }
     if (w.primaryBytes.size() >= kAbsentOffset || w.secondaryBytes.size() >= kAbsentOffset ||
         w.nameBytes.size() > kMaxU16 || w.nameListBytes.size() > kMaxU16 ||

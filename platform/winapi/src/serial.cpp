@@ -48,6 +48,21 @@ std::shared_ptr<SerialPort> findPort(HANDLE handle) {
     return port;
 }
 
+// The shape of the line and time-out calls: an unknown handle fails with ERROR_INVALID_HANDLE,
+// a missing structure or one the port refuses with ERROR_INVALID_PARAMETER.
+template <typename Settings, typename Apply>
+BOOL onPort(HANDLE handle, Settings* settings, Apply apply) {
+    const auto port = findPort(handle);
+    if (port == nullptr) {
+        return FALSE;
+    }
+    if (settings == nullptr || !apply(*port, *settings)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 }  // namespace
 }  // namespace kelvor
 
@@ -108,52 +123,29 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
 }
 
 BOOL GetCommState(HANDLE hFile, LPDCB lpDCB) {
-    const auto port = kelvor::findPort(hFile);
-    if (port == nullptr) {
-        return FALSE;
-    }
-    if (lpDCB == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    port->state(*lpDCB);
-    return TRUE;
+    return kelvor::onPort(hFile, lpDCB, [](kelvor::SerialPort& port, DCB& dcb) {
+        port.state(dcb);
+        return true;
+    });
 }
 
 BOOL SetCommState(HANDLE hFile, LPDCB lpDCB) {
-    const auto port = kelvor::findPort(hFile);
-    if (port == nullptr) {
-        return FALSE;
-    }
-    if (lpDCB == nullptr || !port->setState(*lpDCB)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return TRUE;
+    return kelvor::onPort(hFile, lpDCB,
+                          [](kelvor::SerialPort& port, DCB& dcb) { return port.setState(dcb); });
 }
 
 BOOL GetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts) {
-    const auto port = kelvor::findPort(hFile);
-    if (port == nullptr) {
-        return FALSE;
-    }
-    if (lpCommTimeouts == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    port->timeouts(*lpCommTimeouts);
-    return TRUE;
+    return kelvor::onPort(hFile, lpCommTimeouts,
+                          [](kelvor::SerialPort& port, COMMTIMEOUTS& timeouts) {
+                              port.timeouts(timeouts);
+                              return true;
+                          });
 }
 
 BOOL SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts) {
-    const auto port = kelvor::findPort(hFile);
-    if (port == nullptr) {
-        return FALSE;
-    }
-    if (lpCommTimeouts == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    port->setTimeouts(*lpCommTimeouts);
-    return TRUE;
+    return kelvor::onPort(hFile, lpCommTimeouts,
+                          [](kelvor::SerialPort& port, COMMTIMEOUTS& timeouts) {
+                              port.setTimeouts(timeouts);
+                              return true;
+                          });
 }
