@@ -32,6 +32,10 @@ int32_t CoreNavigationSettings::viewMode() const {
 
 int32_t CoreNavigationSettings::viewDimension() const { return settings_.value(kTagViewDimension); }
 
+bool CoreNavigationSettings::nightMode() const { return !settings_.dayColours(); }
+
+void CoreNavigationSettings::setNightMode(bool night) { settings_.setDayColours(!night); }
+
 int32_t CoreNavigationSettings::displayOption() const { return settings_.value(kTagDisplayOption); }
 
 String CoreNavigationSettings::applicationName() const { return session_.applicationName(); }

@@ -2,8 +2,8 @@
 // The main loop's view of the user's settings, the configuration and the session: each value
 // read where it is kept, and the last valid position written back into the settings.
 //
-// Values that no setting or configuration item carries take a fixed answer here: day colours,
-// and the map view's default overlay. The GPS reader is always asked of the device services,
+// Values that no setting or configuration item carries take a fixed answer here: the map view's
+// default overlay. The GPS reader is always asked of the device services,
 // which make one of "no GPS" from a setting they cannot use.
 
 #include <array>
@@ -39,8 +39,6 @@ public:
     static constexpr int32_t kMapChoiceText = 400;
     static constexpr int32_t kMapView = 1;
     static constexpr int32_t kManeuverView = 2;
-    // No setting holds a night choice: the guidance views draw in day colours.
-    static constexpr bool kNightMode = false;
     static constexpr int32_t kMapOverlayMode = 0;
 
     // All must outlive this object. files (may be null: no resource version) holds the packs'
@@ -53,7 +51,9 @@ public:
     bool autoRerouteOff() const override;
     bool testDriveMode() const override;
     bool gpsConfigured() const override { return true; }
-    bool nightMode() const override { return kNightMode; }
+    // The settings' day-colours flag, kept for the program's run only.
+    bool nightMode() const override;
+    void setNightMode(bool night) override;
     int32_t viewMode() const override;
     int32_t viewDimension() const override;
     int32_t displayOption() const override;

@@ -164,7 +164,9 @@ public:
     // - sessionFlag: the one-byte build flag that the core's session-flag operation clears;
     // - identityRequestFlag: set by bit 16 of the session reply's flags (asks for the device
     //   identity request);
-    // - positionCommandFlag: allows the position command (0 at start).
+    // - positionCommandFlag: allows the position command (0 at start);
+    // - dayColours: the guidance views draw in day colours (set at start); their day/night
+    //   command switches it.
     bool alwaysSetFlag() const { return alwaysSetFlag_ != 0; }
     void setAlwaysSetFlag(bool on) { alwaysSetFlag_ = on ? 1 : 0; }
     bool copiedFlag() const { return copiedFlag_ != 0; }
@@ -179,6 +181,8 @@ public:
     void setIdentityRequestFlag(bool on) { identityRequestFlag_ = on ? 1 : 0; }
     bool positionCommandFlag() const { return positionCommandFlag_ != 0; }
     void setPositionCommandFlag(bool on) { positionCommandFlag_ = on ? 1 : 0; }
+    bool dayColours() const { return dayColours_ != 0; }
+    void setDayColours(bool on) { dayColours_ = on ? 1 : 0; }
 
 private:
     void clearRegistration();
@@ -214,6 +218,7 @@ private:
     uint8_t alwaysSetFlag_ = 1;
     uint8_t identityRequestFlag_ = 0;
     uint8_t positionCommandFlag_ = 0;
+    uint8_t dayColours_ = 1;
     uint8_t dirty_ = 0;
 };
 

@@ -23,6 +23,7 @@ public:
     virtual bool testDriveMode() const = 0;
     // A GPS receiver is configured.
     virtual bool gpsConfigured() const = 0;
+    // Night colours for the guidance views and the map (day colours when clear).
     virtual bool nightMode() const = 0;
     // 1 map view, else the maneuver view.
     virtual int32_t viewMode() const = 0;
@@ -74,6 +75,9 @@ public:
     virtual void setFirstRouteDone(bool done) = 0;
     virtual void setViewDimension(int32_t dimension) = 0;
     virtual void setDisplayOption(int32_t option) = 0;
+    // The guidance screens' day/night command switches nightMode; a reader without that choice
+    // keeps its answer.
+    virtual void setNightMode(bool night) { (void)night; }
     // The sound byte: while set, the media player's state may be asked for.
     virtual bool soundOption() const = 0;
     // 0: the route update requests ask the server for its own choice of update.

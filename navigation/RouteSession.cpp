@@ -544,10 +544,10 @@ void RouteSession::toggleMute() {
 }
 
 void RouteSession::toggleViewSetting() {
-    const int32_t option = settings_.displayOption() != 0 ? 0 : 1;
-    settings_.setDisplayOption(option);
+    const bool night = !settings_.nightMode();
+    settings_.setNightMode(night);
     if (MainLoop* loop = mainLoop(); loop != nullptr && loop->renderer() != nullptr) {
-        loop->renderer()->setDisplayOption(option);
+        loop->renderer()->setPalette(!night);
     }
 }
 

@@ -145,6 +145,8 @@ public:
     int32_t guidanceState() const;
     void reportDisplayLimits(int32_t a, int32_t b);
     void toggleMute();
+    // The guidance screens' day/night command: night mode flips and the renderer takes the
+    // palette that goes with it.
     void toggleViewSetting();
     // The media player's mute and idle state, asked only while the sound byte is set.
     bool playerMuted() const;

@@ -81,6 +81,17 @@ TEST_F(CoreNavigationSettingsTest, ReadsTheSettingsAndTheConfiguration) {
     EXPECT_EQ(reader.reportPeriodMs(), 90000);
 }
 
+TEST_F(CoreNavigationSettingsTest, NightModeIsTheSettingsDayColoursFlag) {
+    settings.setValue(CoreNavigationSettings::kTagDisplayOption, 1);
+    EXPECT_FALSE(reader.nightMode());
+    reader.setNightMode(true);
+    EXPECT_TRUE(reader.nightMode());
+    EXPECT_FALSE(settings.dayColours());
+    EXPECT_EQ(reader.displayOption(), 1);
+    settings.setDayColours(true);
+    EXPECT_FALSE(reader.nightMode());
+}
+
 TEST_F(CoreNavigationSettingsTest, LastPositionIsKeptInTheSettings) {
     (void)settings.save();
     reader.storeLastPosition(52500000, 13400000);

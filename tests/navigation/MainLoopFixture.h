@@ -85,6 +85,7 @@ public:
     void setFirstRouteDone(bool done) override { firstRoute = done; }
     void setViewDimension(int32_t dimension) override { dimensionSet = dimension; }
     void setDisplayOption(int32_t option) override { optionSet = option; }
+    void setNightMode(bool on) override { night = on; }
     bool soundOption() const override { return sound; }
     int32_t routeUpdatePreference() const override { return updatePreference; }
     void setReportPeriodMs(int32_t ms) override { reportMs = ms; }

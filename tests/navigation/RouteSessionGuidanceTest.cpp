@@ -1,5 +1,5 @@
 // The guidance screen's link over the real route session: the open-panel requests of the two
-// guidance screens.
+// guidance screens, the pictures, the map view and the day/night switch.
 
 #include "navigation/RouteSessionGuidance.h"
 
@@ -54,6 +54,25 @@ TEST_F(RouteSessionGuidanceTest, TheMapViewIsTheRendererThatGuidanceLaysOut) {
     routeSession.startNavigation(place(52010000, 13010000));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(link.mapView(), made);
+    routeSession.attachMainLoop(&loop);
+}
+
+TEST_F(RouteSessionGuidanceTest, DayNightSwitchesTheNightModeAndTheRenderersPalette) {
+    std::vector<std::string> calls;
+    MainLoop withRenderer{MainLoop::Parts{core, session, settings, sounds, nullptr, String("enus"),
+                                          [&]() -> std::unique_ptr<GuidanceRenderer> {
+                                              return std::make_unique<RecordingRenderer>(calls);
+                                          }}};
+    withRenderer.prepare();
+    routeSession.attachMainLoop(&withRenderer);
+    routeSession.startNavigation(place(52010000, 13010000));
+    calls.clear();
+    link.toggleViewSetting();
+    EXPECT_TRUE(settings.night);
+    link.toggleViewSetting();
+    EXPECT_FALSE(settings.night);
+    EXPECT_EQ(calls, (std::vector<std::string>{"setPalette(night)", "setPalette(day)"}));
+    EXPECT_EQ(settings.optionSet, -1);  // the route flag of the display option stays
     routeSession.attachMainLoop(&loop);
 }
 
