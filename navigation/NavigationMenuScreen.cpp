@@ -217,4 +217,11 @@ void NavigationMenuScreen::onCommand(Command* command) {
 
 void NavigationMenuScreen::goBack() { owner_.exitApplication(true); }
 
+void NavigationMenuScreen::onKey(int32_t phase, int32_t code) {
+    ListScreen::onKey(phase, code);
+    if (phase == 1 && code == SysCanvas::kKeyBack) {
+        goBack();
+    }
+}
+
 }  // namespace kelvor

@@ -64,6 +64,9 @@ public:
     void onCommand(Command* command) override;
     // Back from the main menu asks whether to end the program.
     void goBack() override;
+    // Keys go to the list; the back key, on its release, also goes back (the menu has no back
+    // command on its soft keys).
+    void onKey(int32_t phase, int32_t code) override;
 
     // The rows in list order for a layout mode; mode 5 shows the upgrade row only when
     // withUpgrade is set. Any other mode has no rows.

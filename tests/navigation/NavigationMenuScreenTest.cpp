@@ -200,6 +200,19 @@ TEST(NavigationMenuScreenTest, BackOnTheMenuAsksToEndTheProgram) {
     EXPECT_EQ(f.core.callText(), "exitApplication(1)\n");
 }
 
+TEST(NavigationMenuScreenTest, TheBackKeyEndsTheProgramOnItsRelease) {
+    MenuFixture f;
+    NavigationMenuScreen& menu = f.make();
+    menu.show();
+    f.core.calls.clear();
+    menu.keyPressed(SysCanvas::kKeyBack);
+    menu.keyPressed('1');
+    menu.keyReleased('1');
+    EXPECT_EQ(f.core.callText(), "");
+    menu.keyReleased(SysCanvas::kKeyBack);
+    EXPECT_EQ(f.core.callText(), "exitApplication(1)\n");
+}
+
 TEST(NavigationMenuScreenTest, TheTitleIsTheApplicationNameCentred) {
     MenuFixture f;
     NavigationMenuScreen& menu = f.make();
