@@ -411,10 +411,6 @@ HRESULT PlayerControl::Controls::QueryInterface(REFIID riid, void** ppvObject) {
     return answer(this, riid, ppvObject, {IID_IUnknown, IID_IDispatch, IID_IWMPControls});
 }
 
-HRESULT PlayerControl::Controls::GetTypeInfoCount(UINT* pctinfo) {
-    return owner_.GetTypeInfoCount(pctinfo);
-}
-
 HRESULT PlayerControl::Controls::get_isAvailable(BSTR bstrItem, VARIANT_BOOL* pIsAvailable) {
     if (pIsAvailable == nullptr) {
         return E_POINTER;
@@ -426,10 +422,6 @@ HRESULT PlayerControl::Controls::get_isAvailable(BSTR bstrItem, VARIANT_BOOL* pI
 
 HRESULT PlayerControl::Settings::QueryInterface(REFIID riid, void** ppvObject) {
     return answer(this, riid, ppvObject, {IID_IUnknown, IID_IDispatch, IID_IWMPSettings});
-}
-
-HRESULT PlayerControl::Settings::GetTypeInfoCount(UINT* pctinfo) {
-    return owner_.GetTypeInfoCount(pctinfo);
 }
 
 HRESULT PlayerControl::Settings::get_volume(LONG* plVolume) {

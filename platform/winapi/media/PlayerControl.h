@@ -79,14 +79,17 @@ public:
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
 
 private:
-    // The controls object; shares the control's count.
-    class Controls final : public IWMPControls {
+    // The IDispatch part of the nested objects: they share the control's count and its type
+    // information, and answer no names or calls by dispatch id.
+    template <class Interface>
+    class OwnedDispatch : public Interface {
     public:
-        explicit Controls(PlayerControl& owner) : owner_(owner) {}
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
+        explicit OwnedDispatch(PlayerControl& owner) : owner_(owner) {}
         ULONG STDMETHODCALLTYPE AddRef() override { return owner_.AddRef(); }
         ULONG STDMETHODCALLTYPE Release() override { return owner_.Release(); }
-        HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
+        HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
+            return owner_.GetTypeInfoCount(pctinfo);
+        }
         HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override {
             return E_NOTIMPL;
         }
@@ -97,6 +100,16 @@ private:
                                          EXCEPINFO*, UINT*) override {
             return E_NOTIMPL;
         }
+
+    protected:
+        PlayerControl& owner_;
+    };
+
+    // The controls object.
+    class Controls final : public OwnedDispatch<IWMPControls> {
+    public:
+        explicit Controls(PlayerControl& owner) : OwnedDispatch(owner) {}
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
         HRESULT STDMETHODCALLTYPE get_isAvailable(BSTR bstrItem,
                                                   VARIANT_BOOL* pIsAvailable) override;
         HRESULT STDMETHODCALLTYPE play() override { return owner_.play(); }
@@ -114,29 +127,13 @@ private:
         HRESULT STDMETHODCALLTYPE get_currentMarker(LONG*) override { return E_NOTIMPL; }
         HRESULT STDMETHODCALLTYPE put_currentMarker(LONG) override { return E_NOTIMPL; }
         HRESULT STDMETHODCALLTYPE playItem(IWMPMedia*) override { return E_NOTIMPL; }
-
-    private:
-        PlayerControl& owner_;
     };
 
-    // The settings object: volume and modes; shares the control's count.
-    class Settings final : public IWMPSettings {
+    // The settings object: volume and modes.
+    class Settings final : public OwnedDispatch<IWMPSettings> {
     public:
-        explicit Settings(PlayerControl& owner) : owner_(owner) {}
+        explicit Settings(PlayerControl& owner) : OwnedDispatch(owner) {}
         HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-        ULONG STDMETHODCALLTYPE AddRef() override { return owner_.AddRef(); }
-        ULONG STDMETHODCALLTYPE Release() override { return owner_.Release(); }
-        HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
-        HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override {
-            return E_NOTIMPL;
-        }
-        HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-            return E_NOTIMPL;
-        }
-        HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
-                                         EXCEPINFO*, UINT*) override {
-            return E_NOTIMPL;
-        }
         HRESULT STDMETHODCALLTYPE get_isAvailable(BSTR, VARIANT_BOOL*) override {
             return E_NOTIMPL;
         }
@@ -166,9 +163,6 @@ private:
         HRESULT STDMETHODCALLTYPE put_enableErrorDialogs(VARIANT_BOOL) override {
             return E_NOTIMPL;
         }
-
-    private:
-        PlayerControl& owner_;
     };
 
     // One event point; shares the control's count. Sinks are held as IDispatch.

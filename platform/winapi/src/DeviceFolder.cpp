@@ -162,6 +162,28 @@ std::string DeviceFolder::readFile(const std::string& name) {
     return text;
 }
 
+void DeviceFolder::forEachLine(
+    const std::string& name,
+    const std::function<void(const std::string& line, const std::string& kind,
+                             std::istream& words)>& take) {
+    std::istringstream lines(readFile(name));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        take(line, kind, words);
+    }
+}
+
+std::string DeviceFolder::restOf(const std::string& line, const std::string& kind) {
+    const size_t start = line.find_first_not_of(" \t", line.find(kind) + kind.size());
+    return start == std::string::npos ? std::string() : line.substr(start);
+}
+
 void DeviceFolder::appendLog(const std::string& line) {
     std::string text = line;
     for (char& c : text) {

@@ -116,6 +116,8 @@
 // a damaged file, changes nothing and logs why.
 
 #include <cstdint>
+#include <functional>
+#include <istream>
 #include <string>
 
 namespace kelvor {
@@ -138,6 +140,14 @@ public:
     static DisplaySettings display();
     // The device folder's file at the relative name, up to kMaxFileBytes; empty when missing.
     static std::string readFile(const std::string& name);
+    // Hands each line of the device folder's file at the relative name (as readFile reads it),
+    // without a trailing "\r", to take: the line, its first word and the words after that.
+    static void forEachLine(
+        const std::string& name,
+        const std::function<void(const std::string& line, const std::string& kind,
+                                 std::istream& words)>& take);
+    // The text after the first word kind of line, without the blanks before it.
+    static std::string restOf(const std::string& line, const std::string& kind);
     // Appends one line to the device's log; a line break inside the text becomes a space.
     static void appendLog(const std::string& line);
     // Appends one line to the device folder's file at the relative name, making its folder

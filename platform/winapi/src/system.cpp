@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <sstream>
 #include <string>
 
 #include "platform/winapi/src/DeviceFolder.h"
@@ -33,37 +32,30 @@ bool parseNumber(const std::string& word, unsigned long long limit, unsigned lon
 
 SystemFile readSystemFile() {
     SystemFile result;
-    std::istringstream lines(DeviceFolder::readFile("system.txt"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        std::istringstream words(line);
-        std::string kind;
-        words >> kind;
-        if (kind == "oem") {
-            const size_t start = line.find_first_not_of(" \t", line.find("oem") + 3);
-            result.hasOem = true;
-            result.oem = start == std::string::npos ? std::string() : line.substr(start);
-        } else if (kind == "memory") {
-            std::string total;
-            std::string avail;
-            unsigned long long totalValue = 0;
-            unsigned long long availValue = 0;
-            if (words >> total >> avail && parseNumber(total, 0xffffffffULL, totalValue) &&
-                parseNumber(avail, totalValue, availValue)) {
-                result.totalPhys = static_cast<DWORD>(totalValue);
-                result.availPhys = static_cast<DWORD>(availValue);
+    DeviceFolder::forEachLine(
+        "system.txt",
+        [&result](const std::string& line, const std::string& kind, std::istream& words) {
+            if (kind == "oem") {
+                result.hasOem = true;
+                result.oem = DeviceFolder::restOf(line, kind);
+            } else if (kind == "memory") {
+                std::string total;
+                std::string avail;
+                unsigned long long totalValue = 0;
+                unsigned long long availValue = 0;
+                if (words >> total >> avail && parseNumber(total, 0xffffffffULL, totalValue) &&
+                    parseNumber(avail, totalValue, availValue)) {
+                    result.totalPhys = static_cast<DWORD>(totalValue);
+                    result.availPhys = static_cast<DWORD>(availValue);
+                }
+            } else if (kind == "language") {
+                std::string word;
+                unsigned long long value = 0;
+                if (words >> word && parseNumber(word, 0xffff, value)) {
+                    result.language = static_cast<LANGID>(value);
+                }
             }
-        } else if (kind == "language") {
-            std::string word;
-            unsigned long long value = 0;
-            if (words >> word && parseNumber(word, 0xffff, value)) {
-                result.language = static_cast<LANGID>(value);
-            }
-        }
-    }
+        });
     return result;
 }
 

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,33 +36,21 @@ struct PhoneFile {
     bool corruptSubscriber = false;
 };
 
-std::string restOf(const std::string& line, const std::string& kind) {
-    const size_t start = line.find_first_not_of(" \t", line.find(kind) + kind.size());
-    return start == std::string::npos ? std::string() : line.substr(start);
-}
-
 PhoneFile readPhoneFile() {
     PhoneFile result;
-    std::istringstream lines(DeviceFolder::readFile("phone.txt"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        std::istringstream words(line);
-        std::string kind;
-        words >> kind;
+    DeviceFolder::forEachLine("phone.txt", [&result](const std::string& line,
+                                                     const std::string& kind, std::istream& words) {
         if (kind == "line") {
-            const std::string name = restOf(line, kind);
+            const std::string name = DeviceFolder::restOf(line, kind);
             if (!name.empty()) {
                 result.lines.push_back(name);
             }
         } else if (kind == "number") {
-            result.number = restOf(line, kind);
+            result.number = DeviceFolder::restOf(line, kind);
         } else if (kind == "imei") {
-            result.imei = restOf(line, kind);
+            result.imei = DeviceFolder::restOf(line, kind);
         } else if (kind == "imsi") {
-            result.imsi = restOf(line, kind);
+            result.imsi = DeviceFolder::restOf(line, kind);
         } else if (kind == "registration") {
             std::string word;
             words >> word;
@@ -86,7 +73,7 @@ PhoneFile readPhoneFile() {
             result.corruptSerial = result.corruptSerial || which == "serial";
             result.corruptSubscriber = result.corruptSubscriber || which == "subscriber";
         }
-    }
+    });
     if (result.lines.empty()) {
         result.lines.push_back(kCellularLine);
     }
