@@ -878,28 +878,20 @@ int32_t RouteData::startY(int32_t id) const {
                                                            : 0;
 }
 
-int32_t RouteData::endX(int32_t id) const {
-    SegmentLayout layout;
-    if (lookupSegment(absoluteId(id), layout) != kFound) {
-        return 0;
-    }
-    auto x = static_cast<int32_t>(layout.startX);
-    for (size_t i = 0; i < layout.deltas.size(); i += 2) {
-        x += static_cast<int8_t>(layout.deltas[i]);
-    }
-    return x;
-}
+int32_t RouteData::endX(int32_t id) const { return endCoordinate(id, 0); }
 
-int32_t RouteData::endY(int32_t id) const {
+int32_t RouteData::endY(int32_t id) const { return endCoordinate(id, 1); }
+
+int32_t RouteData::endCoordinate(int32_t id, size_t axis) const {
     SegmentLayout layout;
     if (lookupSegment(absoluteId(id), layout) != kFound) {
         return 0;
     }
-    auto y = static_cast<int32_t>(layout.startY);
-    for (size_t i = 1; i < layout.deltas.size(); i += 2) {
-        y += static_cast<int8_t>(layout.deltas[i]);
+    auto value = static_cast<int32_t>(axis == 0 ? layout.startX : layout.startY);
+    for (size_t i = axis; i < layout.deltas.size(); i += 2) {
+        value += static_cast<int8_t>(layout.deltas[i]);
     }
-    return y;
+    return value;
 }
 
 std::span<const uint8_t> RouteData::nameInfo(int32_t position) const {

@@ -204,6 +204,8 @@ private:
     // Reads count clips from where the reader stands, and moves it past them.
     bool scanNameClips(SpanReader& in, int32_t count, bool apply);
     LookupResult lookupSegment(int32_t absoluteId, SegmentLayout& layout) const;
+    // The segment's last x (axis 0) or y (axis 1): its start plus every step on that axis.
+    int32_t endCoordinate(int32_t id, size_t axis) const;
     int32_t findMark(int32_t distance, bool atLeast) const;
 
     // The five buffers that data blocks fill, by their announced sizes.

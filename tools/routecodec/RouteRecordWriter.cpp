@@ -332,6 +332,18 @@ int32_t RouteRecordWriter::encode(const Route& route) {
     std::vector<int16_t> clipIndex;
     int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool anyPoint = false;
+    // The route's area: the box over every segment and tile point.
+    auto widenArea = [&](const Point& p) {
+        if (!anyPoint) {
+            minX = maxX = p.x;
+            minY = maxY = p.y;
+            anyPoint = true;
+        }
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    };
 
     auto encodeNames = [&](const std::vector<Name>& list, int16_t& listIndex) -> int32_t {
         if (list.empty()) {
@@ -445,15 +457,7 @@ int32_t RouteRecordWriter::encode(const Route& route) {
         put16(out, count);
         for (size_t i = 0; i < s.points.size(); ++i) {
             const Point& p = s.points[i];
-            if (!anyPoint) {
-                minX = maxX = p.x;
-                minY = maxY = p.y;
-                anyPoint = true;
-            }
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
+            widenArea(p);
             if (i == 0) {
                 continue;
             }
@@ -565,15 +569,7 @@ int32_t RouteRecordWriter::encode(const Route& route) {
         }
         std::vector<TileTreeBuilder::Point> points;
         for (const Point& p : route.tilePoints) {
-            if (!anyPoint) {
-                minX = maxX = p.x;
-                minY = maxY = p.y;
-                anyPoint = true;
-            }
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
+            widenArea(p);
             points.push_back({p.x, p.y});
         }
         // The tree's root box is a square over the area: on a long narrow route, a box as
