@@ -117,9 +117,8 @@ void RouteSession::stopNavigation(int32_t, int32_t) {
 
 void RouteSession::startGuidance(const SharedRef<Location>& origin,
                                  const SharedRef<Location>& destination, int32_t value) {
-    (void)origin;
     (void)value;
-    startNavigation(destination);
+    startNavigationFrom(origin ? origin : session_.startLocation, destination);
 }
 
 void RouteSession::stopGuidance(int32_t first, int32_t second) { stopNavigation(first, second); }
@@ -134,6 +133,11 @@ void RouteSession::setViewSize(int32_t width, int32_t height, bool force) {
 }
 
 void RouteSession::startNavigation(const SharedRef<Location>& destination) {
+    startNavigationFrom(session_.startLocation, destination);
+}
+
+void RouteSession::startNavigationFrom(const SharedRef<Location>& origin,
+                                       const SharedRef<Location>& destination) {
     ensureHelper();
     savedState_ = session_.state;
     const std::array<bool, 2> reports = settings_.reportOptions();
@@ -143,7 +147,6 @@ void RouteSession::startNavigation(const SharedRef<Location>& destination) {
     if (SoundPlayer* player = core_.mediaPlayer(); player != nullptr && player->isMuted()) {
         player->setMuted(false);
     }
-    const SharedRef<Location> origin = session_.startLocation;
     switch (checkEndPoints(origin, destination, false)) {
         case kEndPointsOk:
             helper_->reset();

@@ -118,6 +118,7 @@ public:
     void ensureHelper();
     void stopNavigation(int32_t a, int32_t b);
     void setViewSize(int32_t width, int32_t height, bool force);
+    // A drive from the current position.
     void startNavigation(const SharedRef<Location>& destination);
     // RouteSessionLink's stop as well: firstRouteReset set puts the first route back.
     void cancelRoute(int32_t ignored, int32_t firstRouteReset) override;
@@ -152,9 +153,9 @@ public:
     bool playerMuted() const;
     bool playerIdle() const;
 
-    // RouteGuidanceControl: the core's route planning starts and stops the drive here. A drive
-    // starts from the current position, so the planned origin and the caller's value are not
-    // used.
+    // RouteGuidanceControl: the core's route planning starts and stops the drive here. The drive
+    // starts from the planned origin (a start point the user chose), or from the current
+    // position when none is planned; the caller's value is not used.
     void startGuidance(const SharedRef<Location>& origin, const SharedRef<Location>& destination,
                        int32_t value) override;
     void stopGuidance(int32_t first, int32_t second) override;
@@ -223,6 +224,8 @@ public:
     std::pair<int32_t, int32_t> displayLimits() const { return {limitA_, limitB_}; }
 
 private:
+    void startNavigationFrom(const SharedRef<Location>& origin,
+                             const SharedRef<Location>& destination);
     std::unique_ptr<GuidanceRouteRequest> newRequest() const;
     void fillRequest(GuidanceRouteRequest& request, const SharedRef<Location>& origin,
                      const SharedRef<Location>& destination, int32_t kind, bool firstRoute);

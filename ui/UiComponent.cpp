@@ -349,7 +349,13 @@ void UiComponent::show() {
 
 void UiComponent::hide() {
     if (popup_ != nullptr) {
+        const bool running = popup_->isRunning();
         popup_->stop();
+        // The popup's bar mode and its disabled menu went with this screen: left on, the
+        // shared menu would stay shut on every screen shown after it.
+        if (running && canvas_ != nullptr) {
+            canvas_->setPopupMode(false, 0);
+        }
     }
     if (canvas_ != nullptr) {
         canvas_->setCurrentScreen(nullptr);

@@ -256,10 +256,21 @@ TEST_F(RouteSessionTest, TheCoresGuidanceStartAndStopAreTheSessions) {
     const GuidanceRouteRequest* request = lastRouteRequest();
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->kind(), 0);
+    EXPECT_EQ(request->origin().get(), session.startLocation.get());
     EXPECT_EQ(session.state, 1);
     session.idHistory.add(7);
     control.stopGuidance(1, 1);
     EXPECT_EQ(session.idHistory.size(), 0);
+
+    // A start point the user chose: the drive is asked from there, with no fix needed.
+    core.currentFix = false;
+    core.calls.clear();
+    const SharedRef<Location> start = place(52020000, 13020000);
+    control.startGuidance(start, place(52010000, 13010000), 5);
+    request = lastRouteRequest();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->origin().get(), start.get());
+    EXPECT_TRUE(callsOf("showMessage").empty());
 }
 
 TEST_F(RouteSessionTest, AStartWaitingForAPositionStartsWhenAFixComes) {

@@ -247,6 +247,23 @@ TEST(UiComponentTest, PopupsStartWhenShownWaitDuringShowAndAreForgottenWhileHidd
     EXPECT_TRUE(screen.isPopupActive());
 }
 
+TEST(UiComponentTest, AScreenLeftWhileItsPopupRunsGivesTheNextScreenAnOpenMenu) {
+    CanvasFixture f;
+    ProbeScreen dialog(f.core, f.widgets.log);
+    dialog.show();
+    dialog.showPopup(String("Searching"), String(), 0);
+    f.widgets.log.clear();
+    dialog.hide();
+    const std::string log = f.widgets.take();
+    EXPECT_NE(log.find("popup.stop\nbar.setNormalMode\nmenu.setDisabled(0)\n"), std::string::npos)
+        << log;
+    // Hidden again without a popup: the menu is left alone.
+    dialog.show();
+    f.widgets.log.clear();
+    dialog.hide();
+    EXPECT_EQ(f.widgets.take().find("menu.setDisabled"), std::string::npos);
+}
+
 TEST(UiComponentTest, PaintBackgroundFillsBodyThenTitle) {
     const struct {
         const char* name;

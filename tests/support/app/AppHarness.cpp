@@ -15,7 +15,11 @@
 #include "platform/posix/PosixSysServices.h"
 #include "platform/posix/SchedulerDriver.h"
 #include "tests/support/curl/CurlHttpRequest.h"
+#include "ui/CanvasMenu.h"
+#include "ui/ScreenStack.h"
 #include "ui/SysCanvas.h"
+#include "ui/TextView.h"
+#include "ui/UiComponent.h"
 
 namespace kelvor {
 namespace {
@@ -112,6 +116,9 @@ AppHarness::AppHarness()
 
 AppHarness::~AppHarness() {
     driver_.reset();
+    if (services_ != nullptr) {
+        services_->screenShowing = nullptr;
+    }
     core_.reset();
     if (services_ != nullptr) {
         services_->httpFactory = nullptr;
@@ -181,6 +188,13 @@ bool AppHarness::start() {
         return std::make_unique<LoggingPromptPlayer>(*services_, *services_, *core_->soundTable(),
                                                      prompts_);
     };
+    // Every screen the stack makes current, also one that gives way within the same pass.
+    services_->screenShowing = [this] {
+        const ScreenStack* stack = core_ != nullptr ? core_->screenStack() : nullptr;
+        if (stack != nullptr && stack->currentScreen() != nullptr) {
+            noteScreen(stack->currentScreen()->screenId());
+        }
+    };
     core_->init(*services_, kWidth, kHeight);
     transfers_ = std::make_unique<CurlTransfers>(core_->scheduler());
     driver_ = std::make_unique<SchedulerDriver>(core_->scheduler(), lock_);
@@ -204,7 +218,29 @@ void AppHarness::release(int32_t code) {
 
 void AppHarness::key(int32_t code) {
     press(code);
+    settle();
     release(code);
+    settle();
+}
+
+bool AppHarness::openMenu(uint32_t timeoutMs) {
+    key(SysCanvas::kKeyLeftSoft);
+    return runUntil(
+        [&] {
+            const CanvasMenu* menu = core_->getCanvas()->menuInUse();
+            const auto* view = dynamic_cast<const TextView*>(menu);
+            return menu != nullptr && menu->isOpen() && (view == nullptr || !view->isSliding());
+        },
+        timeoutMs);
+}
+
+void AppHarness::settle() {
+    // A window's key messages come one at a time, with the scheduler's passes between them:
+    // the work a key started (a focus moved, a text box handed to the next item) is done
+    // before the next key or typed text comes.
+    (void)runUntil(
+        [&] { return core_->scheduler().timeToNextWork(services_->GetUptimeMillis()) > 0; },
+        kSettleLimitMs);
 }
 
 void AppHarness::tap(int32_t x, int32_t y) {
@@ -276,11 +312,15 @@ bool AppHarness::waitForText(int32_t id, const std::string& part, uint32_t timeo
         timeoutMs);
 }
 
-void AppHarness::observe() {
-    const int32_t id = core_->currentScreenId();
+void AppHarness::noteScreen(int32_t id) {
     if (id != currentScreenId()) {
         screenIds_.push_back(id);
     }
+}
+
+void AppHarness::observe() {
+    const int32_t id = core_->currentScreenId();
+    noteScreen(id);
     RecordingGraphics& buffer = services_->backBuffer();
     std::string text;
     for (const std::string& op : buffer.ops()) {

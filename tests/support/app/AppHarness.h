@@ -51,8 +51,12 @@ public:
     // The user's input, handed to the canvas as the window would (canvas key codes).
     void press(int32_t key);
     void release(int32_t key);
+    // A press and a release, each followed by the passes of the work it started.
     void key(int32_t key);
     void tap(int32_t x, int32_t y);
+    // Opens the command menu with its soft key and waits until it has slid in and takes keys
+    // (true), or the time passed.
+    [[nodiscard]] bool openMenu(uint32_t timeoutMs);
     // Types text into the focused, visible text box as the phone's edit control fills it;
     // false when no box is being edited.
     [[nodiscard]] bool type(const std::string& text);
@@ -82,10 +86,17 @@ public:
     const std::string& root() const { return root_; }
 
 private:
+    // Longest run of passes that settle() waits for: only a guard.
+    static constexpr uint32_t kSettleLimitMs = 2000;
+
     bool runUntil(const std::function<bool()>& done, uint32_t timeoutMs);
     // After each pass: a new current screen is recorded, the drawn texts are taken from the
     // back buffer's log, and a new frame is written as the current screen's picture.
     void observe();
+    // A screen made current, unless it already is the last one noted.
+    void noteScreen(int32_t id);
+    // Runs passes until no work is due at once.
+    void settle();
     bool layRoot();
 
     std::string root_;

@@ -38,6 +38,9 @@ public:
     int32_t exitCount = 0;
     // What each text box made was told, in the order they were made.
     std::vector<std::shared_ptr<RecordingTextBox::State>> textBoxes;
+    // Called as a screen is being made current: the screen stack sets the key input mode of
+    // each screen it shows, right before showing it.
+    std::function<void()> screenShowing;
 
     void GetDateTimeText(String& date, String& time) override {
         files_.GetDateTimeText(date, time);
@@ -90,6 +93,9 @@ public:
     bool HasConsole() override { return false; }
     bool OpenUrl(const String&) override { return false; }
     std::unique_ptr<TextBox> CreateTextBox() override;
+    void SetKeyInputMode(int32_t) override {
+        if (screenShowing) screenShowing();
+    }
 
 private:
     PosixSysServices files_;
