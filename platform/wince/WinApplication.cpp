@@ -405,9 +405,12 @@ LRESULT WinApplication::handle(HWND window, UINT message, WPARAM wParam, LPARAM 
         }
         case WM_ERASEBKGND:
             return 1;
+        // Characters reach the program through the hidden box, which knows the key-down that
+        // made them; here a character would come between a key's press and its release (return,
+        // sent on by an edit box, or one the message loop made of a key), and the release of
+        // the key itself would then be lost.
         case WM_KEYDOWN:
         case WM_KEYUP:
-        case WM_CHAR:
             handleKey(message, wParam, lParam);
             return 1;
         case WM_TIMER:

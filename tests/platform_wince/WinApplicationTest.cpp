@@ -143,6 +143,14 @@ TEST_F(WinApplicationTest, AHeldKeyGivesOnePressAndOneRelease) {
     EXPECT_EQ(canvas_->take(), "keyPressed(5)\nkeyReleased(5)\n");
 }
 
+TEST_F(WinApplicationTest, ACharacterOnTheMainWindowLeavesTheKeysPressAndReleaseWhole) {
+    // The message loop makes a character of the return key; an edit box sends it on too.
+    send(WM_KEYDOWN, VK_RETURN, 1);
+    SendMessageW(window_, WM_CHAR, 13, 1);
+    send(WM_KEYUP, VK_RETURN, kReleaseFlags);
+    EXPECT_EQ(canvas_->take(), "keyPressed(8)\nkeyReleased(8)\n");
+}
+
 // The hidden box's procedure over an EDIT control of the test: what the box does not take
 // goes to the control.
 WNDPROC editProcedure = nullptr;
