@@ -352,6 +352,19 @@ struct NavServer::Impl {
 
 namespace {
 
+// The header of a view's picture: its centre, its reference longitude and its spans, north up;
+// the zoom pair the client asked for, and the server's time of day.
+void describeView(RouteAnswers::Package& package, const CityMapView::Spec& spec, int32_t zoomPair) {
+    package.header[0] = spec.latitude;
+    package.header[1] = spec.longitude;
+    package.header[2] = spec.reference;
+    package.header[3] = spec.spanX;
+    package.header[4] = spec.spanY;
+    package.header[5] = 0;  // north up
+    package.value16 = zoomPair;
+    package.serverTime = static_cast<int32_t>(std::time(nullptr) % 86400);
+}
+
 // A change of street that bends by more than this (degrees) is a turn.
 constexpr double kTurnDegrees = 30.0;
 
@@ -944,13 +957,7 @@ Outcome NavServer::Impl::stepViews(const MapRequestBody& request, const Offered&
                                     package.bytes)) {
             return Outcome::error(kErrBadRequest, "No view");
         }
-        package.header[0] = spec.latitude;
-        package.header[1] = spec.longitude;
-        package.header[2] = spec.reference;
-        package.header[3] = spec.spanX;
-        package.header[4] = spec.spanY;
-        package.value16 = request.zoomPair;
-        package.serverTime = static_cast<int32_t>(std::time(nullptr) % 86400);
+        describeView(package, spec, request.zoomPair);
         const int32_t record = nextRecord;
         nextRecord = nextRecord % INT32_MAX + 1;
         Payload view;
@@ -1351,13 +1358,7 @@ Outcome NavServer::Impl::alternativePictures(const MapRequestBody& request, cons
         if (!CityMapView(spec).draw(world, pieces, {}, package.bytes)) {
             return Outcome::error(kErrBadRequest, "Bad picture size");
         }
-        package.header[0] = spec.latitude;
-        package.header[1] = spec.longitude;
-        package.header[2] = spec.reference;
-        package.header[3] = spec.spanX;
-        package.header[4] = spec.spanY;
-        package.value16 = request.zoomPair;
-        package.serverTime = static_cast<int32_t>(std::time(nullptr) % 86400);
+        describeView(package, spec, request.zoomPair);
         Payload picture;
         picture.take(RouteAnswers::writePicture(picture.stream(), id, package));
         outcome.answers.push_back(picture.chunk(RouteAnswers::kRouteAnswer));
@@ -1515,14 +1516,7 @@ Outcome NavServer::Impl::mapView(ByteStream& in, const std::string& sid) {
     if (!map.draw(world, route, marks, package.bytes)) {
         return Outcome::error(kErrBadRequest, "No view");
     }
-    package.header[0] = spec.latitude;
-    package.header[1] = spec.longitude;
-    package.header[2] = spec.reference;
-    package.header[3] = spec.spanX;
-    package.header[4] = spec.spanY;
-    package.header[5] = 0;  // north up
-    package.value16 = request.zoomPair;
-    package.serverTime = static_cast<int32_t>(std::time(nullptr) % 86400);
+    describeView(package, spec, request.zoomPair);
     Outcome outcome;
     Payload answer;
     answer.take(RouteAnswers::writeRoute(answer.stream(), recordId, request.zoom, viewId, package));
