@@ -1,6 +1,7 @@
 #pragma once
-// Opening documents and addresses with the shell. Nothing is started on this platform: the verb
-// and the file are written to the device's log ("shell execute: <verb> <file>").
+// Opening documents and addresses with the shell. The verb and the file are written to the
+// device's log ("shell execute: <verb> <file>"); only the program's own path starts anything:
+// the program root's executable, in the same device folder, detached.
 
 #include "objbase.h"
 #include "windef.h"
@@ -31,5 +32,8 @@ inline constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
 inline constexpr ULONG SEE_MASK_FLAG_NO_UI = 0x00000400;
 
 // TRUE with hInstApp 33 (above 32: done) when the structure's size is right and a file is
-// named; FALSE with ERROR_INVALID_PARAMETER otherwise. hProcess is left null.
+// named; FALSE with ERROR_INVALID_PARAMETER otherwise. The program's own path that cannot be
+// started gives FALSE with ERROR_FILE_NOT_FOUND (hInstApp 2) or ERROR_ACCESS_DENIED (5). With
+// SEE_MASK_NOCLOSEPROCESS a started program's hProcess is a handle that WaitForSingleObject
+// takes once it has ended (CloseHandle it); else hProcess is null.
 BOOL ShellExecuteEx(SHELLEXECUTEINFOW* pExecInfo);

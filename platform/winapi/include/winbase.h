@@ -167,6 +167,8 @@ BOOL DeleteAndRenameFile(LPCWSTR lpszDestFile, LPCWSTR lpszSourceFile);
 // the null module. A buffer too small receives what fits, terminated, the result is nSize and
 // the last error ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
+// Writes the text to the standard error output, where a debugger would show it.
+void OutputDebugStringW(LPCWSTR lpOutputString);
 
 inline constexpr DWORD CBR_110 = 110;
 inline constexpr DWORD CBR_300 = 300;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -157,6 +158,12 @@ void announceLocked(Presence& state, const std::string& device) {
     if (fd < 0) {
         return;
     }
+    {
+        // Named before the lock is, so that a live process always has its name.
+        std::ofstream exe(folder + "/" + std::to_string(::getpid()) + ".exe",
+                          std::ios::binary | std::ios::trunc);
+        exe << utf8Of(DeviceWindows::ownExeFile()) << '\n';
+    }
     if (::flock(fd, LOCK_EX) != 0 || ::rename(starting.c_str(), alive.c_str()) != 0) {
         ::close(fd);
         ::unlink(starting.c_str());
@@ -183,11 +190,13 @@ bool isAlive(const std::string& folder, const std::string& pid) {
     const int fd = ::open(alive.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         ::unlink((folder + "/" + pid + ".txt").c_str());
+        ::unlink((folder + "/" + pid + ".exe").c_str());
         return false;
     }
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     if (!locked) {
         ::unlink((folder + "/" + pid + ".txt").c_str());
+        ::unlink((folder + "/" + pid + ".exe").c_str());
         ::unlink(alive.c_str());
     }
     ::close(fd);
@@ -299,6 +308,57 @@ bool DeviceWindows::activate(HWND window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     }
     return sent;
+}
+
+void DeviceWindows::announce() {
+    const std::string device = DeviceFolder::path();
+    Presence& state = presence();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    announceLocked(state, device);
+}
+
+std::vector<DeviceWindows::Process> DeviceWindows::processes() {
+    const std::string folder = listFolder(DeviceFolder::path());
+    std::vector<Process> found;
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        return found;
+    }
+    std::vector<std::string> pids;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 6 && name.compare(name.size() - 6, 6, ".alive") == 0) {
+            const std::string pid = name.substr(0, name.size() - 6);
+            if (pid.find_first_not_of("0123456789") == std::string::npos) {
+                pids.push_back(pid);
+            }
+        }
+    }
+    ::closedir(directory);
+    for (const std::string& pid : pids) {
+        const bool own = pid == std::to_string(::getpid());
+        if (!own && !isAlive(folder, pid)) {
+            continue;
+        }
+        std::ifstream file(folder + "/" + pid + ".exe", std::ios::binary);
+        std::string exe;
+        if (!std::getline(file, exe) || exe.empty()) {
+            continue;
+        }
+        found.push_back({static_cast<DWORD>(std::strtoul(pid.c_str(), nullptr, 10)), wideOf(exe)});
+    }
+    return found;
+}
+
+std::u16string DeviceWindows::ownExeFile() {
+    std::string program(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size() - 1);
+    program.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    const std::string file = program.substr(program.rfind('/') + 1);
+    if (file == "kelvornav") {
+        return u"KelvorNav.exe";
+    }
+    return wideOf(file + ".exe");
 }
 
 }  // namespace kelvor

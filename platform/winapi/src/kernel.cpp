@@ -8,12 +8,14 @@
 #include "platform/winapi/src/KernelObject.h"
 #include "platform/winapi/src/LocalSemaphore.h"
 #include "platform/winapi/src/NamedSemaphore.h"
+#include "platform/winapi/src/WideText.h"
 
 #include <pthread.h>
 #include <time.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -252,7 +254,15 @@ DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
-    return object->wait(dwMilliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    if (object->wait(dwMilliseconds)) {
+        return WAIT_OBJECT_0;
+    }
+    // A handle closed while the wait ran (a message queue's end) ends the wait as failed.
+    if (HandleTable::instance().find(hHandle) != object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    return WAIT_TIMEOUT;
 }
 
 BOOL CloseHandle(HANDLE hObject) {
@@ -263,6 +273,12 @@ BOOL CloseHandle(HANDLE hObject) {
     }
     object->handleClosed();
     return TRUE;
+}
+
+void OutputDebugStringW(LPCWSTR lpOutputString) {
+    if (lpOutputString != nullptr) {
+        std::fputs(kelvor::utf8Of(lpOutputString).c_str(), stderr);
+    }
 }
 
 void InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {

@@ -1,18 +1,36 @@
 // Shell family of the stand-in Windows API: the full-screen call and the extra controls, the
-// soft input panel over "sip.txt" of the device folder, and ShellExecuteEx, which starts
-// nothing and writes what it was asked to the device's log.
+// soft input panel over "sip.txt" of the device folder, the special folders, and
+// ShellExecuteEx, which writes what it was asked to the device's log and starts only the
+// program itself (the program root's "kelvornav", in the same device folder).
 
 #include <aygshell.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <sipapi.h>
 #include <windows.h>
 
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/DeviceState.h"
+#include "platform/winapi/src/HandleTable.h"
+#include "platform/winapi/src/KernelObject.h"
+#include "platform/winapi/src/ProgramPaths.h"
 #include "platform/winapi/src/WideText.h"
 
+#include <limits.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace kelvor {
 namespace {
@@ -57,6 +75,62 @@ bool writePanel(const Panel& panel) {
 }
 
 std::string textOf(LPCWSTR text) { return text == nullptr ? std::string() : utf8Of(text); }
+
+bool isOwnProgram(LPCWSTR file) {
+    const std::u16string& own = ProgramPaths::moduleFileName();
+    size_t i = 0;
+    for (; file[i] != 0; ++i) {
+        const auto fold = [](char16_t c) {
+            return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+        };
+        if (i >= own.size() || fold(file[i]) != fold(own[i])) {
+            return false;
+        }
+    }
+    return i == own.size();
+}
+
+// Starts the program root's executable in its own session, with this process's environment
+// and the same device folder and root named; its end is reaped by a thread of its own, which
+// signals exited. errno's value when it cannot start.
+int startProgramProcess(const std::shared_ptr<Waitable>& exited) {
+    std::string device = DeviceFolder::path();
+    char resolved[PATH_MAX];
+    if (::realpath(device.c_str(), resolved) != nullptr) {
+        device = resolved;
+    }
+    std::vector<std::string> variables{"KELVOR_DEVICE=" + device,
+                                       "KELVOR_ROOT=" + ProgramPaths::root()};
+    for (char** each = environ; *each != nullptr; ++each) {
+        const std::string variable = *each;
+        if (variable.rfind("KELVOR_DEVICE=", 0) != 0 && variable.rfind("KELVOR_ROOT=", 0) != 0) {
+            variables.push_back(variable);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = ProgramPaths::root() + "/kelvornav";
+    char* argv[] = {program.data(), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
+        return failed;
+    }
+    std::thread([pid, exited] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        exited->set();
+    }).detach();
+    return 0;
+}
 
 }  // namespace
 }  // namespace kelvor
@@ -136,7 +210,34 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFOW* pExecInfo) {
     }
     kelvor::DeviceFolder::appendLog("shell execute: " + kelvor::textOf(pExecInfo->lpVerb) + " " +
                                     kelvor::textOf(pExecInfo->lpFile));
-    pExecInfo->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(33));
     pExecInfo->hProcess = nullptr;
+    if (kelvor::isOwnProgram(pExecInfo->lpFile)) {
+        auto exited = std::make_shared<kelvor::Waitable>(true, false);
+        const int failed = kelvor::startProgramProcess(exited);
+        if (failed != 0) {
+            // SE_ERR_FNF or SE_ERR_ACCESSDENIED, as the shell answers a file it cannot run.
+            const bool missing = failed == ENOENT || failed == ENOTDIR;
+            pExecInfo->hInstApp =
+                reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(missing ? 2 : 5));
+            SetLastError(missing ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if ((pExecInfo->fMask & SEE_MASK_NOCLOSEPROCESS) != 0) {
+            pExecInfo->hProcess = kelvor::HandleTable::instance().add(exited);
+        }
+    }
+    pExecInfo->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(33));
+    return TRUE;
+}
+
+BOOL SHGetSpecialFolderPath(HWND hwndOwner, LPWSTR lpszPath, int nFolder, BOOL fCreate) {
+    (void)hwndOwner;
+    (void)fCreate;
+    if (lpszPath == nullptr || nFolder != CSIDL_PROGRAM_FILES) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const char16_t folder[] = u"\\Program Files";
+    std::copy(std::begin(folder), std::end(folder), lpszPath);
     return TRUE;
 }

@@ -3,6 +3,10 @@
 //                                          message loop until the window is closed
 //   window_helper semaphore <name>         takes the named semaphore, says "held" (or "busy"),
 //                                          and waits until it is killed
+//   window_helper queue-reader <name>      opens the read end of the message queue, says
+//                                          "ready", then "got <bytes> <text>" for each message
+//                                          until it is killed
+#include <msgqueue.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -61,6 +65,27 @@ int runSemaphore(const char* name) {
     }
 }
 
+int runQueueReader(const char* name) {
+    MSGQUEUEOPTIONS options{sizeof(MSGQUEUEOPTIONS), MSGQUEUE_ALLOW_BROKEN, 2, 8192, TRUE};
+    const HANDLE queue = CreateMsgQueue(wide(name).c_str(), &options);
+    if (queue == nullptr) {
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    static char buffer[16384];
+    while (WaitForSingleObject(queue, INFINITE) == WAIT_OBJECT_0) {
+        DWORD got = 0;
+        DWORD flags = 0;
+        if (ReadMsgQueue(queue, buffer, sizeof(buffer), &got, 0, &flags)) {
+            std::printf("got %u %.*s\n", static_cast<unsigned>(got), static_cast<int>(got),
+                        buffer);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +95,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "semaphore") == 0) {
         return runSemaphore(argv[2]);
     }
-    std::fprintf(stderr, "usage: window_helper window <class> <title> | semaphore <name>\n");
+    if (argc == 3 && std::strcmp(argv[1], "queue-reader") == 0) {
+        return runQueueReader(argv[2]);
+    }
+    std::fprintf(stderr,
+                 "usage: window_helper window <class> <title> | semaphore <name> | "
+                 "queue-reader <name>\n");
     return 2;
 }

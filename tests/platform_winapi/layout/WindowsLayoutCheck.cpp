@@ -28,6 +28,8 @@ namespace ours {
 #include "../../../platform/winapi/include/extapi.h"
 #include "../../../platform/winapi/include/ril.h"
 #include "../../../platform/winapi/include/pm.h"
+#include "../../../platform/winapi/include/tlhelp32.h"
+#include "../../../platform/winapi/include/shlobj.h"
 }  // namespace ours
 
 // Names that both sides define as macros.
@@ -65,6 +67,8 @@ namespace ours {
     X(TIME_ZONE_ID_DAYLIGHT) X(S_OK) X(S_FALSE) X(E_FAIL) X(E_INVALIDARG) X(E_OUTOFMEMORY)     \
     X(RPC_E_CHANGED_MODE) X(COINIT_MULTITHREADED) X(COINIT_APARTMENTTHREADED)                  \
     X(SEE_MASK_NOCLOSEPROCESS) X(SEE_MASK_FLAG_NO_UI)                                          \
+    X(TH32CS_SNAPPROCESS) X(CSIDL_PROGRAM_FILES) X(ERROR_NO_MORE_FILES)                        \
+    X(ERROR_PIPE_NOT_CONNECTED) X(ERROR_TIMEOUT)                                               \
     X(CBR_110) X(CBR_300) X(CBR_600) X(CBR_1200) X(CBR_2400) X(CBR_4800) X(CBR_9600)           \
     X(CBR_19200) X(CBR_38400) X(CBR_57600) X(CBR_115200)                                       \
     X(NOPARITY) X(ODDPARITY) X(EVENPARITY) X(MARKPARITY) X(SPACEPARITY) X(ONESTOPBIT)          \
@@ -184,7 +188,7 @@ namespace ours {
     X(ULONG_PTR) X(DWORD_PTR) X(SIZE_T) X(HANDLE) X(LPVOID) X(LPCWSTR) X(HKEY) X(REGSAM)       \
     X(LSTATUS) X(SOCKET) X(BTH_ADDR) X(LPTHREAD_START_ROUTINE)                                 \
     X(FILETIME) X(GUID) X(SECURITY_ATTRIBUTES) X(DCB) X(COMMTIMEOUTS) X(WSADATA) X(SOCKADDR)   \
-    X(SOCKADDR_BTH)                                                                            \
+    X(SOCKADDR_BTH) X(PROCESSENTRY32W)                                                         \
     X(WPARAM) X(LPARAM) X(LRESULT) X(ATOM) X(COLORREF) X(HWND) X(HINSTANCE) X(HICON)           \
     X(HCURSOR) X(HMENU) X(HDC) X(HBRUSH) X(HFONT) X(HRGN) X(WNDPROC) X(TIMERPROC)              \
     X(POINT) X(RECT) X(MSG) X(WNDCLASSW) X(CREATESTRUCTW) X(PAINTSTRUCT)                      \
@@ -199,6 +203,7 @@ namespace ours {
 
 #define KELVOR_FIELDS(X)                                                                       \
     X(FILETIME, dwLowDateTime) X(FILETIME, dwHighDateTime)                                     \
+    X(PROCESSENTRY32W, th32ProcessID) X(PROCESSENTRY32W, szExeFile)                            \
     X(GUID, Data1) X(GUID, Data2) X(GUID, Data3) X(GUID, Data4)                                \
     X(SECURITY_ATTRIBUTES, nLength) X(SECURITY_ATTRIBUTES, lpSecurityDescriptor)               \
     X(SECURITY_ATTRIBUTES, bInheritHandle)                                                     \
@@ -370,6 +375,8 @@ constexpr ours::GUID ours_spp = ours::SerialPortServiceClass_UUID;
 #include <objbase.h>
 #include <shellapi.h>
 #include <wininet.h>
+#include <tlhelp32.h>
+#include <shlobj.h>
 #include <oleauto.h>
 #include <ocidl.h>
 #include <wmp.h>

@@ -1,0 +1,335 @@
+#include "platform/winapi/src/MsgQueueEnd.h"
+
+#include "platform/winapi/src/DeviceFolder.h"
+#include "platform/winapi/src/WideText.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <mqueue.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace kelvor {
+namespace {
+
+// How many messages "no limit" allows when the system does not say.
+constexpr long kMsgQueueDefaultDepth = 10;
+
+uint64_t msgQueueHash(const std::string& text) {
+    uint64_t hash = 1469598103934665603ull;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string msgQueueHex(uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The system's most messages per queue, the depth of a queue without a limit.
+long msgQueueSystemDepth() {
+    std::ifstream file("/proc/sys/fs/mqueue/msg_max");
+    long depth = 0;
+    return file >> depth && depth > 0 ? depth : kMsgQueueDefaultDepth;
+}
+
+int msgQueueLockFile(const std::string& path) {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+}
+
+// True when no one holds a lock on the file: no end of that kind is open.
+bool msgQueueNoneHolds(const std::string& path) {
+    const int fd = msgQueueLockFile(path);
+    if (fd < 0) {
+        return false;
+    }
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+// Serialises the opening and closing of the queue's ends across the device's processes.
+class MsgQueueGuard {
+public:
+    explicit MsgQueueGuard(const std::string& path) : fd_(msgQueueLockFile(path)) {
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~MsgQueueGuard() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    MsgQueueGuard(const MsgQueueGuard&) = delete;
+    MsgQueueGuard& operator=(const MsgQueueGuard&) = delete;
+
+private:
+    int fd_;
+};
+
+// A shared lock held for as long as the end is open; -1 when it cannot be taken.
+int msgQueueHoldShared(const std::string& path) {
+    const int fd = msgQueueLockFile(path);
+    if (fd < 0) {
+        return -1;
+    }
+    while (::flock(fd, LOCK_SH) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+DWORD msgQueueErrorOf(int error) {
+    switch (error) {
+    case EINVAL:
+    case ENAMETOOLONG:
+        return ERROR_INVALID_PARAMETER;
+    case EACCES:
+        return ERROR_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE:
+    case ENOSPC:
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_GEN_FAILURE;
+    }
+}
+
+using MsgQueueClock = std::chrono::steady_clock;
+
+// What is left of a time-out that began at start (INFINITE stays so).
+DWORD msgQueueRemaining(DWORD timeoutMs, MsgQueueClock::time_point start) {
+    if (timeoutMs == INFINITE) {
+        return INFINITE;
+    }
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           MsgQueueClock::now() - start)
+                           .count();
+    return spent >= static_cast<long long>(timeoutMs) ? 0
+                                                      : timeoutMs - static_cast<DWORD>(spent);
+}
+
+}  // namespace
+
+std::shared_ptr<MsgQueueEnd> MsgQueueEnd::open(const std::u16string& name,
+                                               const MSGQUEUEOPTIONS& options, DWORD& error) {
+    const std::string utf8 = utf8Of(name);
+    if (utf8.empty() || options.dwSize != sizeof(MSGQUEUEOPTIONS) || options.cbMaxMessage == 0 ||
+        options.cbMaxMessage > static_cast<DWORD>(INT_MAX)) {
+        error = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    std::string device = DeviceFolder::path();
+    char resolved[PATH_MAX];
+    if (::realpath(device.c_str(), resolved) != nullptr) {
+        device = resolved;
+    }
+    const std::string folder = device + "/msgqueues";
+    ::mkdir(folder.c_str(), 0755);
+
+    std::shared_ptr<MsgQueueEnd> end(new MsgQueueEnd());
+    end->queueName_ = "/kelvor-q-" + msgQueueHex(msgQueueHash(device)) + "-" +
+                      msgQueueHex(msgQueueHash(utf8));
+    end->lockBase_ = folder + "/" + msgQueueHex(msgQueueHash(utf8));
+    end->readEnd_ = options.bReadAccess != FALSE;
+    end->maxMessageBytes_ = options.cbMaxMessage;
+    end->closeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (end->closeFd_ < 0) {
+        error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+
+    MsgQueueGuard guard(end->lockBase_ + ".guard");
+    // With no end open, a queue of that name was left by a process that died: its messages
+    // belong to no one now.
+    if (msgQueueNoneHolds(end->lockBase_ + ".holders")) {
+        (void)::mq_unlink(end->queueName_.c_str());
+    }
+    end->holderLock_ = msgQueueHoldShared(end->lockBase_ + ".holders");
+    if (end->readEnd_) {
+        end->readerLock_ = msgQueueHoldShared(end->lockBase_ + ".readers");
+    }
+    if (end->holderLock_ < 0 || (end->readEnd_ && end->readerLock_ < 0)) {
+        error = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    mq_attr attributes{};
+    attributes.mq_maxmsg =
+        options.dwMaxMessages == 0 ? msgQueueSystemDepth() : static_cast<long>(options.dwMaxMessages);
+    attributes.mq_msgsize = static_cast<long>(options.cbMaxMessage);
+    const int access = end->readEnd_ ? O_RDONLY : O_WRONLY;
+    end->queueFd_ = ::mq_open(end->queueName_.c_str(), access | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                              0600, &attributes);
+    if (end->queueFd_ < 0) {
+        const int cause = errno;
+        std::fprintf(stderr,
+                     "CreateMsgQueue \"%s\": the queue of %ld messages of %ld bytes cannot be "
+                     "made: %s (the user's RLIMIT_MSGQUEUE bounds the bytes of all queues)\n",
+                     utf8.c_str(), static_cast<long>(attributes.mq_maxmsg),
+                     static_cast<long>(attributes.mq_msgsize), std::strerror(cause));
+        error = msgQueueErrorOf(cause);
+        return nullptr;
+    }
+    mq_attr actual{};
+    if (::mq_getattr(end->queueFd_, &actual) != 0 || actual.mq_msgsize <= 0) {
+        error = ERROR_GEN_FAILURE;
+        return nullptr;
+    }
+    end->queueMessageBytes_ = actual.mq_msgsize;
+    error = ERROR_SUCCESS;
+    return end;
+}
+
+MsgQueueEnd::~MsgQueueEnd() {
+    if (!lockBase_.empty()) {
+        MsgQueueGuard guard(lockBase_ + ".guard");
+        if (queueFd_ >= 0) {
+            ::mq_close(queueFd_);
+        }
+        if (readerLock_ >= 0) {
+            ::close(readerLock_);
+        }
+        if (holderLock_ >= 0) {
+            ::close(holderLock_);
+        }
+        if (msgQueueNoneHolds(lockBase_ + ".holders")) {
+            (void)::mq_unlink(queueName_.c_str());
+        }
+    }
+    if (closeFd_ >= 0) {
+        ::close(closeFd_);
+    }
+}
+
+void MsgQueueEnd::handleClosed() {
+    const uint64_t one = 1;
+    (void)!::write(closeFd_, &one, sizeof(one));
+}
+
+int MsgQueueEnd::pollQueue(short events, DWORD timeoutMs) const {
+    const MsgQueueClock::time_point start = MsgQueueClock::now();
+    for (;;) {
+        pollfd fds[2] = {{queueFd_, events, 0}, {closeFd_, POLLIN, 0}};
+        const DWORD left = msgQueueRemaining(timeoutMs, start);
+        const int wait = left == INFINITE ? -1 : static_cast<int>(left > INT_MAX ? INT_MAX : left);
+        const int ready = ::poll(fds, 2, wait);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0 || (fds[1].revents & POLLIN) != 0) {
+            return -1;
+        }
+        if ((fds[0].revents & events) != 0) {
+            return 1;
+        }
+        if (ready == 0 && msgQueueRemaining(timeoutMs, start) == 0) {
+            return 0;
+        }
+    }
+}
+
+bool MsgQueueEnd::wait(DWORD timeoutMs) {
+    return pollQueue(readEnd_ ? POLLIN : POLLOUT, timeoutMs) == 1;
+}
+
+bool MsgQueueEnd::readerPresent() const { return !msgQueueNoneHolds(lockBase_ + ".readers"); }
+
+DWORD MsgQueueEnd::receive(void* buffer, DWORD size, DWORD& got, DWORD timeoutMs, DWORD& flags) {
+    if (!readEnd_) {
+        return ERROR_ACCESS_DENIED;
+    }
+    std::vector<char> message(static_cast<size_t>(queueMessageBytes_));
+    const MsgQueueClock::time_point start = MsgQueueClock::now();
+    for (;;) {
+        unsigned int priority = 0;
+        const ssize_t length =
+            ::mq_receive(queueFd_, message.data(), message.size(), &priority);
+        if (length >= 0) {
+            if (static_cast<size_t>(length) > size) {
+                return ERROR_INSUFFICIENT_BUFFER;
+            }
+            if (length > 0) {
+                std::memcpy(buffer, message.data(), static_cast<size_t>(length));
+            }
+            got = static_cast<DWORD>(length);
+            flags = priority > 0 ? MSGQUEUE_MSGALERT : 0;
+            return ERROR_SUCCESS;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN) {
+            return ERROR_GEN_FAILURE;
+        }
+        const DWORD left = msgQueueRemaining(timeoutMs, start);
+        if (left == 0) {
+            return ERROR_TIMEOUT;
+        }
+        const int ready = pollQueue(POLLIN, left);
+        if (ready < 0) {
+            return ERROR_INVALID_HANDLE;
+        }
+        if (ready == 0) {
+            return ERROR_TIMEOUT;
+        }
+    }
+}
+
+DWORD MsgQueueEnd::send(const void* bytes, DWORD size, DWORD timeoutMs, DWORD flags) {
+    if (readEnd_) {
+        return ERROR_ACCESS_DENIED;
+    }
+    if (size > maxMessageBytes_ || static_cast<long>(size) > queueMessageBytes_) {
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    if (!readerPresent()) {
+        return ERROR_PIPE_NOT_CONNECTED;
+    }
+    const unsigned int priority = (flags & MSGQUEUE_MSGALERT) != 0 ? 1 : 0;
+    const MsgQueueClock::time_point start = MsgQueueClock::now();
+    for (;;) {
+        if (::mq_send(queueFd_, static_cast<const char*>(bytes), size, priority) == 0) {
+            return ERROR_SUCCESS;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EMSGSIZE) {
+            return ERROR_INSUFFICIENT_BUFFER;
+        }
+        if (errno != EAGAIN) {
+            return ERROR_GEN_FAILURE;
+        }
+        const DWORD left = msgQueueRemaining(timeoutMs, start);
+        if (left == 0) {
+            return ERROR_TIMEOUT;
+        }
+        const int ready = pollQueue(POLLOUT, left);
+        if (ready < 0) {
+            return ERROR_INVALID_HANDLE;
+        }
+        if (ready == 0) {
+            return ERROR_TIMEOUT;
+        }
+    }
+}
+
+}  // namespace kelvor

@@ -1,0 +1,176 @@
+#include <msgqueue.h>
+#include <tlhelp32.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDeviceFolder.h"
+
+namespace kelvor {
+namespace {
+
+// A started process's start-up under the sanitizers may take a while on a loaded machine.
+constexpr int kHelperBoundMs = 10000;
+
+// Small queues where the size does not matter: the user's bytes of queues are few.
+HANDLE openEnd(const char16_t* name, bool read, DWORD maxBytes = 8192, DWORD depth = 2) {
+    MSGQUEUEOPTIONS options{sizeof(MSGQUEUEOPTIONS), MSGQUEUE_ALLOW_BROKEN, depth, maxBytes,
+                            read ? TRUE : FALSE};
+    return CreateMsgQueue(name, &options);
+}
+
+// The last error of a write, or ERROR_SUCCESS when it was written.
+DWORD writeError(HANDLE writer, std::vector<char> bytes) {
+    return WriteMsgQueue(writer, bytes.data(), static_cast<DWORD>(bytes.size()), 0, 0)
+               ? ERROR_SUCCESS
+               : GetLastError();
+}
+
+// The last error of a read that does not wait.
+DWORD readNowError(HANDLE reader) {
+    char buffer[16];
+    DWORD got = 0;
+    DWORD flags = 0;
+    return ReadMsgQueue(reader, buffer, sizeof(buffer), &got, 0, &flags) ? ERROR_SUCCESS
+                                                                          : GetLastError();
+}
+
+// The processes of the device's snapshot by id.
+std::map<DWORD, std::u16string> snapshotNames() {
+    std::map<DWORD, std::u16string> names;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        names[entry.th32ProcessID] = entry.szExeFile;
+    }
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(CloseToolhelp32Snapshot(snapshot));
+    return names;
+}
+
+class MsgQueueTest : public ::testing::Test {
+protected:
+    TempDeviceFolder device_;
+};
+
+TEST_F(MsgQueueTest, AMessageOfTheMaximumSizeIsReadWholeAndALargerOneIsRefused) {
+    const HANDLE reader = openEnd(u"Sized", true);
+    const HANDLE writer = openEnd(u"Sized", false);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(writer, nullptr);
+
+    std::vector<char> message(8192);
+    for (size_t i = 0; i < message.size(); ++i) {
+        message[i] = static_cast<char>(i * 7);
+    }
+    ASSERT_TRUE(WriteMsgQueue(writer, message.data(), 8192, 2000, MSGQUEUE_MSGALERT));
+    ASSERT_EQ(WaitForSingleObject(reader, 2000), WAIT_OBJECT_0);
+    std::vector<char> buffer(16384);
+    DWORD got = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(ReadMsgQueue(reader, buffer.data(), 16384, &got, 0, &flags));
+    EXPECT_EQ(got, 8192u);
+    EXPECT_EQ(flags, MSGQUEUE_MSGALERT);
+    EXPECT_TRUE(std::equal(message.begin(), message.end(), buffer.begin()));
+
+    EXPECT_EQ(writeError(writer, std::vector<char>(8193, 'x')), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(readNowError(reader), ERROR_TIMEOUT);
+    // A message larger than the reader's buffer is not cut to fit.
+    ASSERT_EQ(writeError(writer, std::vector<char>(17, 'y')), ERROR_SUCCESS);
+    EXPECT_EQ(readNowError(reader), ERROR_INSUFFICIENT_BUFFER);
+
+    EXPECT_TRUE(CloseMsgQueue(writer));
+    EXPECT_TRUE(CloseMsgQueue(reader));
+    EXPECT_FALSE(CloseMsgQueue(reader));
+}
+
+TEST_F(MsgQueueTest, AWriteWithoutAReaderFailsAndNoLaterReaderFindsAnOldMessage) {
+    const HANDLE writer = openEnd(u"Lonely", false);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writeError(writer, {'a', 'b'}), ERROR_PIPE_NOT_CONNECTED);
+
+    const HANDLE reader = openEnd(u"Lonely", true);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(readNowError(reader), ERROR_TIMEOUT);
+    // A message nobody read goes with the last end.
+    ASSERT_EQ(writeError(writer, {'c'}), ERROR_SUCCESS);
+    EXPECT_TRUE(CloseMsgQueue(reader));
+    EXPECT_TRUE(CloseMsgQueue(writer));
+    const HANDLE later = openEnd(u"Lonely", true);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(readNowError(later), ERROR_TIMEOUT);
+    EXPECT_TRUE(CloseMsgQueue(later));
+}
+
+TEST_F(MsgQueueTest, ClosingTheReaderEndsItsWaitAtOnce) {
+    const HANDLE reader = openEnd(u"Waiting", true);
+    ASSERT_NE(reader, nullptr);
+    std::promise<DWORD> result;
+    std::future<DWORD> waited = result.get_future();
+    std::thread waiter([&] { result.set_value(WaitForSingleObject(reader, INFINITE)); });
+    EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    EXPECT_TRUE(CloseMsgQueue(reader));
+    const bool ended = waited.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(ended);
+    if (ended) {
+        EXPECT_EQ(waited.get(), WAIT_FAILED);
+    }
+    waiter.join();
+}
+
+TEST_F(MsgQueueTest, TwoDeviceFoldersNeverShareAQueue) {
+    const HANDLE reader = openEnd(u"Shared name", true);
+    ASSERT_NE(reader, nullptr);
+    HANDLE otherWriter = nullptr;
+    {
+        TempDeviceFolder other;
+        otherWriter = openEnd(u"Shared name", false);
+        ASSERT_NE(otherWriter, nullptr);
+        EXPECT_EQ(writeError(otherWriter, {'x'}), ERROR_PIPE_NOT_CONNECTED);
+        EXPECT_TRUE(CloseMsgQueue(otherWriter));
+    }
+    ::setenv("KELVOR_DEVICE", device_.path().c_str(), 1);
+    EXPECT_EQ(readNowError(reader), ERROR_TIMEOUT);
+    EXPECT_TRUE(CloseMsgQueue(reader));
+}
+
+TEST_F(MsgQueueTest, AReaderInAnotherProcessGetsTheMessageUntilItIsKilled) {
+    const HANDLE writer = openEnd(u"Across", false);
+    ASSERT_NE(writer, nullptr);
+    ChildProcess helper({KELVOR_WINDOW_HELPER, "queue-reader", "Across"}, {},
+                        device_.path() + "/helper.out");
+    ASSERT_TRUE(helper.waitForOutput("ready\n", kHelperBoundMs)) << helper.output();
+
+    const std::string text = "to the other side";
+    ASSERT_TRUE(WriteMsgQueue(writer, const_cast<char*>(text.data()),
+                              static_cast<DWORD>(text.size()), 2000, 0));
+    EXPECT_TRUE(helper.waitForOutput("got 17 to the other side\n", kHelperBoundMs))
+        << helper.output();
+    // The process snapshot lists both processes of the device by their executables.
+    EXPECT_EQ(snapshotNames(), (std::map<DWORD, std::u16string>{
+                                   {static_cast<DWORD>(::getpid()), u"platform_winapi_tests.exe"},
+                                   {static_cast<DWORD>(helper.pid()), u"winapi_window_helper.exe"}}));
+
+    helper.kill();
+    EXPECT_EQ(snapshotNames().count(static_cast<DWORD>(helper.pid())), 0u);
+    EXPECT_EQ(writeError(writer, {'x'}), ERROR_PIPE_NOT_CONNECTED);
+    EXPECT_TRUE(CloseMsgQueue(writer));
+}
+
+}  // namespace
+}  // namespace kelvor
