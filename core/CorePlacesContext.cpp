@@ -40,6 +40,8 @@ String CorePlacesContext::defaultRegion() const {
     return core_.configuration().text(kItemDefaultRegion);
 }
 
+int32_t CorePlacesContext::cdeckFormByte() const { return core_.settings().cdeckFormByte(); }
+
 bool CorePlacesContext::storedPositionAllowed() const {
     return core_.settings().value(kTagStoredPosition) != 0;
 }

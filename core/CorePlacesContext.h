@@ -39,6 +39,7 @@ public:
     int32_t singleCountryMode() const override { return kSingleCountryMode; }
     int32_t postalCodeSetting() const override { return kPostalCode; }
     bool storedPositionAllowed() const override;
+    int32_t cdeckFormByte() const override;
     bool hasServerParam(int32_t id) const override;
     String serverParam(int32_t id) const override;
     void countryGroups(StringList& out) const override;

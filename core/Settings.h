@@ -183,6 +183,10 @@ public:
     void setPositionCommandFlag(bool on) { positionCommandFlag_ = on ? 1 : 0; }
     bool dayColours() const { return dayColours_ != 0; }
     void setDayColours(bool on) { dayColours_ = on ? 1 : 0; }
+    // The byte that every server-driven form carries to the server; kept in memory only, 0
+    // until something sets it.
+    int32_t cdeckFormByte() const { return cdeckFormByte_; }
+    void setCdeckFormByte(int32_t value) { cdeckFormByte_ = static_cast<uint8_t>(value); }
 
 private:
     void clearRegistration();
@@ -219,6 +223,7 @@ private:
     uint8_t identityRequestFlag_ = 0;
     uint8_t positionCommandFlag_ = 0;
     uint8_t dayColours_ = 1;
+    uint8_t cdeckFormByte_ = 0;
     uint8_t dirty_ = 0;
 };
 

@@ -36,6 +36,8 @@ public:
     virtual int32_t postalCodeSetting() const = 0;
     // The user lets searches use the stored position when no fix is at hand.
     virtual bool storedPositionAllowed() const = 0;
+    // The settings' byte that every server-driven form carries (0..255).
+    virtual int32_t cdeckFormByte() const = 0;
 
     // The server parameters of the session.
     virtual bool hasServerParam(int32_t id) const = 0;

@@ -20,6 +20,7 @@ public:
     int32_t singleCountry = 0;
     int32_t postalCode = kPostalCodeText;
     bool storedPosition = true;
+    int32_t formByte = 0;
     std::map<int32_t, String> params;
     // The groups in table order, each with its countries.
     std::vector<std::pair<String, std::vector<CountryInfo>>> groups;
@@ -35,6 +36,7 @@ public:
     int32_t singleCountryMode() const override { return singleCountry; }
     int32_t postalCodeSetting() const override { return postalCode; }
     bool storedPositionAllowed() const override { return storedPosition; }
+    int32_t cdeckFormByte() const override { return formByte; }
     bool hasServerParam(int32_t id) const override { return params.count(id) != 0; }
     String serverParam(int32_t id) const override;
     void countryGroups(StringList& out) const override;
