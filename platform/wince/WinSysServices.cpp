@@ -19,6 +19,7 @@
 #include "platform/TextBox.h"
 #include "platform/posix/RelativePath.h"
 #include "platform/wince/AccessPointConfig.h"
+#include "platform/wince/InitiatorQueue.h"
 #include "platform/wince/ProvisioningDocument.h"
 #include "platform/wince/WinApplication.h"
 #include "platform/wince/WinFile.h"
@@ -83,7 +84,10 @@ WinSysServices::WinSysServices(WinApplication& application)
 }
 
 // The session and the connection manager library go with the program's services.
-WinSysServices::~WinSysServices() { WinNetworkSession::instance().teardown(); }
+WinSysServices::~WinSysServices() {
+    initiator_.reset();
+    WinNetworkSession::instance().teardown();
+}
 
 const std::u16string& WinSysServices::programDirectory() {
     static const std::u16string directory = [] {
@@ -360,8 +364,10 @@ void WinSysServices::SetKeyInputMode(int32_t mode) {
 }
 
 void WinSysServices::StartContactRequestListener(NavigationRequestListener& listener) {
-    (void)listener;
-    notAvailable("StartContactRequestListener");
+    if (initiator_ == nullptr) {
+        initiator_ = std::make_unique<InitiatorQueue>(application_);
+    }
+    initiator_->start(listener);
 }
 
 void WinSysServices::RecreateBackBuffer(int32_t width, int32_t height) {

@@ -20,6 +20,7 @@ namespace kelvor {
 
 class AccessPointConfig;
 class ImageCatalog;
+class InitiatorQueue;
 class Log;
 class WinApplication;
 class WinGraphics;
@@ -161,6 +162,8 @@ private:
     std::unique_ptr<ImageCatalog> catalog_;
     SharedRecord sharedRecord_{};
     std::set<std::string> reported_;
+    // The reader of the Contacts extension's requests, made on first use.
+    std::unique_ptr<InitiatorQueue> initiator_;
 };
 
 }  // namespace kelvor

@@ -304,9 +304,11 @@ DWORD MsgQueueEnd::send(const void* bytes, DWORD size, DWORD timeoutMs, DWORD fl
         return ERROR_PIPE_NOT_CONNECTED;
     }
     const unsigned int priority = (flags & MSGQUEUE_MSGALERT) != 0 ? 1 : 0;
+    // An empty message may come without a buffer; the system wants one all the same.
+    const char* const data = size == 0 ? "" : static_cast<const char*>(bytes);
     const MsgQueueClock::time_point start = MsgQueueClock::now();
     for (;;) {
-        if (::mq_send(queueFd_, static_cast<const char*>(bytes), size, priority) == 0) {
+        if (::mq_send(queueFd_, data, size, priority) == 0) {
             return ERROR_SUCCESS;
         }
         if (errno == EINTR) {

@@ -1,0 +1,214 @@
+// The reader of the Contacts extension's requests on a running window application: requests
+// written to the queue reach the listener under the global lock, and stopping never waits for
+// the reader.
+#include "platform/wince/InitiatorQueue.h"
+
+#include <msgqueue.h>
+
+#include "platform/wince/WinApplication.h"
+#include "tests/platform_wince/AppFixture.h"
+#include "tests/platform_wince/TimerProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kelvor {
+namespace {
+
+constexpr auto kBound = std::chrono::seconds(5);
+
+class RecordingRequests final : public NavigationRequestListener {
+public:
+    void onNavigationRequest(const Fields& fields) override {
+        // Held by the reader: another thread cannot take it now.
+        const bool locked =
+            !std::async(std::launch::async, [] {
+                 const bool taken = WinApplication::globalLock().try_lock();
+                 if (taken) {
+                     WinApplication::globalLock().unlock();
+                 }
+                 return taken;
+             }).get();
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(fields);
+        underGlobalLock_ = underGlobalLock_ && locked;
+    }
+
+    // Waits up to the bound for the count-th request.
+    bool waitFor(size_t count) {
+        const auto until = std::chrono::steady_clock::now() + kBound;
+        while (size() < count && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return size() >= count;
+    }
+    size_t size() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_.size();
+    }
+    Fields at(size_t index) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_.at(index);
+    }
+    bool underGlobalLock() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return underGlobalLock_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Fields> requests_;
+    bool underGlobalLock_ = true;
+};
+
+// Writes one message to the request queue, as the Contacts extension does.
+bool writeRequest(const std::vector<uint8_t>& bytes) {
+    MSGQUEUEOPTIONS options{sizeof(MSGQUEUEOPTIONS), MSGQUEUE_ALLOW_BROKEN, 0, 8192, FALSE};
+    const HANDLE writer = CreateMsgQueue(InitiatorQueue::kQueueName, &options);
+    if (writer == nullptr) {
+        return false;
+    }
+    std::vector<uint8_t> copy = bytes;
+    const bool written = WriteMsgQueue(writer, copy.data(), static_cast<DWORD>(copy.size()), 2000,
+                                       MSGQUEUE_MSGALERT) != FALSE;
+    (void)CloseMsgQueue(writer);
+    return written;
+}
+
+std::vector<uint8_t> bytesOf(const std::u16string& text) {
+    std::vector<uint8_t> bytes;
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<uint8_t>(unit & 0xff));
+        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+bool readersEnd() {
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (InitiatorQueue::runningReaders() > 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return InitiatorQueue::runningReaders() == 0;
+}
+
+class InitiatorQueueTest : public AppFixture {
+protected:
+    void TearDown() override {
+        AppFixture::TearDown();
+        EXPECT_TRUE(readersEnd());
+    }
+
+    std::string deviceLog() const {
+        std::ifstream file(device_.path() + "/log.txt");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    RecordingRequests requests_;
+};
+
+TEST_F(InitiatorQueueTest, TheListenerGetsTheFieldsUnderTheGlobalLockAndTheLoopIsWoken) {
+    {
+        std::lock_guard<GlobalLock> lock(WinApplication::globalLock());
+        app_->services()->StartContactRequestListener(requests_);
+        KillTimer(window_, WinApplication::kTimerId);
+    }
+    ASSERT_TRUE(writeRequest(bytesOf(u"VERSION=1.0|ACTION=NAVIGATE|CITY=Paris|STREET=Main|")));
+    ASSERT_TRUE(requests_.waitFor(1));
+
+    const NavigationRequestListener::Fields fields = requests_.at(0);
+    NavigationRequestListener::Fields expected;
+    expected[NavigationRequestListener::kVersion] = String(u"1.0");
+    expected[NavigationRequestListener::kAction] = String(u"NAVIGATE");
+    expected[NavigationRequestListener::kCity] = String(u"Paris");
+    expected[NavigationRequestListener::kStreet] = String(u"Main");
+    EXPECT_EQ(fields, expected);
+    EXPECT_TRUE(requests_.underGlobalLock());
+    EXPECT_EQ(standInTimerPeriod(window_, WinApplication::kTimerId),
+              WinApplication::kShortestDelayMs);
+    EXPECT_NE(deviceLog().find("window activated"), std::string::npos) << deviceLog();
+}
+
+TEST_F(InitiatorQueueTest, MessagesOfAnyLengthAreReadAsTheirWholeUnits) {
+    std::vector<uint8_t> odd = bytesOf(u"CITY=Rome|");
+    odd.push_back('S');
+    const std::vector<uint8_t> cut = bytesOf(u"CITY=Oslo|STREET=Gate");
+    std::vector<uint8_t> noise(8192);
+    for (size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<uint8_t>(i * 131 + 7);
+    }
+    // The slots a request does not name stay null.
+    const struct {
+        std::vector<uint8_t> bytes;
+        bool checked;
+        String city;
+    } cases[] = {
+        {odd, true, String(u"Rome")},  // the odd byte is no unit
+        {{}, true, String()},          // an empty message is an empty request
+        {cut, true, String(u"Oslo")},  // a last field that no bar closes is ignored
+        {noise, false, String()},
+    };
+    app_->services()->StartContactRequestListener(requests_);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_TRUE(writeRequest(cases[i].bytes)) << i;
+        ASSERT_TRUE(requests_.waitFor(i + 1)) << i;
+        const NavigationRequestListener::Fields fields = requests_.at(i);
+        if (cases[i].checked) {
+            EXPECT_EQ(fields[NavigationRequestListener::kCity], cases[i].city) << i;
+            EXPECT_EQ(fields[NavigationRequestListener::kStreet], String()) << i;
+        }
+    }
+}
+
+TEST_F(InitiatorQueueTest, AMessageWithoutAListenerIsReadAndDropped) {
+    InitiatorQueue reader(*app_);
+    ASSERT_TRUE(reader.startQueue());
+    ASSERT_TRUE(writeRequest(bytesOf(u"CITY=Dropped|")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    reader.start(requests_);
+    ASSERT_TRUE(writeRequest(bytesOf(u"CITY=Taken|")));
+    ASSERT_TRUE(requests_.waitFor(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_.at(0)[NavigationRequestListener::kCity], String(u"Taken"));
+}
+
+TEST_F(InitiatorQueueTest, StoppingWhileTheReaderWaitsEndsIt) {
+    InitiatorQueue reader(*app_);
+    reader.start(requests_);
+    EXPECT_EQ(InitiatorQueue::runningReaders(), 1);
+    reader.stop();
+    EXPECT_TRUE(readersEnd());
+    // Started again, it reads again.
+    reader.start(requests_);
+    ASSERT_TRUE(writeRequest(bytesOf(u"CITY=Again|")));
+    EXPECT_TRUE(requests_.waitFor(1));
+}
+
+TEST_F(InitiatorQueueTest, StoppingUnderTheGlobalLockReturnsAtOnceAndTheRequestGoesNowhere) {
+    auto reader = std::make_unique<InitiatorQueue>(*app_);
+    reader->start(requests_);
+    {
+        std::lock_guard<GlobalLock> lock(WinApplication::globalLock());
+        ASSERT_TRUE(writeRequest(bytesOf(u"CITY=Late|")));
+        // The reader has the message and waits for the lock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Would never return if stopping waited for the reader, which waits for this lock.
+        reader.reset();
+    }
+    EXPECT_TRUE(readersEnd());
+    EXPECT_EQ(requests_.size(), 0u);
+}
+
+}  // namespace
+}  // namespace kelvor
