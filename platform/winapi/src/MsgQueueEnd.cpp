@@ -207,11 +207,13 @@ MsgQueueEnd::~MsgQueueEnd() {
         if (readerLock_ >= 0) {
             ::close(readerLock_);
         }
+        // This end's own lock turns exclusive only when no other end holds one. Asked through
+        // the lock it holds, so that the answer stands even when the device folder has gone.
         if (holderLock_ >= 0) {
+            if (::flock(holderLock_, LOCK_EX | LOCK_NB) == 0) {
+                (void)::mq_unlink(queueName_.c_str());
+            }
             ::close(holderLock_);
-        }
-        if (msgQueueNoneHolds(lockBase_ + ".holders")) {
-            (void)::mq_unlink(queueName_.c_str());
         }
     }
     if (closeFd_ >= 0) {
