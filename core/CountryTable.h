@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/CountryEntry.h"
-#include "core/ResourceLoader.h"
+#include "core/api/ResourceLoader.h"
 #include "foundation/String.h"
 #include "foundation/StringList.h"
 #include "foundation/Vector.h"

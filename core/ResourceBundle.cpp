@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cdeck/CdeckResources.h"
 #include "core/CountryTable.h"
 #include "core/api/NavigatorCore.h"
 #include "platform/SysServices.h"
@@ -13,8 +14,10 @@ ResourceBundle::Makers ResourceBundle::Makers::program() {
     makers.countries = [](NavigatorCore& core) -> std::unique_ptr<ResourceLoader> {
         return std::make_unique<CountryTable>(core.sysServices(), core.sysServices());
     };
-    // The point-of-interest categories and the screen resources put their makers here as
-    // their classes land.
+    makers.cdeckResources = [](NavigatorCore& core) -> std::unique_ptr<ResourceLoader> {
+        return std::make_unique<CdeckResources>(core.sysServices(), core.sysServices());
+    };
+    // The point-of-interest categories put their maker here as their class lands.
     return makers;
 }
 

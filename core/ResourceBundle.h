@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/ResourceLoader.h"
+#include "core/api/ResourceLoader.h"
 
 namespace kelvor {
 

@@ -1,6 +1,8 @@
 #include "core/ResourceBundle.h"
 
 #include "core/CountryTable.h"
+#include "core/api/CdeckResourceSource.h"
+#include "foundation/ByteStream.h"
 #include "tests/support/ui/FakeCore.h"
 
 #include <gtest/gtest.h>
@@ -84,8 +86,20 @@ TEST(ResourceBundleTest, TheProgramsCountryTableReadsItsPackThroughTheCore) {
     EXPECT_TRUE(bundle.loadCountries());
     CountryEntry germany;
     EXPECT_TRUE(bundle.countries()->findEntryByName(String("Germany"), germany));
-    // The other two loaders have no class yet.
+    // The point-of-interest categories have no class yet.
     EXPECT_FALSE(bundle.loadAll());
+}
+
+TEST(ResourceBundleTest, TheProgramsScreenResourcesReadTheirFolder) {
+    FakeCore core;
+    ResourceBundle bundle(core);
+    core.services.files().put(String("res/cdeck/main.xml"), std::string("<screen/>"));
+    EXPECT_TRUE(bundle.loadCdeckResources());
+    auto* source = dynamic_cast<CdeckResourceSource*>(bundle.cdeckResources());
+    ASSERT_NE(source, nullptr);
+    const std::unique_ptr<ByteStream> document = source->openStream(String("main.xml"));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->available(), 9);
 }
 
 }  // namespace
