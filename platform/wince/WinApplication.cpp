@@ -12,6 +12,7 @@
 #include "platform/TextBox.h"
 #include "platform/wince/WinDeviceServices.h"
 #include "platform/wince/WinSysServices.h"
+#include "platform/wince/WinTextBox.h"
 #include "ui/SysCanvas.h"
 
 #include <cstdio>
@@ -24,10 +25,16 @@ namespace {
 // code of the last key-down the box saw.
 HINSTANCE processInstance = nullptr;
 WinApplication* application = nullptr;
-std::unique_ptr<TextBox> hiddenTextBox;
+std::unique_ptr<WinTextBox> hiddenTextBox;
 char lastKeyDown = 0;
 
 constexpr LPARAM kRepeatBit = LPARAM(1) << 30;
+
+// The hidden box's procedure: what it does not take goes to the EDIT class's own procedure.
+LRESULT CALLBACK hiddenBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return WinApplication::hiddenBoxProc(window, message, wParam, lParam,
+                                         WinTextBox::editProcedure());
+}
 
 }  // namespace
 
@@ -43,7 +50,7 @@ WinApplication::~WinApplication() {
     std::unique_ptr<NavigatorCore> core;
     std::unique_ptr<WinSysServices> services;
     std::unique_ptr<DeviceServices> device;
-    std::unique_ptr<TextBox> box;
+    std::unique_ptr<WinTextBox> box;
     {
         // Out of reach first: a platform thread that reports from now on finds no application
         // and no core, and drops its report.
@@ -56,6 +63,9 @@ WinApplication::~WinApplication() {
         canvas_ = nullptr;
         services = std::move(services_);
         device = std::move(deviceServices_);
+        if (services != nullptr) {
+            services->SetHiddenTextBox(nullptr);
+        }
         box = std::move(hiddenTextBox);
     }
     // Deleted outside the lock: a core that waits for its threads must not hold what they wait
@@ -151,14 +161,16 @@ bool WinApplication::init(HINSTANCE instance, int show) {
     scheduleTimer();
     UpdateWindow(window_);
 
-    // The hidden key-input box, when the platform makes text boxes: without one, keys reach
-    // the main window, whose procedure translates them the same way.
-    std::unique_ptr<TextBox> box = services_->CreateTextBox();
+    // The hidden key-input box: every key and character reaches the program through it. Without
+    // one, keys reach the main window, whose procedure translates them the same way.
+    std::lock_guard<GlobalLock> lock(globalLock());
+    std::unique_ptr<WinTextBox> box = services_->CreateWinTextBox();
     if (box != nullptr) {
-        std::lock_guard<GlobalLock> lock(globalLock());
         hiddenTextBox = std::move(box);
         hiddenTextBox->setBounds(-100, -100, 10, 10);
+        hiddenTextBox->setWindowProc(&hiddenBoxWindowProc);
         hiddenTextBox->setFocused(true);
+        services_->SetHiddenTextBox(hiddenTextBox.get());
     }
     return true;
 }
@@ -413,6 +425,16 @@ LRESULT WinApplication::handle(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_KEYUP:
             handleKey(message, wParam, lParam);
             return 1;
+        case WM_CTLCOLOREDIT: {
+            // The field's own colours, for a text box of this program; the default otherwise.
+            const auto control = reinterpret_cast<HWND>(lParam);
+            auto* const box =
+                reinterpret_cast<WinTextBox*>(GetWindowLongPtrW(control, GWLP_USERDATA));
+            if (box == nullptr) {
+                return DefWindowProcW(window, message, wParam, lParam);
+            }
+            return reinterpret_cast<LRESULT>(box->onCtlColor(reinterpret_cast<HDC>(wParam)));
+        }
         case WM_TIMER:
         case kWakeMessage:
             scheduleTimer();

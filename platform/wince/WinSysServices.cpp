@@ -28,6 +28,7 @@
 #include "platform/wince/WinHttpRequest.h"
 #include "platform/wince/WinImage.h"
 #include "platform/wince/WinMediaPlayer.h"
+#include "platform/wince/WinTextBox.h"
 #include "platform/wince/WinNetworkSession.h"
 #include "ui/CanvasBar.h"
 #include "ui/SysCanvas.h"
@@ -305,9 +306,11 @@ std::unique_ptr<SoundPlayer> WinSysServices::GetMediaPlayer() {
                                             core->segmentClipSource());
 }
 
-std::unique_ptr<TextBox> WinSysServices::CreateTextBox() {
-    notAvailable("CreateTextBox");
-    return nullptr;
+std::unique_ptr<TextBox> WinSysServices::CreateTextBox() { return CreateWinTextBox(); }
+
+std::unique_ptr<WinTextBox> WinSysServices::CreateWinTextBox() {
+    auto box = std::make_unique<WinTextBox>(application_);
+    return box->window() != nullptr ? std::move(box) : nullptr;
 }
 
 std::unique_ptr<File> WinSysServices::CreateFile() { return std::make_unique<WinFile>(); }
@@ -359,8 +362,13 @@ void WinSysServices::StartListenInbox(const String& marker, InboxListener& liste
 }
 
 void WinSysServices::SetKeyInputMode(int32_t mode) {
-    (void)mode;
-    notAvailable("SetKeyInputMode");
+    if (hiddenTextBox_ == nullptr) {
+        return;
+    }
+    hiddenTextBox_->setInputMode(mode, 0);
+    // Losing and taking the focus again tells the input method the new mode.
+    hiddenTextBox_->setFocused(false);
+    hiddenTextBox_->setFocused(true);
 }
 
 void WinSysServices::StartContactRequestListener(NavigationRequestListener& listener) {

@@ -24,6 +24,7 @@ class InitiatorQueue;
 class Log;
 class WinApplication;
 class WinGraphics;
+class WinTextBox;
 
 class WinSysServices final : public SysServices {
 public:
@@ -125,6 +126,8 @@ public:
     // Media, text boxes, files.
     std::unique_ptr<SoundPlayer> GetMediaPlayer() override;
     std::unique_ptr<TextBox> CreateTextBox() override;
+    // A text box of the main window; null when its window cannot be made.
+    std::unique_ptr<WinTextBox> CreateWinTextBox();
     std::unique_ptr<File> CreateFile() override;
     bool DeleteFile(const String& path) override;
     bool RenameFile(const String& from, const String& to) override;
@@ -140,6 +143,8 @@ public:
     void RecreateBackBuffer(int32_t width, int32_t height);
     void SetLogger(Log* logger) { logger_ = logger; }
     String GetEmptyText() { return String(u""); }
+    // The application's hidden key-input box, which SetKeyInputMode sets; null for none.
+    void SetHiddenTextBox(TextBox* box) { hiddenTextBox_ = box; }
 
     // The whole file at the relative path, decoded; null when the name is empty, the file
     // cannot be read or does not decode.
@@ -164,6 +169,7 @@ private:
     std::set<std::string> reported_;
     // The reader of the Contacts extension's requests, made on first use.
     std::unique_ptr<InitiatorQueue> initiator_;
+    TextBox* hiddenTextBox_ = nullptr;
 };
 
 }  // namespace kelvor

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include "platform/winapi/png/PngFile.h"
+#include "platform/winapi/src/DrawnTextLog.h"
+#include "platform/winapi/src/Screenshots.h"
 #include "platform/winapi/src/WindowInput.h"
 #include "tests/platform_winapi/MessageRecorder.h"
 #include "tests/support/TempDeviceFolder.h"
@@ -7,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -196,6 +200,109 @@ TEST_F(EditControlTest, PaintingAsksTheParentForItsColours) {
     EXPECT_EQ(asked[0].window, top_);
     EXPECT_EQ(reinterpret_cast<HWND>(asked[0].lParam), edit);
     EXPECT_NE(asked[0].wParam, 0u);
+}
+
+// A parent that paints itself black and gives its fields blue text on yellow, opaque.
+LRESULT blackParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    static const HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(window, &paint);
+        RECT all{};
+        GetClientRect(window, &all);
+        FillRect(dc, &all, black);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    if (message == WM_CTLCOLOREDIT) {
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, RGB(0, 0, 255));
+        SetBkColor(dc, RGB(255, 255, 0));
+        SetBkMode(dc, OPAQUE);
+        return reinterpret_cast<LRESULT>(yellow);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(EditControlTest, AVisibleFieldShowsOverItsParentWithItsSelectionAndCaret) {
+    constexpr uint16_t kBlack = 0x0000;
+    constexpr uint16_t kYellow = 0xFFE0;
+    constexpr uint16_t kBlue = 0x001F;
+    MessageRecorder::instance().answer = &blackParent;
+    const RECT field{20, 30, 160, 50};
+    const HWND edit = CreateWindowExW(0, u"EDIT", u"Field", kFieldStyle | WS_VISIBLE, field.left,
+                                      field.top, field.right - field.left,
+                                      field.bottom - field.top, top_, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const uint64_t mark = DrawnTextLog::newest();
+    const std::string path = device_.path() + "/field.png";
+    int32_t width = 0;
+    // The parent paints over everything, the field is painted again on top; the shot's pixels.
+    auto shoot = [&]() {
+        MessageRecorder::pump();
+        InvalidateRect(top_, nullptr, TRUE);
+        UpdateWindow(top_);
+        MessageRecorder::pump();
+        std::vector<uint16_t> pixels;
+        int32_t height = 0;
+        EXPECT_TRUE(Screenshots::write(top_, path));
+        EXPECT_TRUE(readPng(path, pixels, width, height));
+        return pixels;
+    };
+    auto at = [&](const std::vector<uint16_t>& pixels, LONG x, LONG y) {
+        return pixels[static_cast<size_t>(y * width + x)];
+    };
+    // Pure blue pixels in the columns [from, to) of the field.
+    auto blueIn = [&](const std::vector<uint16_t>& pixels, LONG from, LONG to) {
+        int count = 0;
+        for (LONG y = field.top; y < field.bottom; ++y) {
+            for (LONG x = from; x < to; ++x) count += at(pixels, x, y) == kBlue ? 1 : 0;
+        }
+        return count;
+    };
+    SIZE text{};
+    const HDC dc = GetDC(edit);
+    ASSERT_TRUE(GetTextExtentExPointW(dc, u"Field", 5, 0, nullptr, nullptr, &text));
+    ReleaseDC(edit, dc);
+    const LONG textEnd = field.left + 1 + text.cx;
+    ASSERT_LT(textEnd + 4, field.right);
+
+    const std::vector<uint16_t> plain = shoot();
+    ASSERT_EQ(plain.size(), static_cast<size_t>(width) * 320u);
+    EXPECT_EQ(at(plain, field.left - 2, field.top + 5), kBlack);
+    EXPECT_EQ(at(plain, field.right - 2, field.bottom - 2), kYellow);
+    EXPECT_GT(blueIn(plain, field.left, textEnd), 0) << "the text is not drawn";
+    bool logged = false;
+    for (const DrawnText& drawn : DrawnTextLog::since(mark)) logged |= drawn.text == "Field";
+    EXPECT_TRUE(logged);
+
+    // The selection swaps the colours: its cells are blue.
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    const std::vector<uint16_t> selected = shoot();
+    EXPECT_GT(blueIn(selected, field.left, textEnd), 3 * blueIn(plain, field.left, textEnd));
+
+    // The focused field shows its caret after the text; an unfocused one does not.
+    SendMessageW(edit, EM_SETSEL, 5, 5);
+    EXPECT_EQ(blueIn(shoot(), textEnd, textEnd + 1), 0);
+    SetFocus(edit);
+    EXPECT_GT(blueIn(shoot(), textEnd, textEnd + 1), 5);
+    DestroyWindow(edit);
+}
+
+TEST_F(EditControlTest, ARightAlignedFieldEndsItsTextAtTheRightEdge) {
+    MessageRecorder::instance().answer = &blackParent;
+    const HWND edit = CreateWindowExW(0, u"EDIT", u"abc", kFieldStyle | ES_RIGHT | WS_VISIBLE, 0,
+                                      0, 100, 20, top_, nullptr, nullptr, nullptr);
+    const uint64_t mark = DrawnTextLog::newest();
+    UpdateWindow(edit);
+    MessageRecorder::pump();
+    const std::vector<DrawnText> drawn = DrawnTextLog::since(mark);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().text, "abc");
+    EXPECT_GT(drawn.back().position.x, 50);
+    EXPECT_LE(drawn.back().ink.right, 100);
+    DestroyWindow(edit);
 }
 
 }  // namespace

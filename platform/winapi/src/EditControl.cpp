@@ -155,7 +155,88 @@ public:
         (void)InvalidateRect(window_, nullptr, TRUE);
     }
 
+    // The field as the user sees it: the parent's brush (WM_CTLCOLOREDIT, else the class
+    // background) under the text in the context's colours, line by line, the selection in
+    // inverted colours and the caret while the field has the focus.
+    void paint(HDC dc) {
+        RECT client{};
+        (void)GetClientRect(window_, &client);
+        HBRUSH brush = nullptr;
+        if (const HWND parent = GetParent(window_)) {
+            brush = reinterpret_cast<HBRUSH>(SendMessageW(
+                parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                reinterpret_cast<LPARAM>(window_)));
+        }
+        if (brush == nullptr) {
+            brush = WindowManager::instance().classBackground(window_);
+        }
+        if (brush == nullptr) {
+            brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        }
+        (void)FillRect(dc, &client, brush);
+        if (edit_.font != nullptr) {
+            (void)SelectObject(dc, edit_.font);
+        }
+        TEXTMETRICW metrics{};
+        (void)GetTextMetricsW(dc, &metrics);
+        const LONG lineHeight = metrics.tmHeight > 0 ? metrics.tmHeight : 1;
+        const std::vector<size_t> starts = lineStarts(text_);
+        const bool focused = GetFocus() == window_;
+        for (size_t line = 0; line < starts.size(); ++line) {
+            const LONG top = static_cast<LONG>(line) * lineHeight;
+            if (top >= client.bottom) {
+                break;
+            }
+            paintLine(dc, client, starts[line], lineEnd(text_, starts, line), top, lineHeight,
+                      focused);
+        }
+    }
+
 private:
+    LONG widthOf(HDC dc, size_t from, size_t to) const {
+        SIZE size{};
+        if (to <= from ||
+            !GetTextExtentExPointW(dc, text_.c_str() + from, static_cast<int>(to - from), 0,
+                                   nullptr, nullptr, &size)) {
+            return 0;
+        }
+        return size.cx;
+    }
+
+    // One line in up to three runs (before, inside and after the selection), so that the
+    // selected run swaps the text and background colours.
+    void paintLine(HDC dc, const RECT& client, size_t from, size_t to, LONG top, LONG height,
+                   bool focused) {
+        constexpr LONG kMargin = 1;
+        const LONG width = widthOf(dc, from, to);
+        const LONG left = (style_ & ES_RIGHT) != 0 ? client.right - kMargin - width : kMargin;
+        const COLORREF ink = GetTextColor(dc);
+        const COLORREF paper = GetBkColor(dc);
+        const size_t selectedFrom = std::clamp(start(), from, to);
+        const size_t selectedTo = std::clamp(end(), from, to);
+        const size_t cuts[] = {from, selectedFrom, selectedTo, to};
+        for (int run = 0; run < 3; ++run) {
+            if (cuts[run + 1] <= cuts[run]) {
+                continue;
+            }
+            const bool selected = run == 1;
+            (void)SetTextColor(dc, selected ? paper : ink);
+            (void)SetBkColor(dc, selected ? ink : paper);
+            (void)ExtTextOutW(dc, left + widthOf(dc, from, cuts[run]), top, 0, nullptr,
+                              text_.c_str() + cuts[run], static_cast<UINT>(cuts[run + 1] - cuts[run]),
+                              nullptr);
+        }
+        (void)SetTextColor(dc, ink);
+        (void)SetBkColor(dc, paper);
+        if (focused && start() == end() && edit_.caret >= from && edit_.caret <= to) {
+            const LONG x = left + widthOf(dc, from, edit_.caret);
+            const RECT caret{x, top, x + 1, top + height};
+            const HBRUSH caretBrush = CreateSolidBrush(ink);
+            (void)FillRect(dc, &caret, caretBrush);
+            (void)DeleteObject(caretBrush);
+        }
+    }
+
     void store() {
         (void)WindowManager::instance().setText(window_, text_);
         (void)InvalidateRect(window_, nullptr, TRUE);
@@ -291,13 +372,10 @@ LRESULT CALLBACK EditControl::procedure(HWND window, UINT message, WPARAM wParam
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
-            // The parent picks the colours; the text is drawn once the drawing layer is there.
             PAINTSTRUCT paint;
             const HDC dc = BeginPaint(window, &paint);
-            if (const HWND parent = GetParent(window)) {
-                (void)SendMessageW(parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
-                                   reinterpret_cast<LPARAM>(window));
-            }
+            Editing editing(window, *edit);
+            editing.paint(dc);
             (void)EndPaint(window, &paint);
             return 0;
         }

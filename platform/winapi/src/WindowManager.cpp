@@ -398,6 +398,8 @@ BOOL WindowManager::setPosition(HWND window, int x, int y, int cx, int cy, UINT 
             return FALSE;
         }
         const RECT before = found->rect;
+        // A hidden window shows nothing where it was or goes: moving it repaints nothing.
+        const bool wasVisible = visibleLocked(*found);
         RECT after = before;
         if ((flags & SWP_NOMOVE) == 0) {
             after.left = x;
@@ -420,7 +422,7 @@ BOOL WindowManager::setPosition(HWND window, int x, int y, int cx, int cy, UINT 
         } else if ((flags & SWP_HIDEWINDOW) != 0) {
             found->visible = false;
         }
-        if ((flags & SWP_NOREDRAW) == 0 &&
+        if ((flags & SWP_NOREDRAW) == 0 && (wasVisible || visibleLocked(*found)) &&
             (resized || after.left != before.left || after.top != before.top)) {
             invalidateLocked(*found, nullptr, true);
             if (const auto parent = findLocked(found->parent)) {
@@ -1128,6 +1130,20 @@ void WindowManager::frameChanged(HWND window) {
     }
     X11Display::windowChanged(top);
     Screenshots::frameChanged(top);
+}
+
+void WindowManager::drawnOver(HWND window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = findLocked(window);
+    if (found == nullptr) {
+        return;
+    }
+    for (const HWND child : found->children) {
+        const auto each = findLocked(child);
+        if (each != nullptr && !each->destroying && visibleLocked(*each)) {
+            invalidateLocked(*each, nullptr, true);
+        }
+    }
 }
 
 void WindowManager::topLevelChanged(HWND window) {

@@ -92,6 +92,9 @@ public:
     HDC getDC(HWND window);
     // The drawing of a window device context is done: its top-level window's frame is shown.
     void frameChanged(HWND window);
+    // A window's drawing is done and may have covered its children, which share its pixels:
+    // its visible children are painted again.
+    void drawnOver(HWND window);
 
     // ---- Input ----
     // The window that gets a stylus event at (x, y) of the top-level window's client area, and

@@ -30,7 +30,9 @@ WCHAR characterOf(UINT key, bool shift) {
         return static_cast<WCHAR>(shift ? key : key - 'A' + 'a');
     }
     if (key >= '0' && key <= '9') {
-        return static_cast<WCHAR>(key);
+        // The symbols over the digits of the keyboard's top row.
+        static constexpr char16_t kShifted[] = u")!@#$%^&*(";
+        return static_cast<WCHAR>(shift ? kShifted[key - '0'] : key);
     }
     if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) {
         return static_cast<WCHAR>('0' + (key - VK_NUMPAD0));
@@ -352,6 +354,7 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
         (void)kelvor::DeviceContext::remove(lpPaint->hdc);
     }
     WindowManager::instance().frameChanged(hWnd);
+    WindowManager::instance().drawnOver(hWnd);
     return TRUE;
 }
 
@@ -363,6 +366,7 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
     }
     if (hWnd != nullptr) {
         WindowManager::instance().frameChanged(hWnd);
+        WindowManager::instance().drawnOver(hWnd);
     }
     return 1;
 }
