@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <limits.h>
+#include <mqueue.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <future>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/winapi/src/MsgQueueEnd.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDeviceFolder.h"
 
@@ -170,6 +175,44 @@ TEST_F(MsgQueueTest, AReaderInAnotherProcessGetsTheMessageUntilItIsKilled) {
     EXPECT_EQ(snapshotNames().count(static_cast<DWORD>(helper.pid())), 0u);
     EXPECT_EQ(writeError(writer, {'x'}), ERROR_PIPE_NOT_CONNECTED);
     EXPECT_TRUE(CloseMsgQueue(writer));
+}
+
+// Whether the POSIX queue behind the named queue of the device folder exists.
+bool posixQueueExists(const std::string& device, const char16_t* name) {
+    char resolved[PATH_MAX];
+    const std::string folder = ::realpath(device.c_str(), resolved) != nullptr ? resolved : device;
+    const mqd_t queue = ::mq_open(MsgQueueEnd::posixName(folder, name).c_str(), O_RDONLY);
+    if (queue < 0) {
+        return false;
+    }
+    ::mq_close(queue);
+    return true;
+}
+
+TEST_F(MsgQueueTest, QueuesOfKilledProcessesGoWithTheNextOpenOfAnyQueue) {
+    // One in a device folder that is removed, one in a folder that stays.
+    auto gone = std::make_unique<TempDeviceFolder>();
+    char resolved[PATH_MAX];
+    ASSERT_NE(::realpath(gone->path().c_str(), resolved), nullptr);
+    const std::string goneFolder = resolved;
+    ChildProcess first({KELVOR_WINDOW_HELPER, "queue-reader", "Abandoned"}, {},
+                       device_.path() + "/first.out");
+    ChildProcess second({KELVOR_WINDOW_HELPER, "queue-reader", "Abandoned"},
+                        {"KELVOR_DEVICE=" + device_.path()}, device_.path() + "/second.out");
+    ASSERT_TRUE(first.waitForOutput("ready\n", kHelperBoundMs)) << first.output();
+    ASSERT_TRUE(second.waitForOutput("ready\n", kHelperBoundMs)) << second.output();
+    first.kill();
+    second.kill();
+    gone.reset();
+    ASSERT_TRUE(posixQueueExists(goneFolder, u"Abandoned"));
+    ASSERT_TRUE(posixQueueExists(device_.path(), u"Abandoned"));
+
+    ::setenv("KELVOR_DEVICE", device_.path().c_str(), 1);
+    const HANDLE other = openEnd(u"Other", true);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(posixQueueExists(goneFolder, u"Abandoned"));
+    EXPECT_FALSE(posixQueueExists(device_.path(), u"Abandoned"));
+    EXPECT_TRUE(CloseMsgQueue(other));
 }
 
 }  // namespace

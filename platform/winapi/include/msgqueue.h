@@ -4,7 +4,8 @@
 // two device folders never share one. Which ends are open is kept beside it in the device folder
 // ("msgqueues/"), as locks that die with their process: a write while no read end is open fails
 // with ERROR_PIPE_NOT_CONNECTED and leaves nothing, and the last end to close removes the queue,
-// so a later reader never finds an old message. A queue that cannot be made (the user's limit
+// so a later reader never finds an old message. A queue whose ends all died without closing is
+// removed by the next CreateMsgQueue of the user. A queue that cannot be made (the user's limit
 // of queued bytes, RLIMIT_MSGQUEUE, allows some ten queues of 10 x 8192 bytes) fails with a line
 // on the standard error output.
 

@@ -3,6 +3,7 @@
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/WideText.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <mqueue.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -127,6 +129,59 @@ DWORD msgQueueRemaining(DWORD timeoutMs, MsgQueueClock::time_point start) {
                                                       : timeoutMs - static_cast<DWORD>(spent);
 }
 
+// Every queue made is listed in the user's folder of queues (one file per queue, named after it
+// and holding its lock files' base), so that a queue whose ends all died without closing (a
+// killed process) is removed by the next open of any queue, even after its device folder went:
+// a queue counts against the user's few bytes of queues until it is removed.
+std::string msgQueueListFolder() {
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string base = temporary != nullptr && temporary[0] != '\0' ? temporary : "/tmp";
+    return base + "/kelvor-msgqueues-" + std::to_string(::getuid());
+}
+
+void msgQueueList(const std::string& queueName, const std::string& lockBase) {
+    const std::string folder = msgQueueListFolder();
+    ::mkdir(folder.c_str(), 0700);
+    std::ofstream(folder + queueName, std::ios::binary | std::ios::trunc) << lockBase;
+}
+
+void msgQueueUnlist(const std::string& queueName) {
+    ::unlink((msgQueueListFolder() + queueName).c_str());
+}
+
+// Removes the listed queues that no end holds any more.
+void msgQueueSweep() {
+    const std::string folder = msgQueueListFolder();
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (std::strncmp(entry->d_name, "kelvor-q-", 9) == 0) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(directory);
+    for (const std::string& name : names) {
+        std::ifstream file(folder + "/" + name, std::ios::binary);
+        std::string lockBase;
+        if (!std::getline(file, lockBase) || lockBase.empty()) {
+            continue;
+        }
+        const std::string holders = lockBase + ".holders";
+        bool abandoned = ::access(holders.c_str(), F_OK) != 0 && errno == ENOENT;
+        if (!abandoned) {
+            MsgQueueGuard guard(lockBase + ".guard");
+            abandoned = msgQueueNoneHolds(holders);
+        }
+        if (abandoned) {
+            (void)::mq_unlink(("/" + name).c_str());
+            msgQueueUnlist("/" + name);
+        }
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<MsgQueueEnd> MsgQueueEnd::open(const std::u16string& name,
@@ -146,8 +201,7 @@ std::shared_ptr<MsgQueueEnd> MsgQueueEnd::open(const std::u16string& name,
     ::mkdir(folder.c_str(), 0755);
 
     std::shared_ptr<MsgQueueEnd> end(new MsgQueueEnd());
-    end->queueName_ = "/kelvor-q-" + msgQueueHex(msgQueueHash(device)) + "-" +
-                      msgQueueHex(msgQueueHash(utf8));
+    end->queueName_ = posixName(device, name);
     end->lockBase_ = folder + "/" + msgQueueHex(msgQueueHash(utf8));
     end->readEnd_ = options.bReadAccess != FALSE;
     end->maxMessageBytes_ = options.cbMaxMessage;
@@ -157,6 +211,8 @@ std::shared_ptr<MsgQueueEnd> MsgQueueEnd::open(const std::u16string& name,
         return nullptr;
     }
 
+    // Before this queue's guard is taken: the sweep takes each listed queue's guard in turn.
+    msgQueueSweep();
     MsgQueueGuard guard(end->lockBase_ + ".guard");
     // With no end open, a queue of that name was left by a process that died: its messages
     // belong to no one now.
@@ -194,8 +250,14 @@ std::shared_ptr<MsgQueueEnd> MsgQueueEnd::open(const std::u16string& name,
         return nullptr;
     }
     end->queueMessageBytes_ = actual.mq_msgsize;
+    msgQueueList(end->queueName_, end->lockBase_);
     error = ERROR_SUCCESS;
     return end;
+}
+
+std::string MsgQueueEnd::posixName(const std::string& deviceFolder, const std::u16string& name) {
+    return "/kelvor-q-" + msgQueueHex(msgQueueHash(deviceFolder)) + "-" +
+           msgQueueHex(msgQueueHash(utf8Of(name)));
 }
 
 MsgQueueEnd::~MsgQueueEnd() {
@@ -212,6 +274,7 @@ MsgQueueEnd::~MsgQueueEnd() {
         if (holderLock_ >= 0) {
             if (::flock(holderLock_, LOCK_EX | LOCK_NB) == 0) {
                 (void)::mq_unlink(queueName_.c_str());
+                msgQueueUnlist(queueName_);
             }
             ::close(holderLock_);
         }

@@ -26,6 +26,10 @@ public:
     static std::shared_ptr<MsgQueueEnd> open(const std::u16string& name,
                                              const MSGQUEUEOPTIONS& options, DWORD& error);
 
+    // The POSIX queue behind the named queue of the device folder (a full path, as realpath
+    // gives it).
+    static std::string posixName(const std::string& deviceFolder, const std::u16string& name);
+
     // A read end until a message waits, a write end until there is room; false on time-out or
     // once the end is closed.
     bool wait(DWORD timeoutMs) override;
