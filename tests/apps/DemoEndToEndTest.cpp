@@ -4,10 +4,6 @@
 // stand-in's recording switches on. What the user saw and heard is read from the recordings.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,8 +17,8 @@
 #include <vector>
 
 #include "platform/winapi/png/PngFile.h"
+#include "tests/support/ChildProcess.h"
 
-extern char** environ;
 
 namespace kelvor {
 namespace {
@@ -49,63 +45,7 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// A child process with its output in a file; killed when the object goes.
-class Child {
-public:
-    Child(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-          const std::string& outputFile) {
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> envp;
-        for (std::string& entry : env) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() {
-        if (pid_ > 0 && !ended_) {
-            ::kill(pid_, SIGKILL);
-            (void)wait(kToolLimitMs);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    // Waits up to limitMs for the end; true (with the exit code) when it ended by itself.
-    bool wait(int limitMs) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        while (pid_ > 0 && !ended_) {
-            int status = 0;
-            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-            if (done == pid_) {
-                ended_ = true;
-                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                break;
-            }
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return ended_;
-    }
-    int exitCode() const { return exitCode_; }
-
-private:
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    int exitCode_ = -1;
-};
+using Child = ChildProcess;
 
 // Runs a tool to its end; its output, or "" with ok false.
 std::string runTool(const std::vector<std::string>& args, const fs::path& output, bool& ok) {
