@@ -19,6 +19,14 @@ constexpr ItemType itemType(int32_t item) { return customizationItemType(item); 
 // Texts of the configuration are never null: an empty stored string is an empty text.
 String nonNull(const String& text) { return text.isNull() ? String(u"") : text; }
 
+// The colour table's built-in values; entries 2, 22, 23 and 24 are plain values, not colours.
+constexpr int32_t kDefaultColours[CustomizationDefaults::kColourCount] = {
+    0x445054, 0xFFFFFF, 2,        0xFFFFFF, 0xD6E0E3, 0x2B3B41, 0x2B3B41, 0x2B3B41,
+    0xB4BCBF, 0x445054, 0x445054, 0xD3DADC, 0xFFB924, 0xFFB924, 0x9E0B0E, 0x2B3B41,
+    0xFFFFFF, 0xFFB924, 0x2B3B41, 0x445054, 0xFFFFFF, 0x445054, 0,        1,
+    8,        0xFFFFFF, 0xD6E0E3, 0x445054, 0x2B3B41,
+};
+
 }  // namespace
 
 CustomizationDefaults::CustomizationDefaults() {
@@ -55,14 +63,8 @@ CustomizationDefaults::CustomizationDefaults() {
         }
     }
 
-    static constexpr int32_t kColours[kColourCount] = {
-        0x445054, 0xFFFFFF, 2,        0xFFFFFF, 0xD6E0E3, 0x2B3B41, 0x2B3B41, 0x2B3B41,
-        0xB4BCBF, 0x445054, 0x445054, 0xD3DADC, 0xFFB924, 0xFFB924, 0x9E0B0E, 0x2B3B41,
-        0xFFFFFF, 0xFFB924, 0x2B3B41, 0x445054, 0xFFFFFF, 0x445054, 0,        1,
-        8,        0xFFFFFF, 0xD6E0E3, 0x445054, 0x2B3B41,
-    };
     for (int32_t i = 0; i < kColourCount; ++i) {
-        colours_[i] = kColours[i];
+        colours_[i] = kDefaultColours[i];
     }
 }
 
@@ -121,6 +123,10 @@ const StringList& CustomizationDefaults::list(int32_t item) const {
 
 int32_t CustomizationDefaults::colour(int32_t index) const {
     return index >= 0 && index < kColourCount ? colours_[index] : 0;
+}
+
+int32_t CustomizationDefaults::defaultColour(int32_t index) {
+    return index >= 0 && index < kColourCount ? kDefaultColours[index] : 0;
 }
 
 bool CustomizationDefaults::loadCustomization(FileServices& files) {

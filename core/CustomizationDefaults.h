@@ -91,6 +91,8 @@ public:
     const ConnectionRecord& connectionRecord() const { return record_; }
     // Colour-table value index (0xRRGGBB for the colours); 0 outside the table.
     int32_t colour(int32_t index) const;
+    // The built-in value of colour-table entry index, whatever the file set; 0 outside.
+    static int32_t defaultColour(int32_t index);
 
 private:
     static int32_t colourIndexOfItem(int32_t item);

@@ -215,7 +215,7 @@ void NavigatorCoreImpl::init(SysServices& services, int32_t width, int32_t heigh
     imageCache_ = std::make_unique<ImageCache>();
     navSession_ = std::make_unique<NavSession>(services, *this, *this);
     scheduler_ = std::make_unique<Scheduler>(services);
-    uiConfig_ = std::make_unique<CoreUiConfig>(deviceInfo_, *session_, *settings_);
+    uiConfig_ = std::make_unique<CoreUiConfig>(deviceInfo_, *session_, *settings_, *config_);
     canvasWidgets_ = std::make_unique<StandardCanvasWidgets>();
     canvas_ = std::make_unique<SysCanvas>(*this, *canvasWidgets_);
     stack_ = std::make_unique<ScreenStack>(*this);
