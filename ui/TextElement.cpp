@@ -169,7 +169,11 @@ void TextElement::paint(Graphics& graphics, bool highlighted) {
     }
     if (wrapped_.rewind()) {
         graphics.setFont(font_);
-        graphics.setColor(highlighted ? config.colour(UiConfig::Colour::kFocusText) : kTextColour);
+        // On its own fill (the focus colour) the text takes the focus text colour pressed or
+        // not: white on that light fill could not be read. Without a fill the element sits on
+        // the dark bar and keeps white until pressed.
+        graphics.setColor(highlighted || background ? config.colour(UiConfig::Colour::kFocusText)
+                                                    : kTextColour);
         const int32_t line = lineHeight();
         int32_t lineX = areaStart;
         int32_t anchor = Graphics::kLeft | Graphics::kTop;

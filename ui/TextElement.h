@@ -23,7 +23,7 @@ public:
     static constexpr int32_t kDefaultMaxLines = 3;
     // Space around the text and the image.
     static constexpr int32_t kPadding = 6;
-    // The text colour when not highlighted.
+    // The text colour of an element without a background when not highlighted.
     static constexpr int32_t kTextColour = 0xFFFFFF;
 
     // Font 5 of the core, no image, centred text, image at the start. With lines of 1 or

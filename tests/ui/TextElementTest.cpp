@@ -128,17 +128,18 @@ TEST(TextElementTest, PaintsBackgroundImageTextAndFrame) {
         const char* name;
         bool leftToRight;
         bool highlighted;
+        bool background;
         const char* expected;
     } cases[] = {
-        {"left to right", true, false,
+        {"left to right: on its fill in the focus text colour", true, false, true,
          "setColor(0xffb924)\n"
          "fillRect(11,21,58,17)\n"
          "drawImage(10,8,16,26,0)\n"
          "setFont(kind=2,h=12)\n"
-         "setColor(0xffffff)\n"
+         "setColor(0x2b3b41)\n"
          "drawChars(\"ab\",32,23,20)\n"
          "setColor(0x650045)\n"},
-        {"highlighted: pressed in, in the focus text colour", true, true,
+        {"highlighted: pressed in, in the focus text colour", true, true, true,
          "setColor(0xffb924)\n"
          "fillRect(11,21,58,17)\n"
          "drawImage(10,8,17,27,0)\n"
@@ -146,13 +147,19 @@ TEST(TextElementTest, PaintsBackgroundImageTextAndFrame) {
          "setColor(0x2b3b41)\n"
          "drawChars(\"ab\",33,24,20)\n"
          "setColor(0x65004c)\n"},
-        {"right to left: the start is on the right", false, false,
+        {"right to left: the start is on the right", false, false, true,
          "setColor(0xffb924)\n"
          "fillRect(11,21,58,17)\n"
          "drawImage(10,8,54,26,0)\n"
          "setFont(kind=2,h=12)\n"
-         "setColor(0xffffff)\n"
+         "setColor(0x2b3b41)\n"
          "drawChars(\"ab\",48,23,24)\n"
+         "setColor(0x650045)\n"},
+        {"without a fill: white on the ground below", true, false, false,
+         "drawImage(10,8,10,26,0)\n"
+         "setFont(kind=2,h=12)\n"
+         "setColor(0xffffff)\n"
+         "drawChars(\"ab\",20,23,20)\n"
          "setColor(0x650045)\n"},
     };
     for (const auto& c : cases) {
@@ -164,13 +171,14 @@ TEST(TextElementTest, PaintsBackgroundImageTextAndFrame) {
         element.setPosition(10, UiElement::kLeftEdge);
         element.setPosition(20, UiElement::kTopEdge);
         ASSERT_EQ(element.height(), 19);
+        element.setFlag(UiElement::kNoBackground, !c.background);
         RecordingGraphics graphics(80, 50);
         element.paint(graphics, c.highlighted);
         EXPECT_EQ(opsBeforeFrame(graphics), c.expected);
         EXPECT_TRUE(hasFrame(graphics));
-        EXPECT_TRUE(graphics.writePngIfAsked(std::string("TextElementTest_Paints_") +
-                                             (c.leftToRight ? "ltr" : "rtl") +
-                                             (c.highlighted ? "_highlighted" : "")));
+        EXPECT_TRUE(graphics.writePngIfAsked(
+            std::string("TextElementTest_Paints_") + (c.leftToRight ? "ltr" : "rtl") +
+            (c.highlighted ? "_highlighted" : "") + (c.background ? "" : "_nofill")));
     }
 }
 
