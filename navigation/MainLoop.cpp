@@ -151,7 +151,8 @@ GuidanceRenderer* MainLoop::configureRenderer(int32_t width, int32_t height, boo
         }
         renderer_->setManeuvers(picture);
         if (mode == 1) {
-            renderer_->renderMap(&session_.trackerStatus, session_.state == 2 ? 1 : 0);
+            renderer_->renderMap(&session_.trackerStatus,
+                                 guidanceState() == kGuidanceApproaching ? 1 : 0);
         } else if (far_) {
             record_.setKind(NavStateRecord::kKindPlainDriving);
         } else {
@@ -370,13 +371,13 @@ int32_t MainLoop::tick(uint32_t now) {
             record_.clearChanges();
             record_.setPositionLost(false);
             record_.setRouteEnd(false);
-            if (lastStatus_ == kRouteEnd) {
-                arriveAtRouteEnd();
-            }
-            if (onRoute(lastStatus_)) {
+            if (onRoute(lastStatus_) || lastStatus_ == kRouteEnd) {
                 guideOnRoute(record_, status, true, false);
                 if (routeSession_ != nullptr) {
                     routeSession_->remainingDistance(status.remainingDistance);
+                }
+                if (lastStatus_ == kRouteEnd) {
+                    arriveAtRouteEnd();
                 }
             } else if (!guideOffRoute(record_, lastStatus_, status, false, session_.fixCount)) {
                 break;
@@ -394,7 +395,7 @@ int32_t MainLoop::tick(uint32_t now) {
     if (renderer_ && ranGuidance_) {
         if (rendererMode_ == 2) {
             renderer_->updateManeuverMarker(status);
-        } else if (rendererMode_ == 1 && session_.state != 2) {
+        } else if (rendererMode_ == 1 && guidanceState() != kGuidanceApproaching) {
             renderer_->renderMap(&status, 0);
         }
     }
@@ -456,17 +457,35 @@ void MainLoop::tickArrived(int32_t& result) {
 }
 
 void MainLoop::arriveAtRouteEnd() {
-    // The arrival is due from a short way before the end; a vehicle whose fixes stepped over
-    // that stretch has reached the end with the arrival still pending, and arrives now.
+    // The guidance step at the end has fired what is due there, the arrival among it. A
+    // vehicle whose fixes stepped from a stretch whose list held no arrival straight onto the
+    // end arrives all the same: the end of the route is the arrival.
+    if (session_.mainLoopState == kArrived) {
+        return;
+    }
     for (int32_t i = 0; i < current_->used; ++i) {
         ManeuverRecord& entry = current_->entry(i);
-        if (entry.entryKind == ManeuverRecord::kArrival && entry.active != 0) {
+        if (entry.entryKind == ManeuverRecord::kArrival) {
             entry.active = 0;
-            session_.mainLoopState = kArrived;
-            session_.arrivalClock = clock();
-            return;
         }
     }
+    arrive(record_);
+}
+
+void MainLoop::arrive(NavStateRecord& record) {
+    session_.mainLoopState = kArrived;
+    session_.arrivalClock = clock();
+    // The arrival's own text entry may not have been due yet on this fix, and no guidance
+    // step follows the arrival: the text goes up with it.
+    record.setText(texts().getText(RoadLabels::kDestinationText));
+}
+
+int32_t MainLoop::guidanceState() const {
+    const int32_t state = session_.mainLoopState;
+    if (state == kStartingGuidance || state == kGuiding) {
+        return record_.kind();
+    }
+    return NavStateRecord::kKindPlainDriving;
 }
 
 void MainLoop::copyMotion(const TrackerStatus& status) {
@@ -785,9 +804,10 @@ int32_t MainLoop::triggerBoundOf(const ManeuverRecord& entry, int32_t lead) cons
 
 bool MainLoop::isDue(const ManeuverRecord& entry, int32_t remaining) const {
     const int32_t lead = leadOf(entry);
-    const int64_t upper = entry.validFrom == ManeuverRecord::kNoUpperBound
-                              ? static_cast<int64_t>(entry.validFrom)
-                              : static_cast<int64_t>(entry.validFrom) + lead;
+    // The window's start is the junction before this maneuver: a prompt never starts ahead of
+    // it, or at speed the driver hears the next turn before the one in front of him. Only the
+    // window's end moves by the lead, so that the prompt is over where the window closes.
+    const int64_t upper = static_cast<int64_t>(entry.validFrom);
     const int64_t lower = entry.validTo == ManeuverRecord::kNoLowerBound
                               ? static_cast<int64_t>(entry.validTo)
                               : static_cast<int64_t>(entry.validTo) + lead;
@@ -856,8 +876,7 @@ void MainLoop::dispatchAnnouncements(ManeuverList& list, const TrackerStatus& st
                 signFired = true;
                 break;
             case ManeuverRecord::kArrival:
-                session_.mainLoopState = kArrived;
-                session_.arrivalClock = clock();
+                arrive(record);
                 break;
             default:
                 break;

@@ -97,6 +97,11 @@ public:
     static constexpr int32_t kRouteEnd = 5;
     static constexpr int32_t kNoPosition = 6;
 
+    // The guidance state the screens and the map follow: the display record's kind while
+    // guidance starts or runs, else plain driving. While the vehicle approaches the route the
+    // map shows the overview; otherwise it follows the vehicle.
+    static constexpr int32_t kGuidanceApproaching = NavStateRecord::kKindApproachingRoute;
+
     // Texts and sounds.
     static constexpr int32_t kTextNoPosition = 81;
     static constexpr int32_t kTextNoGuidance = 262;
@@ -153,6 +158,8 @@ public:
     void openGuidanceScreen();
     void finishRouteRequest();
     void updateBacklight();
+    // 0..4: the display record's kind while guidance starts or runs, 4 otherwise.
+    int32_t guidanceState() const;
 
     // Listeners.
     int32_t onTimer(int32_t timerId) override;
@@ -220,6 +227,8 @@ private:
     void setDirectionToRoute(NavStateRecord& record, const TrackerStatus& status);
     void copyMotion(const TrackerStatus& status);
     void arriveAtRouteEnd();
+    // The arrival state, with the arrival text shown.
+    void arrive(NavStateRecord& record);
     void tickArrived(int32_t& result);
     bool isTestDrive() const;
     uint32_t clock() const;

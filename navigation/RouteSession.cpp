@@ -518,15 +518,8 @@ void RouteSession::rerouteFromPosition(int32_t positionA, int32_t positionB) {
 }
 
 int32_t RouteSession::guidanceState() const {
-    MainLoop* loop = mainLoop();
-    if (loop == nullptr) {
-        return 4;
-    }
-    const int32_t state = session_.mainLoopState;
-    if (state == MainLoop::kStartingGuidance || state == MainLoop::kGuiding) {
-        return loop->record().kind();
-    }
-    return 4;
+    const MainLoop* loop = mainLoop();
+    return loop != nullptr ? loop->guidanceState() : NavStateRecord::kKindPlainDriving;
 }
 
 void RouteSession::reportDisplayLimits(int32_t a, int32_t b) {

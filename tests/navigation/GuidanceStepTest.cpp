@@ -83,7 +83,7 @@ TEST_F(GuidanceStepTest, SmoothsTheSpeedOnlyOnTheRoute) {
     EXPECT_EQ(loop.smoothedSpeed(), 28);
 }
 
-TEST_F(GuidanceStepTest, AnEntryFiresInsideItsWindowShiftedByThePromptsLead) {
+TEST_F(GuidanceStepTest, AnEntryFiresInsideItsWindowWhoseEndMovesByThePromptsLead) {
     speed20();
     struct Case {
         const char* what;
@@ -102,9 +102,10 @@ TEST_F(GuidanceStepTest, AnEntryFiresInsideItsWindowShiftedByThePromptsLead) {
         {"prompt before it", ManeuverRecord::kVoice, 3000, -1, 861, false},
         {"prompt below its shifted window", ManeuverRecord::kVoice, 3000, -1, 559, false},
         {"prompt at its shifted window's floor", ManeuverRecord::kVoice, 3000, -1, 560, true},
-        // A lead time of 50 s at speed 20 asks from 1000 + 100 on, but the window ends at 1060.
-        {"lead time inside the window", ManeuverRecord::kVoice, 3000, 50000, 1060, true},
-        {"lead time above the window", ManeuverRecord::kVoice, 3000, 50000, 1061, false},
+        // A lead time of 50 s at speed 20 asks from 1000 + 100 on, but the window starts at
+        // 1000 (the junction before), which no lead moves.
+        {"lead time at the window's start", ManeuverRecord::kVoice, 3000, 50000, 1000, true},
+        {"lead time above the window", ManeuverRecord::kVoice, 3000, 50000, 1001, false},
         {"lead time short of the trigger", ManeuverRecord::kVoice, 3000, 1000, 861, false},
     };
     for (const Case& c : cases) {

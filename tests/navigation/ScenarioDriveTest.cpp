@@ -9,6 +9,9 @@
 
 #include "foundation/GeoProjection.h"
 #include "navigation/MainLoop.h"
+#include "navigation/render/CoreRendererServices.h"
+#include "navigation/render/MapRenderer.h"
+#include "navigation/render/Renderer.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/ManeuverRoute.h"
 #include "tests/guidance/RecordingPromptPlayer.h"
@@ -144,6 +147,64 @@ TEST_F(ScenarioDriveTest, OneWildFixCausesNoReroute) {
     drive(fixes);
     EXPECT_EQ(link.count("recalculate(1)"), 0);
     EXPECT_EQ(ticks.back().status, TrackerStatus::kOnRoute);
+}
+
+// The guidance screen's map follows the vehicle: every fix 100 m on renders it again, and in
+// the 3D view it is the view behind the vehicle, not the overview of the route.
+TEST_F(ScenarioDriveTest, TheGuidanceMapFollowsTheVehicle) {
+    CoreRendererServices services(core, 0);
+    settings.view = 1;
+    settings.dimension = 1;
+    guided = std::make_unique<MainLoop>(
+        MainLoop::Parts{core, session, settings, *pack, player.get(), String("enus"),
+                        [&services] { return std::make_unique<Renderer>(services); }});
+    guided->attachRouteSession(&link);
+    guided->prepare();
+    session.mainLoopState = MainLoop::kRouteReceived;
+    // The route session's own state while its route is guided.
+    session.state = 2;
+    const std::vector<GpsFix> fixes = along(kRoutePath, 1000);
+    ASSERT_GT(fixes.size(), 8u);
+    drive({fixes[0], fixes[1]});
+    ASSERT_EQ(session.mainLoopState, MainLoop::kGuiding);
+    auto* renderer = dynamic_cast<Renderer*>(guided->renderer());
+    ASSERT_NE(renderer, nullptr);
+    // Screen 400 lays its map out.
+    ASSERT_EQ(guided->configureRenderer(240, 200, true), renderer);
+    auto* map = dynamic_cast<MapRenderer*>(renderer->view());
+    ASSERT_NE(map, nullptr);
+    for (size_t i = 2; i < 8; ++i) {
+        // The frame asked for is drawn to its end before the next fix.
+        for (int pass = 0; pass < 100 && renderer->isBusy(); ++pass) {
+            (void)core.scheduler().runPass();
+        }
+        const int32_t frames = map->frames();
+        drive({fixes[i]});
+        EXPECT_GT(map->frames(), frames) << "fix " << i;
+        EXPECT_FALSE(map->overview()) << "fix " << i;
+    }
+    // The renderer goes before the services it draws with.
+    guided.reset();
+}
+
+// A fix 30 m before the end, where nothing of the arrival is due yet, and the next one past
+// the end: the arrival is taken on that fix, with its text on the screen.
+TEST_F(ScenarioDriveTest, AnArrivalReachedInOneStepShowsTheArrivalText) {
+    std::vector<GpsFix> fixes = along({{20000, 20000}, {20000, 21200}, {21170, 21200}}, 250);
+    ASSERT_FALSE(fixes.empty());
+    drive(fixes);
+    ASSERT_EQ(session.mainLoopState, MainLoop::kGuiding);
+    ASSERT_NE(test::narrow(session.displayState.peekText()),
+              test::narrow(core.textTable().getText(581)));
+    GpsFix past = fixes.back();
+    GeoProjection p = projection;
+    ASSERT_TRUE(p.toDegrees(21230, 21200));
+    past.longitude = p.first();
+    past.latitude = p.second();
+    drive({past});
+    EXPECT_EQ(session.mainLoopState, MainLoop::kArrived);
+    EXPECT_EQ(test::narrow(session.displayState.peekText()),
+              test::narrow(core.textTable().getText(581)));
 }
 
 TEST_F(ScenarioDriveTest, LeavingTheRouteAsksForOneNewRoute) {
