@@ -25,11 +25,19 @@ bool PromptPlayer::play(std::span<const int32_t> ids) {
     if (playing_) {
         return false;
     }
-    if (ids.empty() || muted_) {
+    // An id below 0 names no clip (a sound the pack does not hold): it is left out, and a
+    // prompt with nothing left is not played.
+    playable_.clear();
+    for (const int32_t id : ids) {
+        if (id >= 0) {
+            playable_.push_back(id);
+        }
+    }
+    if (playable_.empty() || muted_) {
         return true;
     }
     playing_ = true;
-    if (!playClip(ids)) {
+    if (!playClip(playable_)) {
         onPlaybackFailed();
     }
     return true;

@@ -44,8 +44,9 @@ public:
 
     bool isIdle() const override { return !playing_; }
     void setMuted(bool muted) override;
-    // False only while a prompt plays. A prompt that the platform cannot start is reported
-    // through onPlaybackFailed and answers true, leaving the player idle for the next one.
+    // False only while a prompt plays. Ids below 0 are left out, and a prompt without any
+    // other plays nothing. A prompt that the platform cannot start is reported through
+    // onPlaybackFailed and answers true, leaving the player idle for the next one.
     [[nodiscard]] bool play(std::span<const int32_t> ids) override;
     bool isMuted() const override { return muted_; }
     virtual void stop();
@@ -75,6 +76,8 @@ private:
     // Reads the clip file of id into the buffer at total; the bytes added.
     int32_t appendClipFile(int32_t id, int32_t total);
 
+    // The ids of the prompt being started that name a clip.
+    std::vector<int32_t> playable_;
     std::unique_ptr<uint8_t[]> buffer_;
     int32_t capacity_ = 0;
     bool muted_ = false;

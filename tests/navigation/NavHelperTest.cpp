@@ -13,6 +13,7 @@
 #include "navigation/RouteUpdateRequest.h"
 #include "net/codec/RouteAnswers.h"
 #include "tests/guidance/GuidanceTestSupport.h"
+#include "tests/guidance/RecordingPromptPlayer.h"
 #include "tests/navigation/RouteSessionFixture.h"
 
 namespace kelvor {
@@ -184,6 +185,24 @@ TEST_F(NavHelperTest, TheRouteKindPrompt) {
     speaker.replayModePrompt();
     EXPECT_EQ(core.calls, std::vector<std::string>{alone});
     EXPECT_FALSE(speaker.notice(Notice::kModePrompt));
+}
+
+// A sound pack without the route-kind clips: the prompt names no clip, and nothing plays.
+TEST_F(NavHelperTest, ARouteKindPromptOfMissingClipsPlaysNothing) {
+    SoundTable bare{1, nullptr, 250, 28000};
+    ASSERT_LT(bare.clipAt(13), 0);
+    test::RecordingPromptPlayer player(core.services, core.services.fileServices(), bare);
+    core.promptPlayer = &player;
+    NavHelper speaker(
+        NavHelper::Parts{core, session, settings, netConfig, places, core.services, bare});
+    settings.online = true;
+    speaker.announceMode(0);
+    EXPECT_TRUE(player.prompts.empty());
+    EXPECT_TRUE(player.isIdle());
+    // A prompt with one clip of the pack left plays that clip alone.
+    ASSERT_TRUE(player.play(std::vector<int32_t>{-1, 7, -1}));
+    EXPECT_EQ(player.prompts, (std::vector<std::vector<int32_t>>{{7}}));
+    core.promptPlayer = nullptr;
 }
 
 TEST_F(NavHelperTest, OnlyADriversRequestInFlightHoldsBackTheNext) {
