@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "core/NavigatorCoreImpl.h"
+#include "guidance/NavSession.h"
 #include "guidance/SoundTable.h"
+#include "navigation/MainLoop.h"
+#include "navigation/render/MapRenderer.h"
+#include "navigation/render/Renderer.h"
 #include "tests/support/app/AppHarness.h"
 #include "tools/navserver/CityWorld.h"
 #include "ui/SysCanvas.h"
@@ -35,6 +39,8 @@ constexpr int32_t kKeyFaster = '*';
 constexpr int kFasterPresses = 5;
 // How near the route's ends lie to the typed houses.
 constexpr double kEndToleranceM = 30.0;
+// The map is drawn again at least this often along the route (m).
+constexpr int32_t kMapStepM = 100;
 
 // Whether want stands in seen in this order, other entries allowed between them.
 bool inOrder(const std::vector<int32_t>& seen, const std::vector<int32_t>& want) {
@@ -105,6 +111,12 @@ bool firstTurnSide(const std::vector<std::string>& clips, int32_t& side) {
     return false;
 }
 
+// The guidance map of the main loop's renderer, or none while it shows something else.
+const MapRenderer* guidanceMap(MainLoop& loop) {
+    const auto* renderer = dynamic_cast<const Renderer*>(loop.renderer());
+    return renderer != nullptr ? dynamic_cast<const MapRenderer*>(renderer->view()) : nullptr;
+}
+
 // Types an address into the entry screen, from its first box (the city) to its search row.
 void enterAddress(AppHarness& app, const std::string& city, const std::string& street,
                   int32_t number) {
@@ -165,10 +177,45 @@ TEST(MainRoadEndToEnd, TheUsersRoad) {
     ASSERT_TRUE(app.waitForText(kResults, street2, kScreenLimitMs)) << joined(app.screenIds());
     app.key(SysCanvas::kKeySelect);
 
-    // 5-6. The route comes and the test drive runs it at its fastest to the destination.
+    // 5-6. The route comes and the test drive runs it at its fastest to the destination. On
+    // the way the map follows the car: drawn again every 100 m, never the overview. The
+    // arrival shows before the test drive starts the route over.
     ASSERT_TRUE(app.waitForScreen(kGuidance, kScreenLimitMs)) << joined(app.screenIds());
     for (int i = 0; i < kFasterPresses; ++i) app.key(kKeyFaster);
-    ASSERT_TRUE(app.waitForText(kGuidance, "You have arrived", kDriveLimitMs));
+    MainLoop& loop = *app.core().mainLoop();
+    const NavSession& session = *app.core().navSession();
+    struct MapSample {
+        int32_t left;
+        int32_t frames;
+    };
+    std::vector<MapSample> mapSamples;
+    bool overview = false;
+    bool restarted = false;
+    int32_t lastState = session.mainLoopState;
+    ASSERT_TRUE(app.waitUntil(
+        [&] {
+            const MapRenderer* map = guidanceMap(loop);
+            const int32_t left = session.trackerStatus.remainingDistance;
+            if (map != nullptr && session.mainLoopState == MainLoop::kGuiding && left >= 0) {
+                if (mapSamples.empty() || mapSamples.back().left - left >= kMapStepM) {
+                    mapSamples.push_back({left, map->frames()});
+                }
+                overview = overview || map->overview();
+            }
+            restarted = restarted || (lastState == MainLoop::kArrived &&
+                                      session.mainLoopState != MainLoop::kArrived);
+            lastState = session.mainLoopState;
+            return restarted || app.drawnOn(kGuidance, "You have arrived");
+        },
+        kDriveLimitMs));
+    EXPECT_FALSE(restarted) << "the route started over before its arrival was shown";
+    EXPECT_FALSE(overview);
+    ASSERT_GT(mapSamples.size(), 3u);
+    for (size_t i = 1; i < mapSamples.size(); ++i) {
+        EXPECT_GT(mapSamples[i].frames, mapSamples[i - 1].frames)
+            << "the map stood still from " << mapSamples[i - 1].left << " m to "
+            << mapSamples[i].left << " m left";
+    }
 
     // 7. The menu command of the guidance screen (the last of its command menu) goes back to
     // the menu (the route has ended: nothing to confirm); leaving the menu ends the program
@@ -207,19 +254,41 @@ TEST(MainRoadEndToEnd, TheUsersRoad) {
     }
 
     // What the user heard up to the arrival (the test drive goes round again after it): each
-    // turn announced in the route's order, once, and then the arrival.
+    // turn announced in the route's order, once, and then the arrival. Each turn's prompt
+    // starts after the junction before it and before its own, by the route distance left as
+    // the server's turn log gives it for each junction.
     const SoundTable& sounds = *app.core().soundTable();
+    const std::vector<std::vector<int32_t>> prompts = app.prompts();
+    const std::vector<int32_t> promptLeft = app.promptDistances();
+    ASSERT_EQ(prompts.size(), promptLeft.size());
     std::vector<int32_t> sides;
     bool arrived = false;
-    for (const std::vector<int32_t>& prompt : app.prompts()) {
+    for (size_t i = 0; i < prompts.size(); ++i) {
         std::vector<std::string> clips;
-        for (const int32_t id : prompt) clips.push_back(clipName(sounds, id));
+        std::string said;
+        for (const int32_t id : prompts[i]) {
+            clips.push_back(clipName(sounds, id));
+            said += clips.back() + " ";
+        }
         if (clips == std::vector<std::string>{"dest_reached"}) {
             arrived = true;
             break;
         }
         int32_t side = 0;
-        if (firstTurnSide(clips, side)) sides.push_back(side);
+        if (!firstTurnSide(clips, side)) continue;
+        const size_t next = sides.size();
+        sides.push_back(side);
+        if (next >= turns.size()) {
+            ADD_FAILURE() << "\"" << said << "\" after the last turn";
+            continue;
+        }
+        EXPECT_GT(promptLeft[i], turns[next].remainingM)
+            << "\"" << said << "\" for " << turns[next].street;
+        if (next > 0) {
+            EXPECT_LT(promptLeft[i], turns[next - 1].remainingM)
+                << "\"" << said << "\" for " << turns[next].street << " before "
+                << turns[next - 1].street;
+        }
     }
     std::vector<int32_t> wanted;
     for (const NavServer::Turn& turn : turns) wanted.push_back(turn.side);

@@ -10,6 +10,7 @@
 #include "core/NavigatorCoreImpl.h"
 #include "core/Settings.h"
 #include "foundation/Scheduler.h"
+#include "guidance/NavSession.h"
 #include "guidance/PromptPlayer.h"
 #include "guidance/SoundTable.h"
 #include "platform/posix/PosixSysServices.h"
@@ -38,15 +39,19 @@ ServerOptions serverOptions() {
 }
 
 // Plays a prompt for the length of its clips on the real clock, as the media player would, and
-// appends its sound ids to a log that outlives it.
+// appends its sound ids, with the route distance left when it started, to logs that outlive it.
 class LoggingPromptPlayer final : public PromptPlayer {
 public:
     LoggingPromptPlayer(const TimeServices& clock, FileServices& files, SoundTable& sounds,
-                        std::shared_ptr<std::vector<std::vector<int32_t>>> log)
+                        std::shared_ptr<std::vector<std::vector<int32_t>>> log,
+                        std::shared_ptr<std::vector<int32_t>> distances,
+                        std::function<int32_t()> distanceLeft)
         : PromptPlayer(files, sounds, nullptr),
           clock_(clock),
           sounds_(sounds),
-          log_(std::move(log)) {}
+          log_(std::move(log)),
+          distances_(std::move(distances)),
+          distanceLeft_(std::move(distanceLeft)) {}
 
     bool isIdle() const override { return PromptPlayer::isIdle() || finished(); }
     [[nodiscard]] bool play(std::span<const int32_t> ids) override {
@@ -59,6 +64,7 @@ public:
 protected:
     bool playClip(std::span<const int32_t> ids) override {
         log_->emplace_back(ids.begin(), ids.end());
+        distances_->push_back(distanceLeft_());
         started_ = clock_.GetUptimeMillis();
         length_ = 0;
         for (const int32_t id : ids) {
@@ -79,6 +85,8 @@ private:
     const TimeServices& clock_;
     const SoundTable& sounds_;
     std::shared_ptr<std::vector<std::vector<int32_t>>> log_;
+    std::shared_ptr<std::vector<int32_t>> distances_;
+    std::function<int32_t()> distanceLeft_;
     uint32_t started_ = 0;
     int32_t length_ = 0;
 };
@@ -102,7 +110,9 @@ bool drawnText(const std::string& op, std::string& text) {
 }  // namespace
 
 AppHarness::AppHarness()
-    : server_(serverOptions()), prompts_(std::make_shared<std::vector<std::vector<int32_t>>>()) {
+    : server_(serverOptions()),
+      prompts_(std::make_shared<std::vector<std::vector<int32_t>>>()),
+      promptDistances_(std::make_shared<std::vector<int32_t>>()) {
     port_ = server_.start();
     if (port_ <= 0) {
         setupError_ = "the stand-in server cannot listen";
@@ -185,8 +195,11 @@ bool AppHarness::start() {
         if (core_ == nullptr || core_->soundTable() == nullptr) {
             return nullptr;
         }
-        return std::make_unique<LoggingPromptPlayer>(*services_, *services_, *core_->soundTable(),
-                                                     prompts_);
+        return std::make_unique<LoggingPromptPlayer>(
+            *services_, *services_, *core_->soundTable(), prompts_, promptDistances_, [this] {
+                const NavSession* session = core_ != nullptr ? core_->navSession() : nullptr;
+                return session != nullptr ? session->trackerStatus.remainingDistance : -1;
+            });
     };
     // Every screen the stack makes current, also one that gives way within the same pass.
     services_->screenShowing = [this] {
@@ -300,16 +313,20 @@ bool AppHarness::waitForExit(uint32_t timeoutMs) {
 }
 
 bool AppHarness::waitForText(int32_t id, const std::string& part, uint32_t timeoutMs) {
-    return runUntil(
-        [&] {
-            const auto found = texts_.find(id);
-            if (found == texts_.end()) return false;
-            for (const std::string& text : found->second) {
-                if (text.find(part) != std::string::npos) return true;
-            }
-            return false;
-        },
-        timeoutMs);
+    return runUntil([&] { return drawnOn(id, part); }, timeoutMs);
+}
+
+bool AppHarness::waitUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
+    return runUntil(done, timeoutMs);
+}
+
+bool AppHarness::drawnOn(int32_t id, const std::string& part) const {
+    const auto found = texts_.find(id);
+    if (found == texts_.end()) return false;
+    for (const std::string& text : found->second) {
+        if (text.find(part) != std::string::npos) return true;
+    }
+    return false;
 }
 
 void AppHarness::noteScreen(int32_t id) {

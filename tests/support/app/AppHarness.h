@@ -78,6 +78,14 @@ public:
     std::vector<std::string> textsOn(int32_t id) const;
     // The sound ids of every prompt played, in order.
     std::vector<std::vector<int32_t>> prompts() const;
+    // For each prompt of prompts(), the route distance left (m) by the route tracker's status
+    // when it started to play.
+    std::vector<int32_t> promptDistances() const { return *promptDistances_; }
+    // Whether a text holding part has been drawn while screen id was current.
+    bool drawnOn(int32_t id, const std::string& part) const;
+    // Runs the program until done, asked after every pass under the global lock, is true
+    // (true) or timeoutMs of real time passed.
+    [[nodiscard]] bool waitUntil(const std::function<bool()>& done, uint32_t timeoutMs);
     std::vector<std::string> requestLog() const { return server_.requestLog(); }
     std::vector<std::vector<NavServer::Turn>> routeTurns() const { return server_.routeTurns(); }
     NavServer& server() { return server_; }
@@ -111,6 +119,7 @@ private:
     GlobalLock lock_;
     // Every prompt played, kept apart from the player, which the core owns.
     std::shared_ptr<std::vector<std::vector<int32_t>>> prompts_;
+    std::shared_ptr<std::vector<int32_t>> promptDistances_;
     std::vector<int32_t> screenIds_;
     std::map<int32_t, std::vector<std::string>> texts_;
     std::map<int32_t, std::set<std::string>> seenTexts_;
