@@ -126,9 +126,11 @@ NavigatorCoreImpl::NavigatorCoreImpl(DeviceServices& device, ComponentFactories 
       audit_(std::make_unique<AuditRecord>()) {}
 
 NavigatorCoreImpl::~NavigatorCoreImpl() {
-    if (navSession_ != nullptr && navSession_->state != 0) {
+    // A guided route or a planned one that is still active ends here: a guided route's audit
+    // is saved and its route session stopped.
+    if (navSession_ != nullptr &&
+        (navSession_->guidanceActive != 0 || navSession_->routePlanActive != 0)) {
         endRoute(1);
-        navSession_->state = 0;
     }
     if (stack_ != nullptr) {
         // A locked stack keeps its top through every pop: nothing stays modal at shutdown.

@@ -106,6 +106,7 @@ void RouteSession::ensureHelper() {
 }
 
 void RouteSession::stopNavigation(int32_t, int32_t) {
+    session_.guidanceActive = 0;
     endRoute();
     if (helper_) {
         helper_->reset();
@@ -346,6 +347,7 @@ void RouteSession::cancelRoute(int32_t, int32_t firstRouteReset) {
     }
     session_.pendingPositions.clear();
     session_.state = 0;
+    session_.guidanceActive = 0;
     if (helper_) {
         helper_->reset();
     }
@@ -646,6 +648,9 @@ void RouteSession::replayModePrompt() {
 }
 
 void RouteSession::guidanceStarts(NavSession& session) {
+    // A guided route is active from here until it is stopped: leaving it (another navigation,
+    // the menu, the program's end) asks first and saves its audit.
+    session.guidanceActive = 1;
     ensureHelper();
     helper_->guidanceStarts(session);
 }

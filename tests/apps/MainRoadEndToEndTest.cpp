@@ -218,12 +218,16 @@ TEST(MainRoadEndToEnd, TheUsersRoad) {
     }
 
     // 7. The menu command of the guidance screen (the last of its command menu) goes back to
-    // the menu (the route has ended: nothing to confirm); leaving the menu ends the program
-    // once confirmed.
+    // the menu once the user has agreed to end the route, which the test drive keeps going;
+    // leaving the menu ends the program once confirmed.
     ASSERT_TRUE(app.openMenu(kScreenLimitMs));
     app.key(SysCanvas::kKeyUp);
     app.key(SysCanvas::kKeySelect);
+    ASSERT_TRUE(app.waitForText(kChoiceScreen, "A route is active", kScreenLimitMs))
+        << joined(app.screenIds());
+    app.key(SysCanvas::kKeyLeftSoft);
     ASSERT_TRUE(app.waitForScreen(kMenu, kScreenLimitMs)) << joined(app.screenIds());
+    EXPECT_EQ(session.guidanceActive, 0);
     app.key(SysCanvas::kKeyRightSoft);
     ASSERT_TRUE(app.waitForText(kChoiceScreen, "Do you want to exit", kScreenLimitMs));
     app.key(SysCanvas::kKeyLeftSoft);

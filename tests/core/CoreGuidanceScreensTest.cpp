@@ -1,5 +1,7 @@
 // The guidance panel screens 400 and 401 on the real core: the second start-up phase builds
-// them once over the route session, and their view commands switch between them.
+// them once over the route session, and their view commands switch between them. A route the
+// route session guides is active for the core: it asks before replacing it and ends it at
+// shutdown.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +16,13 @@
 #include "core/NavigatorCoreImpl.h"
 #include "core/ResourceBundle.h"
 #include "foundation/Scheduler.h"
+#include "foundation/TextTable.h"
+#include "guidance/NavSession.h"
+#include "navigation/MainLoop.h"
 #include "navigation/RouteSession.h"
+#include "net/AuditData.h"
+#include "platform/NavigationRequestListener.h"
+#include "screens/DialogModel.h"
 #include "screens/GuidancePanelScreen.h"
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
@@ -88,6 +96,29 @@ TEST_F(CoreGuidanceScreensTest, TheViewCommandsSwitchBetweenTheTwoScreens) {
     choose(GuidancePanelScreen::kCellView);
     EXPECT_EQ(core->currentScreenId(), 400);
     EXPECT_EQ(core->screenStack()->count(), depth);
+}
+
+// The route session marks its route active when guidance starts: a navigation request asks
+// the route question (text 65) first, and the program's end saves the route's audit.
+TEST_F(CoreGuidanceScreensTest, AGuidedRouteIsAskedAboutAndAuditedAtTheEnd) {
+    auto* route = dynamic_cast<RouteSession*>(core->registry()->findHandler(400));
+    ASSERT_NE(route, nullptr);
+    NavSession& session = *core->navSession();
+    session.state = 2;
+    session.mainLoopState = MainLoop::kGuiding;
+    route->guidanceStarts(session);
+    core->showScreen(panel(400));
+    ASSERT_EQ(core->currentScreenId(), 400);
+
+    core->onNavigationRequest(NavigationRequestListener::Fields{});
+    EXPECT_EQ(core->currentScreenId(), 4);
+    const auto* model = dynamic_cast<const DialogModel*>(core->registry()->commonScreenHandler());
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->messageText().equals(core->textTable().getText(65)));
+
+    EXPECT_FALSE(services.files().contains(String(AuditData::kRouteFile)));
+    core.reset();
+    EXPECT_TRUE(services.files().contains(String(AuditData::kRouteFile)));
 }
 
 }  // namespace

@@ -517,7 +517,7 @@ TEST_F(CoreExitTest, StackLetsGoOfScreensBeforeTheRegistryDeletesThem) {
     core->showScreen(core->createComponent(100, nullptr));
     core->showScreen(core->createComponent(400, nullptr));
     core->showScreen(core->createComponent(5, nullptr));
-    core->navSession()->state = 1;
+    core->navSession()->guidanceActive = 1;
     core.reset();
     // Every screen saw an empty stack as it went (a freed screen on the stack would have been
     // read by the sanitizer).
