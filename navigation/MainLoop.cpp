@@ -505,6 +505,8 @@ void MainLoop::startGuidance(uint32_t now) {
     session_.idHistory.clear();
     wasOnRoute_ = false;
     rerouteRequested_ = false;
+    // The reroutes counted while the last route was never reached are that route's.
+    reroutes_ = 0;
     arrivalShown_ = false;
     lastPieceId_ = 0;
     clearManeuverList(*current_);

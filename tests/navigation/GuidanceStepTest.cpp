@@ -357,6 +357,22 @@ TEST_F(OffRouteTest, NeverOnTheRouteAtMostFiveReroutesAreAsked) {
     EXPECT_EQ(link.count("recalculate(1)"), 5);
 }
 
+TEST_F(OffRouteTest, ANewRouteIsReroutedWhateverTheLastOneAskedFor) {
+    uint32_t now = 100000;
+    const auto offFor = [&](int32_t ticks) {
+        for (int32_t k = 0; k < ticks; ++k) {
+            now += 31000;
+            core.services.setUptime(now);
+            (void)off(MainLoop::kOffRoute);
+        }
+    };
+    offFor(60);
+    ASSERT_EQ(link.count("recalculate(1)"), 5);
+    loop.startGuidance(now);
+    offFor(7);
+    EXPECT_EQ(link.count("recalculate(1)"), 6);
+}
+
 TEST_F(OffRouteTest, AnUnansweredRerouteIsAskedAgainAfterThirtySeconds) {
     // On the route once, then off it.
     loop.guideOnRoute(loop.record(), statusAt(5000), false, false);
