@@ -1,5 +1,8 @@
 #include "navigation/RouteSession.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <span>
 
 #include "core/api/NavigatorCore.h"
@@ -765,7 +768,11 @@ void RouteSession::takeParameters(const GuidanceRouteRequest& request, ByteStrea
         core_.log().warn("RouteSession: route parameters cut short");
         return;
     }
-    settings_.setReportPeriodMs(std::max(seconds, kMinUpdateSeconds) * 1000);
+    // The server's seconds may be any 32-bit value: in milliseconds they are capped to what
+    // the period holds rather than wrapped to a period of almost nothing.
+    const int64_t periodMs = static_cast<int64_t>(std::max(seconds, kMinUpdateSeconds)) * 1000;
+    settings_.setReportPeriodMs(
+        static_cast<int32_t>(std::min<int64_t>(periodMs, std::numeric_limits<int32_t>::max())));
     uint8_t unused = 0;
     (void)stream.readByte(unused);
     if (online) {

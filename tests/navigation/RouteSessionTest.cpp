@@ -4,6 +4,7 @@
 // and adopted.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,10 @@ TEST_F(RouteSessionTest, SessionParametersSetTheUpdateIntervalAndTheRouteIds) {
         int32_t seconds;
         int32_t intervalMs;
     };
-    for (const Case c : {Case{20, 60000}, Case{60, 60000}, Case{300, 300000}}) {
+    // Seconds whose milliseconds do not fit 32 bits take the longest period there is.
+    constexpr int32_t kLongest = std::numeric_limits<int32_t>::max();
+    for (const Case c : {Case{20, 60000}, Case{60, 60000}, Case{300, 300000},
+                         Case{0x7fffffff, kLongest}, Case{4294968, kLongest}}) {
         const GuidanceRouteRequest* request = startToPlace();
         ASSERT_NE(request, nullptr);
         answer(routeSession, routeSession.requestHeld(), 18, parameters({4, 5, 6}, c.seconds));
