@@ -485,11 +485,18 @@ void NavigatorCoreImpl::startListeners() {
 }
 
 void NavigatorCoreImpl::exitApplication(bool ask) {
-    // While the exit question is up the program keeps running: the answer No must find it as
-    // it was. Only the way out (quit) marks the core as exiting.
-    if (!ask) {
-        exiting_ = true;
+    // While the exit question is up the program keeps running: the answer No must find it,
+    // and the session's audit, as they were. The answer Yes comes back here without the
+    // question, and only that way out ends the session.
+    if (ask) {
+        logger_->requestFlush();
+        CommonScreenHandler* common = registry_->commonScreenHandler();
+        if (common != nullptr) {
+            common->askExit(withAppName(kTextAskExit));
+        }
+        return;
     }
+    exiting_ = true;
     if (audit_ != nullptr) {
         audit_->setSessionText(kAuditUiLanguage, config_->text(kItemUiLanguage));
         const uint32_t started = navSession_ != nullptr ? navSession_->createdAt : 0;
@@ -500,14 +507,6 @@ void NavigatorCoreImpl::exitApplication(bool ask) {
         if (!AuditData::save(*services_, audit_.get(), AuditData::kSaveSession)) {
             logger_->warn("session audit not saved");
         }
-    }
-    if (ask) {
-        logger_->requestFlush();
-        CommonScreenHandler* common = registry_->commonScreenHandler();
-        if (common != nullptr) {
-            common->askExit(withAppName(kTextAskExit));
-        }
-        return;
     }
     logger_->requestFlush();
     (void)logger_->step();

@@ -680,7 +680,11 @@ void AddressSearchHandler::onAnswer(int32_t first, int32_t second) {
     }
 }
 
-void AddressSearchHandler::onClose() { pendingChoice_ = kChoiceNone; }
+// The second button declines whatever was asked: the question closes and nothing else is done.
+void AddressSearchHandler::onClose() {
+    pendingChoice_ = kChoiceNone;
+    (void)owner().goBack(1);
+}
 
 // ---- Recent locations ----
 

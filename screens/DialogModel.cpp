@@ -142,7 +142,8 @@ void DialogModel::cancelProgress(int32_t value) {
     (void)owner().dismissProgress(value != 0);
 }
 
-void DialogModel::onAnswer(int32_t first, int32_t second) { owner().quit(first, second); }
+// Only the exit question answers here: Yes ends the session (its audit saved) and the program.
+void DialogModel::onAnswer(int32_t, int32_t) { owner().exitApplication(false); }
 
 void DialogModel::onClose() { (void)owner().goBack(1); }
 

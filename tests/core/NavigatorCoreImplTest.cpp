@@ -509,6 +509,9 @@ TEST_F(CoreExitTest, AskingShowsTheExitQuestion) {
     EXPECT_FALSE(question.empty());
     EXPECT_EQ(question.find("<app_name>"), std::string::npos);
     EXPECT_NE(question.find(text(core->sessionConfig().applicationName())), std::string::npos);
+    // Asked, nothing has ended yet: the answer No leaves no session audit saved as ended.
+    EXPECT_FALSE(core->isExiting());
+    EXPECT_FALSE(services.files().contains(String(AuditData::kSessionFile)));
 }
 
 TEST_F(CoreExitTest, StackLetsGoOfScreensBeforeTheRegistryDeletesThem) {

@@ -352,10 +352,10 @@ TEST_F(ResultsTest, DeletingARecentPlaceAsksFirst) {
     core.calls.clear();
     handler->confirmRemoveRecent(1);
     EXPECT_EQ(calls(), "showChoice(\"Delete Nice?\",listener,1,372,373,1,null)\n");
-    // The second answer keeps it.
+    // The second answer keeps it and closes the question.
     handler->onClose();
     EXPECT_EQ(recentCount(), 3);
-    EXPECT_EQ(calls(), "");
+    EXPECT_EQ(calls(), "goBack(1)\n");
 
     handler->confirmRemoveRecent(1);
     core.calls.clear();

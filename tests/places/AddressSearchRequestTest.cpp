@@ -194,6 +194,12 @@ TEST_F(AddressSearchRequestTest, NoPlacesShowTheEmptyResultsOrAskToSearchAgain) 
     // The first answer goes back to the entry screen by way of the destination menu.
     handler->onAnswer(0, 0);
     EXPECT_EQ(calls(), "unwindToScreen(600)\nopenScreen(601,0)\n");
+    // Cancel only closes the question: no new search is begun.
+    searchWholeAddress();
+    answer(answerOf({}));
+    core.calls.clear();
+    handler->onClose();
+    EXPECT_EQ(calls(), "goBack(1)\n");
 }
 
 TEST_F(AddressSearchRequestTest, AReplyThatCannotBeReadWholeFailsAndKeepsNoPlace) {
@@ -283,7 +289,7 @@ TEST_F(AddressSearchRequestTest, AFailureIsShownOrAsksToSearchAgain) {
     EXPECT_EQ(calls(), "dismissDialog(0)\nshowChoice(\"Server busy\",listener,1,374,375,1,null)\n");
     // The second answer only closes the question.
     handler->onClose();
-    EXPECT_EQ(calls(), "");
+    EXPECT_EQ(calls(), "goBack(1)\n");
 }
 
 TEST_F(AddressSearchRequestTest, CancelTakesTheRequestBackAndClosesTheWait) {

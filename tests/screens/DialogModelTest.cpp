@@ -77,7 +77,8 @@ TEST(DialogModelTest, TheExitQuestionIsAChoiceAnsweredByTheModelItself) {
 
     f.core.choiceListener->onAnswer(5, 6);
     f.core.choiceListener->onClose();
-    EXPECT_EQ(f.takeCalls(), "quit(5,6)\ngoBack(1)\n");
+    // Yes ends the program the way that saves the session's audit; No only closes the question.
+    EXPECT_EQ(f.takeCalls(), "exitApplication(0)\ngoBack(1)\n");
 }
 
 TEST(DialogModelTest, AChoiceWithoutAFontTakesTheStandardDialogFont) {
