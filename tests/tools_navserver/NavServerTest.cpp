@@ -664,6 +664,36 @@ TEST(NavServerTest, TheImagePackIsTheFolderTheClientReadsPicturesFrom) {
               pictures.at("i/general/pin.png"));
 }
 
+TEST(NavServerTest, TheCdeckPackIsTheFolderOfTheServerDrivenPages) {
+    if (!std::filesystem::exists(runtimeRes() + "/cdeck/main.xml")) {
+        GTEST_SKIP() << "no pages laid in " << runtimeRes();
+    }
+    Session client;
+    const Heard heard = client.exchange(11, syncBody({{"cdeck", ""}}));
+    ASSERT_TRUE(heard.done) << heard.code << " " << heard.text;
+    ASSERT_GE(heard.answers.size(), 2u);
+    EXPECT_EQ(changedPacks(heard.answers[0].second).count("cdeck"), 1u);
+    ResourceSync files(client.host.platform);
+    std::vector<std::string> written;
+    for (size_t i = 1; i < heard.answers.size(); ++i) {
+        const Bytes& entry = heard.answers[i].second;
+        ByteStream in(entry.data(), static_cast<int32_t>(entry.size()));
+        String pack, file, version;
+        int8_t status = 0;
+        int32_t length = 0;
+        ASSERT_EQ(in.readString(pack) | in.readString(file) | in.readByte(status) |
+                      in.readString(version) | in.readInt(length),
+                  0);
+        EXPECT_EQ(textOf(pack), "cdeck");
+        written.push_back(textOf(file));
+        ASSERT_TRUE(files.writeResourceFile(String(String("res/"), file), in, length));
+    }
+    // Only the pages' folder: no file beside res/ whose name merely begins with "cdeck".
+    for (const std::string& name : written) EXPECT_EQ(name.rfind("cdeck/", 0), 0u) << name;
+    EXPECT_EQ(client.host.platform.files().bytes(String("res/cdeck/main.xml")),
+              fileBytes(runtimeRes() + "/cdeck/main.xml"));
+}
+
 // A route's end: a street and house number, or a position.
 struct End {
     End(std::string name, int32_t houseNumber) : street(std::move(name)), number(houseNumber) {}

@@ -6,6 +6,8 @@
 #include "foundation/String.h"
 #include "net/codec/AddressSearchAnswer.h"
 #include "net/codec/AddressSearchQuery.h"
+#include "net/codec/CdeckFormBody.h"
+#include "net/codec/ContentAnswers.h"
 #include "net/codec/MapRequestBody.h"
 #include "net/codec/PlaceFormWriter.h"
 #include "net/codec/PlannedRouteBody.h"
@@ -18,6 +20,7 @@
 #include "net/codec/RouteUpdateBody.h"
 #include "platform/Image.h"
 #include "tools/navserver/AddressSearch.h"
+#include "tools/navserver/CdeckContent.h"
 #include "tools/navserver/CityMapView.h"
 #include "tools/navserver/CityRoute.h"
 #include "tools/navserver/CityWorld.h"
@@ -65,6 +68,7 @@ enum MessageType : int32_t {
     kMapRequest = 6,
     kPointRequest = 10,
     kSyncRequest = 11,
+    kCdeckForm = CdeckFormBody::kTypeId,
     kDeviceIdentity = 19,
     kRouteUpdate = 14,
     kPlannedRoute = 21,
@@ -87,6 +91,7 @@ enum AnswerType : int32_t {
     kChangeRoute = 34,
     kKeepAliveAnswer = 35,
     kRoutePoints = 36,
+    kContentReply = ContentAnswers::kAnswerType,
     kPlannedRoutes = RoutePlanAnswers::kAlternativesAnswer,
 };
 
@@ -292,6 +297,7 @@ struct NavServer::Impl {
     Outcome sync(ByteStream& in);
     Outcome point(ByteStream& in);
     Outcome addressSearch(ByteStream& in);
+    Outcome cdeckForm(ByteStream& in);
     Outcome devicePosition() const;
     Outcome route(ByteStream& in, const std::string& sid);
     Outcome routeUpdate(ByteStream& in, const std::string& sid);
@@ -482,6 +488,8 @@ Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in, const std::
             return point(in);
         case kAddressSearch:
             return addressSearch(in);
+        case kCdeckForm:
+            return cdeckForm(in);
         case kDeviceIdentity:
             return devicePosition();
         case kRouteRequest:
@@ -619,6 +627,28 @@ Outcome NavServer::Impl::point(ByteStream& in) {
     writePlace(answer, world, place);
     Outcome outcome;
     outcome.answers.push_back(answer.chunk(kPointAnswer));
+    return outcome;
+}
+
+Outcome NavServer::Impl::cdeckForm(ByteStream& in) {
+    CdeckFormBody form;
+    if (form.read(in) != ByteStream::kOk) {
+        return Outcome::error(kErrBadRequest, "Unreadable form");
+    }
+    ContentAnswers answer;
+    std::string error;
+    if (!CdeckContent(world).answer(form, answer, error)) {
+        return Outcome::error(kErrNoContent, error);
+    }
+    Payload payload;
+    payload.take(answer.write(payload.stream()));
+    if (!payload.ok()) {
+        return Outcome::error(kErrBadRequest, "Content reply too large");
+    }
+    Outcome outcome;
+    outcome.answers.push_back(payload.chunk(kContentReply));
+    outcome.note = " target=" + printable(utf8Of(form.target)) + " parameters=" +
+                   std::to_string(form.parameters.size()) + " form=" + std::to_string(form.formByte);
     return outcome;
 }
 

@@ -22,6 +22,8 @@ public:
     static constexpr int32_t kErrNoAddress = -40;
     static constexpr int32_t kErrNoRoute = -42;
     static constexpr int32_t kErrNotServed = -30;
+    // A form whose target the server has no content for.
+    static constexpr int32_t kErrNoContent = -1;
     static constexpr int32_t kErrUnknownSession = -61;
     // The session id of a client that has none yet.
     static constexpr const char* kNoSession = "FF";

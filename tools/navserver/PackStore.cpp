@@ -21,10 +21,11 @@ struct PackFiles {
     const char* folder = nullptr;
 };
 // The client reads its pictures from res/i/ (in folders of their own, such as general/), so the
-// image pack is that folder and nothing beside it.
+// image pack is that folder and nothing beside it; the same holds for the server-driven pages'
+// documents and pictures under res/cdeck/.
 constexpr PackFiles kPackFiles[] = {
-    {"images", nullptr, "i"}, {"sounds", "sound", "s"}, {"countries", "countries"},
-    {"poi", "poi"},           {"cdeck", "cdeck"},       {"text", "text_"},
+    {"images", nullptr, "i"}, {"sounds", "sound", "s"},      {"countries", "countries"},
+    {"poi", "poi"},           {"cdeck", nullptr, "cdeck"}, {"text", "text_"},
 };
 
 uint32_t fnv1a(uint32_t hash, const uint8_t* bytes, size_t n) {
