@@ -44,7 +44,9 @@ public:
     // out is empty for an empty or refused name, a missing file or bytes that do not decode.
     void getImage(SharedRef<Image>& out, const String& name, bool keep);
     // What the core's picture lookup asks: not kept.
-    void getImage(SharedRef<Image>& out, const String& name) override { getImage(out, name, false); }
+    void getImage(SharedRef<Image>& out, const String& name) override {
+        getImage(out, name, false);
+    }
     // Forgets the cached pictures, so that those of a new pack are read again; always loads.
     [[nodiscard]] bool load() override;
 

@@ -35,8 +35,8 @@ void CdeckMessageScreen::wrap() {
         return;
     }
     text_->setText(source_.messageScreenText());
-    (void)owner_.textFormatter().wrapText(*text_, ScreenFonts::text(owner_.uiConfig()),
-                                          kMaxLines, textWidth() - kInset, true);
+    (void)owner_.textFormatter().wrapText(*text_, ScreenFonts::text(owner_.uiConfig()), kMaxLines,
+                                          textWidth() - kInset, true);
 }
 
 void CdeckMessageScreen::setSize(int32_t width, int32_t height) {

@@ -78,7 +78,8 @@ TEST_F(CdeckContentStoreTest, AllLocationsStopsAtTheLocatedCount) {
     late->itemId = String("a");
     DataRecord* record = late.get();
     store.addRecord(std::move(late));
-    record->location = SharedRef<Location>(std::make_unique<RichLocation>(core.richLocationContext()));
+    record->location =
+        SharedRef<Location>(std::make_unique<RichLocation>(core.richLocationContext()));
     EXPECT_EQ(store.locatedRecords(), 2);
     EXPECT_EQ(names(store.allLocations()), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(store.locationsForItem(String("a")).size(), 3u);

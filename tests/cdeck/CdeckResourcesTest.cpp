@@ -42,11 +42,24 @@ TEST_F(CdeckResourcesTest, OnlyPlainNamesBecomePaths) {
         std::string name;
         bool plain;
     } cases[] = {
-        {"main", true},        {"a/b", true},         {"logo.png", true},   {"x_1-2.xml", true},
-        {"..", false},         {".", false},          {"a/../b", false},    {"a/./b", false},
-        {"/x", false},         {"a/", false},         {"a//b", false},      {"a\\b", false},
-        {"a\\..\\b", false},   {"", false},           {"a b", false},       {"c:x", false},
-        {std::string(200, 'n'), true},                {std::string(300, 'n'), false},
+        {"main", true},
+        {"a/b", true},
+        {"logo.png", true},
+        {"x_1-2.xml", true},
+        {"..", false},
+        {".", false},
+        {"a/../b", false},
+        {"a/./b", false},
+        {"/x", false},
+        {"a/", false},
+        {"a//b", false},
+        {"a\\b", false},
+        {"a\\..\\b", false},
+        {"", false},
+        {"a b", false},
+        {"c:x", false},
+        {std::string(200, 'n'), true},
+        {std::string(300, 'n'), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

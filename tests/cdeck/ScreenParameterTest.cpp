@@ -66,8 +66,9 @@ protected:
     ParameterList root{parser, core};
 
     void parse(const std::string& document) {
-        ASSERT_TRUE(parser.setInput(root, std::make_unique<ByteStream>(
-                                              document.data(), static_cast<int32_t>(document.size()))));
+        ASSERT_TRUE(parser.setInput(
+            root,
+            std::make_unique<ByteStream>(document.data(), static_cast<int32_t>(document.size()))));
         while (parser.parseStep() != -1) {
         }
         ASSERT_TRUE(root.rootEnded);
@@ -104,7 +105,7 @@ std::vector<uint8_t> fieldBytes(int8_t type, const std::vector<uint8_t>& value) 
 TEST_F(ScreenParameterTest, PlainValuesReadAndWriteTheSameBytesWithAndWithoutKind) {
     const struct {
         int8_t type;
-        int32_t number;  // types 0-3
+        int32_t number;    // types 0-3
         const char* text;  // type 4
         std::vector<uint8_t> value;
     } cases[] = {

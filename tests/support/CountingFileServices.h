@@ -46,7 +46,9 @@ private:
         }
         bool close() override { return file_.close(); }
         int32_t read(void* target, int32_t length) override { return file_.read(target, length); }
-        bool write(const void* bytes, int32_t length) override { return file_.write(bytes, length); }
+        bool write(const void* bytes, int32_t length) override {
+            return file_.write(bytes, length);
+        }
         int32_t getSize() override {
             return owner_.reportedSize == kRealSize ? file_.getSize() : owner_.reportedSize;
         }

@@ -91,8 +91,8 @@ private:
 
 // Parses text with the program's parser to its end; the parser's owner hears any error.
 void parseDocument(XmlParser& parser, XmlHandler& root, const std::string& text) {
-    ASSERT_TRUE(parser.setInput(root, std::make_unique<ByteStream>(
-                                          text.data(), static_cast<int32_t>(text.size()))));
+    ASSERT_TRUE(parser.setInput(
+        root, std::make_unique<ByteStream>(text.data(), static_cast<int32_t>(text.size()))));
     for (int i = 0; i < 100000 && parser.parseStep() != -1; ++i) {
     }
 }
@@ -200,14 +200,15 @@ protected:
 TEST_F(NavServerContentTest, ANearbyFormListsThePlacesAroundItsLocation) {
     ASSERT_GT(port, 0);
     ASSERT_TRUE(client.openSession());
-    const std::vector<CityWorld::Address> addresses = world.sampleAddresses(CdeckContent::kCandidates);
+    const std::vector<CityWorld::Address> addresses =
+        world.sampleAddresses(CdeckContent::kCandidates);
     const CityWorld::Address& far = addresses.back();
     const std::vector<std::pair<std::string, int64_t>> around =
         nearbyPlaces(send(nearbyForm(&far.place.house)), far.place.house);
     ASSERT_EQ(around.size(), static_cast<size_t>(CdeckContent::kNearbyPlaces));
     // The place itself comes first, the rest nearest first.
-    EXPECT_EQ(around[0].first,
-              std::to_string(far.number) + " " + world.streets()[static_cast<size_t>(far.street)].name);
+    EXPECT_EQ(around[0].first, std::to_string(far.number) + " " +
+                                   world.streets()[static_cast<size_t>(far.street)].name);
     EXPECT_LE(around[0].second, 1);
     for (size_t i = 1; i < around.size(); ++i) EXPECT_LE(around[i - 1].second, around[i].second);
     // No other sample address lies nearer than the last one listed.

@@ -15,18 +15,29 @@ std::string xmlText(const std::string& text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
-int64_t distanceM(CityWorld::Point a, CityWorld::Point b) {
+int64_t housePointDistanceM(CityWorld::Point a, CityWorld::Point b) {
     const double dx = a.x - b.x;
     const double dy = a.y - b.y;
     return static_cast<int64_t>(std::lround(std::sqrt(dx * dx + dy * dy)));
@@ -77,7 +88,8 @@ std::string CdeckContent::nearbyDocument(CityWorld::Point centre) const {
     // Nearest first; the street and number decide between equal distances, so the answer is
     // the same for the same world and centre.
     std::stable_sort(places.begin(), places.end(), [&](const auto& a, const auto& b) {
-        return distanceM(a.place.house, centre) < distanceM(b.place.house, centre);
+        return housePointDistanceM(a.place.house, centre) <
+               housePointDistanceM(b.place.house, centre);
     });
     if (places.size() > static_cast<size_t>(kNearbyPlaces)) {
         places.resize(static_cast<size_t>(kNearbyPlaces));
@@ -93,14 +105,15 @@ std::string CdeckContent::nearbyDocument(CityWorld::Point centre) const {
         if (!CityWorld::toDegrees(address.place.house, latitude, longitude)) {
             continue;
         }
-        const std::string distance = std::to_string(distanceM(address.place.house, centre)) + " m";
+        const std::string distance =
+            std::to_string(housePointDistanceM(address.place.house, centre)) + " m";
         document += "<datarecord itemid=\"" + std::string(kPlaceItem) + "\"><location>";
         document += "<name>" + xmlText(name) + "</name>";
         document += "<latitude>" + std::to_string(latitude) + "</latitude>";
         document += "<longitude>" + std::to_string(longitude) + "</longitude>";
         document += "<shortdescription>" + xmlText(name) + "</shortdescription>";
-        document += "<fulldescription>" + xmlText(name + ", " + world_.cityName()) +
-                    "</fulldescription>";
+        document +=
+            "<fulldescription>" + xmlText(name + ", " + world_.cityName()) + "</fulldescription>";
         document += "<locationfield name=\"name\">" + xmlText(name) + "</locationfield>";
         document += "<locationfield name=\"distance\">" + distance + "</locationfield>";
         document += "</location></datarecord>\n";
