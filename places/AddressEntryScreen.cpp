@@ -83,6 +83,9 @@ void AddressEntryScreen::init() {
         // text), so the hint goes into the caption above the box, where it stays visible
         // whatever the user typed.
         entry->setCaption(text(row.hint), 0);
+        // One line high while empty, as once typed into: the text box placed over the row
+        // has room for what the user types.
+        entry->minLines = 1;
         items_[static_cast<size_t>(row.id)] = appendItem(std::move(entry));
     }
     auto search = std::make_unique<ListItem>(*this, kSearch);

@@ -4,119 +4,34 @@
 // stand-in's recording switches on. What the user saw and heard is read from the recordings.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/winapi/png/PngFile.h"
-#include "tests/support/ChildProcess.h"
-
+#include "tests/support/PlatformRun.h"
 
 namespace kelvor {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Guard times only: the program ends by itself long before.
+// Guard time only: the program ends by itself long before.
 constexpr int kProgramLimitMs = 240000;
-constexpr int kToolLimitMs = 30000;
 constexpr uint32_t kWorldSeed = 7;
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
-using Child = ChildProcess;
-
-// Runs a tool to its end; its output, or "" with ok false.
-std::string runTool(const std::vector<std::string>& args, const fs::path& output, bool& ok) {
-    Child child(args, {}, output.string());
-    ok = child.started() && child.wait(kToolLimitMs) && child.exitCode() == 0;
-    return readText(output);
-}
-
-struct Address {
-    std::string city, street, number;
-};
 
 class DemoEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvor-demo-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        root = folder / "root";
-        device = folder / "device";
-        std::error_code failure;
-        fs::create_directories(root, failure);
-        fs::copy(fs::path(KELVOR_RUNTIME_ROOT) / "res", root / "res", fs::copy_options::recursive,
-                 failure);
-        ASSERT_FALSE(failure) << failure.message();
-    }
+    void SetUp() override { ASSERT_TRUE(run.ready()); }
     void TearDown() override {
-        server.reset();
-        std::error_code ignored;
-        if (!::testing::Test::HasFailure()) fs::remove_all(folder, ignored);
-    }
-
-    // navserver on a free port; the port, or -1.
-    int startServer() {
-        const std::string res = std::string(KELVOR_RUNTIME_ROOT) + "/res";
-        server = std::make_unique<Child>(
-            std::vector<std::string>{KELVOR_NAVSERVER, "--port", "0", "--world-seed",
-                                     std::to_string(kWorldSeed), "--res", res, "--log",
-                                     (folder / "navserver.log").string()},
-            std::vector<std::string>{}, (folder / "navserver.out").string());
-        for (int i = 0; i < 200 && server->started(); ++i) {
-            const std::string out = readText(folder / "navserver.out");
-            const size_t at = out.find("127.0.0.1:");
-            if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
-                return std::atoi(out.c_str() + at + 10);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-
-    std::vector<Address> addresses() {
-        bool ok = false;
-        const std::string out = runTool(
-            {KELVOR_NAVSERVER, "--addresses", "2", "--world-seed", std::to_string(kWorldSeed)},
-            folder / "addresses.txt", ok);
-        std::vector<Address> found;
-        for (const std::string& line : linesOf(out)) {
-            std::istringstream fields(line);
-            Address address;
-            std::getline(fields, address.city, '\t');
-            std::getline(fields, address.street, '\t');
-            std::getline(fields, address.number, '\t');
-            found.push_back(address);
-        }
-        return ok ? found : std::vector<Address>{};
+        if (::testing::Test::HasFailure()) run.keep();
     }
 
     // The road's template with the two addresses filled in, and nothing else changed.
-    std::string script(const std::vector<Address>& two) {
-        std::string text = readText(fs::path(KELVOR_SOURCE_DIR) / "scripts/main-road.script.in");
+    static std::string script(const std::vector<PlatformRun::Address>& two) {
+        std::string text =
+            PlatformRun::readText(fs::path(KELVOR_SOURCE_DIR) / "scripts/main-road.script.in");
         const std::pair<std::string, std::string> fills[] = {
             {"@CITY1@", two[0].city}, {"@STREET1@", two[0].street}, {"@NUMBER1@", two[0].number},
             {"@CITY2@", two[1].city}, {"@STREET2@", two[1].street}, {"@NUMBER2@", two[1].number}};
@@ -129,43 +44,30 @@ protected:
         return text;
     }
 
-    fs::path folder, root, device;
-    std::unique_ptr<Child> server;
+    PlatformRun run{{KELVOR_KELVORNAV, KELVOR_NAVSERVER, KELVOR_DEVICESETUP, KELVOR_MEDIA_PLAYER,
+                     KELVOR_RUNTIME_ROOT}};
 };
 
 TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
-    const int port = startServer();
-    ASSERT_GT(port, 0) << readText(folder / "navserver.out");
-    const std::vector<Address> two = addresses();
+    const int port = run.startServer(kWorldSeed);
+    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    const std::vector<PlatformRun::Address> two = run.addresses(2, kWorldSeed);
     ASSERT_EQ(two.size(), 2u);
-    bool ok = false;
-    const std::string setup = runTool(
-        {KELVOR_DEVICESETUP, "--root", root.string(), "--device", device.string(), "--server",
-         "http://127.0.0.1:" + std::to_string(port) + "/", "--player", KELVOR_MEDIA_PLAYER},
-        folder / "devicesetup.out", ok);
-    ASSERT_TRUE(ok) << setup;
-    std::ofstream(folder / "road.script") << script(two);
+    std::string setup;
+    ASSERT_TRUE(run.setUpDevice(port, setup)) << setup;
 
-    Child program(
-        {KELVOR_KELVORNAV},
-        {"KELVOR_ROOT=" + root.string(), "KELVOR_DEVICE=" + device.string(), "KELVOR_HEADLESS=1",
-         "KELVOR_INPUT_SCRIPT=" + (folder / "road.script").string(),
-         "KELVOR_SHOTS=" + (folder / "shots").string(), "KELVOR_TEXT_LOG=1", "KELVOR_KEEP_PLAYED=1",
-         "KELVOR_WAV=" + (folder / "prompts.wav").string(), "KELVOR_AUDIO=off"},
-        (folder / "kelvornav.log").string());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.wait(kProgramLimitMs)) << "kelvornav did not end";
-    EXPECT_EQ(program.exitCode(), 0) << readText(folder / "kelvornav.log");
+    ASSERT_TRUE(run.runProgram(script(two), kProgramLimitMs)) << "kelvornav did not end";
+    EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
     // The script ran every line: a failed one is reported in the device's log.
-    EXPECT_EQ(readText(device / "log.txt").find("input script:"), std::string::npos)
-        << readText(device / "log.txt");
+    EXPECT_EQ(run.deviceText("log.txt").find("input script:"), std::string::npos)
+        << run.deviceText("log.txt");
 
     // The screens passed: each shot a 240 x 320 picture that is not blank.
     for (const char* shot : {"01-3", "01-4", "01-100", "07-4"}) {
         std::vector<uint16_t> pixels;
         int32_t width = 0;
         int32_t height = 0;
-        ASSERT_TRUE(readPng((folder / "shots" / (std::string(shot) + ".png")).string(), pixels,
+        ASSERT_TRUE(readPng((run.folder() / "shots" / (std::string(shot) + ".png")).string(), pixels,
                             width, height))
             << shot;
         EXPECT_EQ(width, 240) << shot;
@@ -182,7 +84,7 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
         }
     }
     // The texts the user read: the choice after the session, the menu, the exit question.
-    const std::string drawn = readText(device / "log" / "texts");
+    const std::string drawn = run.deviceText("log/texts");
     for (const char* text : {"A new version is", "Plan route", "Do you want to"}) {
         EXPECT_NE(drawn.find(text), std::string::npos) << text;
     }
@@ -190,7 +92,7 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
     // The server was asked, in order: the fresh phone's language-pack check, the session, then
     // the session's synchronisations; no answer was an error.
     std::vector<std::string> types;
-    for (const std::string& line : linesOf(readText(folder / "navserver.log"))) {
+    for (const std::string& line : PlatformRun::linesOf(run.folderText("navserver.log"))) {
         EXPECT_EQ(line.find("error"), std::string::npos) << line;
         types.push_back(line.substr(0, line.find(' ')));
     }

@@ -91,6 +91,16 @@ TEST_F(AddressEntryScreenTest, CaptionsNameTheRowsAndSingleCountryModeHasItsLabe
     EXPECT_EQ(label(screen->item(Entry::kCountry)), "** Israel **");
 }
 
+TEST_F(AddressEntryScreenTest, AnEmptyTextRowIsAsHighAsATypedOne) {
+    auto screen = makeEntry();
+    screen->show();
+    TextBoxItem* city = screen->textItem(Entry::kCity);
+    const int32_t empty = city->height(false);
+    type(*screen, Entry::kCity, "Tarnmouth");
+    EXPECT_EQ(empty, city->height(false));
+    EXPECT_GT(empty, 2 * city->insetY);
+}
+
 TEST_F(AddressEntryScreenTest, EnablingAndModeCommandsByCityOnlyEntryAndMode) {
     struct Case {
         bool cityOnly;

@@ -1,0 +1,128 @@
+// An address typed through the platform layer: the real program, headless, its keys from an
+// input script as a keyboard gives them, into the native text boxes of the address entry
+// screen, then the search against navserver as a process. What the user saw is read from the
+// stand-in's recordings, what was asked from the server's log.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/winapi/png/PngFile.h"
+#include "tests/support/PlatformRun.h"
+
+namespace kelvor {
+namespace {
+
+constexpr int kProgramLimitMs = 240000;
+constexpr uint32_t kWorldSeed = 7;
+
+// Drawn-text log lines: "<sequence> <surface> <x>,<y> <ink> <text>".
+struct Drawn {
+    std::string surface;
+    std::string text;
+};
+
+std::vector<Drawn> drawnTexts(const std::string& log) {
+    std::vector<Drawn> drawn;
+    for (const std::string& line : PlatformRun::linesOf(log)) {
+        size_t at = 0;
+        std::string fields[4];
+        for (std::string& field : fields) {
+            const size_t space = line.find(' ', at);
+            field = line.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            at = space == std::string::npos ? line.size() : space + 1;
+        }
+        drawn.push_back({fields[1], line.substr(at)});
+    }
+    return drawn;
+}
+
+// The index of the first text from `from` on that contains part; drawn.size() when none.
+size_t findText(const std::vector<Drawn>& drawn, const std::string& part, size_t from = 0) {
+    for (size_t i = from; i < drawn.size(); ++i) {
+        if (drawn[i].text.find(part) != std::string::npos) return i;
+    }
+    return drawn.size();
+}
+
+TEST(TextEntryEndToEnd, AnAddressTypedIntoTheFieldsIsSearched) {
+    PlatformRun run({KELVOR_KELVORNAV, KELVOR_NAVSERVER, KELVOR_DEVICESETUP, KELVOR_MEDIA_PLAYER,
+                     KELVOR_RUNTIME_ROOT});
+    ASSERT_TRUE(run.ready());
+    const int port = run.startServer(kWorldSeed);
+    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    const std::vector<PlatformRun::Address> one = run.addresses(1, kWorldSeed);
+    ASSERT_EQ(one.size(), 1u);
+    const PlatformRun::Address& address = one[0];
+    std::string setup;
+    ASSERT_TRUE(run.setUpDevice(port, setup)) << setup;
+
+    // The first start to the menu, its first row, the destination menu's address row; then
+    // city, street (past the cross street and postal code) and house number, and the search.
+    const std::string script =
+        "0 wait-text resources 60000\n"
+        "0 wait-text available 60000\n"
+        "0 key F1\n"
+        "0 wait-text Plan route 60000\n"
+        "0 key RETURN\n"
+        "0 wait-text Enter an address 60000\n"
+        "0 key RETURN\n"
+        "0 wait-text Street 60000\n"
+        "500 shot empty\n"
+        "0 type " + address.city + "\n"
+        "0 key DOWN\n"
+        "0 type " + address.street + "\n"
+        "0 wait-text " + address.street + " 10000\n"
+        "500 shot typed\n"
+        "0 key DOWN\n0 key DOWN\n0 key DOWN\n"
+        "0 type " + address.number + "\n"
+        "0 key DOWN\n0 key RETURN\n"
+        "0 wait-text found 60000\n"
+        "0 quit\n";
+    ASSERT_TRUE(run.runProgram(script, kProgramLimitMs)) << "kelvornav did not end";
+    EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
+    EXPECT_EQ(run.deviceText("log.txt").find("input script:"), std::string::npos)
+        << run.deviceText("log.txt");
+
+    // The server searched what was typed and found it.
+    std::string search;
+    for (const std::string& line : PlatformRun::linesOf(run.folderText("navserver.log"))) {
+        if (line.rfind("type=2 ", 0) == 0) search = line;
+    }
+    EXPECT_NE(search.find("answers=4,"), std::string::npos) << search;
+    EXPECT_NE(search.find("city=\"" + address.city + "\""), std::string::npos) << search;
+    EXPECT_NE(search.find("street=\"" + address.street + "\""), std::string::npos) << search;
+
+    // The field showed the street on the window while the entry screen was up; the results
+    // screen names it.
+    const std::vector<Drawn> drawn = drawnTexts(run.deviceText("log/texts"));
+    const size_t entry = findText(drawn, "Enter address");
+    const size_t results = findText(drawn, "found", entry);
+    ASSERT_LT(results, drawn.size());
+    bool inField = false;
+    for (size_t i = entry; i < results; ++i) {
+        inField |= drawn[i].text == address.street && drawn[i].surface.rfind("window:", 0) == 0;
+    }
+    EXPECT_TRUE(inField) << "the typed street was not drawn in its field";
+    EXPECT_LT(findText(drawn, address.street, results), drawn.size());
+
+    // The shot after the typing differs from the empty screen's in the fields' rows, below the
+    // title and notice.
+    std::vector<uint16_t> empty;
+    std::vector<uint16_t> typed;
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(readPng((run.folder() / "shots" / "empty.png").string(), empty, width, height));
+    ASSERT_TRUE(readPng((run.folder() / "shots" / "typed.png").string(), typed, width, height));
+    ASSERT_EQ(empty.size(), typed.size());
+    int changed = 0;
+    for (size_t i = static_cast<size_t>(width) * 80; i < empty.size() * 85 / 100; ++i) {
+        changed += empty[i] != typed[i] ? 1 : 0;
+    }
+    EXPECT_GT(changed, 200);
+    if (::testing::Test::HasFailure()) run.keep();
+}
+
+}  // namespace
+}  // namespace kelvor

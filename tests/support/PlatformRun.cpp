@@ -1,0 +1,135 @@
+#include "tests/support/PlatformRun.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace kelvor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Guard time of the tools, which end by themselves in well under a second.
+constexpr int kToolLimitMs = 30000;
+
+// Runs a tool to its end: ok when it exited with 0 in time; its output.
+std::string runTool(const std::vector<std::string>& args, const fs::path& output, bool& ok) {
+    ChildProcess tool(args, {}, output.string());
+    ok = tool.started() && tool.wait(kToolLimitMs) && tool.exitCode() == 0;
+    return tool.output();
+}
+
+}  // namespace
+
+PlatformRun::PlatformRun(Programs programs) : programs_(std::move(programs)) {
+    std::string pattern = (fs::temp_directory_path() / "kelvor-run-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return;
+    }
+    folder_ = pattern;
+    root_ = folder_ / "root";
+    device_ = folder_ / "device";
+    std::error_code failure;
+    fs::create_directories(root_, failure);
+    fs::copy(fs::path(programs_.runtimeRoot) / "res", root_ / "res", fs::copy_options::recursive,
+             failure);
+    ready_ = !failure;
+}
+
+PlatformRun::~PlatformRun() {
+    server_.reset();
+    std::error_code ignored;
+    if (!keep_ && !folder_.empty()) {
+        fs::remove_all(folder_, ignored);
+    }
+}
+
+int PlatformRun::startServer(uint32_t worldSeed) {
+    const std::string res = programs_.runtimeRoot + "/res";
+    server_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{programs_.navserver, "--port", "0", "--world-seed",
+                                 std::to_string(worldSeed), "--res", res, "--log",
+                                 (folder_ / "navserver.log").string()},
+        std::vector<std::string>{}, (folder_ / "navserver.out").string());
+    for (int i = 0; i < 200 && server_->started(); ++i) {
+        const std::string out = readText(folder_ / "navserver.out");
+        const size_t at = out.find("127.0.0.1:");
+        if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
+            return std::atoi(out.c_str() + at + 10);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
+
+std::vector<PlatformRun::Address> PlatformRun::addresses(int count, uint32_t worldSeed) {
+    bool ok = false;
+    const std::string out = runTool({programs_.navserver, "--addresses", std::to_string(count),
+                                     "--world-seed", std::to_string(worldSeed)},
+                                    folder_ / "addresses.txt", ok);
+    std::vector<Address> found;
+    for (const std::string& line : linesOf(out)) {
+        std::istringstream fields(line);
+        Address address;
+        std::getline(fields, address.city, '\t');
+        std::getline(fields, address.street, '\t');
+        std::getline(fields, address.number, '\t');
+        found.push_back(address);
+    }
+    return ok ? found : std::vector<Address>{};
+}
+
+bool PlatformRun::setUpDevice(int port, std::string& output) {
+    bool ok = false;
+    output = runTool({programs_.devicesetup, "--root", root_.string(), "--device",
+                      device_.string(), "--server",
+                      "http://127.0.0.1:" + std::to_string(port) + "/", "--player",
+                      programs_.mediaPlayer},
+                     folder_ / "devicesetup.out", ok);
+    return ok;
+}
+
+bool PlatformRun::runProgram(const std::string& script, int limitMs) {
+    std::ofstream(folder_ / "road.script") << script;
+    ChildProcess program(
+        {programs_.kelvornav},
+        {"KELVOR_ROOT=" + root_.string(), "KELVOR_DEVICE=" + device_.string(), "KELVOR_HEADLESS=1",
+         "KELVOR_INPUT_SCRIPT=" + (folder_ / "road.script").string(),
+         "KELVOR_SHOTS=" + (folder_ / "shots").string(), "KELVOR_TEXT_LOG=1", "KELVOR_KEEP_PLAYED=1",
+         "KELVOR_WAV=" + (folder_ / "prompts.wav").string(), "KELVOR_AUDIO=off"},
+        (folder_ / "kelvornav.log").string());
+    if (!program.started() || !program.wait(limitMs)) {
+        return false;
+    }
+    exitCode_ = program.exitCode();
+    return true;
+}
+
+std::string PlatformRun::folderText(const std::string& name) const {
+    return readText(folder_ / name);
+}
+
+std::string PlatformRun::deviceText(const std::string& name) const {
+    return readText(device_ / name);
+}
+
+std::string PlatformRun::readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> PlatformRun::linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace kelvor

@@ -1,0 +1,73 @@
+// The program's platform run, as the phone build runs: a fresh program root holding the
+// build's packs and a fresh device folder, the stand-in server started as a process with a log
+// file, the installer's tool preparing the device, and the real program run headless on an
+// input script with the stand-in's recordings on (shots, drawn texts, played prompts).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+
+namespace kelvor {
+
+class PlatformRun {
+public:
+    // The built programs and the runtime root whose res/ the run copies.
+    struct Programs {
+        std::string kelvornav;
+        std::string navserver;
+        std::string devicesetup;
+        std::string mediaPlayer;
+        std::string runtimeRoot;
+    };
+    // An address of the server's world as navserver --addresses prints it.
+    struct Address {
+        std::string city, street, number;
+    };
+
+    // Makes the folders; ready() tells whether that worked.
+    explicit PlatformRun(Programs programs);
+    // Stops the server; the folder goes unless keep() was called (a failed test's evidence).
+    ~PlatformRun();
+    PlatformRun(const PlatformRun&) = delete;
+    PlatformRun& operator=(const PlatformRun&) = delete;
+
+    bool ready() const { return ready_; }
+    void keep() { keep_ = true; }
+    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& device() const { return device_; }
+
+    // navserver on a free port with the world seed; the port, or -1.
+    int startServer(uint32_t worldSeed);
+    // count addresses of the seed's world; none when the tool fails.
+    std::vector<Address> addresses(int count, uint32_t worldSeed);
+    // devicesetup for the server at port; false with its output in output.
+    bool setUpDevice(int port, std::string& output);
+    // Runs the program on the script (written to road.script) until it ends, at most limitMs;
+    // false when it did not end by itself. Its exit code and output (kelvornav.log) are kept.
+    bool runProgram(const std::string& script, int limitMs);
+    int exitCode() const { return exitCode_; }
+
+    // A file of the run's folder ("navserver.log", "kelvornav.log") or of the device folder.
+    std::string folderText(const std::string& name) const;
+    std::string deviceText(const std::string& name) const;
+
+    static std::string readText(const std::filesystem::path& path);
+    static std::vector<std::string> linesOf(const std::string& text);
+
+private:
+    Programs programs_;
+    std::filesystem::path folder_;
+    std::filesystem::path root_;
+    std::filesystem::path device_;
+    std::unique_ptr<ChildProcess> server_;
+    bool ready_ = false;
+    bool keep_ = false;
+    int exitCode_ = -1;
+};
+
+}  // namespace kelvor
