@@ -30,8 +30,9 @@ public:
 
     virtual ~NavigationRequestListener() = default;
 
-    // The queue reader calls this from its own thread under the global lock, like every other
-    // platform thread that reports to the core, then wakes the loop.
+    // Called on the window thread under the global lock, before a scheduler pass: the queue
+    // reader leaves each request there and wakes the loop, since what the listener starts
+    // (screens, native fields) belongs to the window thread.
     virtual void onNavigationRequest(const Fields& fields) = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,12 +18,14 @@ namespace kelvor {
 
 // What the reader thread shares with the queue object. The stop and finished flags are decided
 // under the record's own mutex, and whichever side sets the second frees the record. The
-// listener is set and read under the global lock; the handles are set before the thread runs.
+// listener and the pending requests are kept under the global lock; the handles are set before
+// the thread runs.
 struct InitiatorQueue::Shared {
     explicit Shared(WinApplication& application) : owner(application) {}
 
     WinApplication& owner;
     NavigationRequestListener* listener = nullptr;
+    std::deque<NavigationRequestListener::Fields> pending;
     HANDLE queue = nullptr;
     HANDLE thread = nullptr;
     std::mutex flagsMutex;
@@ -157,7 +160,8 @@ DWORD WINAPI InitiatorQueue::readLoop(LPVOID record) {
 
 void InitiatorQueue::report(Shared& shared, const String& text) {
     std::lock_guard<GlobalLock> global(WinApplication::globalLock());
-    if (shared.isStopped() || shared.listener == nullptr) {
+    if (shared.isStopped() || shared.listener == nullptr ||
+        shared.pending.size() >= kMaxPendingRequests) {
         return;
     }
     WinApplication* const application = WinApplication::current();
@@ -168,11 +172,26 @@ void InitiatorQueue::report(Shared& shared, const String& text) {
     if (core == nullptr || core->isExiting()) {
         return;
     }
-    bringInitiatorTargetToFront();
     NavigationRequestListener::Fields fields;
     parseNavigationRequest(text, fields);
-    shared.listener->onNavigationRequest(fields);
+    shared.pending.push_back(std::move(fields));
     application->wake();
+}
+
+void InitiatorQueue::deliverPending() {
+    if (shared_ == nullptr || shared_->pending.empty()) {
+        return;
+    }
+    bringInitiatorTargetToFront();
+    std::deque<NavigationRequestListener::Fields> requests;
+    requests.swap(shared_->pending);
+    for (const NavigationRequestListener::Fields& fields : requests) {
+        // A request may stop the reader: the rest go with it.
+        if (shared_ == nullptr || shared_->listener == nullptr) {
+            return;
+        }
+        shared_->listener->onNavigationRequest(fields);
+    }
 }
 
 void InitiatorQueue::finish(Shared* shared) {

@@ -193,6 +193,10 @@ void WinApplication::scheduleTimer() {
             // The one place where a library's throw or a failed allocation of a pass is caught:
             // the program says what ran and ends.
             try {
+                // Requests that platform threads left for the window thread go first.
+                if (services_ != nullptr) {
+                    services_->DeliverContactRequests();
+                }
                 delay = scheduler_->runPass();
             } catch (...) {
                 const Task* task = scheduler_->currentTask();

@@ -378,6 +378,12 @@ void WinSysServices::StartContactRequestListener(NavigationRequestListener& list
     initiator_->start(listener);
 }
 
+void WinSysServices::DeliverContactRequests() {
+    if (initiator_ != nullptr) {
+        initiator_->deliverPending();
+    }
+}
+
 void WinSysServices::RecreateBackBuffer(int32_t width, int32_t height) {
     (void)width;
     (void)height;

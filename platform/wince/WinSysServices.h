@@ -137,6 +137,9 @@ public:
     void StartListenInbox(const String& marker, InboxListener& listener) override;
     void SetKeyInputMode(int32_t mode) override;
     void StartContactRequestListener(NavigationRequestListener& listener) override;
+    // On the window thread under the global lock: hands the requests that the queue reader
+    // read to its listener.
+    void DeliverContactRequests();
 
     // The window application's own operations.
     // A new back buffer of the window's current client size; the arguments are not used.

@@ -1,6 +1,7 @@
 // The reader of the Contacts extension's requests on a running window application: requests
-// written to the queue reach the listener under the global lock, and stopping never waits for
-// the reader.
+// written to the queue reach the listener on the window thread under the global lock, and
+// stopping never waits for the reader. The test's thread is the window's: it runs the message
+// loop while it waits.
 #include "platform/wince/InitiatorQueue.h"
 
 #include <msgqueue.h>
@@ -40,15 +41,36 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(fields);
         underGlobalLock_ = underGlobalLock_ && locked;
+        onWindowThread_ = onWindowThread_ && GetCurrentThreadId() == windowThread_;
     }
 
-    // Waits up to the bound for the count-th request.
+    // Runs the window's messages until the count-th request came, up to the bound.
     bool waitFor(size_t count) {
         const auto until = std::chrono::steady_clock::now() + kBound;
         while (size() < count && std::chrono::steady_clock::now() < until) {
+            pumpMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return size() >= count;
+    }
+    // Runs the window's messages for ms.
+    static void pumpFor(int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    static void pumpMessages() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    bool onWindowThread() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return onWindowThread_;
     }
     size_t size() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -67,6 +89,8 @@ private:
     std::mutex mutex_;
     std::vector<Fields> requests_;
     bool underGlobalLock_ = true;
+    bool onWindowThread_ = true;
+    const DWORD windowThread_ = GetCurrentThreadId();
 };
 
 // Writes one message to the request queue, as the Contacts extension does.
@@ -90,6 +114,21 @@ std::vector<uint8_t> bytesOf(const std::u16string& text) {
         bytes.push_back(static_cast<uint8_t>(unit >> 8));
     }
     return bytes;
+}
+
+// For a reader of the test's own: delivers its requests as the window's pass does, until count
+// came or boundMs passed.
+bool deliverUntil(InitiatorQueue& reader, RecordingRequests& requests, size_t count,
+                  int boundMs = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (requests.size() < count && std::chrono::steady_clock::now() < until) {
+        {
+            std::lock_guard<GlobalLock> global(WinApplication::globalLock());
+            reader.deliverPending();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return requests.size() >= count;
 }
 
 bool readersEnd() {
@@ -124,6 +163,15 @@ TEST_F(InitiatorQueueTest, TheListenerGetsTheFieldsUnderTheGlobalLockAndTheLoopI
         KillTimer(window_, WinApplication::kTimerId);
     }
     ASSERT_TRUE(writeRequest(bytesOf(u"VERSION=1.0|ACTION=NAVIGATE|CITY=Paris|STREET=Main|")));
+    // The reader wakes the loop; the request waits for the window thread.
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (standInTimerPeriod(window_, WinApplication::kTimerId) == 0 &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(standInTimerPeriod(window_, WinApplication::kTimerId),
+              WinApplication::kShortestDelayMs);
+    EXPECT_EQ(requests_.size(), 0u);
     ASSERT_TRUE(requests_.waitFor(1));
 
     const NavigationRequestListener::Fields fields = requests_.at(0);
@@ -134,8 +182,7 @@ TEST_F(InitiatorQueueTest, TheListenerGetsTheFieldsUnderTheGlobalLockAndTheLoopI
     expected[NavigationRequestListener::kStreet] = String(u"Main");
     EXPECT_EQ(fields, expected);
     EXPECT_TRUE(requests_.underGlobalLock());
-    EXPECT_EQ(standInTimerPeriod(window_, WinApplication::kTimerId),
-              WinApplication::kShortestDelayMs);
+    EXPECT_TRUE(requests_.onWindowThread());
     EXPECT_NE(deviceLog().find("window activated"), std::string::npos) << deviceLog();
 }
 
@@ -177,8 +224,8 @@ TEST_F(InitiatorQueueTest, AMessageWithoutAListenerIsReadAndDropped) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     reader.start(requests_);
     ASSERT_TRUE(writeRequest(bytesOf(u"CITY=Taken|")));
-    ASSERT_TRUE(requests_.waitFor(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(deliverUntil(reader, requests_, 1));
+    EXPECT_FALSE(deliverUntil(reader, requests_, 2, 100));
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_.at(0)[NavigationRequestListener::kCity], String(u"Taken"));
 }
@@ -192,7 +239,7 @@ TEST_F(InitiatorQueueTest, StoppingWhileTheReaderWaitsEndsIt) {
     // Started again, it reads again.
     reader.start(requests_);
     ASSERT_TRUE(writeRequest(bytesOf(u"CITY=Again|")));
-    EXPECT_TRUE(requests_.waitFor(1));
+    EXPECT_TRUE(deliverUntil(reader, requests_, 1));
 }
 
 TEST_F(InitiatorQueueTest, StoppingUnderTheGlobalLockReturnsAtOnceAndTheRequestGoesNowhere) {
@@ -207,7 +254,20 @@ TEST_F(InitiatorQueueTest, StoppingUnderTheGlobalLockReturnsAtOnceAndTheRequestG
         reader.reset();
     }
     EXPECT_TRUE(readersEnd());
+    RecordingRequests::pumpFor(200);
     EXPECT_EQ(requests_.size(), 0u);
+}
+
+TEST_F(InitiatorQueueTest, AFloodOfRequestsHoldsNoMoreThanTheBoundForTheWindowThread) {
+    app_->services()->StartContactRequestListener(requests_);
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(writeRequest(bytesOf(u"CITY=C" + std::u16string(1, u'a' + i) + u"|"))) << i;
+    }
+    // The reader takes each message at once; the window thread has not run meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    RecordingRequests::pumpFor(200);
+    ASSERT_EQ(requests_.size(), InitiatorQueue::kMaxPendingRequests);
+    EXPECT_EQ(requests_.at(0)[NavigationRequestListener::kCity], String(u"Ca"));
 }
 
 }  // namespace
