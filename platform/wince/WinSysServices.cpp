@@ -28,6 +28,7 @@
 #include "platform/wince/WinHttpRequest.h"
 #include "platform/wince/WinImage.h"
 #include "platform/wince/WinMediaPlayer.h"
+#include "platform/wince/WinSocket.h"
 #include "platform/wince/WinTextBox.h"
 #include "platform/wince/WinNetworkSession.h"
 #include "ui/CanvasBar.h"
@@ -285,10 +286,7 @@ std::unique_ptr<HttpRequest> WinSysServices::CreateHttpRequest(HttpListener& lis
 void WinSysServices::CloseNetworkSession() { WinNetworkSession::instance().close(); }
 
 std::unique_ptr<Socket> WinSysServices::CreateSocket(SocketListener& listener, int32_t port) {
-    (void)listener;
-    (void)port;
-    notAvailable("CreateSocket");
-    return nullptr;
+    return std::make_unique<WinSocket>(application_, listener, static_cast<uint16_t>(port));
 }
 
 void WinSysServices::RequestConnectionChoice() {

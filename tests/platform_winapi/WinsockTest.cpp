@@ -96,7 +96,7 @@ TEST_F(WinsockTest, FailedConnectsSayWhyAndMayBeTriedAgain) {
     EXPECT_EQ(closesocket(s), 0);
 }
 
-TEST_F(WinsockTest, OnlyRfcommStreamsAreOffered) {
+TEST_F(WinsockTest, OnlyRfcommStreamsAndUdpDatagramsAreOffered) {
     struct Case {
         int af;
         int type;
@@ -104,7 +104,9 @@ TEST_F(WinsockTest, OnlyRfcommStreamsAreOffered) {
         int error;
     };
     const Case cases[] = {
-        {AF_INET, SOCK_STREAM, IPPROTO_TCP, WSAEAFNOSUPPORT},
+        {23, SOCK_STREAM, 0, WSAEAFNOSUPPORT},
+        {AF_INET, SOCK_STREAM, IPPROTO_TCP, WSAESOCKTNOSUPPORT},
+        {AF_INET, SOCK_DGRAM, IPPROTO_TCP, WSAEPROTONOSUPPORT},
         {AF_BTH, SOCK_DGRAM, BTHPROTO_RFCOMM, WSAESOCKTNOSUPPORT},
         {AF_BTH, SOCK_STREAM, 0, WSAEPROTONOSUPPORT},
     };

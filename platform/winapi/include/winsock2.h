@@ -16,8 +16,10 @@ inline constexpr int AF_INET = 2;
 inline constexpr int SOCK_STREAM = 1;
 inline constexpr int SOCK_DGRAM = 2;
 inline constexpr int IPPROTO_TCP = 6;
+inline constexpr int IPPROTO_UDP = 17;
 
 inline constexpr int WSAEINTR = 10004;
+inline constexpr int WSAEACCES = 10013;
 inline constexpr int WSAEFAULT = 10014;
 inline constexpr int WSAEINVAL = 10022;
 inline constexpr int WSAEMFILE = 10024;
@@ -33,8 +35,10 @@ inline constexpr int WSAENETUNREACH = 10051;
 inline constexpr int WSAECONNABORTED = 10053;
 inline constexpr int WSAECONNRESET = 10054;
 inline constexpr int WSAENOBUFS = 10055;
+inline constexpr int WSAEADDRINUSE = 10048;
 inline constexpr int WSAEISCONN = 10056;
 inline constexpr int WSAENOTCONN = 10057;
+inline constexpr int WSAESHUTDOWN = 10058;
 inline constexpr int WSAETIMEDOUT = 10060;
 inline constexpr int WSAECONNREFUSED = 10061;
 inline constexpr int WSAEHOSTUNREACH = 10065;
@@ -61,6 +65,26 @@ struct sockaddr {
     char sa_data[14];
 };
 typedef struct sockaddr SOCKADDR;
+
+struct in_addr {
+    ULONG s_addr;
+};
+
+// An IPv4 address and port, both in network byte order.
+struct sockaddr_in {
+    short sin_family;
+    u_short sin_port;
+    struct in_addr sin_addr;
+    char sin_zero[8];
+};
+typedef struct sockaddr_in SOCKADDR_IN;
+
+inline constexpr ULONG INADDR_ANY = 0;
+
+// shutdown's directions.
+inline constexpr int SD_RECEIVE = 0;
+inline constexpr int SD_SEND = 1;
+inline constexpr int SD_BOTH = 2;
 typedef struct sockaddr* PSOCKADDR;
 typedef struct sockaddr* LPSOCKADDR;
 
@@ -90,6 +114,16 @@ int connect(SOCKET s, const struct sockaddr* name, int namelen);
 // Bytes received, 0 once the peer closed the link, or SOCKET_ERROR; flags must be 0.
 int recv(SOCKET s, char* buf, int len, int flags);
 int closesocket(SOCKET s);
+// Datagram sockets (AF_INET, SOCK_DGRAM) over the host's UDP.
+int bind(SOCKET s, const struct sockaddr* name, int namelen);
+// A datagram's bytes (at most len, the rest dropped) and its sender; a socket shut down for
+// receiving answers WSAESHUTDOWN, also to a receive it ends while blocked.
+int recvfrom(SOCKET s, char* buf, int len, int flags, struct sockaddr* from, int* fromlen);
+int sendto(SOCKET s, const char* buf, int len, int flags, const struct sockaddr* to, int tolen);
+int shutdown(SOCKET s, int how);
+u_short htons(u_short hostshort);
+u_short ntohs(u_short netshort);
+ULONG htonl(ULONG hostlong);
 // The IPv4 addresses of a host name (or a dotted address) after WSAStartup; null with
 // WSAHOST_NOT_FOUND when there are none. The entry belongs to the calling thread and lasts
 // until its next call.

@@ -1,7 +1,7 @@
 // Winsock family of the stand-in Windows API: Bluetooth RFCOMM stream sockets whose connect
-// goes to the loopback TCP address that the device folder gives the Bluetooth device. The
+// goes to the loopback TCP address that the device folder gives the Bluetooth device (the
 // service class and channel of the address are not looked at: the device folder names one
-// service per device.
+// service per device), and IPv4 datagram sockets over the host's UDP.
 
 #include <windows.h>
 #include <winsock2.h>
@@ -12,6 +12,7 @@
 #include "platform/winapi/src/HostLookup.h"
 #include "platform/winapi/src/KernelObject.h"
 #include "platform/winapi/src/PosixDescriptor.h"
+#include "platform/winapi/src/UdpDescriptor.h"
 
 #include <atomic>
 #include <cstring>
@@ -36,6 +37,31 @@ public:
 private:
     const std::unique_ptr<PosixDescriptor> io_;
 };
+
+// A UDP socket; closing its handle shuts it down, so that a receive that waits ends.
+class UdpSocket final : public KernelObject {
+public:
+    void handleClosed() override { io_.shutDown(); }
+    UdpDescriptor& io() { return io_; }
+
+private:
+    UdpDescriptor io_;
+};
+
+int udpError(UdpDescriptor::Status status) {
+    switch (status) {
+        case UdpDescriptor::Status::AddressInUse:
+            return WSAEADDRINUSE;
+        case UdpDescriptor::Status::Denied:
+            return WSAEACCES;
+        case UdpDescriptor::Status::Invalid:
+            return WSAEINVAL;
+        case UdpDescriptor::Status::ShutDown:
+            return WSAESHUTDOWN;
+        default:
+            return WSAENETDOWN;
+    }
+}
 
 int fail(int error) {
     SetLastError(static_cast<DWORD>(error));
@@ -137,6 +163,22 @@ SOCKET socket(int af, int type, int protocol) {
         kelvor::fail(WSANOTINITIALISED);
         return INVALID_SOCKET;
     }
+    if (af == AF_INET) {
+        if (type != SOCK_DGRAM) {
+            kelvor::fail(WSAESOCKTNOSUPPORT);
+            return INVALID_SOCKET;
+        }
+        if (protocol != 0 && protocol != IPPROTO_UDP) {
+            kelvor::fail(WSAEPROTONOSUPPORT);
+            return INVALID_SOCKET;
+        }
+        auto udp = std::make_shared<kelvor::UdpSocket>();
+        if (!udp->io().isOpen()) {
+            kelvor::fail(WSAEMFILE);
+            return INVALID_SOCKET;
+        }
+        return reinterpret_cast<SOCKET>(HandleTable::instance().add(std::move(udp)));
+    }
     if (af != AF_BTH) {
         kelvor::fail(WSAEAFNOSUPPORT);
         return INVALID_SOCKET;
@@ -216,7 +258,115 @@ int recv(SOCKET s, char* buf, int len, int flags) {
     return static_cast<int>(got);
 }
 
+namespace {
+
+std::shared_ptr<kelvor::UdpSocket> udpOf(SOCKET s) {
+    return HandleTable::instance().findAs<kelvor::UdpSocket>(reinterpret_cast<HANDLE>(s));
+}
+
+// The address and port (network byte order) of a Windows IPv4 address.
+bool addressOf(const struct sockaddr* name, int namelen, ULONG& address, u_short& port) {
+    if (name == nullptr || namelen < static_cast<int>(sizeof(SOCKADDR_IN))) {
+        return false;
+    }
+    SOCKADDR_IN in;
+    std::memcpy(&in, name, sizeof in);
+    address = in.sin_addr.s_addr;
+    port = in.sin_port;
+    return in.sin_family == AF_INET;
+}
+
+}  // namespace
+
+int bind(SOCKET s, const struct sockaddr* name, int namelen) {
+    const auto socket = udpOf(s);
+    if (socket == nullptr) {
+        return kelvor::fail(WSAENOTSOCK);
+    }
+    ULONG address = 0;
+    u_short port = 0;
+    if (!addressOf(name, namelen, address, port)) {
+        return kelvor::fail(WSAEFAULT);
+    }
+    const kelvor::UdpDescriptor::Status status = socket->io().bind(address, port);
+    return status == kelvor::UdpDescriptor::Status::Ok ? 0
+                                                       : kelvor::fail(kelvor::udpError(status));
+}
+
+int recvfrom(SOCKET s, char* buf, int len, int flags, struct sockaddr* from, int* fromlen) {
+    const auto socket = udpOf(s);
+    if (socket == nullptr) {
+        return kelvor::fail(WSAENOTSOCK);
+    }
+    if (flags != 0) {
+        return kelvor::fail(WSAEOPNOTSUPP);
+    }
+    if (len < 0 || (buf == nullptr && len > 0)) {
+        return kelvor::fail(WSAEFAULT);
+    }
+    size_t got = 0;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    const kelvor::UdpDescriptor::Status status =
+        socket->io().receive(buf, static_cast<size_t>(len), got, address, port);
+    if (status != kelvor::UdpDescriptor::Status::Ok) {
+        return kelvor::fail(kelvor::udpError(status));
+    }
+    if (from != nullptr && fromlen != nullptr && *fromlen >= static_cast<int>(sizeof(SOCKADDR_IN))) {
+        SOCKADDR_IN sender{};
+        sender.sin_family = AF_INET;
+        sender.sin_port = port;
+        sender.sin_addr.s_addr = address;
+        std::memcpy(from, &sender, sizeof sender);
+        *fromlen = sizeof sender;
+    }
+    return static_cast<int>(got);
+}
+
+int sendto(SOCKET s, const char* buf, int len, int flags, const struct sockaddr* to, int tolen) {
+    const auto socket = udpOf(s);
+    if (socket == nullptr) {
+        return kelvor::fail(WSAENOTSOCK);
+    }
+    ULONG address = 0;
+    u_short port = 0;
+    if (flags != 0 || len < 0 || (buf == nullptr && len > 0) ||
+        !addressOf(to, tolen, address, port)) {
+        return kelvor::fail(WSAEFAULT);
+    }
+    size_t sent = 0;
+    const kelvor::UdpDescriptor::Status status =
+        socket->io().send(buf, static_cast<size_t>(len), address, port, sent);
+    return status == kelvor::UdpDescriptor::Status::Ok ? static_cast<int>(sent)
+                                                       : kelvor::fail(kelvor::udpError(status));
+}
+
+int shutdown(SOCKET s, int how) {
+    const auto socket = udpOf(s);
+    if (socket == nullptr) {
+        return kelvor::fail(WSAENOTSOCK);
+    }
+    if (how < SD_RECEIVE || how > SD_BOTH) {
+        return kelvor::fail(WSAEINVAL);
+    }
+    if (how != SD_SEND) {
+        socket->io().shutDown();
+    }
+    return 0;
+}
+
+u_short htons(u_short hostshort) { return kelvor::UdpDescriptor::toNetwork16(hostshort); }
+u_short ntohs(u_short netshort) { return kelvor::UdpDescriptor::toNetwork16(netshort); }
+ULONG htonl(ULONG hostlong) { return kelvor::UdpDescriptor::toNetwork32(hostlong); }
+
 int closesocket(SOCKET s) {
+    if (const auto udp = udpOf(s)) {
+        if (HandleTable::instance().remove(reinterpret_cast<HANDLE>(s)) == nullptr) {
+            return kelvor::fail(WSAENOTSOCK);
+        }
+        udp->handleClosed();
+        return 0;
+    }
     const auto object =
         HandleTable::instance().findAs<BluetoothSocket>(reinterpret_cast<HANDLE>(s));
     if (object == nullptr ||
