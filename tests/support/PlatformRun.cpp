@@ -1,5 +1,6 @@
 #include "tests/support/PlatformRun.h"
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -66,6 +67,16 @@ int PlatformRun::startServer(uint32_t worldSeed) {
     return -1;
 }
 
+bool PlatformRun::stopServer() {
+    if (server_ == nullptr) {
+        return true;
+    }
+    server_->kill();
+    const bool ended = ::kill(server_->pid(), 0) != 0;
+    server_.reset();
+    return ended;
+}
+
 std::vector<PlatformRun::Address> PlatformRun::addresses(int count, uint32_t worldSeed) {
     bool ok = false;
     const std::string out = runTool({programs_.navserver, "--addresses", std::to_string(count),
@@ -78,6 +89,7 @@ std::vector<PlatformRun::Address> PlatformRun::addresses(int count, uint32_t wor
         std::getline(fields, address.city, '\t');
         std::getline(fields, address.street, '\t');
         std::getline(fields, address.number, '\t');
+        std::getline(fields, address.postcode, '\t');
         found.push_back(address);
     }
     return ok ? found : std::vector<Address>{};

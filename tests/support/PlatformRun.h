@@ -26,7 +26,7 @@ public:
     };
     // An address of the server's world as navserver --addresses prints it.
     struct Address {
-        std::string city, street, number;
+        std::string city, street, number, postcode;
     };
 
     // Makes the folders; ready() tells whether that worked.
@@ -40,9 +40,12 @@ public:
     void keep() { keep_ = true; }
     const std::filesystem::path& folder() const { return folder_; }
     const std::filesystem::path& device() const { return device_; }
+    const std::filesystem::path& root() const { return root_; }
 
     // navserver on a free port with the world seed; the port, or -1.
     int startServer(uint32_t worldSeed);
+    // Stops the server; false when it was still running after it was killed.
+    bool stopServer();
     // count addresses of the seed's world; none when the tool fails.
     std::vector<Address> addresses(int count, uint32_t worldSeed);
     // devicesetup for the server at port; false with its output in output.
