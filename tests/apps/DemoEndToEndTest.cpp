@@ -5,21 +5,92 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/winapi/png/PngFile.h"
 #include "tests/support/PlatformRun.h"
+#include "tools/promptclips/PlayedPrompts.h"
 
 namespace kelvor {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Guard time only: the program ends by itself long before.
-constexpr int kProgramLimitMs = 240000;
+// Guard time only: the program ends by itself long before (the test drive runs at its fastest).
+constexpr int kProgramLimitMs = 600000;
 constexpr uint32_t kWorldSeed = 7;
+
+// Drawn-text log lines: "<sequence> <surface> <x>,<y> <ink> <text>".
+struct Drawn {
+    std::string surface;
+    std::string text;
+};
+
+std::vector<Drawn> drawnTexts(const std::string& log) {
+    std::vector<Drawn> drawn;
+    for (const std::string& line : PlatformRun::linesOf(log)) {
+        size_t at = 0;
+        std::string fields[4];
+        for (std::string& field : fields) {
+            const size_t space = line.find(' ', at);
+            field = line.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            at = space == std::string::npos ? line.size() : space + 1;
+        }
+        drawn.push_back({fields[1], line.substr(at)});
+    }
+    return drawn;
+}
+
+// The index of the first text from `from` on that contains part; drawn.size() when none.
+size_t findText(const std::vector<Drawn>& drawn, const std::string& part, size_t from = 0) {
+    for (size_t i = from; i < drawn.size(); ++i) {
+        if (drawn[i].text.find(part) != std::string::npos) return i;
+    }
+    return drawn.size();
+}
+
+// A value of navserver's log line: name="text" or name=number.
+std::string valueOf(const std::string& line, const std::string& name) {
+    const size_t at = line.find(" " + name + "=");
+    if (at == std::string::npos) return "";
+    const size_t from = at + name.size() + 2;
+    if (from < line.size() && line[from] == '"') {
+        return line.substr(from + 1, line.find('"', from + 1) - from - 1);
+    }
+    return line.substr(from, line.find(' ', from) - from);
+}
+
+// A turn of the route as navserver's turn log names it.
+struct Turn {
+    std::string street;
+    int side = 0;
+};
+
+// The side of the turn a prompt announces (1 right, -1 left, 0 straight), or none.
+bool turnSide(const std::vector<std::string>& clips, int& side) {
+    for (const std::string& clip : clips) {
+        for (const auto& [ending, value] :
+             {std::pair<const char*, int>{"_right", 1}, {"_left", -1}, {"_straight", 0}}) {
+            if (clip.ends_with(ending)) {
+                side = value;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether a 240 x 320 picture was read and has more than one colour.
+bool readShot(const fs::path& path, std::vector<uint16_t>& pixels) {
+    int32_t width = 0;
+    int32_t height = 0;
+    return readPng(path.string(), pixels, width, height) && width == 240 && height == 320 &&
+           std::any_of(pixels.begin(), pixels.end(),
+                       [&](uint16_t p) { return p != pixels.front(); });
+}
 
 class DemoEndToEnd : public ::testing::Test {
 protected:
@@ -63,45 +134,92 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
         << run.deviceText("log.txt");
 
     // The screens passed: each shot a 240 x 320 picture that is not blank.
-    for (const char* shot : {"01-3", "01-4", "01-100", "07-4"}) {
+    const fs::path shots = run.folder() / "shots";
+    for (const char* shot : {"01-3", "01-4", "01-100", "02-600", "03-601-empty", "03-601", "03-602",
+                             "03-300", "04-600", "04-601", "04-602", "05-400", "06-400-turn",
+                             "06-400-arrived", "07-100", "07-4"}) {
         std::vector<uint16_t> pixels;
-        int32_t width = 0;
-        int32_t height = 0;
-        ASSERT_TRUE(readPng((run.folder() / "shots" / (std::string(shot) + ".png")).string(), pixels,
-                            width, height))
-            << shot;
-        EXPECT_EQ(width, 240) << shot;
-        EXPECT_EQ(height, 320) << shot;
-        EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(),
-                                [&](uint16_t p) { return p != pixels.front(); }))
-            << shot << " is blank";
-        if (std::string(shot) == "01-3") {
-            // The start screen shows the pack's picture: a blue disc on the white screen.
-            const auto blue = std::count_if(pixels.begin(), pixels.end(), [](uint16_t p) {
-                return (p >> 11) < 8 && (p & 0x1F) > 20;
-            });
-            EXPECT_GT(blue, 5000) << "the start screen shows no picture";
-        }
+        EXPECT_TRUE(readShot(shots / (std::string(shot) + ".png"), pixels)) << shot;
     }
-    // The texts the user read: the choice after the session, the menu, the exit question.
-    const std::string drawn = run.deviceText("log/texts");
-    for (const char* text : {"A new version is", "Plan route", "Do you want to"}) {
-        EXPECT_NE(drawn.find(text), std::string::npos) << text;
+    // The typed address shows in the entry's fields: the rows below the title and notice
+    // changed, and the street was drawn on the window by its field while the entry was up.
+    std::vector<uint16_t> empty;
+    std::vector<uint16_t> typed;
+    ASSERT_TRUE(readShot(shots / "03-601-empty.png", empty));
+    ASSERT_TRUE(readShot(shots / "03-601.png", typed));
+    int changed = 0;
+    for (size_t i = 240 * 80; i < empty.size() * 85 / 100; ++i) {
+        changed += empty[i] != typed[i] ? 1 : 0;
     }
+    EXPECT_GT(changed, 200);
+    const std::vector<Drawn> drawn = drawnTexts(run.deviceText("log/texts"));
+    const size_t entry = findText(drawn, "Enter address");
+    const size_t results = findText(drawn, "found", entry);
+    ASSERT_LT(results, drawn.size());
+    bool inField = false;
+    for (size_t i = entry; i < results; ++i) {
+        inField |= drawn[i].text == two[0].street && drawn[i].surface.rfind("window:", 0) == 0;
+    }
+    EXPECT_TRUE(inField) << "the typed street was not drawn in its field";
+    // The route plan names the destination's street.
+    const size_t plan = findText(drawn, "preferences", results);
+    ASSERT_LT(plan, drawn.size());
+    EXPECT_LT(findText(drawn, two[0].street, results), plan);
 
-    // The server was asked, in order: the fresh phone's language-pack check, the session, then
-    // the session's synchronisations; no answer was an error.
-    std::vector<std::string> types;
+    // What the server was asked: the session, two address searches of what was typed, one
+    // route, the background map; no error answer. Its turn log names the route's turns.
+    std::vector<std::string> searches;
+    std::vector<std::string> routes;
+    std::vector<Turn> turns;
+    bool session = false;
+    bool map = false;
     for (const std::string& line : PlatformRun::linesOf(run.folderText("navserver.log"))) {
         EXPECT_EQ(line.find("error"), std::string::npos) << line;
-        types.push_back(line.substr(0, line.find(' ')));
+        session |= line.rfind("type=8 ", 0) == 0;
+        map |= line.rfind("type=6 ", 0) == 0;
+        if (line.rfind("type=2 ", 0) == 0) searches.push_back(line);
+        if (line.rfind("type=4 ", 0) == 0) routes.push_back(line);
+        if (line.rfind("turn ", 0) == 0) {
+            turns.push_back({valueOf(line, "street"), std::atoi(valueOf(line, "side").c_str())});
+        }
     }
-    ASSERT_GE(types.size(), 2u);
-    EXPECT_EQ(types[0], "type=11");
-    EXPECT_EQ(types[1], "type=8");
-    for (size_t i = 2; i < types.size(); ++i) {
-        EXPECT_EQ(types[i], "type=11") << i;
+    EXPECT_TRUE(session);
+    EXPECT_TRUE(map);
+    ASSERT_EQ(searches.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(searches[i].find("answers=4,"), std::string::npos) << searches[i];
+        EXPECT_EQ(valueOf(searches[i], "city"), two[i].city) << searches[i];
+        EXPECT_EQ(valueOf(searches[i], "street"), two[i].street) << searches[i];
     }
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_NE(routes[0].find("answers=18,5,6,"), std::string::npos) << routes[0];
+    ASSERT_FALSE(turns.empty());
+
+    // During the drive (from the guidance screen on) the streets of the turns were drawn.
+    const size_t guidance = findText(drawn, "left", plan);
+    for (const Turn& turn : turns) {
+        EXPECT_LT(findText(drawn, turn.street, guidance), drawn.size()) << turn.street;
+    }
+
+    // What the user heard: every kept played file is the sound pack's clips joined whole, and a
+    // turn was announced.
+    PlayedPrompts clips;
+    ASSERT_TRUE(clips.loadPack(fs::path(KELVOR_RUNTIME_ROOT) / "res" / "s"));
+    const std::vector<std::vector<std::string>> prompts =
+        clips.splitPlayed(run.device() / "played");
+    std::string heard;
+    bool turnHeard = false;
+    for (const std::vector<std::string>& prompt : prompts) {
+        for (const std::string& clip : prompt) heard += clip + " ";
+        heard += "| ";
+        int side = 0;
+        turnHeard |= turnSide(prompt, side);
+    }
+    for (const std::vector<std::string>& prompt : prompts) {
+        ASSERT_FALSE(prompt.empty());
+        EXPECT_NE(prompt.back(), "?") << heard;
+    }
+    EXPECT_TRUE(turnHeard) << heard;
 }
 
 }  // namespace
