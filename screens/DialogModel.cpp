@@ -12,6 +12,7 @@
 #include "platform/Image.h"
 #include "screens/ScreenFonts.h"
 #include "ui/images/BrandedPoiImages.h"
+#include "ui/images/ManeuverImageNames.h"
 #include "ui/text/TextFormatter.h"
 #include "ui/text/UiConfig.h"
 
@@ -19,23 +20,7 @@ namespace kelvor {
 
 namespace {
 
-// The maneuver picture number of kinds 0..31 (kinds 41..43 show their own number).
-constexpr int32_t kManeuverNumbers[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
-                                        12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
-                                        23, 24, 28, 27, 30, 29, 26, 25, 31, 32};
-constexpr int32_t kArrowKinds = static_cast<int32_t>(std::size(kManeuverNumbers));
-constexpr int32_t kFirstOwnNumber = 41;
-constexpr int32_t kLastOwnNumber = 43;
-
-// The simple and next arrows of kinds 0..31.
-constexpr const char* kArrowNames[] = {
-    "straight",   "turn_l",     "turn_r",     "bear_l",     "bear_r",     "rndbt315_l",
-    "rndbt270_l", "rndbt225_l", "rndbt180_l", "rndbt135_l", "rndbt90_l",  "rndbt45_l",
-    "rndbt360_l", "rndbt45_r",  "rndbt90_r",  "rndbt135_r", "rndbt180_r", "rndbt225_r",
-    "rndbt270_r", "rndbt315_r", "rndbt360_r", "u_turn_r",   "u_turn_l",   "destination",
-    "exit_hwy_l", "exit_hwy_r", "fork_l",     "fork_r",     "t_turn_l",   "t_turn_r",
-    "keep_l",     "keep_r"};
-static_assert(std::size(kArrowNames) == std::size(kManeuverNumbers));
+constexpr int32_t kArrowKinds = static_cast<int32_t>(kManeuverImageNames.size());
 
 // Traffic event kinds 1..6.
 constexpr const char* kTrafficNames[] = {"traffic/accident",     "traffic/closed",
@@ -179,8 +164,8 @@ void DialogModel::imageNamed(SharedRef<Image>& out, const std::string& name) {
 void DialogModel::getManeuverImage(SharedRef<Image>& out, int32_t kind, bool day) {
     int32_t number = 0;
     if (kind >= 0 && kind < kArrowKinds) {
-        number = kManeuverNumbers[kind];
-    } else if (kind >= kFirstOwnNumber && kind <= kLastOwnNumber) {
+        number = kManeuverImageNames[static_cast<size_t>(kind)].number;
+    } else if (kind >= kFirstOwnManeuverNumber && kind <= kLastOwnManeuverNumber) {
         number = kind;
     } else {
         out.reset();
@@ -194,7 +179,8 @@ void DialogModel::getSimpleManeuverImage(SharedRef<Image>& out, int32_t kind) {
         out.reset();
         return;
     }
-    imageNamed(out, std::string("simple_nav/") + kArrowNames[kind]);
+    imageNamed(out,
+               std::string("simple_nav/") + kManeuverImageNames[static_cast<size_t>(kind)].arrow);
 }
 
 void DialogModel::getNextManeuverImage(SharedRef<Image>& out, int32_t kind) {
@@ -202,7 +188,8 @@ void DialogModel::getNextManeuverImage(SharedRef<Image>& out, int32_t kind) {
         out.reset();
         return;
     }
-    imageNamed(out, std::string("simple_nav/next_") + kArrowNames[kind]);
+    imageNamed(out, std::string("simple_nav/next_") +
+                        kManeuverImageNames[static_cast<size_t>(kind)].arrow);
 }
 
 void DialogModel::getTrafficImage(SharedRef<Image>& out, int32_t kind) {

@@ -8,7 +8,7 @@ KELVOR_PACKAGES=(
   libx11-dev libxtst-dev xvfb
   espeak-ng lame libmpg123-dev mpg123
   libcpp-httplib-dev libcurl4-openssl-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core fonts-materialdesignicons-webfont
   valgrind libxml2-utils time
 )
 

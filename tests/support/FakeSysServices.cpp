@@ -16,28 +16,28 @@ FakeHttpExchange* FakeSysServices::lastRequest() const {
 }
 
 std::unique_ptr<Font> FakeSysServices::CreateFont(int32_t style, int32_t sizeCode) {
-    return drawing_.CreateFont(style, sizeCode);
+    return drawingRole().CreateFont(style, sizeCode);
 }
 
 std::unique_ptr<Image> FakeSysServices::CreateMutableImage(int32_t width, int32_t height) {
-    return drawing_.CreateMutableImage(width, height);
+    return drawingRole().CreateMutableImage(width, height);
 }
 
 std::unique_ptr<Image> FakeSysServices::LoadSplashImage(int32_t kind) {
-    return drawing_.LoadSplashImage(kind);
+    return drawingRole().LoadSplashImage(kind);
 }
 
 std::unique_ptr<Image> FakeSysServices::CreateImageFromBytes(std::span<const uint8_t> bytes) {
-    return drawing_.CreateImageFromBytes(bytes);
+    return drawingRole().CreateImageFromBytes(bytes);
 }
 
 std::unique_ptr<Image> FakeSysServices::CreateImageFromPixels(std::span<const uint32_t> pixels,
                                                               int32_t width, int32_t height,
                                                               bool hasAlpha) {
-    return drawing_.CreateImageFromPixels(pixels, width, height, hasAlpha);
+    return drawingRole().CreateImageFromPixels(pixels, width, height, hasAlpha);
 }
 
-std::unique_ptr<Image> FakeSysServices::LoadImage(int32_t id) { return drawing_.LoadImage(id); }
+std::unique_ptr<Image> FakeSysServices::LoadImage(int32_t id) { return drawingRole().LoadImage(id); }
 
 bool FakeSysServices::OpenUrl(const String& url) {
     openedUrls.push_back(url);

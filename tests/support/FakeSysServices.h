@@ -124,16 +124,23 @@ public:
     void ExitApplication() override { ++exitCount; }
     bool HasConsole() override { return hasConsole; }
     bool OpenUrl(const String& url) override;
-    String GetImageResourcePath() override { return drawing_.GetImageResourcePath(); }
+    String GetImageResourcePath() override { return drawingRole().GetImageResourcePath(); }
+
+    // Drawing services that take over every drawing operation (a back buffer, fonts and images
+    // of the phone layer, say); the fake drawing when null. Not owned.
+    DrawingServices* drawingOverride = nullptr;
+    DrawingServices& drawingRole() {
+        return drawingOverride != nullptr ? *drawingOverride : drawing_;
+    }
 
     // The back buffer GetBackBuffer answers (see FakeDrawingServices::setBackBuffer).
     void setBackBuffer(int32_t width, int32_t height) { drawing_.setBackBuffer(width, height); }
     std::unique_ptr<RecordingGraphics>& backBuffer = drawing_.backBuffer;
 
-    Graphics* GetBackBuffer() override { return drawing_.GetBackBuffer(); }
-    void RepaintAll() override { drawing_.RepaintAll(); }
+    Graphics* GetBackBuffer() override { return drawingRole().GetBackBuffer(); }
+    void RepaintAll() override { drawingRole().RepaintAll(); }
     void RepaintRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
-        drawing_.RepaintRect(left, top, right, bottom);
+        drawingRole().RepaintRect(left, top, right, bottom);
     }
     void ShowInputPanel(int32_t mode) override { inputPanelModes.push_back(mode); }
     int32_t GetInputPanelHeight() override { return inputPanelHeight; }

@@ -1,5 +1,6 @@
 #include "tools/respack/PackFiles.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -32,6 +33,18 @@ bool PackFiles::writeAll(const std::filesystem::path& path, const std::vector<ui
     }
     std::filesystem::rename(temporary, path, error);
     return !error;
+}
+
+bool PackFiles::writeIfChanged(const std::filesystem::path& path,
+                               const std::vector<uint8_t>& bytes) {
+    std::string old;
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && readAll(path, old) && old.size() == bytes.size() &&
+        std::equal(bytes.begin(), bytes.end(), old.begin(),
+                   [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
+        return true;
+    }
+    return writeAll(path, bytes);
 }
 
 }  // namespace kelvor

@@ -16,6 +16,10 @@ public:
     // pack; the target's folders are made first.
     [[nodiscard]] static bool writeAll(const std::filesystem::path& path,
                                        const std::vector<uint8_t>& bytes);
+    // As writeAll, but a file that already holds the bytes is left alone (and its time with it),
+    // so that a rerun does not make what follows it run again.
+    [[nodiscard]] static bool writeIfChanged(const std::filesystem::path& path,
+                                             const std::vector<uint8_t>& bytes);
 };
 
 }  // namespace kelvor

@@ -4,10 +4,13 @@
 //   respack customization <source.tsv> <pack.bin>   configuration items over the defaults
 //   respack sound <source dir> <root> <cache dir>   a language's sound pack under <root>/res
 //   respack font <face.ttf> <size code> <style bits> <root>   a bitmap font under <root>/res/f
+//   respack images <icon font> <source dir> <root> <scale> <list file>   the pictures under
+//       <root>/res/i, and the list of their files
 
 #include "tools/respack/BitmapFontBuilder.h"
 #include "tools/respack/CountryPackBuilder.h"
 #include "tools/respack/CustomizationBuilder.h"
+#include "tools/respack/ImagePackCommand.h"
 #include "tools/respack/PackFiles.h"
 #include "tools/respack/SoundPackCommand.h"
 #include "tools/respack/TextPackBuilder.h"
@@ -24,7 +27,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: respack text|countries|customization <source.tsv> <pack.bin>\n"
                  "       respack sound <source dir> <root> <cache dir>\n"
-                 "       respack font <face.ttf> <size code> <style bits> <root>\n");
+                 "       respack font <face.ttf> <size code> <style bits> <root>\n"
+                 "       respack images <icon font> <source dir> <root> <scale> <list file>\n");
     return 2;
 }
 
@@ -78,15 +82,6 @@ int buildCustomization(const char* sourcePath, const char* packPath) {
                      [&](const std::string& source) { return builder.addSource(source); });
 }
 
-// Writes only what changed, so that a rerun leaves the files (and their times) alone.
-bool writeIfChanged(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> old;
-    if (std::filesystem::exists(path) && readBytes(path, old) && old == bytes) {
-        return true;
-    }
-    return kelvor::PackFiles::writeAll(path, bytes);
-}
-
 bool parseNumber(const char* text, int32_t& value) {
     char* end = nullptr;
     const long parsed = std::strtol(text, &end, 10);
@@ -113,12 +108,12 @@ int buildBitmapFont(const char* facePath, const char* sizeText, const char* styl
     const std::filesystem::path base(root);
     // The planes first: a font file never names a plane that is not there yet.
     for (const kelvor::BitmapFontBuilder::Plane& plane : out.planes) {
-        if (!writeIfChanged(base / plane.name, plane.bytes)) {
+        if (!kelvor::PackFiles::writeIfChanged(base / plane.name, plane.bytes)) {
             std::fprintf(stderr, "respack: cannot write %s\n", plane.name.c_str());
             return 1;
         }
     }
-    if (!writeIfChanged(base / out.fontName, out.font)) {
+    if (!kelvor::PackFiles::writeIfChanged(base / out.fontName, out.font)) {
         std::fprintf(stderr, "respack: cannot write %s\n", out.fontName.c_str());
         return 1;
     }
@@ -142,6 +137,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 6 && std::strcmp(argv[1], "font") == 0) {
         return buildBitmapFont(argv[2], argv[3], argv[4], argv[5]);
+    }
+    if (argc == 7 && std::strcmp(argv[1], "images") == 0) {
+        return kelvor::buildImagePack(argv[2], argv[3], argv[4], argv[5], argv[6]);
     }
     return usage();
 }
