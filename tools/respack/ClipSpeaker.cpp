@@ -2,8 +2,10 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -73,33 +75,64 @@ std::filesystem::path ClipSpeaker::clipPath(const std::string& name) const {
     return clipDir_ / (name + ".mp3");
 }
 
-bool ClipSpeaker::speak(const std::string& voice, const SoundPackBuilder::Clip& clip) {
+std::filesystem::path ClipSpeaker::cachedPath(const std::string& voice,
+                                              const SoundPackBuilder::Clip& clip) const {
+    // What the clip is made from: the voice, the words and the encoder's settings. Its 64-bit
+    // FNV-1a digest names the cached file, so that every build tree that shares the cache finds
+    // a clip that any of them spoke, and a changed word makes a file of its own.
     std::ostringstream recipe;
     recipe << "espeak-ng -v " << voice << "\n" << clip.words << "\n";
     for (const std::string& a : encoderArguments("", "")) recipe << a << ' ';
-    const std::filesystem::path keyPath = cacheDir_ / (clip.name + ".key");
-    const std::filesystem::path mp3 = clipPath(clip.name);
+    uint64_t digest = 14695981039346656037ull;
+    for (const char c : recipe.str()) {
+        digest = (digest ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+    return cacheDir_ / (clip.name + "-" + hex + ".mp3");
+}
+
+bool ClipSpeaker::speak(const std::string& voice, const SoundPackBuilder::Clip& clip) {
+    const std::filesystem::path cached = cachedPath(voice, clip);
     std::error_code error;
-    if (std::filesystem::exists(mp3, error) && readText(keyPath) == recipe.str()) {
-        return true;
-    }
-    const std::filesystem::path text = cacheDir_ / (clip.name + ".txt");
-    const std::filesystem::path wav = cacheDir_ / (clip.name + ".wav");
-    const std::filesystem::path encoded = cacheDir_ / (clip.name + ".mp3");
-    // The words go through a file, so that no word is taken for an option.
-    bool ok = writeText(text, clip.words) &&
-              run({"espeak-ng", "-v", voice, "-w", wav.string(), "-f", text.string()}) &&
-              run(encoderArguments(wav.string(), encoded.string()));
-    if (ok) {
-        std::filesystem::rename(encoded, mp3, error);
-        ok = !error && writeText(keyPath, recipe.str());
-    }
-    std::filesystem::remove(text, error);
-    std::filesystem::remove(wav, error);
-    if (ok) {
+    if (!std::filesystem::exists(cached, error)) {
+        // Other build trees may speak the same clip at the same time: each works on files of
+        // its own and renames the result into place whole.
+        const std::string own = clip.name + "." + std::to_string(getpid());
+        const std::filesystem::path text = cacheDir_ / (own + ".txt");
+        const std::filesystem::path wav = cacheDir_ / (own + ".wav");
+        const std::filesystem::path encoded = cacheDir_ / (own + ".mp3.part");
+        // The words go through a file, so that no word is taken for an option.
+        bool ok = writeText(text, clip.words) &&
+                  run({"espeak-ng", "-v", voice, "-w", wav.string(), "-f", text.string()}) &&
+                  run(encoderArguments(wav.string(), encoded.string()));
+        if (ok) {
+            std::filesystem::rename(encoded, cached, error);
+            ok = !error;
+        }
+        std::filesystem::remove(text, error);
+        std::filesystem::remove(wav, error);
+        std::filesystem::remove(encoded, error);
+        if (!ok) {
+            return false;
+        }
         ++spoken_;
     }
-    return ok;
+    // The pack's copy, rewritten only when its bytes differ, through a file of its own.
+    const std::filesystem::path target = clipPath(clip.name);
+    const std::string bytes = readText(cached);
+    if (bytes.empty()) {
+        return false;
+    }
+    if (std::filesystem::exists(target, error) && readText(target) == bytes) {
+        return true;
+    }
+    const std::filesystem::path part = clipDir_ / (clip.name + ".mp3.part");
+    if (!writeText(part, bytes)) {
+        return false;
+    }
+    std::filesystem::rename(part, target, error);
+    return !error;
 }
 
 bool ClipSpeaker::speakAll(const std::string& voice,
@@ -137,7 +170,6 @@ void ClipSpeaker::removeOthers(const std::vector<SoundPackBuilder::Clip>& clips)
     }
     for (const auto& path : stale) {
         std::filesystem::remove(path, error);
-        std::filesystem::remove(cacheDir_ / (path.stem().string() + ".key"), error);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Speaks the clips of a sound pack with the speech synthesizer and encodes each as a
-// constant-bit-rate mp3, keeping earlier results so that a build only speaks the clips whose
-// voice or words changed.
+// constant-bit-rate mp3. The results are kept in a cache folder under a name made from what
+// each clip is spoken from, so that a build only speaks the clips whose voice or words changed,
+// and build trees that share the cache (the presets of a checkout) speak each clip once.
 
 #include <atomic>
 #include <cstdint>
@@ -18,7 +19,8 @@ public:
     // The players time a clip at 250 microseconds per byte: 4000 bytes, 32 kbit/s, a second.
     static constexpr int32_t kBitRateKbps = 32;
 
-    // Clip files go to clipDir as <name>.mp3; what each was spoken from is kept in cacheDir.
+    // Clip files go to clipDir as <name>.mp3; the spoken clips are kept in cacheDir, which
+    // several build trees may share, even at the same time.
     ClipSpeaker(std::filesystem::path clipDir, std::filesystem::path cacheDir);
 
     // Brings every clip's file up to date, jobs at a time; false with error() when the
@@ -33,6 +35,8 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    std::filesystem::path cachedPath(const std::string& voice,
+                                     const SoundPackBuilder::Clip& clip) const;
     bool speak(const std::string& voice, const SoundPackBuilder::Clip& clip);
 
     std::filesystem::path clipDir_;
