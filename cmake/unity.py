@@ -242,9 +242,8 @@ class Reader:
 
 
 class _Names:
-    """The names of a batch: plain ones (types, variables, macros) and functions with their
-    parameters. A function clashes with the same function, or with a plain name; overloads
-    with other parameters live together."""
+    """The names of a batch: plain ones (types, variables, macros), functions (with their
+    parameters, as read), the namespaces its headers declare and the qualifiers it uses."""
 
     def __init__(self, names=()):
         self.plain = set()
@@ -274,9 +273,10 @@ class _Names:
                 self.plain.add(name)
 
     def clash(self, other):
+        # Functions clash by name alone: an overload of another file would be chosen for a
+        # call that its own file meant for its function, without a word from the compiler.
         return bool(self.plain & (other.plain | other.function_names)
-                    or self.function_names & other.plain
-                    or self.functions & other.functions)
+                    or self.function_names & (other.plain | other.function_names))
 
 
 def deal(files, batch, names_of=None):

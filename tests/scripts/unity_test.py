@@ -18,10 +18,10 @@ sys.path.insert(0, os.path.join(SOURCE_DIR, "cmake"))
 import unity  # noqa: E402
 
 # Files of one target, each keeping names to itself: a and b both define helper put8 with the
-# same parameters; c overloads it with others (which may share a batch); d's helper clashes with
-# e's class; f changes how later files read (a using-directive); g defines a macro of a; h's
-# alias hides the class that i takes from its header; j means gtest's namespace where i's header
-# declares one of the same name nearer.
+# same parameters; c overloads it with others, which would take calls meant for a's; d's helper
+# clashes with e's class; f changes how later files read (a using-directive); g defines a macro
+# of a; h's alias hides the class that i takes from its header; j means gtest's namespace where
+# i's header declares one of the same name nearer.
 FILES = {
     "a.cpp": "namespace k {\nnamespace {\nvoid put8(int& out, int v) { out = v; }\n"
              "#define WIDE 2\n}  // namespace\nint a() { int o = 0; put8(o, 1); return o; }\n}\n",
@@ -59,9 +59,9 @@ class DealTest(unittest.TestCase):
         together = {name: i for i, batch in enumerate(batches) for name in batch}
         self.assertEqual(sorted(together), sorted(f for f in FILES if f.endswith(".cpp")))
         for one, other in [("a.cpp", "b.cpp"), ("d.cpp", "e.cpp"), ("a.cpp", "g.cpp"),
-                           ("h.cpp", "i.cpp"), ("i.cpp", "j.cpp")]:
+                           ("h.cpp", "i.cpp"), ("i.cpp", "j.cpp"), ("a.cpp", "c.cpp")]:
             self.assertNotEqual(together[one], together[other], batches)
-        self.assertEqual(together["a.cpp"], together["c.cpp"], batches)
+        self.assertEqual(together["d.cpp"], together["a.cpp"], batches)
         self.assertIn(["f.cpp"], batches)
 
     def test_a_batch_holds_at_most_its_size_and_they_are_even(self):
