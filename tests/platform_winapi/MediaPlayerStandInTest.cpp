@@ -195,8 +195,36 @@ TEST_F(MediaPlayerStandInTest, StopSendsStoppedAndNoEnd) {
     ASSERT_EQ(fields.size(), 6u);
     EXPECT_EQ(fields[5], "stopped");
     // Past the clip's whole duration nothing more comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(fields[3]) + 200));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(sink_.waitFor(0).size(), 2u);
+}
+
+TEST_F(MediaPlayerStandInTest, TheLogAndTheWavHoldWhatWasHeardOfAStoppedPlay) {
+    const std::string wav = device_.path() + "/prompts.wav";
+    setenv("KELVOR_WAV", wav.c_str(), 1);
+    open(kClip);
+    ASSERT_EQ(controls_->play(), S_OK);
+    ASSERT_EQ(sink_.waitFor(2).size(), 2u);
+    const int wholeMs = std::stoi(lastPlayed().at(3));
+    const size_t wholeBytes = readFile(wav).size() - 44;
+    ASSERT_GT(wholeMs, 400);
+
+    ASSERT_EQ(controls_->play(), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(controls_->stop(), S_OK);
+    ASSERT_EQ(sink_.waitFor(4).size(), 4u);
+    unsetenv("KELVOR_WAV");
+    const std::vector<std::string> fields = lastPlayed();
+    ASSERT_EQ(fields.size(), 6u);
+    EXPECT_EQ(fields[5], "stopped");
+    const int heardMs = std::stoi(fields[3]);
+    EXPECT_GE(heardMs, 190);
+    EXPECT_LT(heardMs, wholeMs);
+    // The second play added its heard part only, in proportion to the time heard.
+    const size_t addedBytes = readFile(wav).size() - 44 - wholeBytes;
+    EXPECT_LT(addedBytes, wholeBytes);
+    EXPECT_NEAR(static_cast<double>(addedBytes) / wholeBytes,
+                static_cast<double>(heardMs) / wholeMs, 0.01);
 }
 
 TEST_F(MediaPlayerStandInTest, AFileThatDoesNotDecodeSendsTheErrorEvent) {

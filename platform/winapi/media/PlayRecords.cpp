@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,9 +80,10 @@ void PlayRecords::logPlay(const std::string& file, uint64_t bytes, uint32_t dura
         << volume << '\t' << end << '\n';
 }
 
-void PlayRecords::appendWav(const DecodedClip& clip) {
+void PlayRecords::appendWav(const DecodedClip& clip, int64_t frames) {
     const char* path = std::getenv("KELVOR_WAV");
-    if (path == nullptr || path[0] == '\0' || clip.samples.empty()) {
+    const int64_t kept = std::clamp<int64_t>(frames, 0, clip.frames());
+    if (path == nullptr || path[0] == '\0' || kept == 0) {
         return;
     }
     std::lock_guard<std::mutex> guard(recordsMutex());
@@ -104,7 +106,8 @@ void PlayRecords::appendWav(const DecodedClip& clip) {
         }
         dataBytes = getLittle(header + 40, 4);
     }
-    const uint64_t added = clip.samples.size() * sizeof(int16_t);
+    const uint64_t added =
+        static_cast<uint64_t>(kept) * static_cast<uint64_t>(clip.channels) * sizeof(int16_t);
     if (dataBytes + added > 0xffffffffu - 36) {
         return;
     }

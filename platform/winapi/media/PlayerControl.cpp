@@ -8,6 +8,7 @@
 #include "platform/winapi/src/ProgramPaths.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -304,13 +305,12 @@ HRESULT PlayerControl::play() {
         return S_OK;
     }
     PlayRecords::keepCopy(path.substr(path.rfind('/') + 1), bytes);
-    PlayRecords::appendWav(*clip);
     const auto start = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> guard(mutex_);
         playing_ = true;
         state_ = wmppsPlaying;
-        current_ = Play{name, bytes.size(), clip->durationMs(), volume};
+        current_ = Play{name, bytes.size(), volume, clip, start};
         queue(DISPID_WMPCOREEVENT_PLAYSTATECHANGE, true, wmppsPlaying, start);
         queue(DISPID_WMPCOREEVENT_PLAYSTATECHANGE, true, wmppsMediaEnded,
               start + std::chrono::milliseconds(clip->durationMs()));
@@ -345,8 +345,21 @@ HRESULT PlayerControl::stop() {
 }
 
 void PlayerControl::endPlay(const char* how) {
-    PlayRecords::logPlay(current_.file, current_.bytes, current_.durationMs, current_.volume, how);
+    // A play stopped early was heard only up to the stop: the WAV and the log say so, so that
+    // they hold what the user heard and not what was handed to the player.
+    const DecodedClip& clip = *current_.clip;
+    int64_t frames = clip.frames();
+    if (std::strcmp(how, "ended") != 0 && clip.rate > 0) {
+        const auto heardMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - current_.start)
+                                 .count();
+        frames = std::min<int64_t>(frames, heardMs * clip.rate / 1000);
+    }
+    PlayRecords::appendWav(clip, frames);
+    const auto heardMs = static_cast<uint32_t>(clip.rate > 0 ? frames * 1000 / clip.rate : 0);
+    PlayRecords::logPlay(current_.file, current_.bytes, heardMs, current_.volume, how);
     playing_ = false;
+    current_.clip.reset();
 }
 
 void PlayerControl::stopAudio() {

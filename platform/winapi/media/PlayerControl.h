@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -194,19 +195,21 @@ private:
         bool hasState;
         LONG state;
     };
-    // The play in progress, for its record.
+    // The play in progress, for its record: what of the clip was heard is known at its end.
     struct Play {
         std::string file;
         uint64_t bytes = 0;
-        uint32_t durationMs = 0;
         int volume = 0;
+        std::shared_ptr<const DecodedClip> clip;
+        std::chrono::steady_clock::time_point start;
     };
 
     ~PlayerControl();
 
     HRESULT play();
     HRESULT stop();
-    // Ends the play in progress with its record (under mutex_); no event.
+    // Ends the play in progress with its record (under mutex_): the whole clip when it ended,
+    // else the part played until now; no event.
     void endPlay(const char* how);
     // Stops the audio of the last play and waits for it.
     void stopAudio();

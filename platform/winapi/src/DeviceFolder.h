@@ -37,9 +37,10 @@
 //
 //   2026-12-12 23:05:01.123<TAB>\Temp\temp1.mp3<TAB>5120<TAB>1044<TAB>90<TAB>ended
 //
-// the local time, the file as given, its bytes, its decoded duration in ms, the volume (0-100)
-// and how it ended ("ended", "stopped" or "error"). With KELVOR_WAV naming a file, the decoded
-// samples of every play are appended to that one WAV file (16-bit PCM); with
+// the local time, the file as given, its bytes, the ms of it that were heard (the whole decoded
+// clip when it ended, up to the stop when stopped, 0 on error), the volume (0-100) and how it
+// ended ("ended", "stopped" or "error"). With KELVOR_WAV naming a file, the decoded samples
+// that were heard of every play are appended to that one WAV file (16-bit PCM) as it ends; with
 // KELVOR_KEEP_PLAYED set, a copy of each played file is kept as "played/NNNN-<name>", NNNN
 // counting from 0001. "audio.txt" says whether plays are heard, as KELVOR_AUDIO does (which
 // wins): "on", "off", or a libout123 output and device "driver:device" (see
