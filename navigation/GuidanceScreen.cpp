@@ -934,11 +934,13 @@ void GuidanceScreen::paintBody(Graphics& graphics) {
                 paintArrowView(graphics);
             }
             // The band stops short of the frame line over the map (map top - 1), which the map
-            // view has just drawn; in the arrow layouts it stops above the next-turn image.
+            // view has just drawn; in the arrow layouts it stops above the next-turn image and
+            // above the distance, which stands centred in the header below the street name.
             graphics.setColor(titleColour);
-            graphics.fillRect(
-                0, 0, width(),
-                arrowLayout_ ? mapArea_.top() - 2 - nextTurnHeight_ : mapArea_.top() - 1);
+            graphics.fillRect(0, 0, width(),
+                              arrowLayout_ ? std::min(mapArea_.top() - 2 - nextTurnHeight_,
+                                                      layout_.numberY - fontHeight(numberFont_) / 2)
+                                           : mapArea_.top() - 1);
             paintStreetName(graphics, textColour);
             paintSecondLine(graphics);
             paintOverlays(graphics);

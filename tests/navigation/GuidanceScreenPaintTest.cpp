@@ -285,6 +285,31 @@ TEST_F(GuidanceScreenPaintTest, TheHeaderBandOverThePictureClipsItToTheMapArea) 
     EXPECT_EQ(g.getClipHeight(), 320);
 }
 
+TEST_F(GuidanceScreenPaintTest, InTheArrowLayoutsTheTopBandStopsAboveTheDistance) {
+    for (const bool nextTurnImage : {true, false}) {
+        if (!nextTurnImage) {
+            core.images.erase(220);
+        }
+        for (const int32_t mode : {2, 4, 6}) {
+            SCOPED_TRACE(std::to_string(mode) + (nextTurnImage ? " with" : " without") +
+                         " the next-turn image");
+            make(mode, 4);
+            ASSERT_TRUE(screen->arrowLayout());
+            RecordingGraphics g(240, 320);
+            screen->paintBody(g);
+            const std::string bands = linesWith(g, "fillRect(0,0,240,");
+            ASSERT_FALSE(bands.empty());
+            // The last full-width fill from the top is the band, painted after the number.
+            const std::string last = bands.substr(bands.rfind("fillRect"));
+            const int32_t band = std::stoi(last.substr(std::string("fillRect(0,0,240,").size()));
+            const int32_t numberTop =
+                screen->layout().numberY - screen->numberFont()->getHeight() / 2;
+            EXPECT_LE(band, numberTop);
+            EXPECT_NE(linesWith(g, "drawString(\"350").find("350"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(GuidanceScreenPaintTest, RepeatedPaintsMakeNoImageWrapNoTextAndClearNoChange) {
     settings.online = true;
     link.alternatives = 1;
