@@ -26,12 +26,15 @@
 #include "places/AddressEntryScreen.h"
 #include "places/AddressResultsScreen.h"
 #include "places/AddressSearchHandler.h"
+#include "places/PoiResultList.h"
 #include "places/TextHistory.h"
 #include "screens/DialogModel.h"
 #include "screens/GuidancePanelScreen.h"
 #include "screens/InfoTextScreen.h"
 #include "screens/MessageDialogScreen.h"
 #include "screens/ProgressScreen.h"
+#include "screens/Screen102.h"
+#include "screens/Screen112.h"
 #include "screens/Screen205.h"
 #include "screens/Screen4.h"
 #include "screens/Screen506.h"
@@ -139,6 +142,9 @@ ComponentFactories ComponentFactories::program() {
     };
     table.handlerRow(900)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<TextHistory>(core, id);
+    };
+    table.handlerRow(PoiResultList::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
+        return std::make_unique<PoiResultList>(core, id);
     };
     table.handlerRow(AddressSearchHandler::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<AddressSearchHandler>(core, id);
@@ -374,6 +380,24 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<AddressResultsScreen>(core, id, *search);
+    };
+    // The place details show what the place result list holds.
+    table.screenRow(Screen102::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* list = dynamic_cast<PoiResultList*>(handler);
+        if (list == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen102>(core, *list);
+    };
+    // The call number screen shows the status text of the dialog model it is shown for.
+    table.screenRow(Screen112::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* model = dynamic_cast<DialogModel*>(handler);
+        if (model == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen112>(core, *model);
     };
     table.screens.push_back({217, kScreen217, {}});
     table.screens.push_back({218, kScreens218, {}});

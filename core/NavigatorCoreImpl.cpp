@@ -49,6 +49,7 @@
 #include "net/AuditRecord.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
+#include "places/PoiResultList.h"
 #include "places/TextHistory.h"
 #include "platform/DeviceServices.h"
 #include "platform/SoundPlayer.h"
@@ -60,6 +61,7 @@
 #include "ui/SysCanvas.h"
 #include "ui/UiComponent.h"
 #include "ui/images/BrandedPoiImages.h"
+#include "ui/images/PoiImageSource.h"
 #include "ui/images/ImageCache.h"
 #include "ui/text/TextFormatter.h"
 
@@ -153,6 +155,10 @@ NavigatorCoreImpl::~NavigatorCoreImpl() {
     networManager_.reset();
     mediaPlayer_.reset();
     soundTable_.reset();
+    // The logos ask the category data, which goes with the bundle.
+    if (brandedPoi_ != nullptr) {
+        brandedPoi_->setPoiSource(nullptr);
+    }
     resourceBundle_.reset();
     startScreen_.reset();
     mainLoop_.reset();
@@ -458,6 +464,10 @@ void NavigatorCoreImpl::start(int32_t value) {
     // The canvas runs from its construction: it has no start of its own.
     resourceBundle_ = std::make_unique<ResourceBundle>(*this, bundleMakers_);
     (void)resourceBundle_->loadAll();
+    // A result without a logo shows its category's icon from here on.
+    if (brandedPoi_ != nullptr) {
+        brandedPoi_->setPoiSource(dynamic_cast<PoiImageSource*>(resourceBundle_->poiCategories()));
+    }
     registry_->createMainScreens();
     auto* session =
         dynamic_cast<ServerRequestHandler*>(createHandler(ServerRequestHandler::kHandlerId));
@@ -1063,9 +1073,6 @@ void NavigatorCoreImpl::stampMainLoopTime() {
 
 // ---- The slots of handlers that join later: nothing, none, false or 0 ----
 
-void NavigatorCoreImpl::showPlaceResult(const SharedRef<Location>&, const String&, const String&,
-                                        const String&, const String&) {}
-void NavigatorCoreImpl::showPlaceResults(const SharedRef<Location>&, PlaceRequester*) {}
 void NavigatorCoreImpl::openInbox(int32_t) {}
 
 void NavigatorCoreImpl::addToAddressBook(const SharedRef<Location>&, int32_t, const String&,
@@ -1075,6 +1082,32 @@ void NavigatorCoreImpl::searchFromRecord(const InboxMessage&) {}
 void NavigatorCoreImpl::navigateToContact(int32_t) {}
 void NavigatorCoreImpl::startSearch(HandlerBase*, int32_t, int32_t) {}
 void NavigatorCoreImpl::sendLocationSms(const SharedRef<Location>&, const String&, const String&) {}
+
+// ---- The place result list (handler 102) ----
+
+namespace {
+
+// Handler 102; null when the table has no place result list.
+PoiResultList* placeResultListOf(NavigatorCore& core) {
+    return dynamic_cast<PoiResultList*>(core.createHandler(PoiResultList::kHandlerId));
+}
+
+}  // namespace
+
+void NavigatorCoreImpl::showPlaceResult(const SharedRef<Location>& place, const String& name,
+                                        const SharedRef<Image>& icon, const String& phone,
+                                        const String& description, PlaceRequester* listener) {
+    if (PoiResultList* list = placeResultListOf(*this)) {
+        list->show(place, name, icon, phone, description, listener);
+    }
+}
+
+void NavigatorCoreImpl::showPlaceResults(const SharedRef<Location>& place,
+                                         PlaceRequester* listener) {
+    if (PoiResultList* list = placeResultListOf(*this)) {
+        list->showLocation(place, listener);
+    }
+}
 
 // ---- The text input history (handler 900) ----
 

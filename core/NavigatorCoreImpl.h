@@ -195,8 +195,9 @@ public:
     void openPositionInfo(int32_t value) override;
     void goHomeConfirmed(int32_t value) override;
     void navigateTo(const SharedRef<Location>& place) override;
-    void showPlaceResult(const SharedRef<Location>& place, const String& name, const String& icon,
-                         const String& phone, const String& description) override;
+    void showPlaceResult(const SharedRef<Location>& place, const String& name,
+                         const SharedRef<Image>& icon, const String& phone,
+                         const String& description, PlaceRequester* listener) override;
     void showPlaceResults(const SharedRef<Location>& place, PlaceRequester* listener) override;
     void openAddressBook(int32_t value) override;
     void openInbox(int32_t value) override;

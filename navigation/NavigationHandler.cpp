@@ -537,7 +537,8 @@ void NavigationHandler::sendLocationSms(int32_t index) {
 void NavigationHandler::showPlace(const SharedRef<Location>& place) {
     if (place) {
         const String title = place->titleText(true);
-        core().showPlaceResult(place, title, String(), String(), place->detailText());
+        core().showPlaceResult(place, title, SharedRef<Image>(), String(), place->detailText(),
+                               nullptr);
     }
 }
 

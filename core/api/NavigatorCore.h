@@ -189,10 +189,11 @@ public:
     // Places.
     // 52: starts navigation to place.
     virtual void navigateTo(const SharedRef<Location>& place) = 0;
-    // 53: hands place and its texts to the place result list.
+    // 53: hands place, its texts and its icon (empty: the place's own) to the place result
+    // list; listener, when given, may take the place back.
     virtual void showPlaceResult(const SharedRef<Location>& place, const String& name,
-                                 const String& icon, const String& phone,
-                                 const String& description) = 0;
+                                 const SharedRef<Image>& icon, const String& phone,
+                                 const String& description, PlaceRequester* listener) = 0;
     // 54: shows the place result list for place; listener, when given, may take the place back.
     virtual void showPlaceResults(const SharedRef<Location>& place, PlaceRequester* listener) = 0;
     // 55: the address book, deferred while the address-book state asks so.

@@ -24,6 +24,8 @@ public:
     BrandedPoiImages(const BrandedPoiImages&) = delete;
     BrandedPoiImages& operator=(const BrandedPoiImages&) = delete;
 
+    // The category data, once it is loaded (null: none); it must outlive its use here.
+    void setPoiSource(PoiImageSource* poi) { poi_ = poi; }
     // Loads the logo of number unless it is held; whether it is held afterwards.
     bool load(int32_t number);
     // The logo of number, loaded once; without one, the image of the number's category when

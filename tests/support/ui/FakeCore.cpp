@@ -327,10 +327,12 @@ void FakeCore::goHomeConfirmed(int32_t value) { record("goHomeConfirmed", {numbe
 
 void FakeCore::navigateTo(const SharedRef<Location>& p) { record("navigateTo", {place(p)}); }
 
-void FakeCore::showPlaceResult(const SharedRef<Location>& p, const String& name, const String& icon,
-                               const String& phone, const String& description) {
-    record("showPlaceResult",
-           {place(p), quoted(name), quoted(icon), quoted(phone), quoted(description)});
+void FakeCore::showPlaceResult(const SharedRef<Location>& p, const String& name,
+                               const SharedRef<Image>& icon, const String& phone,
+                               const String& description, PlaceRequester* listener) {
+    placeListener = listener;
+    record("showPlaceResult", {place(p), quoted(name), pointer(icon.get(), "icon"), quoted(phone),
+                               quoted(description), pointer(listener, "requester")});
 }
 
 void FakeCore::showPlaceResults(const SharedRef<Location>& p, PlaceRequester* listener) {

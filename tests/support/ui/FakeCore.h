@@ -123,7 +123,7 @@ public:
     DialogListener* choiceListener = nullptr;
     // The listener of the last identity or point request; null before.
     LocationReplyListener* locationListener = nullptr;
-    // The listener of the last showPlaceResults; null before.
+    // The listener of the last showPlaceResult or showPlaceResults; null before.
     PlaceRequester* placeListener = nullptr;
 
     SysCanvas* getCanvas() override;
@@ -180,8 +180,9 @@ public:
     void openPositionInfo(int32_t value) override;
     void goHomeConfirmed(int32_t value) override;
     void navigateTo(const SharedRef<Location>& place) override;
-    void showPlaceResult(const SharedRef<Location>& place, const String& name, const String& icon,
-                         const String& phone, const String& description) override;
+    void showPlaceResult(const SharedRef<Location>& place, const String& name,
+                         const SharedRef<Image>& icon, const String& phone,
+                         const String& description, PlaceRequester* listener) override;
     void showPlaceResults(const SharedRef<Location>& place, PlaceRequester* listener) override;
     void openAddressBook(int32_t value) override;
     void openInbox(int32_t value) override;
