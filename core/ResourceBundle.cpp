@@ -5,6 +5,7 @@
 #include "cdeck/CdeckResources.h"
 #include "core/CountryTable.h"
 #include "core/api/NavigatorCore.h"
+#include "places/PoiCategories.h"
 #include "platform/SysServices.h"
 
 namespace kelvor {
@@ -17,7 +18,9 @@ ResourceBundle::Makers ResourceBundle::Makers::program() {
     makers.cdeckResources = [](NavigatorCore& core) -> std::unique_ptr<ResourceLoader> {
         return std::make_unique<CdeckResources>(core.sysServices(), core.sysServices());
     };
-    // The point-of-interest categories put their maker here as their class lands.
+    makers.poiCategories = [](NavigatorCore& core) -> std::unique_ptr<ResourceLoader> {
+        return std::make_unique<PoiCategories>(core.sysServices(), core.sysServices());
+    };
     return makers;
 }
 

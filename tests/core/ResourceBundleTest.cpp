@@ -3,6 +3,7 @@
 #include "core/CountryTable.h"
 #include "core/api/CdeckResourceSource.h"
 #include "foundation/ByteStream.h"
+#include "places/PoiCategories.h"
 #include "tests/support/ui/FakeCore.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ TEST(ResourceBundleTest, TheProgramsCountryTableReadsItsPackThroughTheCore) {
     EXPECT_TRUE(bundle.loadCountries());
     CountryEntry germany;
     EXPECT_TRUE(bundle.countries()->findEntryByName(String("Germany"), germany));
-    // The point-of-interest categories have no class yet.
+    // No category pack yet.
     EXPECT_FALSE(bundle.loadAll());
 }
 
@@ -100,6 +101,20 @@ TEST(ResourceBundleTest, TheProgramsScreenResourcesReadTheirFolder) {
     const std::unique_ptr<ByteStream> document = source->openStream(String("main.xml"));
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->available(), 9);
+}
+
+TEST(ResourceBundleTest, TheProgramsCategoryTreeReadsItsPackThroughTheCore) {
+    FakeCore core;
+    ResourceBundle bundle(core);
+    EXPECT_FALSE(bundle.loadPoiCategories());
+    auto* tree = dynamic_cast<PoiCategories*>(bundle.poiCategories());
+    ASSERT_NE(tree, nullptr);
+    // Header 1; the root with one child, Park (id 7), no icons.
+    const char pack[] = "\0\1\0\0\0\0\0\0\0\0\0\1\0\0\0\7\0\4Park\0\0\0\0\0\0";
+    core.services.files().put(String(PoiCategories::kPath), std::string(pack, sizeof pack - 1));
+    EXPECT_TRUE(bundle.loadPoiCategories());
+    ASSERT_NE(tree->findCategory(7), nullptr);
+    EXPECT_EQ(tree->findCategory(7)->name(), String("Park"));
 }
 
 }  // namespace

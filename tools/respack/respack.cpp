@@ -2,6 +2,7 @@
 //   respack text <source.tsv> <pack.bin>   a text pack from a table of (id, text) lines
 //   respack countries <source.tsv> <pack.bin>   the country table; flags beside the source
 //   respack customization <source.tsv> <pack.bin>   configuration items over the defaults
+//   respack poi <source dir> <pack.bin>   the point-of-interest categories and their icons
 //   respack sound <source dir> <root> <cache dir>   a language's sound pack under <root>/res
 //   respack font <face.ttf> <size code> <style bits> <root>   a bitmap font under <root>/res/f
 //   respack images <icon font> <source dir> <root> <scale> <list file>   the pictures under
@@ -12,6 +13,7 @@
 #include "tools/respack/CustomizationBuilder.h"
 #include "tools/respack/ImagePackCommand.h"
 #include "tools/respack/PackFiles.h"
+#include "tools/respack/PoiPackBuilder.h"
 #include "tools/respack/SoundPackCommand.h"
 #include "tools/respack/TextPackBuilder.h"
 
@@ -26,6 +28,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: respack text|countries|customization <source.tsv> <pack.bin>\n"
+                 "       respack poi <source dir> <pack.bin>\n"
                  "       respack sound <source dir> <root> <cache dir>\n"
                  "       respack font <face.ttf> <size code> <style bits> <root>\n"
                  "       respack images <icon font> <source dir> <root> <scale> <list file>\n");
@@ -74,6 +77,18 @@ int buildCountryPack(const char* sourcePath, const char* packPath) {
     kelvor::CountryPackBuilder builder;
     return buildPack(sourcePath, packPath, builder,
                      [&](const std::string& source) { return builder.addSource(source, load); });
+}
+
+// The categories are the folder's categories.tsv; the icons are the PNG files beside it.
+int buildPoiPack(const char* folderPath, const char* packPath) {
+    const std::filesystem::path folder(folderPath);
+    const auto load = [&](const std::string& name, std::vector<uint8_t>& bytes) {
+        return readBytes(folder / name, bytes);
+    };
+    const std::string source = (folder / "categories.tsv").string();
+    kelvor::PoiPackBuilder builder;
+    return buildPack(source.c_str(), packPath, builder,
+                     [&](const std::string& text) { return builder.addSource(text, load); });
 }
 
 int buildCustomization(const char* sourcePath, const char* packPath) {
@@ -131,6 +146,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::strcmp(argv[1], "customization") == 0) {
         return buildCustomization(argv[2], argv[3]);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "poi") == 0) {
+        return buildPoiPack(argv[2], argv[3]);
     }
     if (argc == 5 && std::strcmp(argv[1], "sound") == 0) {
         return kelvor::buildSoundPack(argv[2], argv[3], argv[4]);
