@@ -318,6 +318,10 @@ TEST(NavServerTest, SessionKeepAliveAuditAndPointUnderTheSessionId) {
     ASSERT_EQ(found.readFrom(answer, false, false), 0);
     EXPECT_EQ(textOf(found.text3), world.streets()[0].name);
     EXPECT_EQ(textOf(found.text4), "7");
+    // Region and postcode as the address search gives them.
+    EXPECT_EQ(textOf(found.text1), world.regionCode());
+    EXPECT_EQ(textOf(found.text6), world.streets()[0].postcode);
+    EXPECT_FALSE(world.streets()[0].postcode.empty());
 
     // An id the server never gave is refused; a session request under it is still answered.
     // The log shows the id's space as '?', so each request stays one line of fields.

@@ -49,8 +49,9 @@ std::string postcodeKey(const std::string& text) {
     return out;
 }
 
-// The leading digits of a house number ("12b" is 12); 0 without any.
-int32_t leadingNumber(const std::string& text) {
+}  // namespace
+
+int32_t AddressSearch::leadingNumber(const std::string& text) {
     int32_t number = 0;
     for (const char c : text) {
         if (c < '0' || c > '9' || number > 100000) break;
@@ -58,8 +59,6 @@ int32_t leadingNumber(const std::string& text) {
     }
     return number;
 }
-
-}  // namespace
 
 bool AddressSearch::inTheCity(const AddressSearchQuery& query) const {
     // A search from a whole address sends no region: the world's own is meant.

@@ -27,6 +27,10 @@ public:
 
     std::vector<PlaceFormWriter::Place> find(const AddressSearchQuery& query) const;
 
+    // The leading digits of a house number ("12b" is 12); 0 without any. Every reader of a
+    // house number in a request goes through it.
+    static int32_t leadingNumber(const std::string& text);
+
 private:
     // Whether the query's region, city and postcode lead to this world's city.
     bool inTheCity(const AddressSearchQuery& query) const;

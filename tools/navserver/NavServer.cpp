@@ -201,19 +201,12 @@ private:
     int32_t status_ = ByteStream::kOk;
 };
 
-// The leading digits of a house number ("12b" is 12); 0 without any.
-int32_t houseNumberOf(const std::string& text) {
-    int32_t number = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9' || number > 100000) break;
-        number = number * 10 + (c - '0');
-    }
-    return number;
-}
-
+// A place of the world as the address search's answers give it: region, city, street, house
+// number and the street's postcode.
 void writePlace(Payload& out, const CityWorld& world, const CityWorld::Place& place) {
     const CityWorld::Edge& edge = world.edges()[static_cast<size_t>(place.edge)];
-    const std::string& street = world.streets()[static_cast<size_t>(edge.street)].name;
+    const CityWorld::Street& road = world.streets()[static_cast<size_t>(edge.street)];
+    const std::string& street = road.name;
     const std::string number =
         place.houseNumber > 0 ? std::to_string(place.houseNumber) : std::string();
     int32_t latitude = kUnset;
@@ -222,12 +215,12 @@ void writePlace(Payload& out, const CityWorld& world, const CityWorld::Place& pl
         latitude = longitude = kUnset;
     }
     out.byte(kHouseKind)
-        .text("")
+        .text(world.regionCode())
         .text(world.cityName())
         .text(street)
         .text(number)
         .text("")
-        .text("");
+        .text(road.postcode);
     out.text((number.empty() ? street : number + " " + street) + ", " + world.cityName());
     out.intValue(latitude).intValue(longitude);
     for (int32_t i = 0; i < 4; ++i) out.intValue(kUnset);
@@ -702,7 +695,7 @@ Outcome NavServer::Impl::addressSearch(ByteStream& in) {
 int32_t NavServer::Impl::resolve(const RequestPlace& request, CityWorld::Place& out) const {
     const std::string street = utf8Of(request.texts[2]);
     if (!street.empty()) {
-        const int32_t number = houseNumberOf(utf8Of(request.texts[3]));
+        const int32_t number = AddressSearch::leadingNumber(utf8Of(request.texts[3]));
         return world.findAddress(street, number > 0 ? number : 1, out);
     }
     CityWorld::Point metres;
