@@ -178,6 +178,10 @@ TEST_F(PoiResultListTest, AGivenIconIsKeptAndOtherwiseThePlaceGivesItsOwn) {
 }
 
 TEST_F(PoiResultListTest, AResolvedPlaceIsShownAtOnce) {
+    // No place, nothing to show.
+    list.show(SharedRef<Location>(), String("Home"), SharedRef<Image>(), String(), String(),
+              nullptr);
+    EXPECT_EQ(calls(), "");
     TestRequester requester(4);
     list.show(appPlace(1, "Mill Lane"), String("Home"), SharedRef<Image>(), String(), String(),
               &requester);
