@@ -162,7 +162,7 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
     }
     EXPECT_TRUE(inField) << "the typed street was not drawn in its field";
     // The route plan names the destination's street.
-    const size_t plan = findText(drawn, "preferences", results);
+    const size_t plan = findText(drawn, "route prefer", results);
     ASSERT_LT(plan, drawn.size());
     EXPECT_LT(findText(drawn, two[0].street, results), plan);
 
