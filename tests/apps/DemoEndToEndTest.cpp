@@ -23,35 +23,6 @@ namespace fs = std::filesystem;
 constexpr int kProgramLimitMs = 600000;
 constexpr uint32_t kWorldSeed = 7;
 
-// Drawn-text log lines: "<sequence> <surface> <x>,<y> <ink> <text>".
-struct Drawn {
-    std::string surface;
-    std::string text;
-};
-
-std::vector<Drawn> drawnTexts(const std::string& log) {
-    std::vector<Drawn> drawn;
-    for (const std::string& line : PlatformRun::linesOf(log)) {
-        size_t at = 0;
-        std::string fields[4];
-        for (std::string& field : fields) {
-            const size_t space = line.find(' ', at);
-            field = line.substr(at, space == std::string::npos ? std::string::npos : space - at);
-            at = space == std::string::npos ? line.size() : space + 1;
-        }
-        drawn.push_back({fields[1], line.substr(at)});
-    }
-    return drawn;
-}
-
-// The index of the first text from `from` on that contains part; drawn.size() when none.
-size_t findText(const std::vector<Drawn>& drawn, const std::string& part, size_t from = 0) {
-    for (size_t i = from; i < drawn.size(); ++i) {
-        if (drawn[i].text.find(part) != std::string::npos) return i;
-    }
-    return drawn.size();
-}
-
 // A value of navserver's log line: name="text" or name=number.
 std::string valueOf(const std::string& line, const std::string& name) {
     const size_t at = line.find(" " + name + "=");
@@ -152,9 +123,10 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
         changed += empty[i] != typed[i] ? 1 : 0;
     }
     EXPECT_GT(changed, 200);
-    const std::vector<Drawn> drawn = drawnTexts(run.deviceText("log/texts"));
-    const size_t entry = findText(drawn, "Enter address");
-    const size_t results = findText(drawn, "found", entry);
+    const std::vector<PlatformRun::Drawn> drawn =
+        PlatformRun::drawnTexts(run.deviceText("log/texts"));
+    const size_t entry = PlatformRun::findText(drawn, "Enter address");
+    const size_t results = PlatformRun::findText(drawn, "found", entry);
     ASSERT_LT(results, drawn.size());
     bool inField = false;
     for (size_t i = entry; i < results; ++i) {
@@ -162,9 +134,9 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
     }
     EXPECT_TRUE(inField) << "the typed street was not drawn in its field";
     // The route plan names the destination's street.
-    const size_t plan = findText(drawn, "route prefer", results);
+    const size_t plan = PlatformRun::findText(drawn, "route prefer", results);
     ASSERT_LT(plan, drawn.size());
-    EXPECT_LT(findText(drawn, two[0].street, results), plan);
+    EXPECT_LT(PlatformRun::findText(drawn, two[0].street, results), plan);
 
     // What the server was asked: the session, two address searches of what was typed, one
     // route, the background map; no error answer. Its turn log names the route's turns.
@@ -196,9 +168,9 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
     ASSERT_FALSE(turns.empty());
 
     // During the drive (from the guidance screen on) the streets of the turns were drawn.
-    const size_t guidance = findText(drawn, "left", plan);
+    const size_t guidance = PlatformRun::findText(drawn, "left", plan);
     for (const Turn& turn : turns) {
-        EXPECT_LT(findText(drawn, turn.street, guidance), drawn.size()) << turn.street;
+        EXPECT_LT(PlatformRun::findText(drawn, turn.street, guidance), drawn.size()) << turn.street;
     }
 
     // What the user heard: every kept played file is the sound pack's clips joined whole, and a

@@ -17,35 +17,6 @@ namespace {
 constexpr int kProgramLimitMs = 240000;
 constexpr uint32_t kWorldSeed = 7;
 
-// Drawn-text log lines: "<sequence> <surface> <x>,<y> <ink> <text>".
-struct Drawn {
-    std::string surface;
-    std::string text;
-};
-
-std::vector<Drawn> drawnTexts(const std::string& log) {
-    std::vector<Drawn> drawn;
-    for (const std::string& line : PlatformRun::linesOf(log)) {
-        size_t at = 0;
-        std::string fields[4];
-        for (std::string& field : fields) {
-            const size_t space = line.find(' ', at);
-            field = line.substr(at, space == std::string::npos ? std::string::npos : space - at);
-            at = space == std::string::npos ? line.size() : space + 1;
-        }
-        drawn.push_back({fields[1], line.substr(at)});
-    }
-    return drawn;
-}
-
-// The index of the first text from `from` on that contains part; drawn.size() when none.
-size_t findText(const std::vector<Drawn>& drawn, const std::string& part, size_t from = 0) {
-    for (size_t i = from; i < drawn.size(); ++i) {
-        if (drawn[i].text.find(part) != std::string::npos) return i;
-    }
-    return drawn.size();
-}
-
 TEST(TextEntryEndToEnd, AnAddressTypedIntoTheFieldsIsSearched) {
     PlatformRun run({KELVOR_KELVORNAV, KELVOR_NAVSERVER, KELVOR_DEVICESETUP, KELVOR_MEDIA_PLAYER,
                      KELVOR_RUNTIME_ROOT});
@@ -105,16 +76,17 @@ TEST(TextEntryEndToEnd, AnAddressTypedIntoTheFieldsIsSearched) {
 
     // The field showed the street on the window while the entry screen was up; the results
     // screen names it.
-    const std::vector<Drawn> drawn = drawnTexts(run.deviceText("log/texts"));
-    const size_t entry = findText(drawn, "Enter address");
-    const size_t results = findText(drawn, "found", entry);
+    const std::vector<PlatformRun::Drawn> drawn =
+        PlatformRun::drawnTexts(run.deviceText("log/texts"));
+    const size_t entry = PlatformRun::findText(drawn, "Enter address");
+    const size_t results = PlatformRun::findText(drawn, "found", entry);
     ASSERT_LT(results, drawn.size());
     bool inField = false;
     for (size_t i = entry; i < results; ++i) {
         inField |= drawn[i].text == address.street && drawn[i].surface.rfind("window:", 0) == 0;
     }
     EXPECT_TRUE(inField) << "the typed street was not drawn in its field";
-    EXPECT_LT(findText(drawn, address.street, results), drawn.size());
+    EXPECT_LT(PlatformRun::findText(drawn, address.street, results), drawn.size());
 
     // The shot after the typing differs from the empty screen's in the fields' rows, below the
     // title and notice.

@@ -144,4 +144,27 @@ std::vector<std::string> PlatformRun::linesOf(const std::string& text) {
     return lines;
 }
 
+std::vector<PlatformRun::Drawn> PlatformRun::drawnTexts(const std::string& log) {
+    std::vector<Drawn> drawn;
+    for (const std::string& line : linesOf(log)) {
+        size_t at = 0;
+        std::string fields[4];
+        for (std::string& field : fields) {
+            const size_t space = line.find(' ', at);
+            field = line.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            at = space == std::string::npos ? line.size() : space + 1;
+        }
+        drawn.push_back({fields[1], line.substr(at)});
+    }
+    return drawn;
+}
+
+size_t PlatformRun::findText(const std::vector<Drawn>& drawn, const std::string& part,
+                             size_t from) {
+    for (size_t i = from; i < drawn.size(); ++i) {
+        if (drawn[i].text.find(part) != std::string::npos) return i;
+    }
+    return drawn.size();
+}
+
 }  // namespace kelvor

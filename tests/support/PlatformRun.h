@@ -62,6 +62,16 @@ public:
     static std::string readText(const std::filesystem::path& path);
     static std::vector<std::string> linesOf(const std::string& text);
 
+    // A line of the device's drawn-text log: "<sequence> <surface> <x>,<y> <ink> <text>".
+    struct Drawn {
+        std::string surface;
+        std::string text;
+    };
+    static std::vector<Drawn> drawnTexts(const std::string& log);
+    // The index of the first text from `from` on that contains part; drawn.size() when none.
+    static size_t findText(const std::vector<Drawn>& drawn, const std::string& part,
+                           size_t from = 0);
+
 private:
     Programs programs_;
     std::filesystem::path folder_;
