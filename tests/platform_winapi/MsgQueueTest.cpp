@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <mqueue.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -190,6 +191,11 @@ bool posixQueueExists(const std::string& device, const char16_t* name) {
 }
 
 TEST_F(MsgQueueTest, QueuesOfKilledProcessesGoWithTheNextOpenOfAnyQueue) {
+    // The list of queues lives under TMPDIR: a list of this test's own, so that an open in a
+    // test running beside it cannot sweep these queues before they are looked at.
+    const std::string listBase = device_.path() + "/tmp";
+    ASSERT_EQ(::mkdir(listBase.c_str(), 0700), 0);
+    ::setenv("TMPDIR", listBase.c_str(), 1);
     // One in a device folder that is removed, one in a folder that stays.
     auto gone = std::make_unique<TempDeviceFolder>();
     char resolved[PATH_MAX];
