@@ -1,11 +1,9 @@
 #include "places/RecentLocations.h"
 
-#include "foundation/AppLocation.h"
 #include "foundation/ByteStream.h"
 #include "foundation/Location.h"
-#include "foundation/RichLocation.h"
 #include "foundation/RichLocationContext.h"
-#include "foundation/StoredLocation.h"
+#include "places/LocationFactory.h"
 #include "platform/FileServices.h"
 
 #include <algorithm>
@@ -26,18 +24,6 @@ bool isRefusedKind(int32_t kind) {
 }
 
 String nonNull(const String& text) { return text.isNull() ? String(u"") : text; }
-
-// The record's class by its kind byte: stored places and rich places have forms of their own,
-// every other kind is a plain place of that kind.
-std::unique_ptr<Location> makeForKind(int32_t kind, RichLocationContext& places) {
-    if (kind == Location::kKindStored) {
-        return std::make_unique<StoredLocation>(places);
-    }
-    if (kind == RichLocation::kKindRich) {
-        return std::make_unique<RichLocation>(places);
-    }
-    return std::make_unique<AppLocation>(places, kind);
-}
 
 }  // namespace
 
@@ -184,7 +170,7 @@ int32_t RecentLocations::readRecords(ByteStream& stream, int32_t count, Entries&
         if (status != ByteStream::kOk) {
             return status;
         }
-        std::unique_ptr<Location> place = makeForKind(kind, places_);
+        std::unique_ptr<Location> place = LocationFactory::makeForKind(kind, places_);
         status = place->readFrom(stream, true, true);
         if (status != ByteStream::kOk) {
             return status;
