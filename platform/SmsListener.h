@@ -1,5 +1,5 @@
-// Told how a text message handed to SysServices::SendSms went; called under the global lock
-// from the sending thread.
+// Told how a text message handed to SysServices::SendSms went; called on the window thread
+// under the global lock once the sending thread has finished.
 #pragma once
 
 #include <cstdint>

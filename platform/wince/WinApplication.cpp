@@ -196,6 +196,7 @@ void WinApplication::scheduleTimer() {
                 // Requests that platform threads left for the window thread go first.
                 if (services_ != nullptr) {
                     services_->DeliverContactRequests();
+                    services_->DeliverMessagingReports();
                 }
                 delay = scheduler_->runPass();
             } catch (...) {

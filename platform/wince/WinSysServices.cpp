@@ -5,6 +5,7 @@
 #include <connmgr_proxy.h>
 #include <shellapi.h>
 #include <sipapi.h>
+#include <sms.h>
 
 #include "core/Settings.h"
 #include "core/api/NavigatorCore.h"
@@ -21,6 +22,7 @@
 #include "platform/wince/AccessPointConfig.h"
 #include "platform/wince/InitiatorQueue.h"
 #include "platform/wince/ProvisioningDocument.h"
+#include "platform/wince/SmsSendState.h"
 #include "platform/wince/WinApplication.h"
 #include "platform/wince/WinFile.h"
 #include "platform/wince/WinFont.h"
@@ -35,6 +37,8 @@
 #include "ui/SysCanvas.h"
 #include "ui/images/ImageCatalog.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,7 +83,8 @@ bool readPanel(SIPINFO& info) {
 WinSysServices::WinSysServices(WinApplication& application)
     : application_(application),
       startTicks_(GetTickCount()),
-      catalog_(std::make_unique<ImageCatalog>(String("res/i/"), String(".png"))) {
+      catalog_(std::make_unique<ImageCatalog>(String("res/i/"), String(".png"))),
+      sms_(std::make_shared<SmsSendState>(application)) {
     catalog_->fillNames();
     RecreateBackBuffer(0, 0);
     (void)GetTimeZoneInformation(&timeZone_);
@@ -87,6 +92,8 @@ WinSysServices::WinSysServices(WinApplication& application)
 
 // The session and the connection manager library go with the program's services.
 WinSysServices::~WinSysServices() {
+    // A message still being sent ends on its own thread and reports to no one.
+    sms_->stop();
     initiator_.reset();
     WinNetworkSession::instance().teardown();
 }
@@ -345,13 +352,66 @@ bool WinSysServices::RenameFile(const String& from, const String& to) {
 
 void WinSysServices::SendSms(const String& recipient, int32_t port, const String& text,
                              SmsListener& listener) {
-    (void)recipient;
-    (void)port;
-    (void)text;
-    notAvailable("SendSms");
-    // The caller waits for an answer: it hears at once that nothing was sent.
-    listener.onSmsFailed(SmsListener::kSendFailed);
+    if (!SmsSendState::start(sms_, unitsOf(recipient), port, unitsOf(text), listener)) {
+        listener.onSmsFailed(SmsListener::kBusy);
+    }
 }
+
+namespace {
+
+// Sends text to recipient with the given user data header (none when empty).
+bool sendSms(const std::u16string& recipient, const std::u16string& text,
+             const std::vector<BYTE>& header) {
+    SMS_HANDLE protocol = nullptr;
+    if (SmsOpen(SMS_MSGTYPE_TEXT, SMS_MODE_SEND, &protocol, nullptr) < 0) {
+        return false;
+    }
+    SMS_ADDRESS destination{};
+    destination.smsatAddressType =
+        !recipient.empty() && recipient[0] == u'+' ? SMSAT_INTERNATIONAL : SMSAT_UNKNOWN;
+    // The last unit stays 0: an address as long as the field is cut, never left unterminated.
+    const size_t length = std::min<size_t>(recipient.size(), SMS_MAX_ADDRESS_LENGTH - 1);
+    std::copy_n(recipient.begin(), length, destination.ptsAddress);
+
+    static_assert(sizeof(TEXT_PROVIDER_SPECIFIC_DATA) <= WinSysServices::kSmsProviderDataBytes);
+    TEXT_PROVIDER_SPECIFIC_DATA provider{};
+    provider.psMessageClass = PS_MESSAGE_CLASS1;
+    provider.dwHeaderDataSize = static_cast<DWORD>(header.size());
+    std::copy(header.begin(), header.end(), provider.pbHeaderData);
+    std::array<BYTE, WinSysServices::kSmsProviderDataBytes> providerData{};
+    std::memcpy(providerData.data(), &provider, sizeof provider);
+
+    std::vector<BYTE> data;
+    data.reserve(text.size() * 2);
+    for (const char16_t unit : text) {
+        data.push_back(static_cast<BYTE>(unit & 0xff));
+        data.push_back(static_cast<BYTE>(unit >> 8));
+    }
+    SMS_MESSAGE_ID id = 0;
+    const HRESULT result =
+        SmsSendMessage(protocol, nullptr, &destination, nullptr, data.data(),
+                       static_cast<DWORD>(data.size()), providerData.data(),
+                       static_cast<DWORD>(providerData.size()), SMSDE_OPTIMAL,
+                       SMS_OPTION_DELIVERY_NONE, &id);
+    (void)SmsClose(protocol);
+    return result >= 0;
+}
+
+}  // namespace
+
+bool WinSysServices::sendSmsText(const std::u16string& recipient, const std::u16string& text) {
+    return sendSms(recipient, text, {});
+}
+
+bool WinSysServices::sendSmsToPort(const std::u16string& recipient, uint16_t port,
+                                   const std::u16string& text) {
+    // Application port addressing with 16-bit ports: the destination port, originator port 0.
+    const std::vector<BYTE> header = {5, 4, static_cast<BYTE>(port >> 8),
+                                      static_cast<BYTE>(port & 0xff), 0, 0};
+    return sendSms(recipient, text, header);
+}
+
+void WinSysServices::DeliverMessagingReports() { sms_->deliver(); }
 
 void WinSysServices::StartListenInbox(const String& marker, InboxListener& listener) {
     (void)marker;

@@ -21,6 +21,7 @@ namespace kelvor {
 class AccessPointConfig;
 class ImageCatalog;
 class InitiatorQueue;
+class SmsSendState;
 class Log;
 class WinApplication;
 class WinGraphics;
@@ -136,6 +137,17 @@ public:
                  SmsListener& listener) override;
     void StartListenInbox(const String& marker, InboxListener& listener) override;
     void SetKeyInputMode(int32_t mode) override;
+    // On the window thread under the global lock: hands what the text message sender and the
+    // inbox left for the window thread to their listeners.
+    void DeliverMessagingReports();
+    // One text message through the phone's text protocol (recipient: at most 255 units, '+'
+    // first for an international number); whether the network took it.
+    static bool sendSmsText(const std::u16string& recipient, const std::u16string& text);
+    // The same with a user data header that addresses the application port.
+    static bool sendSmsToPort(const std::u16string& recipient, uint16_t port,
+                              const std::u16string& text);
+    // The text protocol's data of a message: class 1 and the given user data header.
+    static constexpr DWORD kSmsProviderDataBytes = 688;
     void StartContactRequestListener(NavigationRequestListener& listener) override;
     // On the window thread under the global lock: hands the requests that the queue reader
     // read to its listener.
@@ -172,6 +184,8 @@ private:
     std::set<std::string> reported_;
     // The reader of the Contacts extension's requests, made on first use.
     std::unique_ptr<InitiatorQueue> initiator_;
+    // The text message sender, shared with its thread.
+    std::shared_ptr<SmsSendState> sms_;
     TextBox* hiddenTextBox_ = nullptr;
 };
 

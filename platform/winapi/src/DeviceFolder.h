@@ -98,6 +98,11 @@
 // "connmgr: establish {GUID}", "connmgr: proxy {GUID}", "connmgr: release",
 // "connmgr: destination N" (the enumeration asked for index N).
 //
+// Text messages: each one sent is appended to "sms/outbox" as a record, and each file in
+// "sms/inbox/" is a received message of the messaging store's "SMS" store (formats in
+// SmsRecord.h). "sms.txt" holds "fail 1" to make the network refuse every send (each refusal
+// logs "sms: send refused").
+//
 // "system.txt" holds the device's own figures, one line each, all optional:
 //
 //   oem Maker Phone 2          the maker's information text (the rest of the line); without
