@@ -106,9 +106,9 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
 
     // The screens passed: each shot a 240 x 320 picture that is not blank.
     const fs::path shots = run.folder() / "shots";
-    for (const char* shot : {"01-3", "01-4", "01-100", "02-600", "03-601-empty", "03-601", "03-602",
-                             "03-300", "04-600", "04-601", "04-602", "05-400", "06-400-turn",
-                             "06-400-arrived", "07-100", "07-4"}) {
+    for (const char* shot : {"01-start", "01-4", "01-100", "02-600", "03-601-empty", "03-601",
+                             "03-602", "03-300", "04-600", "04-601", "04-602", "05-400",
+                             "06-400-turn", "06-400-arrived", "07-100", "07-4"}) {
         std::vector<uint16_t> pixels;
         EXPECT_TRUE(readShot(shots / (std::string(shot) + ".png"), pixels)) << shot;
     }
@@ -126,7 +126,7 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
     const std::vector<PlatformRun::Drawn> drawn =
         PlatformRun::drawnTexts(run.deviceText("log/texts"));
     const size_t entry = PlatformRun::findText(drawn, "Enter address");
-    const size_t results = PlatformRun::findText(drawn, "found", entry);
+    const size_t results = PlatformRun::findText(drawn, "Results", entry);
     ASSERT_LT(results, drawn.size());
     bool inField = false;
     for (size_t i = entry; i < results; ++i) {

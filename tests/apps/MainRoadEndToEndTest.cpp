@@ -142,7 +142,7 @@ TEST(MainRoadEndToEnd, TheUsersRoad) {
     // 1. The program starts: the start screen; its timer starts the second phase, which opens
     // the session; the session's choice on screen 4, answered with the first button; the menu.
     ASSERT_TRUE(app.waitForScreen(kStartScreen, kScreenLimitMs)) << joined(app.screenIds());
-    ASSERT_TRUE(app.waitForText(kChoiceScreen, "A new version is available", kScreenLimitMs))
+    ASSERT_TRUE(app.waitForText(kChoiceScreen, "Press OK to start navigating", kScreenLimitMs))
         << joined(app.screenIds());
     ASSERT_EQ(requestsOf(app, "type=8").size(), 1u);
     app.key(SysCanvas::kKeyLeftSoft);
@@ -167,7 +167,7 @@ TEST(MainRoadEndToEnd, TheUsersRoad) {
     app.key(SysCanvas::kKeyUp);
     app.key(SysCanvas::kKeyUp);
     app.key(SysCanvas::kKeySelect);
-    ASSERT_TRUE(app.waitForText(kDestinationMenu, "Search near the destination", kScreenLimitMs))
+    ASSERT_TRUE(app.waitForText(kDestinationMenu, "Choose where the drive starts", kScreenLimitMs))
         << joined(app.screenIds());
     app.key(SysCanvas::kKeyDown);
     app.key(SysCanvas::kKeySelect);

@@ -141,7 +141,7 @@ TEST_F(NavigationRequestEndToEnd, ARequestStartsTheProgramAndReachesItsAddressSe
     std::string setup;
     ASSERT_TRUE(run.setUpDevice(port, setup)) << setup;
     // The session's choice (screen 4) is answered with its first button.
-    std::ofstream(run.folder() / "answer.script") << "0 wait-text available 120000\n0 key F1\n";
+    std::ofstream(run.folder() / "answer.script") << "0 wait-text navigating 120000\n0 key F1\n";
     ASSERT_TRUE(programs().empty());
 
     EXPECT_TRUE(send(two[0], "writer1.out")) << run.folderText("writer1.out");

@@ -33,7 +33,7 @@ TEST(TextEntryEndToEnd, AnAddressTypedIntoTheFieldsIsSearched) {
     // city, street (past the cross street and postal code) and house number, and the search.
     const std::string script =
         "0 wait-text resources 60000\n"
-        "0 wait-text available 60000\n"
+        "0 wait-text navigating 60000\n"
         "0 key F1\n"
         "0 wait-text Plan route 60000\n"
         "0 key RETURN\n"
@@ -58,7 +58,7 @@ TEST(TextEntryEndToEnd, AnAddressTypedIntoTheFieldsIsSearched) {
         "0 wait-text Search 10000\n"
         "0 type " + address.number + "\n"
         "0 key DOWN\n0 key RETURN\n"
-        "0 wait-text found 60000\n"
+        "0 wait-text Results 60000\n"
         "0 quit\n";
     ASSERT_TRUE(run.runProgram(script, kProgramLimitMs)) << "kelvornav did not end";
     EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
@@ -79,7 +79,7 @@ TEST(TextEntryEndToEnd, AnAddressTypedIntoTheFieldsIsSearched) {
     const std::vector<PlatformRun::Drawn> drawn =
         PlatformRun::drawnTexts(run.deviceText("log/texts"));
     const size_t entry = PlatformRun::findText(drawn, "Enter address");
-    const size_t results = PlatformRun::findText(drawn, "found", entry);
+    const size_t results = PlatformRun::findText(drawn, "Results", entry);
     ASSERT_LT(results, drawn.size());
     bool inField = false;
     for (size_t i = entry; i < results; ++i) {
