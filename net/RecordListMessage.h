@@ -33,6 +33,11 @@ public:
     // Empties the three lists.
     void reset();
 
+    // What the lists hold: deletions (ids), additions and updates.
+    int32_t idCount() const { return static_cast<int32_t>(ids_.size()); }
+    int32_t entryCount() const { return static_cast<int32_t>(entries_.size()); }
+    int32_t secondEntryCount() const { return static_cast<int32_t>(secondEntries_.size()); }
+
 private:
     int32_t mode_;
     std::vector<int64_t> ids_;

@@ -25,6 +25,7 @@ public:
 
     // Adds the state value of one store; false (nothing added) when the list is full.
     bool addEntry(int32_t storeKind, int32_t value);
+    int32_t entryCount() const { return static_cast<int32_t>(kinds_.size()); }
 
 private:
     std::vector<uint8_t> kinds_;
