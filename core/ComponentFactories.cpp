@@ -37,6 +37,9 @@
 #include "screens/Screen112.h"
 #include "screens/Screen205.h"
 #include "screens/Screen4.h"
+#include "screens/Screen503.h"
+#include "screens/Screen504.h"
+#include "screens/Screen505.h"
 #include "screens/Screen506.h"
 #include "screens/Screen600.h"
 #include "screens/Screen7.h"
@@ -307,6 +310,34 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<Screen506>(core, *planner);
+    };
+    // The plan's alternatives, steps and summary belong to the planning handler that asks; the
+    // steps show the core's branded logos.
+    table.screenRow(Screen505::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* planner = dynamic_cast<RoutePlanHandler*>(handler);
+        if (planner == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen505>(core, *planner);
+    };
+    table.screenRow(Screen504::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* planner = dynamic_cast<RoutePlanHandler*>(handler);
+        if (planner == nullptr) {
+            return nullptr;
+        }
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        return std::make_unique<Screen504>(core, *planner,
+                                           impl != nullptr ? impl->brandedPoiImages() : nullptr);
+    };
+    table.screenRow(Screen503::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* planner = dynamic_cast<RoutePlanHandler*>(handler);
+        if (planner == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen503>(core, *planner);
     };
     table.screenRow(TextHistoryScreen::kScreenId)->make =
         [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {

@@ -111,7 +111,11 @@ void NavigationHandler::init() {
     livePosition_ = 1;
     statusText_ = text(kTextStatus);
     marked_.reset();
-    if (settings_.onlineConfiguration() && handlerId() != kRoutePlanHandlerId) {
+    // The route planning handlers (500, 505 and 506) show no update time.
+    const int32_t id = handlerId();
+    const bool planning = id == kRoutePlanHandlerId || id == kAlternativesHandlerId ||
+                          id == kAlternativeHandlerId;
+    if (settings_.onlineConfiguration() && !planning) {
         (void)updateTimeScreen();
     }
 }
@@ -454,6 +458,12 @@ void NavigationHandler::showUpdateScreen() {
         return;
     }
     core().showScreen(updateTimeScreen());
+}
+
+int32_t NavigationHandler::navigationModeTitle() {
+    auto* routes = dynamic_cast<RouteSession*>(core().createHandler(kRouteSessionId));
+    const NavHelper* helper = routes != nullptr ? routes->helper() : nullptr;
+    return kelvor::navigationModeTitle(helper != nullptr ? helper->mode() : -1);
 }
 
 UiComponent* NavigationHandler::updateTimeScreen() {

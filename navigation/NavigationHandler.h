@@ -77,6 +77,8 @@ public:
     static constexpr int32_t kUpdateScreenId = 801;
     // The route planning handler, a subclass, has no update-time screen.
     static constexpr int32_t kRoutePlanHandlerId = 500;
+    static constexpr int32_t kAlternativesHandlerId = 505;
+    static constexpr int32_t kAlternativeHandlerId = 506;
     static constexpr int32_t kRoutePlanScreenId = 300;
 
     // Purposes.
@@ -188,6 +190,8 @@ public:
     void setViewSize(int32_t width, int32_t height);
     virtual void showUpdateScreen();
     UiComponent* updateTimeScreen();
+    // The title of the navigation mode by the route session's NavHelper (311 without one).
+    int32_t navigationModeTitle();
     // The target's records (the shown record's named entries) and the time they were made.
     const std::vector<RoutePackage::Entry>* targetInfo(int32_t& updateTime);
     int32_t zoomLevelForTarget() const override;

@@ -70,6 +70,8 @@ void RoutePlanHandler::requestRoute(int32_t mode, const SharedRef<Location>& ori
     setPurpose(kPurposeNavigate);
     mode_ = mode;
     status_ = String();
+    planOrigin_ = origin;
+    planDestination_ = destination;
     auto message = std::make_unique<RouteRequestMessage>(netConfig());
     const auto* choices = dynamic_cast<const RouteChoices*>(&core());
     const NoRouteChoices none;
@@ -361,6 +363,8 @@ UiComponent* RoutePlanHandler::screen(UiComponent*& kept, int32_t id) {
     }
     return kept;
 }
+
+void RoutePlanHandler::clearPlanUsed() { session().routePlanActive = 0; }
 
 // ---- Reset ----
 

@@ -131,6 +131,11 @@ public:
     const std::vector<std::unique_ptr<ItineraryEntry>>& itineraryRows() const { return rows_; }
     const std::vector<SharedRef<ServerMessage>>& stepRequests() const { return stepRequests_; }
     const SharedRef<ServerMessage>& routeRequest() const { return routeRequest_; }
+    // The two places of the last route request (the plan summary shows them).
+    const SharedRef<Location>& planOrigin() const { return planOrigin_; }
+    const SharedRef<Location>& planDestination() const { return planDestination_; }
+    // Leaving the alternatives: the plan no longer stands for the route in use.
+    void clearPlanUsed();
 
     // The listeners.
     void onCancel(int32_t value) override;                  // progress cancelled
@@ -163,6 +168,8 @@ private:
     int32_t previewed_ = 0;
     std::vector<SharedRef<ServerMessage>> stepRequests_;
     SharedRef<ServerMessage> routeRequest_;
+    SharedRef<Location> planOrigin_;
+    SharedRef<Location> planDestination_;
     UiComponent* itineraryScreen_ = nullptr;
     UiComponent* detailsScreen_ = nullptr;
     UiComponent* alternativesScreen_ = nullptr;

@@ -7,6 +7,8 @@
 // | standard, standard dialog, text      | 1 (plain medium)     |
 // | label, information                   | 0 (plain small)      |
 // | large                                | 2 (plain large)      |
+// | bold (headings, header strips)       | 5 (bold medium)      |
+// The list font is the one list rows are drawn in (the configuration's default item font).
 // The base text height h and the base size unit f are both the display scale S (the display's
 // dots per inch): every size the screens derive from them has the (a x S + b) / 100 shape.
 #pragma once
@@ -26,6 +28,7 @@ public:
     static constexpr int32_t kLabel = 0;
     static constexpr int32_t kInformation = 0;
     static constexpr int32_t kLarge = 2;
+    static constexpr int32_t kBold = 5;
 
     static Font* standard(const UiConfig& config);
     static Font* standardDialog(const UiConfig& config);
@@ -33,6 +36,8 @@ public:
     static Font* label(const UiConfig& config);
     static Font* information(const UiConfig& config);
     static Font* large(const UiConfig& config);
+    static Font* bold(const UiConfig& config);
+    static Font* list(const UiConfig& config);
     // h: the base text height.
     static int32_t baseTextHeight(const UiConfig& config);
     // f: the base size unit.

@@ -712,3 +712,22 @@ TEST_F(NavigationHandlerTest, TheNavHelperPreparesItsMapAndHandsTheChosenTargetB
 
 }  // namespace
 }  // namespace kelvor::test
+
+namespace kelvor::test {
+namespace {
+
+// With the online configuration the navigation handler makes its update-time screen at init;
+// none of the route planning handlers (500, 505, 506) has one.
+TEST_F(NavigationHandlerTest, OnlyTheNavigationHandlerMakesTheUpdateTimeScreen) {
+    settings.online = true;
+    for (const int32_t id : {499, 500, 505, 506}) {
+        NavigationHandler made{NavigationHandler::Parts{core, session, settings, netConfig, places,
+                                                        id}};
+        core.calls.clear();
+        made.init();
+        EXPECT_EQ(called("createComponent(801,handler" + std::to_string(id) + ")"), id == 499) << id;
+    }
+}
+
+}  // namespace
+}  // namespace kelvor::test
