@@ -230,8 +230,9 @@ void AppHarness::release(int32_t code) {
 }
 
 void AppHarness::key(int32_t code) {
+    // A tap: the release is queued with the press, so that a slow pass after the press (a
+    // loaded machine) cannot outlast the list's key-repeat delay and move the focus twice.
     press(code);
-    settle();
     release(code);
     settle();
 }
