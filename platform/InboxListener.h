@@ -1,5 +1,6 @@
 // Receives the text messages that SysServices::StartListenInbox picks out of the phone's
-// inbox (those whose subject holds the marker); called under the global lock.
+// inbox (those whose subject holds the marker); called on the window thread under the global
+// lock.
 #pragma once
 
 #include "foundation/StringList.h"
@@ -11,7 +12,8 @@ public:
     virtual ~InboxListener() = default;
 
     // senders[i] sent texts[i]; both lists have the same length, at least one entry. The
-    // messages are gone from the inbox by now.
+    // messages are deleted from the inbox once this returns (a message whose deletion fails
+    // may come again).
     virtual void onMessagesReceived(const StringList& senders, const StringList& texts) = 0;
 };
 

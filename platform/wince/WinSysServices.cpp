@@ -20,6 +20,8 @@
 #include "platform/TextBox.h"
 #include "platform/posix/RelativePath.h"
 #include "platform/wince/AccessPointConfig.h"
+#include "platform/wince/InboxAdviseSink.h"
+#include "platform/wince/InboxState.h"
 #include "platform/wince/InitiatorQueue.h"
 #include "platform/wince/ProvisioningDocument.h"
 #include "platform/wince/SmsSendState.h"
@@ -72,6 +74,14 @@ bool windowsName(const String& path, std::u16string& name) {
     return true;
 }
 
+template <class Object>
+void releaseObject(Object*& object) {
+    if (object != nullptr) {
+        object->Release();
+        object = nullptr;
+    }
+}
+
 bool readPanel(SIPINFO& info) {
     info = SIPINFO{};
     info.cbSize = sizeof(SIPINFO);
@@ -92,6 +102,7 @@ WinSysServices::WinSysServices(WinApplication& application)
 
 // The session and the connection manager library go with the program's services.
 WinSysServices::~WinSysServices() {
+    stopInbox();
     // A message still being sent ends on its own thread and reports to no one.
     sms_->stop();
     initiator_.reset();
@@ -411,12 +422,108 @@ bool WinSysServices::sendSmsToPort(const std::u16string& recipient, uint16_t por
     return sendSms(recipient, text, header);
 }
 
-void WinSysServices::DeliverMessagingReports() { sms_->deliver(); }
+void WinSysServices::DeliverMessagingReports() {
+    sms_->deliver();
+    // The listener may start listening anew, which drops the services' state.
+    if (const std::shared_ptr<InboxState> inbox = inbox_) {
+        inbox->deliver();
+    }
+}
 
 void WinSysServices::StartListenInbox(const String& marker, InboxListener& listener) {
-    (void)marker;
-    (void)listener;
-    notAvailable("StartListenInbox");
+    stopInbox();
+    mapiInitialised_ = MAPIInitialize(nullptr) >= 0;
+    if (!mapiInitialised_ || MAPILogonEx(0, nullptr, nullptr, 0, &mapiSession_) < 0 ||
+        mapiSession_ == nullptr || mapiSession_->GetMsgStoresTable(0, &storesTable_) < 0 ||
+        storesTable_ == nullptr) {
+        if (logger_ != nullptr) {
+            logger_->error(String("WinSysServices::StartListenInbox logon error"));
+        }
+        return;
+    }
+    if (!openSmsInbox()) {
+        return;
+    }
+    inbox_ = std::make_shared<InboxState>(application_, unitsOf(marker), listener, inboxFolder_);
+    auto* sink = new InboxAdviseSink(&WinSysServices::onInboxChanged, inbox_);
+    if (smsStore_->Advise(0, nullptr, kInboxEventMask, sink, &adviseConnection_) < 0) {
+        adviseConnection_ = 0;
+        if (logger_ != nullptr) {
+            logger_->error(
+                String("WinSysServices::StartListenInbox - Cannot register for incoming messages"));
+        }
+    }
+    sink->Release();
+    // Messages that came while the program was not running; this is the window thread.
+    const std::shared_ptr<InboxState> inbox = inbox_;
+    onInboxChanged(inbox.get());
+    inbox->deliver();
+}
+
+bool WinSysServices::openSmsInbox() {
+    SizedSPropTagArray(2, columns) = {2, {PR_DISPLAY_NAME, PR_ENTRYID}};
+    LPSRowSet rows = nullptr;
+    if (storesTable_->SetColumns(reinterpret_cast<LPSPropTagArray>(&columns), 0) < 0 ||
+        storesTable_->QueryRows(10, 0, &rows) < 0 || rows == nullptr) {
+        return false;
+    }
+    for (ULONG i = 0; i < rows->cRows && smsStore_ == nullptr; ++i) {
+        const SRow& row = rows->aRow[i];
+        if (row.cValues < 2 || row.lpProps[0].ulPropTag != PR_DISPLAY_NAME ||
+            row.lpProps[1].ulPropTag != PR_ENTRYID ||
+            std::u16string(row.lpProps[0].Value.lpszW) != u"SMS") {
+            continue;
+        }
+        const SBinary& id = row.lpProps[1].Value.bin;
+        if (mapiSession_->OpenMsgStore(0, id.cb, reinterpret_cast<LPENTRYID>(id.lpb), nullptr,
+                                       MDB_NO_DIALOG | MAPI_BEST_ACCESS, &smsStore_) < 0) {
+            smsStore_ = nullptr;
+        }
+    }
+    FreeProws(rows);
+    if (smsStore_ == nullptr) {
+        return false;
+    }
+    ULONG idSize = 0;
+    LPENTRYID id = nullptr;
+    if (smsStore_->GetReceiveFolder(nullptr, 0, &idSize, &id, nullptr) < 0 || id == nullptr) {
+        return false;
+    }
+    ULONG type = 0;
+    LPUNKNOWN folder = nullptr;
+    const HRESULT opened = smsStore_->OpenEntry(idSize, id, nullptr, 0, &type, &folder);
+    MAPIFreeBuffer(id);
+    if (opened < 0 || folder == nullptr) {
+        return false;
+    }
+    if (type != MAPI_FOLDER) {
+        folder->Release();
+        return false;
+    }
+    inboxFolder_ = static_cast<IMAPIFolder*>(folder);
+    return true;
+}
+
+void WinSysServices::onInboxChanged(void* context) { static_cast<InboxState*>(context)->collect(); }
+
+void WinSysServices::stopInbox() {
+    if (inbox_ != nullptr) {
+        // A notification under way finds it stopped; it holds its own references.
+        inbox_->stop();
+        inbox_.reset();
+    }
+    if (smsStore_ != nullptr && adviseConnection_ != 0) {
+        (void)smsStore_->Unadvise(adviseConnection_);
+    }
+    adviseConnection_ = 0;
+    releaseObject(inboxFolder_);
+    releaseObject(smsStore_);
+    releaseObject(storesTable_);
+    releaseObject(mapiSession_);
+    if (mapiInitialised_) {
+        MAPIUninitialize();
+        mapiInitialised_ = false;
+    }
 }
 
 void WinSysServices::SetKeyInputMode(int32_t mode) {

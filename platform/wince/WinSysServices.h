@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cemapi.h>
 #include <connmgr.h>
 
 #include <array>
@@ -20,6 +21,7 @@ namespace kelvor {
 
 class AccessPointConfig;
 class ImageCatalog;
+class InboxState;
 class InitiatorQueue;
 class SmsSendState;
 class Log;
@@ -148,6 +150,14 @@ public:
                               const std::u16string& text);
     // The text protocol's data of a message: class 1 and the given user data header.
     static constexpr DWORD kSmsProviderDataBytes = 688;
+    // The events of the text message store that make the inbox be read again: a message
+    // created in it.
+    static constexpr ULONG kInboxEventMask = fnevObjectCreated;
+    // The inbox sink's callback: reads the inbox of the InboxState in context; on the store's
+    // thread, or on the window thread when listening starts.
+    static void onInboxChanged(void* context);
+    // Releases the registration for new messages, the MAPI objects and MAPI itself.
+    void stopInbox();
     void StartContactRequestListener(NavigationRequestListener& listener) override;
     // On the window thread under the global lock: hands the requests that the queue reader
     // read to its listener.
@@ -171,6 +181,9 @@ private:
     // The core's configuration as it concerns destinations; nothing preferred or provisioned
     // without a core.
     AccessPointConfig accessPointConfig();
+    // Opens the store named "SMS" of the stores table and its receive folder; false when any
+    // step fails.
+    bool openSmsInbox();
     // The core's chosen destination; the null id without a core.
     ConnectionId chosenDestination();
 
@@ -186,6 +199,15 @@ private:
     std::unique_ptr<InitiatorQueue> initiator_;
     // The text message sender, shared with its thread.
     std::shared_ptr<SmsSendState> sms_;
+    // The inbox listening: the state shared with the notifications, the MAPI session, its
+    // stores table, the text message store, its inbox and the sink's connection.
+    std::shared_ptr<InboxState> inbox_;
+    bool mapiInitialised_ = false;
+    IMAPISession* mapiSession_ = nullptr;
+    IMAPITable* storesTable_ = nullptr;
+    IMsgStore* smsStore_ = nullptr;
+    IMAPIFolder* inboxFolder_ = nullptr;
+    ULONG_PTR adviseConnection_ = 0;
     TextBox* hiddenTextBox_ = nullptr;
 };
 

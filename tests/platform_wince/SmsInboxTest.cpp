@@ -1,0 +1,164 @@
+// The phone's text message inbox through the services: messages whose subject holds the
+// marker (and, with address messages on, those of the server's sender) reach the listener on
+// the window thread, those there at start at once and those that arrive later after the
+// store's notification; they leave the inbox only after the listener returned, others stay;
+// stopping while a notification waits for the lock hands over nothing.
+#include <windows.h>
+
+#include "foundation/StringList.h"
+#include "platform/InboxListener.h"
+#include "platform/winapi/src/SmsRecord.h"
+#include "tests/platform_wince/AppFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kelvor {
+namespace {
+
+constexpr auto kInboxBound = std::chrono::seconds(5);
+
+std::string utf8(const String& text) {
+    std::string out;
+    for (int32_t i = 0; i < text.length(); ++i) {
+        out += static_cast<char>(text.charAt(i));  // the tests' texts are ASCII
+    }
+    return out;
+}
+
+class RecordingInbox final : public InboxListener {
+public:
+    void onMessagesReceived(const StringList& senders, const StringList& texts) override {
+        for (int32_t i = 0; i < senders.size(); ++i) {
+            received.push_back(utf8(senders[i]) + " | " + utf8(texts[i]));
+        }
+        onWindowThread = onWindowThread && GetCurrentThreadId() == windowThread_;
+        if (onCall) {
+            onCall();
+        }
+    }
+
+    std::vector<std::string> received;
+    bool onWindowThread = true;
+    std::function<void()> onCall;
+
+private:
+    const DWORD windowThread_ = GetCurrentThreadId();
+};
+
+class SmsInboxTest : public AppFixture {
+protected:
+    std::string inboxPath(const std::string& name) const {
+        return device_.path() + "/" + SmsRecord::kInboxFolder + "/" + name;
+    }
+    // Puts a message into the inbox in one step, as the phone's store receives it.
+    void receive(const std::string& name, const std::string& from, const std::string& subject) {
+        std::filesystem::create_directories(device_.path() + "/" + SmsRecord::kInboxFolder);
+        const std::string part = inboxPath("." + name);
+        std::ofstream(part, std::ios::binary) << SmsRecord::formatInbox(from, subject, "");
+        std::filesystem::rename(part, inboxPath(name));
+    }
+    bool inInbox(const std::string& name) const {
+        return std::filesystem::exists(inboxPath(name));
+    }
+    void startListening() {
+        std::lock_guard<GlobalLock> lock(WinApplication::globalLock());
+        app_->services()->StartListenInbox(String(u"KVR"), listener_);
+    }
+    static void pumpMessages() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    bool pumpUntilReceived(size_t count, std::chrono::milliseconds bound = kInboxBound) {
+        const auto until = std::chrono::steady_clock::now() + bound;
+        while (listener_.received.size() < count && std::chrono::steady_clock::now() < until) {
+            pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return listener_.received.size() >= count;
+    }
+
+    RecordingInbox listener_;
+};
+
+TEST_F(SmsInboxTest, MessagesThereAtStartAreHandedOverAtOnceAndOthersStay) {
+    receive("1", "+447700900001", "Meet at KVR\n51.5,-0.1");
+    receive("2", "+447700900002", "no marker here");
+    ASSERT_TRUE(device_.write(std::string(SmsRecord::kInboxFolder) + "/3", "not a message"));
+    startListening();
+    EXPECT_EQ(listener_.received,
+              std::vector<std::string>{"+447700900001 | KVR\n51.5,-0.1"});
+    EXPECT_TRUE(listener_.onWindowThread);
+    EXPECT_FALSE(inInbox("1"));
+    EXPECT_TRUE(inInbox("2"));
+    EXPECT_TRUE(inInbox("3"));
+}
+
+TEST_F(SmsInboxTest, AMessageThatArrivesLaterIsHandedOverOnTheWindowThreadThenDeleted) {
+    startListening();
+    bool presentWhileHanded = false;
+    listener_.onCall = [&] { presentWhileHanded = inInbox("later"); };
+    receive("later", "+447700900003", "KVR later");
+    ASSERT_TRUE(pumpUntilReceived(1));
+    EXPECT_EQ(listener_.received, std::vector<std::string>{"+447700900003 | KVR later"});
+    EXPECT_TRUE(listener_.onWindowThread);
+    EXPECT_TRUE(presentWhileHanded);
+    EXPECT_FALSE(inInbox("later"));
+}
+
+TEST_F(SmsInboxTest, AddressMessagesOfTheServersSenderNeedTheFlagAndTheParameter) {
+    const struct {
+        bool flag;
+        bool parameter;
+        bool taken;
+    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        core_->placeData.addressSms = cases[i].flag;
+        core_->placeData.params.clear();
+        if (cases[i].parameter) {
+            core_->placeData.params[5] = String(u"+4412345");
+        }
+        listener_.received.clear();
+        const std::string name = "address" + std::to_string(i);
+        receive(name, "+4412345", "12 High Street, Leeds");
+        receive("other" + std::to_string(i), "+4499999", "12 High Street, Leeds");
+        startListening();
+        if (cases[i].taken) {
+            EXPECT_EQ(listener_.received,
+                      std::vector<std::string>{"+4412345 | 12 High Street, Leeds"}) << i;
+        } else {
+            EXPECT_TRUE(listener_.received.empty()) << i;
+        }
+        EXPECT_EQ(inInbox(name), !cases[i].taken) << i;
+        EXPECT_TRUE(inInbox("other" + std::to_string(i))) << i;
+        std::filesystem::remove(inboxPath(name));
+    }
+}
+
+TEST_F(SmsInboxTest, StoppingWhileANotificationWaitsForTheLockHandsOverNothing) {
+    startListening();
+    {
+        std::lock_guard<GlobalLock> lock(WinApplication::globalLock());
+        receive("late", "+447700900004", "KVR late");
+        // The notification has come and waits for the lock that the test holds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto before = std::chrono::steady_clock::now();
+        app_->services()->stopInbox();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(pumpUntilReceived(1, std::chrono::milliseconds(300)));
+    EXPECT_TRUE(inInbox("late"));
+}
+
+}  // namespace
+}  // namespace kelvor
