@@ -30,6 +30,9 @@ namespace ours {
 #include "../../../platform/winapi/include/pm.h"
 #include "../../../platform/winapi/include/tlhelp32.h"
 #include "../../../platform/winapi/include/shlobj.h"
+#include "../../../platform/winapi/include/imm.h"
+#include "../../../platform/winapi/include/sms.h"
+#include "../../../platform/winapi/include/cemapi.h"
 }  // namespace ours
 
 // Names that both sides define as macros.
@@ -44,6 +47,8 @@ namespace ours {
 #undef HKEY_LOCAL_MACHINE
 #undef HKEY_USERS
 #undef HGDI_ERROR
+#undef MAPI_DIM
+#undef SizedSPropTagArray
 
 #define KELVOR_CONSTANTS(X)                                                                    \
     X(TRUE) X(FALSE) X(MAXDWORD)                                                               \
@@ -180,7 +185,22 @@ namespace ours {
     X(LINECALLPRIVILEGE_MONITOR) X(LINECALLPRIVILEGE_OWNER) X(LINEMEDIAMODE_UNKNOWN)           \
     X(LINEMEDIAMODE_INTERACTIVEVOICE) X(LINEMEDIAMODE_AUTOMATEDVOICE)                          \
     X(LINEMEDIAMODE_DATAMODEM) X(STRINGFORMAT_ASCII) X(STRINGFORMAT_DBCS)                      \
-    X(STRINGFORMAT_UNICODE) X(STRINGFORMAT_BINARY)
+    X(STRINGFORMAT_UNICODE) X(STRINGFORMAT_BINARY)                                             \
+    X(IPPROTO_UDP) X(WSAEACCES) X(WSAEADDRINUSE) X(WSAESHUTDOWN) X(INADDR_ANY) X(SD_RECEIVE)   \
+    X(SD_SEND) X(SD_BOTH)                                                                      \
+    X(PT_UNSPECIFIED) X(PT_NULL) X(PT_I2) X(PT_LONG) X(PT_R4) X(PT_DOUBLE) X(PT_ERROR)         \
+    X(PT_BOOLEAN) X(PT_OBJECT) X(PT_I8) X(PT_STRING8) X(PT_UNICODE) X(PT_SYSTIME) X(PT_CLSID)  \
+    X(PT_BINARY) X(MAPI_STORE) X(MAPI_ADDRBOOK) X(MAPI_FOLDER) X(MAPI_ABCONT) X(MAPI_MESSAGE)  \
+    X(MAPI_MAILUSER) X(MAPI_ATTACH) X(MAPI_DISTLIST) X(MAPI_PROFSECT) X(MAPI_STATUS)           \
+    X(MAPI_SESSION) X(MAPI_MODIFY) X(MAPI_DEFERRED_ERRORS) X(MAPI_BEST_ACCESS) X(MAPI_UNICODE) \
+    X(MDB_NO_DIALOG) X(MSGFLAG_READ) X(MSGFLAG_UNMODIFIED) X(MSGFLAG_SUBMIT) X(MSGFLAG_UNSENT) \
+    X(fnevCriticalError) X(fnevNewMail) X(fnevObjectCreated) X(fnevObjectDeleted)              \
+    X(fnevObjectModified) X(fnevObjectMoved) X(fnevObjectCopied) X(fnevSearchComplete)         \
+    X(fnevTableModified) X(fnevStatusObjectModified) X(PR_ENTRYID) X(PR_MESSAGE_FLAGS)         \
+    X(MAPI_E_CALL_FAILED) X(MAPI_E_NOT_ENOUGH_MEMORY) X(MAPI_E_INVALID_PARAMETER)              \
+    X(MAPI_E_INTERFACE_NOT_SUPPORTED) X(MAPI_E_NO_SUPPORT) X(MAPI_E_INVALID_ENTRYID)           \
+    X(MAPI_E_NOT_FOUND) X(MAPI_E_LOGON_FAILED) X(MAPI_E_NOT_INITIALIZED)                       \
+    X(MAPI_W_ERRORS_RETURNED)
 
 #define KELVOR_TYPES(X)                                                                        \
     X(BYTE) X(WORD) X(DWORD) X(BOOL) X(SHORT) X(USHORT) X(INT) X(UINT) X(LONG) X(ULONG)        \
@@ -199,7 +219,11 @@ namespace ours {
     X(IID) X(CLSID) X(SCODE) X(OLECHAR) X(BSTR) X(VARTYPE) X(VARIANT_BOOL) X(DISPID) X(LCID)   \
     X(VARIANT) X(DISPPARAMS) X(EXCEPINFO)                                                     \
     X(MEMORYSTATUS) X(HLINEAPP) X(HLINE) X(LINEEXTENSIONID) X(LINEINITIALIZEEXPARAMS)          \
-    X(LINEDIALPARAMS) X(LINEADDRESSCAPS) X(VARSTRING)
+    X(LINEDIALPARAMS) X(LINEADDRESSCAPS) X(VARSTRING)                                         \
+    X(SOCKADDR_IN) X(HIMC) X(HKL) X(ENTRYID) X(SBinary) X(ENTRYLIST) X(SPropTagArray)  \
+    X(SPropValue) X(SRow) X(SRowSet) X(ERROR_NOTIFICATION) X(NEWMAIL_NOTIFICATION)             \
+    X(OBJECT_NOTIFICATION) X(TABLE_NOTIFICATION) X(EXTENDED_NOTIFICATION)                      \
+    X(STATUS_OBJECT_NOTIFICATION) X(NOTIFICATION)
 
 #define KELVOR_FIELDS(X)                                                                       \
     X(FILETIME, dwLowDateTime) X(FILETIME, dwHighDateTime)                                     \
@@ -306,7 +330,25 @@ namespace ours {
     X(LINEADDRESSCAPS, dwPredictiveAutoTransferStates) X(LINEADDRESSCAPS, dwDeviceClassesOffset)\
     X(LINEADDRESSCAPS, dwAvailableMediaModes)                                                  \
     X(VARSTRING, dwTotalSize) X(VARSTRING, dwNeededSize) X(VARSTRING, dwUsedSize)              \
-    X(VARSTRING, dwStringFormat) X(VARSTRING, dwStringSize) X(VARSTRING, dwStringOffset)
+    X(VARSTRING, dwStringFormat) X(VARSTRING, dwStringSize) X(VARSTRING, dwStringOffset)       \
+    X(SOCKADDR_IN, sin_family) X(SOCKADDR_IN, sin_port) X(SOCKADDR_IN, sin_addr)               \
+    X(SOCKADDR_IN, sin_zero)                                                                   \
+    X(ENTRYID, abFlags) X(ENTRYID, ab) X(SBinary, cb) X(SBinary, lpb) X(ENTRYLIST, cValues)    \
+    X(ENTRYLIST, lpbin) X(SPropTagArray, cValues) X(SPropTagArray, aulPropTag)                 \
+    X(SPropValue, ulPropTag) X(SPropValue, dwAlignPad) X(SPropValue, Value)                    \
+    X(SRow, ulAdrEntryPad) X(SRow, cValues) X(SRow, lpProps) X(SRowSet, cRows)                 \
+    X(SRowSet, aRow) X(NEWMAIL_NOTIFICATION, cbEntryID) X(NEWMAIL_NOTIFICATION, lpEntryID)     \
+    X(NEWMAIL_NOTIFICATION, cbParentID) X(NEWMAIL_NOTIFICATION, lpParentID)                    \
+    X(NEWMAIL_NOTIFICATION, ulFlags) X(NEWMAIL_NOTIFICATION, lpszMessageClass)                 \
+    X(NEWMAIL_NOTIFICATION, ulMessageFlags) X(OBJECT_NOTIFICATION, cbEntryID)                  \
+    X(OBJECT_NOTIFICATION, lpEntryID) X(OBJECT_NOTIFICATION, ulObjType)                        \
+    X(OBJECT_NOTIFICATION, cbParentID) X(OBJECT_NOTIFICATION, lpParentID)                      \
+    X(OBJECT_NOTIFICATION, cbOldID) X(OBJECT_NOTIFICATION, lpOldID)                            \
+    X(OBJECT_NOTIFICATION, cbOldParentID) X(OBJECT_NOTIFICATION, lpOldParentID)                \
+    X(OBJECT_NOTIFICATION, lpPropTagArray) X(TABLE_NOTIFICATION, ulTableEvent)                 \
+    X(TABLE_NOTIFICATION, hResult) X(TABLE_NOTIFICATION, propIndex)                            \
+    X(TABLE_NOTIFICATION, propPrior) X(TABLE_NOTIFICATION, row) X(TABLE_NOTIFICATION, ulPad)   \
+    X(NOTIFICATION, ulEventType) X(NOTIFICATION, ulAlignPad) X(NOTIFICATION, info)
 
 // The interface and class ids, each with the type that carries it on the Windows side.
 #define KELVOR_IIDS(X)                                                                         \
@@ -368,6 +410,16 @@ constexpr auto ours_dcb_order = KELVOR_DCB_ORDER(ours::DCB);
 
 constexpr ours::GUID ours_spp = ours::SerialPortServiceClass_UUID;
 
+// The phone's texts are of 16-bit units: its text property tags are those of the Windows
+// headers' 16-bit forms (captured here, before the Windows headers make the names macros).
+#define KELVOR_TEXT_TAGS(X)                                                                    \
+    X(PR_DISPLAY_NAME, PR_DISPLAY_NAME_W) X(PR_SUBJECT, PR_SUBJECT_W)                          \
+    X(PR_SENDER_EMAIL_ADDRESS, PR_SENDER_EMAIL_ADDRESS_W) X(PR_BODY, PR_BODY_W)                \
+    X(PR_MESSAGE_CLASS, PR_MESSAGE_CLASS_W)
+#define KELVOR_CAPTURE_TEXT_TAG(name, windows) constexpr auto ours_tag_##name = ours::name;
+#define KELVOR_CHECK_TEXT_TAG(name, windows) static_assert(ours_tag_##name == (windows), #name);
+KELVOR_TEXT_TAGS(KELVOR_CAPTURE_TEXT_TAG)
+
 #include <winsock2.h>
 #include <windows.h>
 #include <ws2bth.h>
@@ -383,6 +435,11 @@ constexpr ours::GUID ours_spp = ours::SerialPortServiceClass_UUID;
 #include <wmpids.h>
 #include <olectl.h>
 #include <tapi.h>
+#include <imm.h>
+#include <mapidefs.h>
+#include <mapitags.h>
+#include <mapicode.h>
+#include <mapix.h>
 
 #define KELVOR_CHECK_CONSTANT(name)                                                            \
     static_assert(ours_##name == static_cast<decltype(ours_##name)>(name), #name);
@@ -599,3 +656,47 @@ static_assert(sizeof(ours::RILCELLTOWERINFO) == 140 &&
               offsetof(ours::RILCELLTOWERINFO, dwNumBCCH) == 72 &&
               offsetof(ours::RILCELLTOWERINFO, rgbBCCH) == 76 &&
               offsetof(ours::RILCELLTOWERINFO, rgbNMR) == 124);
+
+KELVOR_TEXT_TAGS(KELVOR_CHECK_TEXT_TAG)
+
+// The messaging interfaces' documented ids: {0002030X-0000-0000-C000-000000000046}.
+static_assert(sameGuid(ours::IID_IMAPISession, 0x00020300, 0, 0, 0xC000000000000046));
+static_assert(sameGuid(ours::IID_IMAPITable, 0x00020301, 0, 0, 0xC000000000000046));
+static_assert(sameGuid(ours::IID_IMAPIAdviseSink, 0x00020302, 0, 0, 0xC000000000000046));
+static_assert(sameGuid(ours::IID_IMAPIProp, 0x00020303, 0, 0, 0xC000000000000046));
+static_assert(sameGuid(ours::IID_IMsgStore, 0x00020306, 0, 0, 0xC000000000000046));
+static_assert(sameGuid(ours::IID_IMessage, 0x00020307, 0, 0, 0xC000000000000046));
+static_assert(sameGuid(ours::IID_IMAPIContainer, 0x0002030B, 0, 0, 0xC000000000000046));
+static_assert(sameGuid(ours::IID_IMAPIFolder, 0x0002030C, 0, 0, 0xC000000000000046));
+
+// The input method's mode escape and the text message layer belong to the phone alone: values
+// and layouts from the platform's public documentation.
+//
+// | Name                           | Documented value                              |
+// |--------------------------------|-----------------------------------------------|
+// | IME_ESC_SET_MODE               | 0x0800                                        |
+// | IM_SPELL, IM_NUMBERS           | 0, 2                                          |
+// | SMS_MODE_RECEIVE, _SEND        | 1, 2                                          |
+// | SMS_MAX_ADDRESS_LENGTH         | 256                                           |
+// | SMS_DATAGRAM_SIZE              | 140                                           |
+// | SMSAT_UNKNOWN, _INTERNATIONAL  | 0, 1                                          |
+// | SMSDE_OPTIMAL, _GSM, _UCS2     | 0, 1, 2                                       |
+// | PS_MESSAGE_CLASS0 ... 3        | 0 ... 3                                       |
+// | PSRO_NONE                      | 0                                             |
+// | SMS_ADDRESS                    | the type, then 256 text units: 516 bytes      |
+// | TEXT_PROVIDER_SPECIFIC_DATA    | four DWORDs, 140 header bytes, a BOOL and a   |
+// |                                | DWORD: 164 bytes                              |
+#define KELVOR_PHONE_MESSAGING_VALUES(X)                                                       \
+    X(IME_ESC_SET_MODE, 0x0800) X(IM_SPELL, 0) X(IM_NUMBERS, 2)                                \
+    X(SMS_MODE_RECEIVE, 1) X(SMS_MODE_SEND, 2) X(SMS_MAX_ADDRESS_LENGTH, 256)                  \
+    X(SMS_DATAGRAM_SIZE, 140) X(SMSAT_UNKNOWN, 0) X(SMSAT_INTERNATIONAL, 1)                    \
+    X(SMSDE_OPTIMAL, 0) X(SMSDE_GSM, 1) X(SMSDE_UCS2, 2) X(PS_MESSAGE_CLASS0, 0)               \
+    X(PS_MESSAGE_CLASS1, 1) X(PS_MESSAGE_CLASS2, 2) X(PS_MESSAGE_CLASS3, 3) X(PSRO_NONE, 0)
+KELVOR_PHONE_MESSAGING_VALUES(KELVOR_CHECK_DOCUMENTED)
+static_assert(sizeof(ours::SMS_ADDRESS) == 516 && offsetof(ours::SMS_ADDRESS, ptsAddress) == 4);
+static_assert(sizeof(ours::TEXT_PROVIDER_SPECIFIC_DATA) == 164 &&
+              offsetof(ours::TEXT_PROVIDER_SPECIFIC_DATA, psMessageClass) == 4 &&
+              offsetof(ours::TEXT_PROVIDER_SPECIFIC_DATA, dwHeaderDataSize) == 12 &&
+              offsetof(ours::TEXT_PROVIDER_SPECIFIC_DATA, pbHeaderData) == 16 &&
+              offsetof(ours::TEXT_PROVIDER_SPECIFIC_DATA, fMessageContainsEMSHeaders) == 156 &&
+              offsetof(ours::TEXT_PROVIDER_SPECIFIC_DATA, dwProtocolID) == 160);
