@@ -37,6 +37,7 @@
 #include "screens/Screen112.h"
 #include "screens/Screen205.h"
 #include "screens/Screen4.h"
+#include "screens/Screen499.h"
 #include "screens/Screen503.h"
 #include "screens/Screen504.h"
 #include "screens/Screen505.h"
@@ -301,6 +302,15 @@ ComponentFactories ComponentFactories::program() {
     table.screenRow(Screen205::kScreenId)->make =
         [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
         return std::make_unique<Screen205>(core, handler);
+    };
+    // The map browse screen shows the views of the navigation handler that asks for it.
+    table.screenRow(Screen499::kScreenId)->make =
+        [](NavigatorCore& core, int32_t id, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* navigation = dynamic_cast<NavigationHandler*>(handler);
+        if (navigation == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen499>(core, id, *navigation);
     };
     // The route alternative screen shows what the planning handler that opens it displays.
     table.screenRow(Screen506::kScreenId)->make =

@@ -34,6 +34,8 @@ public:
     // The send-by-SMS commands follow location messaging alone: no configuration item
     // switches them separately.
     static constexpr bool kSmsSendCommands = true;
+    // No configuration item switches the traffic switch-off off: it works in this build.
+    static constexpr bool kTrafficSwitchOff = true;
     static constexpr int32_t kItemEdgeKeys = 9;
     // The display choice of the guidance screen that shows the map (text 400 "Map").
     static constexpr int32_t kMapChoiceText = 400;
@@ -100,6 +102,7 @@ public:
     bool routeOptionsOffered() const override;
     bool driveFromOffered() const override;
     bool sendBySmsEnabled() const override;
+    bool trafficSwitchOffAllowed() const override { return kTrafficSwitchOff; }
     int32_t routeParamsTextId() const override;
     bool edgeKeys() const override;
     // The menu's layout mode is configuration item 24, the configuration's one "mode value":

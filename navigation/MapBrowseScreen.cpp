@@ -95,7 +95,8 @@ void MapBrowseScreen::setViewRect(int32_t x, int32_t y, int32_t width, int32_t h
     cursorX_ = anchorX_ = width / 2;
     cursorY_ = anchorY_ = height / 2;
     handler_.setViewSize(width, height);
-    chooser_.layout(x, height);
+    // The chooser stands in the view: a view under a header must not have it over the header.
+    chooser_.layout(x, y, height);
 }
 
 void MapBrowseScreen::setCursorMode(int32_t mode, bool reset) {
@@ -441,6 +442,11 @@ void MapBrowseScreen::closePopup() {
     repaint();
 }
 
+bool MapBrowseScreen::chooserRowAt(int32_t x, int32_t y) {
+    // The chooser hit-tests in screen rows and from its own left edge.
+    return chooser_.rowAt(x + viewX_ - chooser_.x(), y + viewY_);
+}
+
 void MapBrowseScreen::applyPopupChoice() {
     const int32_t level = chooser_.selectedLevel();
     closePopup();
@@ -781,14 +787,18 @@ void MapBrowseScreen::statusStep() { setStatusMessage(selected_, false); }
 
 // ---- Commands and events ----
 
-void MapBrowseScreen::handleCommand(int32_t command) {
+SharedRef<Location> MapBrowseScreen::makePointLocation(int32_t latitude, int32_t longitude) const {
+    return handler_.pointLocation(latitude, longitude);
+}
+
+int32_t MapBrowseScreen::handleCommand(int32_t command) {
     switch (command) {
         case 0:
             openPopup();
             break;
         case 1:
             cursorLocation_ = locationAtCentre();
-            break;
+            return handler_.pickPoint(viewWidth_ / 2, viewHeight_ / 2);
         case 2:
             showSelectedObject();
             break;
@@ -823,6 +833,7 @@ void MapBrowseScreen::handleCommand(int32_t command) {
         default:
             break;
     }
+    return 0;
 }
 
 void MapBrowseScreen::handleViewEvent() {

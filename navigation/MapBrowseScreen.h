@@ -41,6 +41,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/Location.h"
@@ -136,6 +137,8 @@ public:
     // The chooser closes by itself 800 ms from now unless it is used again.
     void restartPopupTimer();
     void applyPopupChoice();
+    // Selects the chooser's level under a point of the view; false when none is there.
+    bool chooserRowAt(int32_t x, int32_t y);
     void setFollowPosition(bool on);
     // 2 when the handler was asked, 0 for an offset too small, else the handler's result.
     int32_t panToCursor(bool mirrored);
@@ -145,7 +148,14 @@ public:
     void routeToSelection();
     void showSelectedObject();
     void setStatusMessage(const MapObject* object, bool show);
-    void handleCommand(int32_t command);
+    // The result of the command's handler operation where it has one (command 1: the pick
+    // at the view centre), else 0.
+    int32_t handleCommand(int32_t command);
+    // A map point place (kind 11) at the coordinates (millionths of a degree).
+    SharedRef<Location> makePointLocation(int32_t latitude, int32_t longitude) const;
+    // The place a subclass marks as the selection of its view (a route step's junction).
+    void setSelectionPlace(SharedRef<Location> place) { selectionLocation_ = std::move(place); }
+    const SharedRef<Location>& selectionPlace() const { return selectionLocation_; }
     // The text of edge label index (0 top, 1 left, 2 right, 3 bottom); empty draws none.
     void setEdgeLabel(int32_t index, const String& text);
 
@@ -170,6 +180,11 @@ public:
     void setCursor(int32_t x, int32_t y) {
         cursorX_ = x;
         cursorY_ = y;
+    }
+    // The point the cursor's offset is measured from (a pen's press point).
+    void setAnchor(int32_t x, int32_t y) {
+        anchorX_ = x;
+        anchorY_ = y;
     }
     int32_t cursorMode() const { return cursorMode_; }
     int32_t viewX() const { return viewX_; }

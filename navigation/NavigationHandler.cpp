@@ -283,9 +283,13 @@ SharedRef<Location> NavigationHandler::locationAt(int32_t x, int32_t y) const {
     if (!projection.screenToMap(x, y)) {
         return SharedRef<Location>();
     }
+    return pointLocation(projection.lastPoint()[0], projection.lastPoint()[1]);
+}
+
+SharedRef<Location> NavigationHandler::pointLocation(int32_t latitude, int32_t longitude) const {
     auto point = std::make_unique<AppLocation>(places_, Location::kKindCoordinates);
-    point->latitude = projection.lastPoint()[0];
-    point->longitude = projection.lastPoint()[1];
+    point->latitude = latitude;
+    point->longitude = longitude;
     return SharedRef<Location>(std::move(point));
 }
 

@@ -217,6 +217,8 @@ public:
     virtual int32_t latestFixOnView(int32_t& x, int32_t& y);
     // The map point under a point of the shown view; null when the view has no projection.
     SharedRef<Location> locationAt(int32_t x, int32_t y) const;
+    // A map point place (kind 11) at the coordinates (millionths of a degree).
+    SharedRef<Location> pointLocation(int32_t latitude, int32_t longitude) const;
     // What the map screen shows on its next show: an event code (1 and 4 empty its objects,
     // 2 rebuilds them, 3 zooms by the step; 4 also starts following) and a zoom step. Nothing
     // sets them yet; taking the code clears it.
@@ -226,7 +228,8 @@ public:
     }
     int32_t takePendingEvent() { return std::exchange(pendingEvent_, 0); }
     int32_t zoomStep() const { return zoomStep_; }
-    int32_t pickPoint(int32_t x, int32_t y);
+    // Picks the point of the shown view (or the marked place near it); 1.
+    virtual int32_t pickPoint(int32_t x, int32_t y);
     void routeFromHere(int32_t index, const SharedRef<Location>& start);
     void showObjectDistance();
 

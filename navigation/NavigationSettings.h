@@ -57,6 +57,8 @@ public:
     virtual bool trafficOption() const = 0;
     // The developer option that keeps traffic off whatever the driver chose.
     virtual bool trafficDisabled() const = 0;
+    // Whether trafficDisabled may switch the map's traffic commands and keys off.
+    virtual bool trafficSwitchOffAllowed() const { return true; }
     // The server refused traffic: the traffic option and the route preference byte that asks
     // for traffic go off.
     virtual void switchTrafficOff() = 0;

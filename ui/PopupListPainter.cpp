@@ -46,7 +46,7 @@ bool PopupListPainter::moveSelection(bool up) {
     return true;
 }
 
-void PopupListPainter::layout(int32_t x, int32_t height) {
+void PopupListPainter::layout(int32_t x, int32_t y, int32_t height) {
     x_ = x;
     height_ = height;
     const int32_t scale = owner_.uiConfig().displayScale();
@@ -66,7 +66,7 @@ void PopupListPainter::layout(int32_t x, int32_t height) {
     captionWidth_ = widest + 2;
     captionLine_ = (font != nullptr ? font->getHeight() : 0) + 2;
     totalWidth_ = captionWidth_ + barWidth_ + 20;
-    listTop_ = (height - scaleHeight_) / 2;
+    listTop_ = y + (height - scaleHeight_) / 2;
 }
 
 int32_t PopupListPainter::captionTop(int32_t level) const {

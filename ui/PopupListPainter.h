@@ -36,7 +36,9 @@ public:
     // One level up or down, kept within 0..12; whether it moved.
     bool moveSelection(bool up);
     // The geometry for an area of the given height; x is kept for the screen.
-    void layout(int32_t x, int32_t height);
+    void layout(int32_t x, int32_t height) { layout(x, 0, height); }
+    // The same for an area whose top is at y: the scale is centred in it.
+    void layout(int32_t x, int32_t y, int32_t height);
     // Selects the level under the point (bar, "+" and "-" areas, captions); false for none.
     bool rowAt(int32_t x, int32_t y);
     // Only while open.

@@ -42,6 +42,9 @@ public:
 
     bool driveFrom = true;
     bool sendBySms = true;
+    bool traffic = false;
+    bool trafficOff = false;
+    bool switchOffAllowed = true;
     int32_t routeParamsText = 440;
 
     bool connectionChoiceEnabled() const override { return connectionChoice; }
@@ -81,8 +84,9 @@ public:
     int32_t mapOverlayMode() const override { return 0; }
     std::array<int32_t, 2> lastPosition() const override { return {0, 0}; }
     void storeLastPosition(int32_t, int32_t) override {}
-    bool trafficOption() const override { return false; }
-    bool trafficDisabled() const override { return false; }
+    bool trafficOption() const override { return traffic; }
+    bool trafficDisabled() const override { return trafficOff; }
+    bool trafficSwitchOffAllowed() const override { return switchOffAllowed; }
     void switchTrafficOff() override {}
     bool trafficDetail() const override { return false; }
     int32_t routePreference() const override { return 0; }
