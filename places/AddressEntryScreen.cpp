@@ -84,8 +84,11 @@ void AddressEntryScreen::init() {
         // whatever the user typed.
         entry->setCaption(text(row.hint), 0);
         // One line high while empty, as once typed into: the text box placed over the row
-        // has room for what the user types.
+        // has room for what the user types. A row is laid out when its text is set, and show
+        // keeps the house number's text: an empty one is set here, or the row stays a sliver
+        // until something is typed into it.
         entry->minLines = 1;
+        entry->setLabel(empty_);
         items_[static_cast<size_t>(row.id)] = appendItem(std::move(entry));
     }
     auto search = std::make_unique<ListItem>(*this, kSearch);

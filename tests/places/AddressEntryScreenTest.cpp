@@ -94,11 +94,15 @@ TEST_F(AddressEntryScreenTest, CaptionsNameTheRowsAndSingleCountryModeHasItsLabe
 TEST_F(AddressEntryScreenTest, AnEmptyTextRowIsAsHighAsATypedOne) {
     auto screen = makeEntry();
     screen->show();
-    TextBoxItem* city = screen->textItem(Entry::kCity);
-    const int32_t empty = city->height(false);
-    type(*screen, Entry::kCity, "Tarnmouth");
-    EXPECT_EQ(empty, city->height(false));
-    EXPECT_GT(empty, 2 * city->insetY);
+    // The house number keeps its text over a show, so it is laid out by the entry's making.
+    for (const int32_t id :
+         {Entry::kCity, Entry::kStreet, Entry::kPostalCode, Entry::kHouseNumber}) {
+        TextBoxItem* row = screen->textItem(id);
+        const int32_t empty = row->height(false);
+        type(*screen, id, "13");
+        EXPECT_EQ(empty, row->height(false)) << id;
+        EXPECT_GT(empty, 2 * row->insetY) << id;
+    }
 }
 
 TEST_F(AddressEntryScreenTest, EnablingAndModeCommandsByCityOnlyEntryAndMode) {
