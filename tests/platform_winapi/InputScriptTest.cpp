@@ -215,6 +215,22 @@ TEST_F(InputScriptTest, WaitTextTimesOutOnTextDrawnBeforeAndClosesTheProgram) {
               std::string::npos);
 }
 
+// The program may draw what a line's keys asked for while the line still posts them: such a
+// text counts for the wait that follows; one a wait-text already saw does not count again.
+TEST_F(InputScriptTest, WaitTextSeesWhatWasDrawnWhileThePreviousLineRan) {
+    InputScript::addCommand("draw", [](const std::string& arguments, InputScript::Action& action,
+                                       std::string&) {
+        action = [arguments](InputScript::Context&) {
+            drawText(std::u16string(arguments.begin(), arguments.end()));
+            return true;
+        };
+        return true;
+    });
+    EXPECT_EQ(run("0 draw Gleis 7\n0 wait-text Gleis 50\n"), "");
+    EXPECT_EQ(run("0 draw Gleis 8\n0 wait-text Gleis 50\n0 wait-text Gleis 50\n"),
+              "line 3: \"Gleis\" was not drawn within 50 ms");
+}
+
 TEST_F(InputScriptTest, LaterFamiliesAddCommands) {
     static int seen = 0;
     InputScript::addCommand(

@@ -470,6 +470,44 @@ TEST_F(WinUserTest, KeysReachTheFocusWindowAndTranslateAsAKeyboardTypes) {
     }
 }
 
+// A press that moves the focus and the keys typed right after it, all queued before the window's
+// thread takes any: the later keys reach the field the press focused, not the one focused when
+// they were queued.
+TEST_F(WinUserTest, KeysGoToTheFocusWindowOfTheMomentTheyAreTaken) {
+    const HWND top = keep(MessageRecorder::makeTopLevel());
+    const HWND first = MessageRecorder::makeChild(top, 0, 0, 10, 10);
+    const HWND second = MessageRecorder::makeChild(top, 0, 10, 10, 10);
+    SetWindowLongPtrW(first, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(second));
+    MessageRecorder::instance().answer = [](HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) -> LRESULT {
+        if (message == WM_KEYDOWN && wParam == VK_DOWN) {
+            SetFocus(reinterpret_cast<HWND>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    SetFocus(first);
+    MessageRecorder::pump();
+    MessageRecorder::instance().clear();
+    WindowInput::key(VK_DOWN, true, false);
+    WindowInput::key(VK_DOWN, false, false);
+    WindowInput::key('7', true, false);
+    WindowInput::key('7', false, false);
+    MessageRecorder::pump();
+    MessageRecorder::instance().answer = nullptr;
+    const auto downs = MessageRecorder::instance().seen(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0].window, first);
+    EXPECT_EQ(downs[1].window, second);
+    const auto ups = MessageRecorder::instance().seen(WM_KEYUP);
+    ASSERT_EQ(ups.size(), 2u);
+    EXPECT_EQ(ups[0].window, second);
+    const auto typed = MessageRecorder::instance().seen(WM_CHAR);
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_EQ(typed[0].window, second);
+    EXPECT_EQ(typed[0].wParam, static_cast<WPARAM>('7'));
+}
+
 TEST_F(WinUserTest, ATopLevelWindowShownWithNoneInTheForegroundTakesTheKeys) {
     ASSERT_EQ(GetForegroundWindow(), nullptr);
     const HWND first = keep(MessageRecorder::makeTopLevel(0));

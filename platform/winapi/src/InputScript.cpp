@@ -247,6 +247,7 @@ bool parseWaitText(const std::string& arguments, InputScript::Action& action, st
     }
     const std::string text = trim(arguments.substr(0, split));
     action = [text, timeout](InputScript::Context& context) {
+        context.waitedForText = true;
         if (!DrawnTextLog::waitFor(text, context.textMark, static_cast<uint32_t>(timeout))) {
             context.error =
                 "\"" + text + "\" was not drawn within " + std::to_string(timeout) + " ms";
@@ -379,12 +380,14 @@ void InputScript::run() {
         }
         context.line = step.line;
         context.error.clear();
+        context.waitedForText = false;
+        const uint64_t began = DrawnTextLog::newest();
         if (!step.action(context)) {
             error = "line " + std::to_string(step.line) + ": " + context.error;
             fail(mainWindow_, error);
             break;
         }
-        context.textMark = DrawnTextLog::newest();
+        context.textMark = context.waitedForText ? DrawnTextLog::newest() : began;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     error_ = error;

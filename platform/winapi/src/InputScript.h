@@ -14,7 +14,9 @@
 //   quit                           WM_CLOSE to the main window
 //   shot NAME                      the main window's frame as NAME.png in the shots folder
 //   wait-text TEXT TIMEOUT_MS      waits until a text containing TEXT is drawn after the
-//                                  previous line ended
+//                                  previous line began (after it ended, when that line was
+//                                  a wait-text too): the program may draw what a key or a
+//                                  typing line asked for before the line itself has ended
 //
 // A line that does not parse is reported with its number and the script does not run; the main
 // window is closed, so the program ends instead of running without its input. A command that
@@ -39,8 +41,11 @@ public:
     struct Context {
         HWND mainWindow = nullptr;
         int line = 0;
-        // The newest drawn text when the previous line ended.
+        // The newest drawn text when the previous line began, or when it ended for a line that
+        // waited for drawn texts (waitedForText).
         uint64_t textMark = 0;
+        // Set by a line that waited for drawn texts: the next wait looks past what it saw.
+        bool waitedForText = false;
         // Set by a command that fails.
         std::string error;
     };

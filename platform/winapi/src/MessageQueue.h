@@ -41,6 +41,10 @@ public:
 
     const DWORD threadId;
     std::deque<MSG> posted;
+    // Keyboard input, taken after the posted messages as the phone's input queue is. Its window
+    // is the focus window of the moment it is taken: a key typed after a press that moves the
+    // focus goes to the field that press focused, however soon it came.
+    std::deque<MSG> input;
     std::deque<std::shared_ptr<SentMessage>> sent;
     std::vector<Timer> timers;
     bool quit = false;

@@ -16,10 +16,6 @@ void WindowInput::key(UINT virtualKey, bool down, bool repeat) {
     if (virtualKey < 256) {
         held[virtualKey].store(down);
     }
-    const HWND target = WindowManager::instance().keyTarget();
-    if (target == nullptr) {
-        return;
-    }
     // A repeat count of 1; bit 30: the key was down before; bit 31: it is being released.
     DWORD flags = 1;
     if (!down) {
@@ -27,8 +23,9 @@ void WindowInput::key(UINT virtualKey, bool down, bool repeat) {
     } else if (repeat) {
         flags |= 1u << 30;
     }
-    (void)PostMessageW(target, down ? WM_KEYDOWN : WM_KEYUP, virtualKey,
-                       static_cast<LPARAM>(flags));
+    // Without a window to take it the key is lost, as on the phone.
+    (void)WindowManager::instance().postKey(down ? WM_KEYDOWN : WM_KEYUP, virtualKey,
+                                            static_cast<LPARAM>(flags));
 }
 
 void WindowInput::stylus(HWND topLevel, Stylus action, int x, int y) {

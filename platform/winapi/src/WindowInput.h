@@ -1,7 +1,8 @@
 #pragma once
 // The one way input reaches the windows: the X11 display and the scripted input of runs without
-// a person both call it, so that both give the same messages. Keys are posted to the focus window
-// (else the foreground window) as WM_KEYDOWN and WM_KEYUP with the virtual-key code, bit 30 of
+// a person both call it, so that both give the same messages. Keys are queued for the focus
+// window (else the foreground window) of the moment the window's thread takes them, after its
+// posted messages, as WM_KEYDOWN and WM_KEYUP with the virtual-key code, bit 30 of
 // lParam set on an auto-repeated press and on every release, bit 31 on a release; the window's
 // thread makes WM_CHAR of them with TranslateMessage. Stylus events are posted to the window
 // under the point, or to the capture window, as WM_LBUTTONDOWN, WM_MOUSEMOVE and WM_LBUTTONUP

@@ -723,6 +723,9 @@ int WindowManager::take(MSG& message, HWND filter, UINT first, UINT last, bool r
                 return 1;
             }
         }
+        if (takeInputLocked(*queue, message, filter, first, last, remove)) {
+            return 1;
+        }
         if (queue->quit && filter == nullptr &&
             matchesLocked(nullptr, first, last, nullptr, WM_QUIT)) {
             message = MSG{nullptr, WM_QUIT,        static_cast<WPARAM>(queue->quitCode),
@@ -1194,10 +1197,50 @@ bool WindowManager::stylusTarget(HWND topLevel, int x, int y, HWND& target, POIN
 
 HWND WindowManager::keyTarget() {
     std::lock_guard<std::mutex> lock(mutex_);
+    return keyTargetLocked();
+}
+
+HWND WindowManager::keyTargetLocked() const {
     if (findLocked(focus_) != nullptr) {
         return focus_;
     }
     return findLocked(foreground_) != nullptr ? foreground_ : nullptr;
+}
+
+bool WindowManager::postKey(UINT message, WPARAM wParam, LPARAM lParam) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const HWND target = keyTargetLocked();
+    const std::shared_ptr<MessageQueue> queue = target != nullptr ? queueOfLocked(target) : nullptr;
+    if (queue == nullptr || queue->ended) {
+        return false;
+    }
+    queue->input.push_back(MSG{target, message, wParam, lParam, GetTickCount(), lastPoint_});
+    queue->changed.notify_all();
+    return true;
+}
+
+bool WindowManager::takeInputLocked(MessageQueue& queue, MSG& message, HWND filter, UINT first,
+                                    UINT last, bool remove) {
+    const HWND now = keyTargetLocked();
+    const auto current = findLocked(now);
+    for (auto it = queue.input.begin(); it != queue.input.end();) {
+        const HWND window = current != nullptr && current->queue.get() == &queue ? now : it->hwnd;
+        if (findLocked(window) == nullptr) {
+            it = queue.input.erase(it);
+            continue;
+        }
+        if (matchesLocked(filter, first, last, window, it->message)) {
+            message = *it;
+            message.hwnd = window;
+            if (remove) {
+                queue.input.erase(it);
+                WindowInput::taken(message);
+            }
+            return true;
+        }
+        ++it;
+    }
+    return false;
 }
 
 void WindowManager::setLastPoint(POINT point) {
@@ -1238,6 +1281,7 @@ void WindowManager::threadEnded(const std::shared_ptr<MessageQueue>& queue) {
         }
         queue->timers.clear();
         queue->posted.clear();
+        queue->input.clear();
     }
     for (const HWND top : tops) {
         topLevelChanged(top);

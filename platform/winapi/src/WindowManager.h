@@ -103,6 +103,9 @@ public:
     bool stylusTarget(HWND topLevel, int x, int y, HWND& target, POINT& point);
     // Keys go to the focus window, else to the foreground window.
     HWND keyTarget();
+    // Queues a key message for the key target's thread; the window it reaches is the key
+    // target when the thread takes it. False when there is no target.
+    bool postKey(UINT message, WPARAM wParam, LPARAM lParam);
     void setLastPoint(POINT point);
 
     // The thread has ended: its windows, timers and queue go, its pending senders get 0.
@@ -124,6 +127,12 @@ private:
     void collectTreeLocked(const Window& window, std::vector<HWND>& tree) const;
     void handleSent(std::unique_lock<std::mutex>& lock, MessageQueue& queue);
     bool matchesLocked(HWND filter, UINT first, UINT last, HWND window, UINT message) const;
+    HWND keyTargetLocked() const;
+    // The first queued key message of the queue that matches, addressed to the key target of
+    // now (or, when that is another thread's window, to the window it was queued for); keys
+    // whose windows are all gone are dropped.
+    bool takeInputLocked(MessageQueue& queue, MSG& message, HWND filter, UINT first, UINT last,
+                         bool remove);
     HDC makeDcLocked(const Window& window, const RECT* paint);
     void removeLocked(HWND window);
     // The display and the device's window list learn of a change of a top-level window.
