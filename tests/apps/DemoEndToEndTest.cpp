@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -32,6 +33,24 @@ std::string valueOf(const std::string& line, const std::string& name) {
         return line.substr(from + 1, line.find('"', from + 1) - from - 1);
     }
     return line.substr(from, line.find(' ', from) - from);
+}
+
+// Metres between two positions in millionths of a degree (a town's distances: flat earth).
+double metresBetween(int32_t latitudeA, int32_t longitudeA, int32_t latitudeB,
+                     int32_t longitudeB) {
+    constexpr double kMetresPerMicrodegree = 0.111195;
+    const double north = (latitudeA - latitudeB) * kMetresPerMicrodegree;
+    const double east = (longitudeA - longitudeB) * kMetresPerMicrodegree *
+                        std::cos((latitudeA + latitudeB) / 2.0 * 1e-6 * M_PI / 180.0);
+    return std::hypot(north, east);
+}
+
+// How far a position of navserver's log ("lat,lon") lies from an address's house, in metres.
+double metresFrom(const std::string& position, const PlatformRun::Address& house) {
+    const size_t comma = position.find(',');
+    if (comma == std::string::npos) return 1e9;
+    return metresBetween(std::atoi(position.c_str()), std::atoi(position.c_str() + comma + 1),
+                         house.latitude, house.longitude);
 }
 
 // A turn of the route as navserver's turn log names it.
@@ -162,9 +181,13 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
         EXPECT_NE(searches[i].find("answers=4,"), std::string::npos) << searches[i];
         EXPECT_EQ(valueOf(searches[i], "city"), two[i].city) << searches[i];
         EXPECT_EQ(valueOf(searches[i], "street"), two[i].street) << searches[i];
+        EXPECT_EQ(valueOf(searches[i], "number"), two[i].number) << searches[i];
     }
     ASSERT_EQ(routes.size(), 1u);
     EXPECT_NE(routes[0].find("answers=18,5,6,"), std::string::npos) << routes[0];
+    // The drive goes from the second typed house to the first: the typed numbers were found.
+    EXPECT_LT(metresFrom(valueOf(routes[0], "origin"), two[1]), 30.0) << routes[0];
+    EXPECT_LT(metresFrom(valueOf(routes[0], "end"), two[0]), 30.0) << routes[0];
     ASSERT_FALSE(turns.empty());
 
     // During the drive (from the guidance screen on) the streets of the turns were drawn.

@@ -90,6 +90,7 @@ std::vector<PlatformRun::Address> PlatformRun::addresses(int count, uint32_t wor
         std::getline(fields, address.street, '\t');
         std::getline(fields, address.number, '\t');
         std::getline(fields, address.postcode, '\t');
+        fields >> address.latitude >> address.longitude;
         found.push_back(address);
     }
     return ok ? found : std::vector<Address>{};

@@ -27,6 +27,8 @@ public:
     // An address of the server's world as navserver --addresses prints it.
     struct Address {
         std::string city, street, number, postcode;
+        // The house's position in millionths of a degree.
+        int32_t latitude = 0, longitude = 0;
     };
 
     // Makes the folders; ready() tells whether that worked.
