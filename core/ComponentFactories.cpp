@@ -15,6 +15,7 @@
 #include "guidance/NavSession.h"
 #include "navigation/ItineraryHandler.h"
 #include "navigation/NavigationHandler.h"
+#include "navigation/NavHelper.h"
 #include "navigation/NavigationMenuScreen.h"
 #include "navigation/RoutePlanController.h"
 #include "navigation/RoutePlanHandler.h"
@@ -44,6 +45,8 @@
 #include "screens/Screen506.h"
 #include "screens/Screen600.h"
 #include "screens/Screen7.h"
+#include "screens/RouteTrafficScreen.h"
+#include "screens/UpdateTimeScreen.h"
 #include "screens/SplashScreen.h"
 #include "screens/TextHistoryScreen.h"
 
@@ -443,8 +446,27 @@ ComponentFactories ComponentFactories::program() {
     table.screens.push_back({217, kScreen217, {}});
     table.screens.push_back({218, kScreens218, {}});
     table.screens.push_back({219, kScreens218, {}});
-    table.screens.push_back({800, kTraffic, {}});
-    table.screens.push_back({801, kTraffic, {}});
+    // The traffic on the route reads the NavHelper that asks; the update time, the navigation
+    // handler. Both exist only with the online traffic features.
+    table.screens.push_back(
+        {RouteTrafficScreen::kScreenId, kTraffic,
+         [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+             auto* helper = dynamic_cast<NavHelper*>(handler);
+             if (helper == nullptr) {
+                 return nullptr;
+             }
+             return std::make_unique<RouteTrafficScreen>(core, RouteTrafficScreen::kScreenId,
+                                                         helper);
+         }});
+    table.screens.push_back(
+        {UpdateTimeScreen::kScreenId, kTraffic,
+         [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+             auto* navigation = dynamic_cast<NavigationHandler*>(handler);
+             if (navigation == nullptr) {
+                 return nullptr;
+             }
+             return std::make_unique<UpdateTimeScreen>(core, *navigation);
+         }});
     return table;
 }
 

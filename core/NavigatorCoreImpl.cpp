@@ -44,6 +44,7 @@
 #include "guidance/RouteData.h"
 #include "guidance/SoundTable.h"
 #include "navigation/MainLoop.h"
+#include "navigation/NavigationHandler.h"
 #include "navigation/render/CoreRendererServices.h"
 #include "net/AuditData.h"
 #include "net/AuditRecord.h"
@@ -714,9 +715,11 @@ void NavigatorCoreImpl::showNavigationView(int32_t first, int32_t second) {
         return;
     }
     // With a first value the route session makes the traffic view (screen 800); without, the
-    // navigation handler's update-time screen (801), which has no class in the program yet.
+    // navigation handler's update-time screen (801).
     if (first != 0) {
         showScreen(getComponent(kTrafficViewId, second));
+    } else if (auto* navigation = dynamic_cast<NavigationHandler*>(createHandler(499))) {
+        showScreen(navigation->updateTimeScreen());
     }
 }
 

@@ -577,6 +577,7 @@ void RouteData::resetMarks(int32_t capacity) {
 
 void RouteData::setTimeStamp(int32_t secondsOfDay) {
     revision_ = nextRevision();
+    timeStamp_ = secondsOfDay;
     // The device's time of day minus the route's, taken into 0..86399 (a day later while
     // negative; a stamp outside the day is reduced the same way instead of overflowing).
     const int64_t difference = int64_t{time_.GetLocalSecondsOfDay()} - secondsOfDay;
@@ -1014,6 +1015,7 @@ void RouteData::copyFrom(RouteData& other) {
     bounds_ = other.bounds_;
     treeDepth_ = other.treeDepth_;
     timeOffset_ = other.timeOffset_;
+    timeStamp_ = other.timeStamp_;
 }
 
 int32_t RouteData::eventEntryBelow(int32_t value, RouteEventRecord* out) const {

@@ -165,6 +165,8 @@ public:
     // The spoken-name clip of the name at a position; empty when there is none.
     virtual std::span<const uint8_t> nameInfo(int32_t position) const;
     virtual int32_t timeOffset() const { return timeOffset_; }
+    // The seconds of the day the route's data was stamped with (its last traffic update).
+    int32_t timeStamp() const { return timeStamp_; }
 
     // What the rest of the engine reads of the route's layout.
     int32_t firstSecondaryId() const { return firstSecondaryId_; }
@@ -232,6 +234,7 @@ private:
     std::vector<RouteMark> marks_;  // size = capacity
     int32_t markCount_ = 0;
     int32_t timeOffset_ = 0;
+    int32_t timeStamp_ = 0;
     int32_t total1_ = 0, total2_ = 0, total3_ = 0, total4_ = 0;
     int32_t shift1_ = 0, shift2_ = 0;
     int32_t value13_ = 0;

@@ -329,14 +329,20 @@ int32_t NavHelper::modeTitle() const {
 }
 
 int32_t NavHelper::routeEntryAt(int32_t index, RouteEventRecord* out) const {
-    return session_.route->eventEntryAt(index, out);
+    return session_.route ? session_.route->eventEntryAt(index, out) : 0;
 }
 
 int32_t NavHelper::routeEntryAfter(int32_t value, RouteEventRecord* out) const {
-    return session_.route->eventEntryBelow(value, out);
+    return session_.route ? session_.route->eventEntryBelow(value, out) : 0;
 }
 
-int32_t NavHelper::routeEntryCount() const { return session_.route->eventCount(); }
+int32_t NavHelper::routeEntryCount() const {
+    return session_.route ? session_.route->eventCount() : 0;
+}
+
+int32_t NavHelper::trafficUpdateTime() const {
+    return session_.route ? session_.route->timeStamp() : 0;
+}
 
 void NavHelper::onAnswer(const SharedRef<ServerMessage>& message, int32_t answerType,
                          ByteStream& stream, int32_t) {

@@ -126,6 +126,8 @@ public:
     int32_t routeEntryAt(int32_t index, RouteEventRecord* out) const;
     int32_t routeEntryAfter(int32_t value, RouteEventRecord* out) const;
     int32_t routeEntryCount() const;
+    // The time of day of the route data's last traffic update (its time stamp).
+    int32_t trafficUpdateTime() const;
 
     // The main loop's notices.
     bool notice(RouteSessionLink::Notice which) const {
