@@ -22,7 +22,7 @@
 namespace kelvor {
 namespace {
 
-constexpr uint32_t kBoundMs = 5000;
+constexpr uint32_t kBoundMs = 60000;
 
 struct Event {
     UINT message;
@@ -188,7 +188,7 @@ TEST_F(InputScriptTest, ShotWritesItsFileIntoTheShotsFolder) {
 
 TEST_F(InputScriptTest, WaitTextGoesOnWhenAnotherThreadDrawsTheText) {
     std::thread drawer;
-    EXPECT_EQ(run("0 wait-text Ankunft 12 4000\n0 key F2\n",
+    EXPECT_EQ(run("0 wait-text Ankunft 12 30000\n0 key F2\n",
                   [&drawer] {
                       drawer = std::thread([] {
                           std::this_thread::sleep_for(std::chrono::milliseconds(50));

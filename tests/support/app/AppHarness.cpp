@@ -252,8 +252,13 @@ void AppHarness::settle() {
     // A window's key messages come one at a time, with the scheduler's passes between them:
     // the work a key started (a focus moved, a text box handed to the next item) is done
     // before the next key or typed text comes.
+    // The canvas takes one queued event per pass: a release still queued is work not done.
     (void)runUntil(
-        [&] { return core_->scheduler().timeToNextWork(services_->GetUptimeMillis()) > 0; },
+        [&] {
+            const SysCanvas* canvas = core_->getCanvas();
+            return (canvas == nullptr || canvas->queuedEvents() == 0) &&
+                   core_->scheduler().timeToNextWork(services_->GetUptimeMillis()) > 0;
+        },
         kSettleLimitMs);
 }
 
