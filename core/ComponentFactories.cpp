@@ -26,6 +26,10 @@
 #include "navigation/render/Renderer.h"
 #include "places/AddressEntryScreen.h"
 #include "places/AddressResultsScreen.h"
+#include "places/AddressBookEntryScreen.h"
+#include "places/AddressBookHandler.h"
+#include "places/AddressBookScreen.h"
+#include "places/AddressBookSync.h"
 #include "places/AddressSearchHandler.h"
 #include "places/PoiResultList.h"
 #include "places/TextHistory.h"
@@ -108,7 +112,7 @@ ComponentFactories ComponentFactories::program() {
         {601, 601, kNoItem, {}},      // address search
         {610, 610, kNoItem, {}},      // point-of-interest search
         {650, 650, kNoItem, {}},      // address book
-        {652, 652, kNoItem, {}},      // message sender
+        {652, 652, kNoItem, {}},      // address book synchronisation
         {700, 700, kMessaging, {}},   // location messages, one per id
         {701, 700, kMessaging, {}},   // location messages
         {702, 702, kNoItem, {}},      // inbox
@@ -155,6 +159,12 @@ ComponentFactories ComponentFactories::program() {
     };
     table.handlerRow(AddressSearchHandler::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<AddressSearchHandler>(core, id);
+    };
+    table.handlerRow(AddressBookHandler::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
+        return std::make_unique<AddressBookHandler>(core, id);
+    };
+    table.handlerRow(AddressBookSync::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
+        return std::make_unique<AddressBookSync>(core, id);
     };
     // The route session and the itinerary work on the core's navigation session and settings
     // reader; a core without them (a test's) has neither.
@@ -424,6 +434,31 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<AddressResultsScreen>(core, id, *search);
+    };
+    // The address book's list and entry editor show what handler 650 holds.
+    table.screenRow(AddressBookScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* book = dynamic_cast<AddressBookHandler*>(handler);
+        if (book == nullptr) {
+            book = dynamic_cast<AddressBookHandler*>(
+                core.createHandler(AddressBookHandler::kHandlerId));
+        }
+        if (book == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<AddressBookScreen>(core, *book);
+    };
+    table.screenRow(AddressBookEntryScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* book = dynamic_cast<AddressBookHandler*>(handler);
+        if (book == nullptr) {
+            book = dynamic_cast<AddressBookHandler*>(
+                core.createHandler(AddressBookHandler::kHandlerId));
+        }
+        if (book == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<AddressBookEntryScreen>(core, *book);
     };
     // The place details show what the place result list holds.
     table.screenRow(Screen102::kScreenId)->make =

@@ -228,7 +228,7 @@ void HomeHandler::openAddressEntry() {
     }
 }
 
-void HomeHandler::openAddressBook() { core_.openAddressBook(0); }
+void HomeHandler::openAddressBook() { core_.openAddressBook(nullptr); }
 
 void HomeHandler::openInbox() {
     mode_ = kModeCommand;

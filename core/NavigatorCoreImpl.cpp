@@ -50,6 +50,7 @@
 #include "net/AuditRecord.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
+#include "places/AddressBookHandler.h"
 #include "places/PoiResultList.h"
 #include "places/TextHistory.h"
 #include "platform/DeviceServices.h"
@@ -1078,9 +1079,6 @@ void NavigatorCoreImpl::stampMainLoopTime() {
 
 void NavigatorCoreImpl::openInbox(int32_t) {}
 
-void NavigatorCoreImpl::addToAddressBook(const SharedRef<Location>&, int32_t, const String&,
-                                         const String&, const String&) {}
-void NavigatorCoreImpl::editAddressBookEntry(const SharedRef<Location>&, int32_t) {}
 void NavigatorCoreImpl::searchFromRecord(const InboxMessage&) {}
 void NavigatorCoreImpl::navigateToContact(int32_t) {}
 void NavigatorCoreImpl::startSearch(HandlerBase*, int32_t, int32_t) {}
@@ -1418,9 +1416,9 @@ void NavigatorCoreImpl::onWaitLeft() {
 
 // ---- The address book ----
 
-void NavigatorCoreImpl::openAddressBook(int32_t value) {
+void NavigatorCoreImpl::openAddressBook(PlaceRequester* requester) {
     if (dialogState_ == kBookAsk) {
-        keptBookValue_ = value;
+        keptBookRequester_ = requester;
         dialogState_ = kBookWaiting;
         showConfirmDefault(&waitListener_, textOf(kTextBookWait));
         return;
@@ -1429,7 +1427,22 @@ void NavigatorCoreImpl::openAddressBook(int32_t value) {
         showMessage(textOf(kTextBookNote), kMessageNote, kNoteMs);
     }
     if (auto* book = dynamic_cast<AddressBookOpener*>(createHandler(kAddressBookHandlerId))) {
-        book->open(value);
+        book->open(requester);
+    }
+}
+
+void NavigatorCoreImpl::addToAddressBook(const SharedRef<Location>& place, int32_t returnScreenId,
+                                         const String& name, const String& description,
+                                         const String& phone) {
+    if (auto* book = dynamic_cast<AddressBookHandler*>(createHandler(kAddressBookHandlerId))) {
+        book->saveLocation(place, returnScreenId, name, description, phone);
+    }
+}
+
+void NavigatorCoreImpl::editAddressBookEntry(const SharedRef<Location>& place,
+                                             int32_t callerScreenId) {
+    if (auto* book = dynamic_cast<AddressBookHandler*>(createHandler(kAddressBookHandlerId))) {
+        book->saveLocationWithTexts(place, callerScreenId);
     }
 }
 
@@ -1440,9 +1453,9 @@ void NavigatorCoreImpl::setDialogState(int32_t state) {
     }
     (void)dismissDialog(false);
     dialogState_ = static_cast<int8_t>(state);
-    // The kept value is cleared before the opening, which may keep a value of its own.
-    const int32_t value = std::exchange(keptBookValue_, 0);
-    openAddressBook(value);
+    // The kept requester is cleared before the opening, which may keep one of its own.
+    PlaceRequester* const requester = std::exchange(keptBookRequester_, nullptr);
+    openAddressBook(requester);
 }
 
 int32_t NavigatorCoreImpl::getDialogState() { return dialogState_; }

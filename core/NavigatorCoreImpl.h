@@ -199,7 +199,7 @@ public:
                          const SharedRef<Image>& icon, const String& phone,
                          const String& description, PlaceRequester* listener) override;
     void showPlaceResults(const SharedRef<Location>& place, PlaceRequester* listener) override;
-    void openAddressBook(int32_t value) override;
+    void openAddressBook(PlaceRequester* requester) override;
     void openInbox(int32_t value) override;
     void showNavigationView(int32_t first, int32_t second) override;
     bool chooseConnection() override;
@@ -539,7 +539,7 @@ private:
     bool versionChanged_ = false;
     int32_t contentState_ = 3;
     int8_t dialogState_ = 0;
-    int32_t keptBookValue_ = 0;
+    PlaceRequester* keptBookRequester_ = nullptr;
     int32_t confirmState_ = kConfirmIdle;
     std::unique_ptr<CoreAction> pendingAction_;
     std::unique_ptr<CoreAction> pendingSuccessor_;

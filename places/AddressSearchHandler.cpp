@@ -260,7 +260,7 @@ void AddressSearchHandler::showResults() {
     owner().showComponent(kResultsScreenId, this);
 }
 
-void AddressSearchHandler::openAddressBookForCurrent() { owner().openAddressBook(0); }
+void AddressSearchHandler::openAddressBookForCurrent() { owner().openAddressBook(currentLevel()); }
 
 void AddressSearchHandler::openInboxWithCurrent() { owner().openInbox(0); }
 

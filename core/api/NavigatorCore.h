@@ -196,8 +196,9 @@ public:
                                  const String& description, PlaceRequester* listener) = 0;
     // 54: shows the place result list for place; listener, when given, may take the place back.
     virtual void showPlaceResults(const SharedRef<Location>& place, PlaceRequester* listener) = 0;
-    // 55: the address book, deferred while the address-book state asks so.
-    virtual void openAddressBook(int32_t value) = 0;
+    // 55: the address book, deferred while the address-book state asks so; requester, when
+    // given, takes the chosen entry's place (none from the main menu).
+    virtual void openAddressBook(PlaceRequester* requester) = 0;
     // 56: the inbox, opened for an action.
     virtual void openInbox(int32_t value) = 0;
     // 57: the navigation view (only with online traffic features).

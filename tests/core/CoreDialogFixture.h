@@ -138,7 +138,9 @@ class RecordingHandler : public StubHandler,
 public:
     RecordingHandler(NavigatorCore& core, int32_t id, Log& log, int32_t& startAnswer)
         : StubHandler(core, id), log_(log), startAnswer_(startAnswer) {}
-    void open(int32_t value) override { log_.push_back("book " + std::to_string(value)); }
+    void open(PlaceRequester* requester) override {
+        log_.push_back("book " + std::to_string(requester != nullptr ? requester->requestCode() : 0));
+    }
     void setPage(const String& name, const String& reference) override {
         log_.push_back("page " + str(name) + " " + str(reference));
     }

@@ -8,7 +8,22 @@ namespace {
 using CoreDialogTest = CoreDialogFixture;
 using RunConfirmedTest = CoreDialogFixture;
 using StartActionTest = CoreDialogFixture;
-using AddressBookStateTest = CoreDialogFixture;
+// Requesters that tell themselves by their request code.
+class CodeRequester : public PlaceRequester {
+public:
+    explicit CodeRequester(int32_t code) : code_(code) {}
+    int32_t requestCode() override { return code_; }
+
+private:
+    int32_t code_;
+};
+
+class AddressBookStateTest : public CoreDialogFixture {
+protected:
+    CodeRequester requester2{2};
+    CodeRequester requester4{4};
+    CodeRequester requester7{7};
+};
 using PositionStateTest = CoreDialogFixture;
 using ContentLoadTest = CoreDialogFixture;
 
@@ -288,7 +303,7 @@ TEST_F(StartActionTest, DroppingTheSuccessorFreesItWithoutARun) {
 
 TEST_F(AddressBookStateTest, StateOneDefersTheOpeningUntilTheStateChanges) {
     core->setDialogState(1);
-    core->openAddressBook(7);
+    core->openAddressBook(&requester7);
     EXPECT_EQ(log, (Log{"confirm T151"}));
     EXPECT_EQ(core->getDialogState(), 2);
     EXPECT_EQ(core->currentScreenId(), 3);
@@ -303,7 +318,7 @@ TEST_F(AddressBookStateTest, StateOneDefersTheOpeningUntilTheStateChanges) {
 
 TEST_F(AddressBookStateTest, LeavingTheWaitDialogReturnsToStateOne) {
     core->setDialogState(1);
-    core->openAddressBook(7);
+    core->openAddressBook(&requester7);
     log.clear();
     common->messageListener()->onCancel(1);
     EXPECT_EQ(core->getDialogState(), 1);
@@ -316,17 +331,17 @@ TEST_F(AddressBookStateTest, LeavingTheWaitDialogReturnsToStateOne) {
 
 TEST_F(AddressBookStateTest, StateThreeOpensWithANoteAndOthersOpenAtOnce) {
     core->setDialogState(3);
-    core->openAddressBook(2);
+    core->openAddressBook(&requester2);
     EXPECT_EQ(log, (Log{"progress [T47] 3 5000", "book 2"}));
     log.clear();
     core->setDialogState(0);
-    core->openAddressBook(4);
+    core->openAddressBook(&requester4);
     EXPECT_EQ(log, (Log{"book 4"}));
 }
 
 TEST_F(AddressBookStateTest, ADeferredOpeningIntoStateOneAsksAgainWithItsValue) {
     core->setDialogState(1);
-    core->openAddressBook(7);
+    core->openAddressBook(&requester7);
     core->setDialogState(1);
     EXPECT_EQ(core->getDialogState(), 2);
     log.clear();

@@ -67,7 +67,9 @@ public:
         add("content " + str(name));
         return nullptr;
     }
-    void openAddressBook(int32_t v) override { add("openAddressBook " + num(v)); }
+    void openAddressBook(PlaceRequester* requester) override {
+        add(requester != nullptr ? "openAddressBook requester" : "openAddressBook none");
+    }
     void openInbox(int32_t v) override { add("openInbox " + num(v)); }
     void openSettingsActionsDefault(int32_t v) override { add("settingsActions " + num(v)); }
     void openScreen(int32_t id, int32_t v) override { add("openScreen " + num(id) + " " + num(v)); }

@@ -203,7 +203,7 @@ TEST_F(HomeHandlerTest, EachMenuCommandCallsItsCoreOperation) {
          [](HomeHandler& h) { h.openAddressEntry(); },
          {"createHandler 601", "content main"},
          1},
-        {"book", [](HomeHandler& h) { h.openAddressBook(); }, {"openAddressBook 0"}, 0},
+        {"book", [](HomeHandler& h) { h.openAddressBook(); }, {"openAddressBook none"}, 0},
         {"inbox", [](HomeHandler& h) { h.openInbox(); }, {"openInbox 0"}, 1},
         {"request screen",
          [](HomeHandler& h) { h.showServerRequestScreen(); },

@@ -340,7 +340,9 @@ void FakeCore::showPlaceResults(const SharedRef<Location>& p, PlaceRequester* li
     record("showPlaceResults", {place(p), pointer(listener, "requester")});
 }
 
-void FakeCore::openAddressBook(int32_t value) { record("openAddressBook", {number(value)}); }
+void FakeCore::openAddressBook(PlaceRequester* requester) {
+    record("openAddressBook", {pointer(requester, "requester")});
+}
 
 void FakeCore::openInbox(int32_t value) { record("openInbox", {number(value)}); }
 

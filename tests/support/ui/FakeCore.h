@@ -184,7 +184,7 @@ public:
                          const SharedRef<Image>& icon, const String& phone,
                          const String& description, PlaceRequester* listener) override;
     void showPlaceResults(const SharedRef<Location>& place, PlaceRequester* listener) override;
-    void openAddressBook(int32_t value) override;
+    void openAddressBook(PlaceRequester* requester) override;
     void openInbox(int32_t value) override;
     void showNavigationView(int32_t first, int32_t second) override;
     bool chooseConnection() override;
