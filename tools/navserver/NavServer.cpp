@@ -14,6 +14,9 @@
 #include "net/codec/RequestHeader.h"
 #include "net/codec/ResponseBuilder.h"
 #include "net/codec/RouteAnswers.h"
+#include "net/codec/StoredDataAnswer.h"
+#include "net/codec/StoredDataQuery.h"
+#include "foundation/RichLocationContext.h"
 #include "net/codec/RoutePlanAnswers.h"
 #include "net/codec/RouteRequestBody.h"
 #include "net/codec/RouteUpdateAnswers.h"
@@ -74,6 +77,8 @@ enum MessageType : int32_t {
     kPlannedRoute = 21,
     kKeepAlive = 22,
     kAudit = 23,
+    kStoredDataFetch = 15,
+    kStoredDataChange = 16,
 };
 enum AnswerType : int32_t {
     kAddressAnswer = AddressSearchAnswer::kAnswerType,
@@ -287,6 +292,31 @@ struct NavServer::Impl {
     // Type 21: the routes between two places (answer 31), each kept by its route id.
     Outcome plannedRoute(ByteStream& in, const std::string& sid);
     Outcome session(ByteStream& in);
+    // Types 15 and 16: the fetch of a client's stores' changes (answer 24) and a change of its
+    // address book (answer 25).
+    Outcome storedFetch(ByteStream& in, const std::string& sid);
+    Outcome storedChange(ByteStream& in, const std::string& sid);
+
+    // A client's address book and inbox, kept by its registration identity, so that they
+    // outlive its sessions. Every change of the book takes the next counter value; a fetch
+    // brings what changed after the value the client sends.
+    struct BookEntry {
+        StoredDataQuery::Entry entry;
+        int32_t changedAt = 0;
+    };
+    struct ClientStore {
+        std::vector<BookEntry> entries;
+        int32_t counter = 0;
+        int64_t nextId = 1;
+        std::vector<std::pair<int32_t, int64_t>> deleted;  // counter value, id
+        int32_t inboxSequence = 0;
+        std::vector<BookEntry> inbox;  // changedAt is the location's sequence value
+        int32_t fetches = 0;
+    };
+    // With the mutex held: the store of the session's client, null for an unknown session.
+    ClientStore* storeOf(const std::string& sid);
+    // With the mutex held: what the command line asks for at this fetch of the client.
+    void applySyncFlags(ClientStore& store);
     Outcome sync(ByteStream& in);
     Outcome point(ByteStream& in);
     Outcome addressSearch(ByteStream& in);
@@ -347,6 +377,9 @@ struct NavServer::Impl {
     std::deque<std::vector<NavServer::Turn>> turns;  // the last options.routeTurnsKept routes
     std::map<std::string, Drive> drives;             // session id -> its drive
     std::map<std::string, MapViews> maps;            // session id -> its map views
+    std::map<std::string, int64_t> identities;       // session id -> its client's identity
+    std::map<int64_t, ClientStore> stores;           // identity -> its address book and inbox
+    int32_t nextIdentity = 1;
 };
 
 namespace {
@@ -438,6 +471,7 @@ void NavServer::Impl::expireSessions(int64_t now) {
     });
     std::erase_if(drives, [&](const auto& drive) { return !sessions.contains(drive.first); });
     std::erase_if(maps, [&](const auto& views) { return !sessions.contains(views.first); });
+    std::erase_if(identities, [&](const auto& id) { return !sessions.contains(id.first); });
 }
 
 std::string NavServer::Impl::newSession(int64_t now) {
@@ -494,24 +528,38 @@ Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in, const std::
             return plannedRoute(in, sid);
         case kMapRequest:
             return mapView(in, sid);
+        case kStoredDataFetch:
+            return storedFetch(in, sid);
+        case kStoredDataChange:
+            return storedChange(in, sid);
         default:
             return Outcome::error(kErrBadRequest, "Unknown request type " + std::to_string(type));
     }
 }
 
-Outcome NavServer::Impl::session(ByteStream& /*in*/) {
-    // The session request's fields describe the client; the server needs none of them.
+Outcome NavServer::Impl::session(ByteStream& in) {
+    // Of the session request's fields the server needs only the registration identity: a
+    // client that has one keeps it, so that its address book and inbox stay its own.
+    int32_t high = -1;
+    int32_t low = -1;
+    if (in.readInt(high) != ByteStream::kOk || in.readInt(low) != ByteStream::kOk) {
+        high = low = -1;
+    }
     std::string id;
-    int32_t identity = 0;  // read under the lock: sessions are made on several threads
     {
         std::lock_guard<std::mutex> lock(mutex);
         id = newSession(nowMs());
-        identity = nextSession;
+        if (high == -1 && low == -1) {
+            high = 0;
+            low = nextIdentity++;
+        }
+        identities[id] = static_cast<int64_t>(
+            (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) | static_cast<uint32_t>(low));
     }
     Payload reply;
     reply.byte(1);  // action: go on with the user's request
     reply.text(id);
-    reply.intValue(0).intValue(identity);  // registration identity
+    reply.intValue(high).intValue(low);  // registration identity
     reply.intValue(0);                     // flags
     reply.text("t" + id);                  // transaction id
     reply.byte(-1);                        // status: dispatch at once
@@ -1311,6 +1359,139 @@ public:
     const CoordinateFormatter* coordinateFormatter() const override { return nullptr; }
     void getImage(SharedRef<Image>& out, int32_t, int32_t) override { out.reset(); }
 };
+
+// The places of the sync requests are read with the client's own classes; they need nothing
+// of a context.
+class SyncPlaces final : public RichLocationContext {
+public:
+    int32_t contextValue() const override { return 0; }
+    const TextSource* textSource() const override { return nullptr; }
+    const CoordinateFormatter* coordinateFormatter() const override { return nullptr; }
+    void getImage(SharedRef<Image>& out, int32_t, int32_t) override { out.reset(); }
+    void getCdeckImage(SharedRef<Image>& out, const String&) override { out.reset(); }
+};
+
+// A place of the command line as an entry: a stored place with the name as its title and the
+// phone number as its phone text.
+StoredDataQuery::Entry syncEntry(const ServerOptions::SyncPlace& place) {
+    SyncPlaces context;
+    StoredLocation stored(context);
+    stored.storedKind = 1;
+    stored.storedText4 = String(place.name.c_str());
+    stored.storedText7 = String(place.phone.c_str());
+    stored.latitude = place.latitude;
+    stored.longitude = place.longitude;
+    ByteStream form(256);
+    StoredDataQuery::Entry entry;
+    entry.name = String(place.name.c_str());
+    entry.description = String(u"");
+    entry.phone = String(place.phone.c_str());
+    entry.kind = Location::kKindStored;
+    entry.flag = true;
+    if (stored.writeTo(form, false, false) == ByteStream::kOk) {
+        entry.placeForm = ResponseBuilder::unreadBytes(form);
+    }
+    return entry;
+}
+
+}  // namespace
+
+NavServer::Impl::ClientStore* NavServer::Impl::storeOf(const std::string& sid) {
+    const auto identity = identities.find(sid);
+    return identity == identities.end() ? nullptr : &stores[identity->second];
+}
+
+void NavServer::Impl::applySyncFlags(ClientStore& store) {
+    ++store.fetches;
+    if (store.fetches == 1) {
+        for (const ServerOptions::SyncPlace& place : options.bookPlaces) {
+            BookEntry added{syncEntry(place), ++store.counter};
+            added.entry.id = store.nextId++;
+            store.entries.push_back(std::move(added));
+        }
+        for (const ServerOptions::SyncPlace& place : options.inboxPlaces) {
+            store.inbox.push_back({syncEntry(place), ++store.inboxSequence});
+        }
+    } else if (store.fetches == 2 && options.bookDropFirst && !store.entries.empty()) {
+        store.deleted.emplace_back(++store.counter, store.entries.front().entry.id);
+        store.entries.erase(store.entries.begin());
+    }
+}
+
+Outcome NavServer::Impl::storedFetch(ByteStream& in, const std::string& sid) {
+    StoredDataQuery query;
+    if (query.readFetch(in) != ByteStream::kOk) {
+        return Outcome::error(kErrBadRequest, "Unreadable fetch request");
+    }
+    std::vector<StoredDataAnswer::Store> answer;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ClientStore* store = storeOf(sid);
+        if (store == nullptr) return Outcome::error(kErrBadRequest, "No client for the session");
+        applySyncFlags(*store);
+        for (const auto& [kind, since] : query.states) {
+            StoredDataAnswer::Store part;
+            part.kind = kind;
+            if (kind == StoredDataQuery::kAddressBook) {
+                part.value = store->counter;
+                for (const auto& [at, id] : store->deleted) {
+                    if (at > since) part.ids.push_back(id);
+                }
+                for (const BookEntry& e : store->entries) {
+                    if (e.changedAt > since) part.records.push_back(e.entry);
+                }
+            } else if (kind == StoredDataQuery::kInbox) {
+                part.value = store->inboxSequence;
+                for (const BookEntry& e : store->inbox) {
+                    if (e.changedAt > since) part.records.push_back(e.entry);
+                }
+            }
+            answer.push_back(std::move(part));
+        }
+    }
+    Payload reply;
+    reply.take(StoredDataAnswer::writeSyncData(reply.stream(), answer));
+    Outcome outcome;
+    outcome.answers.push_back(reply.chunk(StoredDataAnswer::kSyncData));
+    return outcome;
+}
+
+Outcome NavServer::Impl::storedChange(ByteStream& in, const std::string& sid) {
+    SyncPlaces places;
+    StoredDataQuery query;
+    if (query.readChange(in, places) != ByteStream::kOk) {
+        return Outcome::error(kErrBadRequest, "Unreadable change request");
+    }
+    std::vector<int64_t> added;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ClientStore* store = storeOf(sid);
+        if (store == nullptr) return Outcome::error(kErrBadRequest, "No client for the session");
+        // An id the server does not know changes nothing; the change is still acknowledged.
+        for (const int64_t id : query.deletions) {
+            const auto before = store->entries.size();
+            std::erase_if(store->entries, [&](const BookEntry& e) { return e.entry.id == id; });
+            if (store->entries.size() != before) store->deleted.emplace_back(++store->counter, id);
+        }
+        for (StoredDataQuery::Entry& entry : query.additions) {
+            entry.id = store->nextId++;
+            added.push_back(entry.id);
+            store->entries.push_back({std::move(entry), ++store->counter});
+        }
+        for (StoredDataQuery::Entry& entry : query.updates) {
+            for (BookEntry& e : store->entries) {
+                if (e.entry.id == entry.id) e = {std::move(entry), ++store->counter};
+            }
+        }
+    }
+    Payload reply;
+    if (!added.empty()) reply.take(StoredDataAnswer::writeAddedIds(reply.stream(), added));
+    Outcome outcome;
+    outcome.answers.push_back(reply.chunk(StoredDataAnswer::kChangeDone));
+    return outcome;
+}
+
+namespace {
 
 // A place of the world in the stored form that answer 7 lists: a house (kind 1) with its
 // street and number, or a point of a road without a number.

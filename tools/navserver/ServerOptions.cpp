@@ -23,9 +23,33 @@ const char* ServerOptions::usage() {
            "          [--forget-session-once]\n"
            "          [--hold-ms MS] [--traffic] [--traffic-change-at N] [--traffic-offer-at N]\n"
            "          [--keep-alive-minutes N] [--planned-routes N]\n"
+           "          [--book-place NAME;LAT;LON;PHONE]... [--book-drop-first]\n"
+           "          [--inbox-place NAME;LAT;LON;PHONE]...\n"
            "navserver --addresses N [--world-seed S] [--world-region CODE]\n"
            "          prints N addresses of the world (city, street, house number, postcode,\n"
            "          latitude and longitude in microdegrees, tab-separated) and exits\n";
+}
+
+// NAME;LAT;LON;PHONE with the position in millionths of a degree.
+static bool parseSyncPlace(const std::string& value, ServerOptions::SyncPlace& out) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at = value.find(';'); at != std::string::npos; at = value.find(';', from)) {
+        parts.push_back(value.substr(from, at - from));
+        from = at + 1;
+    }
+    parts.push_back(value.substr(from));
+    int64_t latitude = 0;
+    int64_t longitude = 0;
+    if (parts.size() != 4 || parts[0].empty() || !toInt(parts[1], -90000000, 90000000, latitude) ||
+        !toInt(parts[2], -180000000, 180000000, longitude)) {
+        return false;
+    }
+    out.name = parts[0];
+    out.latitude = static_cast<int32_t>(latitude);
+    out.longitude = static_cast<int32_t>(longitude);
+    out.phone = parts[3];
+    return true;
 }
 
 bool ServerOptions::parse(const std::vector<std::string>& args, std::string& error) {
@@ -41,6 +65,10 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
         }
         if (flag == "--forget-session-once") {
             forgetSessionOnce = true;
+            continue;
+        }
+        if (flag == "--book-drop-first") {
+            bookDropFirst = true;
             continue;
         }
         if (flag == "--traffic") {
@@ -119,6 +147,13 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
         } else if (flag == "--planned-routes") {
             if (!intValue(1, kMaxPlannedRoutes)) return false;
             plannedRoutes = static_cast<int32_t>(number);
+        } else if (flag == "--book-place" || flag == "--inbox-place") {
+            SyncPlace place;
+            if (!parseSyncPlace(value, place)) {
+                error = "bad value for " + flag + ": " + value;
+                return false;
+            }
+            (flag == "--book-place" ? bookPlaces : inboxPlaces).push_back(place);
         } else if (flag == "--traffic-offer-at") {
             if (!intValue(1, std::numeric_limits<int32_t>::max())) return false;
             trafficOfferAt = static_cast<int32_t>(number);

@@ -71,6 +71,19 @@ struct ServerOptions {
 
     // Reads "--port N --world-seed S ..." (args without the program name). False, with a
     // message in error, for an unknown flag or a bad value.
+    // Places for the address books and inboxes, each taking effect at a client's next fetch:
+    // entries added to every client's book, a first entry deleted from each book (at the
+    // fetch after the one that brought the added entries), locations for every inbox.
+    struct SyncPlace {
+        std::string name;
+        int32_t latitude = 0;
+        int32_t longitude = 0;
+        std::string phone;
+    };
+    std::vector<SyncPlace> bookPlaces;
+    bool bookDropFirst = false;
+    std::vector<SyncPlace> inboxPlaces;
+
     [[nodiscard]] bool parse(const std::vector<std::string>& args, std::string& error);
     static const char* usage();
 };
