@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace kelvor {
@@ -26,6 +28,7 @@ protected:
     void TearDown() override {
         ::unsetenv("KELVOR_SHOTS_EVERY");
         ::unsetenv("KELVOR_SHOTS");
+        ::unsetenv("KELVOR_FRAME_LOG");
         DestroyWindow(window_);
         MessageRecorder::pump();
     }
@@ -92,6 +95,26 @@ TEST_F(ScreenshotTest, EveryChangedFrameIsWrittenOnceAndAnUnchangedOneNot) {
     ASSERT_TRUE(readPng(folder + "/" + names[1], read, width, height));
     EXPECT_EQ(read, frame());
     EXPECT_EQ(read[0], 0x001f);
+}
+
+TEST_F(ScreenshotTest, TheFrameLogHasATimedLineForEachChangedFrame) {
+    ::setenv("KELVOR_FRAME_LOG", "1", 1);
+    blit(0x07e0);
+    blit(0x07e0);
+    blit(0x001f, 20, 20);
+    ::unsetenv("KELVOR_FRAME_LOG");
+    blit(0xf800);
+    std::ifstream log(device_.path() + "/log/frames");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) {
+        // "2026-12-13 15:41:30.820\t0x..."
+        ASSERT_GT(line.size(), 24u) << line;
+        EXPECT_EQ(line[4], '-') << line;
+        EXPECT_EQ(line[19], '.') << line;
+        EXPECT_EQ(line[23], '\t') << line;
+    }
 }
 
 }  // namespace

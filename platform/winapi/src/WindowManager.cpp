@@ -3,6 +3,7 @@
 #include "platform/winapi/src/DeviceContext.h"
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/DeviceWindows.h"
+#include "platform/winapi/src/FrameLog.h"
 #include "platform/winapi/src/InputScript.h"
 #include "platform/winapi/src/Screenshots.h"
 #include "platform/winapi/src/WindowInput.h"
@@ -1133,6 +1134,7 @@ void WindowManager::frameChanged(HWND window) {
     }
     X11Display::windowChanged(top);
     Screenshots::frameChanged(top);
+    FrameLog::frameChanged(top);
 }
 
 void WindowManager::drawnOver(HWND window) {
