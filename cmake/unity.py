@@ -150,8 +150,10 @@ def file_names(path, header=False):
     if not header:
         for match in re.finditer(r'(?<![\w:])([A-Za-z_]\w*)\s*::', text):
             names.add('use:' + match.group(1))
-    # Scopes: 'anon' (anonymous namespace), 'ns' (named namespace or the file), 'other'.
+    # Scopes: 'anon' (anonymous namespace), 'ns' (named namespace or the file), 'other'; and the
+    # names of the named namespaces around.
     scopes = ['ns']
+    namespaces = []
     statement = ''
     for ch in re.split(r'([{};])', text):
         if ch == '{':
@@ -168,15 +170,23 @@ def file_names(path, header=False):
                 kind = scopes[-1]
             if kind == 'other' and scopes[-1] in ('anon', 'ns'):
                 name = _declared_name(head)
+                is_type = re.match(r'(?:template\s*<.*?>\s*)?(?:class|struct|union|enum)\b',
+                                   head, re.S)
                 if name and (header or scopes[-1] == 'anon' or head.startswith('static ')
-                             or re.match(r'(?:template\s*<.*?>\s*)?(?:class|struct|union|enum)\b',
-                                         head, re.S)):
+                             or is_type):
                     names.add(name)
+                # A type that a header defines (not declares): two headers that define one of
+                # the same name in the same namespace cannot meet in a batch.
+                if name and header and is_type and scopes[-1] == 'ns':
+                    names.add('def:' + '::'.join(namespaces + [name]))
             scopes.append(kind)
+            if kind == 'ns':
+                namespaces.append(head.split()[-1] if head.split()[-1] != 'namespace' else '')
             statement = ''
         elif ch == '}':
             if len(scopes) > 1:
-                scopes.pop()
+                if scopes.pop() == 'ns' and namespaces:
+                    namespaces.pop()
             statement = ''
         elif ch == ';':
             if scopes[-1] in ('anon', 'ns'):
@@ -233,7 +243,8 @@ class Reader:
             if header not in self.headers:
                 self.headers[header] = (file_names(header, header=True), self._includes(header))
             declared, includes = self.headers[header]
-            names |= declared
+            names |= {name + '@' + header if name.startswith('def:') else name
+                      for name in declared}
             pending.extend(includes)
         return names
 
@@ -251,6 +262,7 @@ class _Names:
         self.function_names = set()
         self.namespaces = set()
         self.uses = set()
+        self.defined = {}  # type defined by headers -> those headers
         self.add(names)
 
     def add(self, names):
@@ -260,9 +272,14 @@ class _Names:
             self.function_names |= names.function_names
             self.namespaces |= names.namespaces
             self.uses |= names.uses
+            for name, headers in names.defined.items():
+                self.defined.setdefault(name, set()).update(headers)
             return
         for name in names:
-            if name.startswith('ns:'):
+            if name.startswith('def:'):
+                name, _, header = name[4:].rpartition('@')
+                self.defined.setdefault(name, set()).add(header)
+            elif name.startswith('ns:'):
                 self.namespaces.add(name[3:])
             elif name.startswith('use:'):
                 self.uses.add(name[4:])
@@ -277,6 +294,11 @@ class _Names:
         # call that its own file meant for its function, without a word from the compiler.
         return bool(self.plain & (other.plain | other.function_names)
                     or self.function_names & (other.plain | other.function_names))
+
+    def defines_apart(self, other):
+        """Whether a type is defined by a header of one and another header of the other."""
+        return any(self.defined[name] != other.defined[name]
+                   for name in self.defined.keys() & other.defined.keys())
 
 
 def deal(files, batch, names_of=None):
@@ -300,6 +322,7 @@ def deal(files, batch, names_of=None):
                 if len(group['files']) < batch and '*using namespace*' not in group['own'].plain \
                         and not own.clash(group['own']) and not own.clash(group['seen']) \
                         and not group['own'].clash(seen) \
+                        and not seen.defines_apart(group['seen']) \
                         and not own.uses & group['seen'].namespaces \
                         and not group['own'].uses & seen.namespaces:
                     group['files'].append(path)

@@ -64,6 +64,27 @@ class DealTest(unittest.TestCase):
         self.assertEqual(together["d.cpp"], together["a.cpp"], batches)
         self.assertIn(["f.cpp"], batches)
 
+    def test_files_whose_headers_define_a_type_of_one_name_are_apart(self):
+        # Two headers define k::Timer; a third only declares it, and one defines a Timer in
+        # another namespace: only the files of the two definitions must not meet.
+        headers = {
+            "timer.h": "#pragma once\nnamespace k {\nclass Timer { public: int v = 1; };\n}\n",
+            "queue.h": "#pragma once\nnamespace k {\nstruct Timer { int id; };\n}\n",
+            "forward.h": "#pragma once\nnamespace k {\nclass Timer;\n}\n",
+            "other.h": "#pragma once\nnamespace w {\nstruct Timer { int id; };\n}\n",
+        }
+        files = dict(headers)
+        for name, header in [("k", "timer.h"), ("m", "forward.h"), ("n", "other.h"),
+                             ("l", "queue.h")]:
+            files[name + ".cpp"] = '#include "%s"\nnamespace k {\nint %s() { return 1; }\n}\n' % (
+                header, name)
+        with tempfile.TemporaryDirectory() as folder:
+            write_tree(folder, files)
+            paths = [os.path.join(folder, name) for name in ("k.cpp", "m.cpp", "n.cpp", "l.cpp")]
+            batches = [[os.path.basename(p) for p in batch]
+                       for batch in unity.deal(paths, 8, unity.Reader([folder]))]
+        self.assertEqual(batches, [["k.cpp", "m.cpp", "n.cpp"], ["l.cpp"]])
+
     def test_a_batch_holds_at_most_its_size_and_they_are_even(self):
         names = ["n%02d.cpp" % i for i in range(10)]
         batches = unity.deal(names, 4, names_of=lambda path: {path})

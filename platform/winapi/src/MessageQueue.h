@@ -27,7 +27,8 @@ struct SentMessage {
     std::shared_ptr<MessageQueue> sender;
 };
 
-struct Timer {
+// A timer of SetTimer, named apart from foundation's Timer in the same namespace.
+struct WindowTimer {
     HWND window;
     UINT_PTR id;
     UINT elapseMs;
@@ -46,7 +47,7 @@ public:
     // focus goes to the field that press focused, however soon it came.
     std::deque<MSG> input;
     std::deque<std::shared_ptr<SentMessage>> sent;
-    std::vector<Timer> timers;
+    std::vector<WindowTimer> timers;
     bool quit = false;
     int quitCode = 0;
     // The thread has ended: nothing is delivered to it any more.

@@ -316,7 +316,7 @@ void WindowManager::removeLocked(HWND handle) {
     }
     MessageQueue& queue = *window->queue;
     queue.timers.erase(std::remove_if(queue.timers.begin(), queue.timers.end(),
-                                      [handle](const Timer& t) { return t.window == handle; }),
+                                      [handle](const WindowTimer& t) { return t.window == handle; }),
                        queue.timers.end());
     queue.posted.erase(std::remove_if(queue.posted.begin(), queue.posted.end(),
                                       [handle](const MSG& m) { return m.hwnd == handle; }),
@@ -745,7 +745,7 @@ int WindowManager::take(MSG& message, HWND filter, UINT first, UINT last, bool r
         }
         const Clock::time_point now = Clock::now();
         Clock::time_point next = Clock::time_point::max();
-        for (Timer& timer : queue->timers) {
+        for (WindowTimer& timer : queue->timers) {
             if (!matchesLocked(filter, first, last, timer.window, WM_TIMER)) {
                 continue;
             }
@@ -790,17 +790,17 @@ UINT_PTR WindowManager::setTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERP
     if (window == nullptr) {
         const bool known =
             std::any_of(queue->timers.begin(), queue->timers.end(),
-                        [id](const Timer& t) { return t.window == nullptr && t.id == id; });
+                        [id](const WindowTimer& t) { return t.window == nullptr && t.id == id; });
         if (!known) {
             id = nextThreadTimer_++;
         }
     }
     const UINT elapse = std::clamp<UINT>(elapseMs, USER_TIMER_MINIMUM, 0x7fffffff);
-    const Timer timer{window, id, elapse, procedure,
+    const WindowTimer timer{window, id, elapse, procedure,
                       Clock::now() + std::chrono::milliseconds(elapse)};
     const auto same =
         std::find_if(queue->timers.begin(), queue->timers.end(),
-                     [window, id](const Timer& t) { return t.window == window && t.id == id; });
+                     [window, id](const WindowTimer& t) { return t.window == window && t.id == id; });
     if (same != queue->timers.end()) {
         *same = timer;
     } else {
@@ -818,7 +818,7 @@ BOOL WindowManager::killTimer(HWND window, UINT_PTR id) {
     }
     const auto same =
         std::find_if(queue->timers.begin(), queue->timers.end(),
-                     [window, id](const Timer& t) { return t.window == window && t.id == id; });
+                     [window, id](const WindowTimer& t) { return t.window == window && t.id == id; });
     if (same == queue->timers.end()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -833,7 +833,7 @@ bool WindowManager::timerPeriod(HWND window, UINT_PTR id, UINT& elapseMs) {
     if (queue == nullptr) {
         return false;
     }
-    for (const Timer& timer : queue->timers) {
+    for (const WindowTimer& timer : queue->timers) {
         if (timer.window == window && timer.id == id) {
             elapseMs = timer.elapseMs;
             return true;
