@@ -282,7 +282,7 @@ TEST(Utf8Test, LengthPrefixedTextsReadAsByteStreamReadsThem) {
 TEST(Utf8Test, StressFileConvertsWithinBounds) {
     std::ifstream in(KELVOR_TESTDATA_DIR "/text/UTF-8-test.txt", std::ios::binary);
     if (!in) {
-        GTEST_SKIP() << "test data missing";
+        GTEST_SKIP() << "no " KELVOR_TESTDATA_DIR "/text/UTF-8-test.txt";
     }
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(file.size(), 20000u);

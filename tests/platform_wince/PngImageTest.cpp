@@ -29,6 +29,13 @@ std::vector<uint8_t> readFile(const fs::path& path) {
 
 fs::path suiteFolder() { return fs::path(KELVOR_TESTDATA_DIR) / "png"; }
 
+// The PngSuite images are shared test data beside the checkout; a clone without them skips the
+// tests that read them.
+#define SKIP_WITHOUT_PNG_SUITE()                                       \
+    if (!fs::is_directory(suiteFolder())) {                            \
+        GTEST_SKIP() << "no PngSuite images in " << suiteFolder();     \
+    }
+
 struct Rgba {
     int width = 0;
     int height = 0;
@@ -109,6 +116,7 @@ void expectSamePixels(const WinImage& image, const Rgba& reference) {
 }
 
 TEST(PngImageTest, EveryPngSuiteImageDecodesToLibpngsPixels) {
+    SKIP_WITHOUT_PNG_SUITE();
     int decoded = 0;
     for (const auto& entry : fs::directory_iterator(suiteFolder())) {
         const std::string name = entry.path().filename().string();
@@ -129,6 +137,7 @@ TEST(PngImageTest, EveryPngSuiteImageDecodesToLibpngsPixels) {
 }
 
 TEST(PngImageTest, CorruptAndCutFilesAreRefused) {
+    SKIP_WITHOUT_PNG_SUITE();
     for (const auto& entry : fs::directory_iterator(suiteFolder())) {
         const std::string name = entry.path().filename().string();
         if (name[0] != 'x') {
@@ -302,6 +311,7 @@ TEST(ImageDecoderTest, FormatsAreFoundByTheirUpperCaseExtension) {
 }
 
 TEST(ImageDecoderTest, OnlyPngOpensAndItsBitmapIsReused) {
+    SKIP_WITHOUT_PNG_SUITE();
     const auto bytes = readFile(suiteFolder() / "basn2c08.png");
     ImageSource gif("x.GIF", bytes);
     ImageDecoder decoder(gif, ImageDecoder::kUnknownFormat);

@@ -189,7 +189,7 @@ TEST(LineLayoutTest, PaintsALatinAndHebrewParagraph) {
 TEST(LineLayoutTest, RealTextAtThreeWidths) {
     std::ifstream in(KELVOR_TESTDATA_DIR "/text/UTF-8-test.txt", std::ios::binary);
     if (!in) {
-        GTEST_SKIP() << "test data missing";
+        GTEST_SKIP() << "no " KELVOR_TESTDATA_DIR "/text/UTF-8-test.txt";
     }
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::u16string text;
