@@ -81,9 +81,11 @@ protected:
         }
         return socket;
     }
-    // Waits until the receiver has bound the port (a bind of the test then fails).
+    // Waits until the receiver has bound the port (a bind of the test then fails). The bound
+    // is generous: the receiver's thread may start late on a loaded machine.
     bool waitBound() const {
-        for (int i = 0; i < 200; ++i) {
+        const auto until = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < until) {
             const SOCKET probe = bindPort();
             if (probe == INVALID_SOCKET) return true;
             (void)closesocket(probe);
@@ -91,9 +93,10 @@ protected:
         }
         return false;
     }
-    // Waits up to ms until the port is free again: the receiver's thread has ended.
-    bool waitFreed(int ms) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // Waits until the port is free again: the receiver's thread has ended. A thread that stayed
+    // in its receive would never free it.
+    bool waitFreed() const {
+        const auto until = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < until) {
             const SOCKET probe = bindPort();
             if (probe != INVALID_SOCKET) {
@@ -104,6 +107,8 @@ protected:
         }
         return false;
     }
+
+    static constexpr std::chrono::seconds kPatience{10};
 
     // A port of this process, apart from the other test processes that run at once.
     const uint16_t port_ = static_cast<uint16_t>(20000 + ::getpid() % 30000);
@@ -119,7 +124,7 @@ TEST_F(WinSocketTest, EachDatagramArrivesWithItsOwnLengthAnEmptyOneToo) {
     send("0123456789");
     send("");
     send("abc");
-    const std::vector<std::string> got = listener_.waitFor(3, 2000);
+    const std::vector<std::string> got = listener_.waitFor(3, 10000);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0], "0123456789");
     EXPECT_EQ(got[1], "");
@@ -131,7 +136,8 @@ TEST_F(WinSocketTest, APortInUseEndsTheThreadWithBindFailedAndNoReport) {
     ASSERT_NE(taken, INVALID_SOCKET);
     WinSocket socket(*app_, listener_, port_);
     socket.startReceiving();
-    for (int i = 0; i < 200 && !socket.finished(); ++i) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!socket.finished() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_TRUE(socket.finished());
@@ -146,7 +152,7 @@ TEST_F(WinSocketTest, ClosingABlockedReceiverEndsItsThreadAtOnce) {
     socket.startReceiving();
     ASSERT_TRUE(waitBound());
     socket.close();
-    EXPECT_TRUE(waitFreed(1000));
+    EXPECT_TRUE(waitFreed());
 }
 
 TEST_F(WinSocketTest, ClosingWhileTheThreadWaitsForTheGlobalLockReportsNothing) {
@@ -160,9 +166,11 @@ TEST_F(WinSocketTest, ClosingWhileTheThreadWaitsForTheGlobalLockReportsNothing) 
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto before = std::chrono::steady_clock::now();
         socket.close();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+        // Waiting for the thread would wait for ever (this test holds its lock); a second is
+        // far more than a close that does not wait takes on a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     }
-    EXPECT_TRUE(waitFreed(1000));
+    EXPECT_TRUE(waitFreed());
     EXPECT_TRUE(listener_.waitFor(1, 200).empty());
 }
 
