@@ -195,8 +195,13 @@ def file_names(path, header=False):
                 if directive and 'literals' not in directive.group(1):
                     names.add('*using namespace*')
                 name = _declared_name(head)
-                if name and (header or scopes[-1] == 'anon' or head.startswith('static ')
-                             or head.startswith('using ')):
+                alias = re.fullmatch(r'using\s+([A-Za-z_]\w*)\s*=(.*)', head, re.S)
+                if alias and (header or scopes[-1] == 'anon'):
+                    # Aliases of one type may be declared again: files that each keep the
+                    # same one meet.
+                    names.add('alias:%s=%s' % (alias.group(1), re.sub(r'\s+', '', alias.group(2))))
+                elif name and (header or scopes[-1] == 'anon' or head.startswith('static ')
+                               or head.startswith('using ')):
                     names.add(name)
             statement = ''
         else:
@@ -263,6 +268,7 @@ class _Names:
         self.namespaces = set()
         self.uses = set()
         self.defined = {}  # type defined by headers -> those headers
+        self.aliases = {}  # alias -> the types it names
         self.add(names)
 
     def add(self, names):
@@ -274,9 +280,14 @@ class _Names:
             self.uses |= names.uses
             for name, headers in names.defined.items():
                 self.defined.setdefault(name, set()).update(headers)
+            for name, types in names.aliases.items():
+                self.aliases.setdefault(name, set()).update(types)
             return
         for name in names:
-            if name.startswith('def:'):
+            if name.startswith('alias:'):
+                name, _, aliased = name[6:].partition('=')
+                self.aliases.setdefault(name, set()).add(aliased)
+            elif name.startswith('def:'):
                 name, _, header = name[4:].rpartition('@')
                 self.defined.setdefault(name, set()).add(header)
             elif name.startswith('ns:'):
@@ -292,8 +303,12 @@ class _Names:
     def clash(self, other):
         # Functions clash by name alone: an overload of another file would be chosen for a
         # call that its own file meant for its function, without a word from the compiler.
-        return bool(self.plain & (other.plain | other.function_names)
-                    or self.function_names & (other.plain | other.function_names))
+        names = self.plain | self.function_names
+        other_names = other.plain | other.function_names
+        return bool(self.plain & other_names or self.function_names & other_names
+                    or names & other.aliases.keys() or other_names & self.aliases.keys()
+                    or any(self.aliases[name] != other.aliases[name]
+                           for name in self.aliases.keys() & other.aliases.keys()))
 
     def defines_apart(self, other):
         """Whether a type is defined by a header of one and another header of the other."""

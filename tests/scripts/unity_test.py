@@ -41,6 +41,10 @@ FILES = {
     "j.cpp": "namespace testing { struct Test {}; }\nnamespace k {\n"
              "struct JTest : testing::Test {};\n}\n",
     "i.cpp": '#include "fakes.h"\nnamespace k {\nint i() { return Bytes().size(); }\n}\n',
+    # p and q keep the same alias, which may be declared again; r's names another type.
+    "p.cpp": "namespace k {\nnamespace {\nusing Row = long;\n}\nRow p() { return 1; }\n}\n",
+    "q.cpp": "namespace k {\nnamespace {\nusing Row =  long;\n}\nRow q() { return 2; }\n}\n",
+    "r.cpp": "namespace k {\nnamespace {\nusing Row = short;\n}\nRow r() { return 3; }\n}\n",
 }
 
 
@@ -62,6 +66,8 @@ class DealTest(unittest.TestCase):
                            ("h.cpp", "i.cpp"), ("i.cpp", "j.cpp"), ("a.cpp", "c.cpp")]:
             self.assertNotEqual(together[one], together[other], batches)
         self.assertEqual(together["d.cpp"], together["a.cpp"], batches)
+        self.assertEqual(together["p.cpp"], together["q.cpp"], batches)
+        self.assertNotEqual(together["p.cpp"], together["r.cpp"], batches)
         self.assertIn(["f.cpp"], batches)
 
     def test_files_whose_headers_define_a_type_of_one_name_are_apart(self):
