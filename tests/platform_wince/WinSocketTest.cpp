@@ -14,7 +14,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,32 +84,37 @@ protected:
         }
         return socket;
     }
-    // Waits until the receiver has bound the port (a bind of the test then fails). The bound
-    // is generous: the receiver's thread may start late on a loaded machine.
-    bool waitBound() const {
+    // Whether a UDP socket is bound to the port, as the system lists them. Binding a probe
+    // instead would race the receiver: a probe that holds the port while the receiver binds
+    // makes the receiver fail.
+    bool portBound() const {
+        std::ifstream table("/proc/net/udp");
+        char wanted[8];
+        std::snprintf(wanted, sizeof wanted, ":%04X", static_cast<unsigned>(port_));
+        std::string line;
+        std::getline(table, line);  // the heading
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot;
+            std::string local;
+            fields >> slot >> local;
+            if (local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0) return true;
+        }
+        return false;
+    }
+    // Waits until the port is bound (bound == true) or free again (false): the receiver's thread
+    // has bound it, or has closed its socket. The bound is generous: the thread may start late
+    // on a loaded machine, and one that stayed in its receive would never free the port.
+    bool waitPort(bool bound) const {
         const auto until = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < until) {
-            const SOCKET probe = bindPort();
-            if (probe == INVALID_SOCKET) return true;
-            (void)closesocket(probe);
+            if (portBound() == bound) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
     }
-    // Waits until the port is free again: the receiver's thread has ended. A thread that stayed
-    // in its receive would never free it.
-    bool waitFreed() const {
-        const auto until = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < until) {
-            const SOCKET probe = bindPort();
-            if (probe != INVALID_SOCKET) {
-                (void)closesocket(probe);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
+    bool waitBound() const { return waitPort(true); }
+    bool waitFreed() const { return waitPort(false); }
 
     static constexpr std::chrono::seconds kPatience{10};
 
