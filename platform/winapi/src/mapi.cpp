@@ -46,8 +46,9 @@ Property numberProperty(ULONG tag, LONG number) {
 
 // An entry id: four flag bytes, then the key.
 std::vector<BYTE> entryId(const std::string& key) {
-    std::vector<BYTE> id(4, 0);
-    id.insert(id.end(), key.begin(), key.end());
+    // Sized at once: an insert after the flags makes GCC 12 at -O2 warn of a copy out of bounds.
+    std::vector<BYTE> id(4 + key.size(), 0);
+    std::copy(key.begin(), key.end(), id.begin() + 4);
     return id;
 }
 
