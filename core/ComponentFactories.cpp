@@ -43,6 +43,7 @@
 #include "screens/Screen205.h"
 #include "screens/Screen4.h"
 #include "screens/Screen499.h"
+#include "screens/Screen500.h"
 #include "screens/Screen503.h"
 #include "screens/Screen504.h"
 #include "screens/Screen505.h"
@@ -324,6 +325,16 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<Screen499>(core, id, *navigation);
+    };
+    // The route step map belongs to the planning handler of id 500: the factory keeps one
+    // screen 500, and the handlers of ids 505 and 506 must not take it.
+    table.screenRow(Screen500::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* planner = dynamic_cast<RoutePlanHandler*>(handler);
+        if (planner == nullptr || planner->handlerId() != Screen500::kScreenId) {
+            return nullptr;
+        }
+        return std::make_unique<Screen500>(core, *planner);
     };
     // The route alternative screen shows what the planning handler that opens it displays.
     table.screenRow(Screen506::kScreenId)->make =

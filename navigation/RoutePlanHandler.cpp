@@ -243,6 +243,7 @@ int32_t RoutePlanHandler::goToStep(int32_t step, bool interactive) {
     }
     selected_->currentStep = static_cast<int16_t>(step);
     stepChanged_ = 1;
+    destinationPreview_ = false;
     status_ = String();
     setPositionView(false);
     (void)showRecordCopy(*selected_->details[static_cast<size_t>(step)]);
@@ -294,6 +295,7 @@ void RoutePlanHandler::showResult(int32_t flag) {
         return;
     }
     if (flag != 0) {
+        destinationPreview_ = selected_ && selected_->steps.empty();
         core().showScreen(mapScreen());
     } else {
         core().showScreen(screen(itineraryScreen_, kItineraryScreen));

@@ -125,6 +125,10 @@ public:
     int32_t stepLongitude() const;
     bool stepChanged() const { return stepChanged_ != 0; }
     void clearStepChanged() { stepChanged_ = 0; }
+    // Set while map 500 shows the destination of a plan without steps; a step made current
+    // clears it, and so does the map's back key when it shows the target again.
+    bool destinationPreview() const { return destinationPreview_; }
+    void clearDestinationPreview() { destinationPreview_ = false; }
     const String& statusText() const { return status_; }
     int32_t noteValue() const { return noteValue_; }
     const StringList& noteLines() const { return noteLines_; }
@@ -176,6 +180,7 @@ private:
     UiComponent* alternativeScreen_ = nullptr;
     std::vector<std::unique_ptr<ItineraryEntry>> rows_;
     uint8_t stepChanged_ = 0;
+    bool destinationPreview_ = false;
     int32_t noteValue_ = 0;
     StringList noteLines_;
     int32_t mode_ = kModeNone;

@@ -104,12 +104,21 @@ void Screen499::onUpdate() {
         return;
     }
     MapBrowseScreen::onUpdate();
+    settleStatus();
+}
+
+void Screen499::settleStatus() {
+    if (selected() == nullptr && statusText().length() > 0 &&
+        handler().holdsView(handler().currentRecord())) {
+        setStatusMessage(nullptr, true);
+    }
 }
 
 void Screen499::onShow() {
     attachSoftKeyBar();
     rebuildCommands();
     MapBrowseScreen::onShow();
+    settleStatus();
 }
 
 void Screen499::repaintView() { repaintArea(viewX(), viewY(), viewWidth(), viewHeight()); }

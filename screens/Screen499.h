@@ -130,6 +130,8 @@ protected:
     void paintMap(Graphics& graphics);
     // Redraws the view rectangle.
     void repaintView();
+    // The status line's loading text goes once the handler shows a view.
+    void settleStatus();
 
 private:
     // A press point dragged to the current point: box zoom, pan or tap; fromCancel when the
