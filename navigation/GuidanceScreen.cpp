@@ -173,6 +173,8 @@ GuidanceScreen::GuidanceScreen(int32_t layoutMode, const GuidanceScreenContext& 
     numberFont_ = configFont(GuidanceScreenContext::kBoldLarge);
     unitFont_ = configFont(GuidanceScreenContext::kBoldSmall);
     buildWidgets();
+    streetLineFont_ = streetFont_;
+    secondLineFontUsed_ = secondLineFont_;
     blinkCount_ = kBlinkArmed;
     if (trafficFeature()) {
         getImage(eventImage_, kImageTraffic);
@@ -647,7 +649,7 @@ void GuidanceScreen::setTrafficElements(UiElement* title, UiElement* detail) {
 
 int32_t GuidanceScreen::centreX() const { return width() / 2; }
 
-int32_t GuidanceScreen::centreY() const { return (layout_.directionHeader + height()) / 2; }
+int32_t GuidanceScreen::centreY() const { return (layout_.directionHeader + fieldHeight()) / 2; }
 
 std::array<int32_t, 8> GuidanceScreen::arrowPoints(int32_t a, int32_t cx, int32_t cy, int32_t r) {
     const int32_t quarter = r / 4;
@@ -665,7 +667,7 @@ void GuidanceScreen::wrapInto(WrappedText& lines, const SharedString& value, Fon
 void GuidanceScreen::layoutFields(bool notify) {
     const int32_t m = margin();
     const int32_t w = width();
-    const int32_t h = height();
+    const int32_t h = fieldHeight();
     Layout& l = layout_;
 
     int32_t b = fontHeight(secondLineFont_);
@@ -783,6 +785,25 @@ void GuidanceScreen::layoutFields(bool notify) {
     l.directionHeader = 2 * (fontHeight(streetFont_) + 4);
 }
 
+Font* GuidanceScreen::fittingFont(const SharedString& value, Font* preferred, int32_t width) const {
+    // A line of the band in its own font when it fits, else in the next smaller bold font that
+    // holds it whole ("You have arrived." in the large font is cut on a 240-wide screen); the
+    // smallest when none does, where the line is cut.
+    Font* const steps[] = {preferred, configFont(GuidanceScreenContext::kBoldMedium),
+                           configFont(GuidanceScreenContext::kBoldSmall)};
+    Font* chosen = preferred;
+    for (Font* font : steps) {
+        if (font == nullptr || fontHeight(font) > fontHeight(preferred)) {
+            continue;
+        }
+        chosen = font;
+        if (textWidth(font, value) <= width) {
+            break;
+        }
+    }
+    return chosen;
+}
+
 void GuidanceScreen::layoutStreetName() {
     const int32_t m = margin();
     const int32_t signWidth = roadSignImage_ ? imageWidth(roadSignImage_) +
@@ -793,9 +814,11 @@ void GuidanceScreen::layoutStreetName() {
         const SysCanvas* canvas = owner_.getCanvas();
         width -= 2 * m + (canvas != nullptr ? canvas->softKeyLabelWidth() : 0);
     }
-    wrapInto(streetLines_, state_.getText().toSharedString(), streetFont_, 1, width);
+    const SharedString street = state_.getText().toSharedString();
+    streetLineFont_ = fittingFont(street, streetFont_, width);
+    wrapInto(streetLines_, street, streetLineFont_, 1, width);
     if (titleAlignment() == kAlignCentre) {
-        const int32_t lineWidth = textWidth(streetFont_, streetLines_.getText(true));
+        const int32_t lineWidth = textWidth(streetLineFont_, streetLines_.getText(true));
         layout_.streetX = std::max((this->width() - lineWidth) / 2, signWidth + m);
     } else {
         layout_.streetX = signWidth + m;
@@ -868,8 +891,9 @@ void GuidanceScreen::applyStateChanges(uint32_t bits) {
         layoutStreetName();
     }
     if ((bits & NavStateRecord::kRoadNameBit) != 0) {
-        wrapInto(secondLines_, state_.getRoadName().toSharedString(), secondLineFont_, 1,
-                 layout_.secondWidth);
+        const SharedString road = state_.getRoadName().toSharedString();
+        secondLineFontUsed_ = fittingFont(road, secondLineFont_, layout_.secondWidth);
+        wrapInto(secondLines_, road, secondLineFontUsed_, 1, layout_.secondWidth);
     }
     const int32_t markA = state_.getMarkA();
     maneuverImage_ = markA == -1 ? SharedRef<Image>() : link_.maneuverImage(markA, dayColours_);
@@ -1091,17 +1115,17 @@ int32_t GuidanceScreen::paintRoadSign(Graphics& graphics) {
 
 void GuidanceScreen::paintStreetName(Graphics& graphics, int32_t colour) {
     (void)paintRoadSign(graphics);
-    const int32_t step = fontHeight(streetFont_);
+    const int32_t step = fontHeight(streetLineFont_);
     graphics.setColor(colour);
-    graphics.setFont(streetFont_);
+    graphics.setFont(streetLineFont_);
     drawLines(graphics, streetLines_, layout_.streetX,
               layout_.streetCentreY - streetLines_.lineCount() * step / 2, step, kLeftTop);
 }
 
 void GuidanceScreen::paintSecondLine(Graphics& graphics) {
-    const int32_t step = fontHeight(secondLineFont_);
+    const int32_t step = fontHeight(secondLineFontUsed_);
     graphics.setColor(colours_->fieldText);
-    graphics.setFont(secondLineFont_);
+    graphics.setFont(secondLineFontUsed_);
     drawLines(graphics, secondLines_, layout_.secondX,
               layout_.secondY - secondLines_.lineCount() * step / 2, step, kCentreTop);
 }
@@ -1155,7 +1179,7 @@ void GuidanceScreen::paintMessagePanel(Graphics& graphics) {
     const int32_t l = layout_.messageLeft;
     const int32_t t = layout_.messageTop;
     const int32_t right = width() - t;
-    const int32_t h = height();
+    const int32_t h = fieldHeight();
     graphics.setColor(colours_->headerFill);
     graphics.fillRect(l, t, right - l, h - t);
     graphics.setColor(colours_->messageStrip);

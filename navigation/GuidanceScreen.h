@@ -168,6 +168,9 @@ public:
     virtual void layoutFields(bool notify);
     virtual int32_t centreX() const;
     virtual int32_t centreY() const;
+    // The height the fields are laid out in: the screen's, less what a subclass covers at its
+    // bottom.
+    virtual int32_t fieldHeight() const { return height(); }
     virtual void updateInstruments();
     virtual void applyStateChanges(uint32_t bits);
     virtual void createCommands();
@@ -189,6 +192,8 @@ public:
     virtual void paintDirectionView(Graphics& graphics, int32_t variant);
     virtual void paintOverlays(Graphics& graphics);
     void layoutStreetName();
+    // The font of a band's line: preferred when value fits width, else a smaller bold one.
+    Font* fittingFont(const SharedString& value, Font* preferred, int32_t width) const;
     // The four points of the direction arrow for a relative direction a (degrees) around
     // (cx, cy) on a circle of radius r: tip, left wing, notch, right wing.
     static std::array<int32_t, 8> arrowPoints(int32_t a, int32_t cx, int32_t cy, int32_t r);
@@ -286,6 +291,10 @@ private:
     int32_t styleFlags_ = 0;
     Font* streetFont_ = nullptr;
     Font* secondLineFont_ = nullptr;
+    // The fonts the street line and the second line are laid out in: their own, or a smaller
+    // one where their text does not fit whole.
+    Font* streetLineFont_ = nullptr;
+    Font* secondLineFontUsed_ = nullptr;
     Font* numberFont_ = nullptr;
     Font* unitFont_ = nullptr;
     Font* panelFont_ = nullptr;
@@ -334,8 +343,9 @@ private:
     int32_t guidanceState_ = -1;
     int32_t statusWidth_ = 0;
     int32_t statusHeight_ = 0;
-    // Picks the formatter's first unit-text form.
-    int32_t unitForm_ = 1;
+    // The formatter's short unit texts ("km", "m"): the long ones ("kilometres") run out of the
+    // field box on a 240-wide screen.
+    int32_t unitForm_ = 2;
     Layout layout_;
 };
 

@@ -24,6 +24,8 @@ constexpr int32_t kDayBackground = 0xf6f7f8;
 constexpr int32_t kDayText = 0x1d3749;
 constexpr int32_t kDayLines = 0x92aabf;
 constexpr int32_t kTimeTextCapacity = 15;
+// Any unit mode but 1 picks the formatter's short unit texts.
+constexpr int32_t kShortUnits = 2;
 
 // The placeholder of the traffic-delay text.
 constexpr char16_t kMinutesPlaceholder[] = u"<minutes>";
@@ -74,7 +76,8 @@ void InstrumentWidget::update(uint32_t bits) {
     TextFormatter& formatter = context_.core.textFormatter();
     NavStateRecord& state = context_.state();
     if ((bits & NavStateRecord::kRemainingDistanceBit) != 0) {
-        const int32_t unitMode = compact_ ? 0 : 1;
+        // The short unit ("km"): the value shares a narrow strip with the time left.
+        const int32_t unitMode = compact_ ? 0 : kShortUnits;
         distanceText_ = formatter.toDisplayOrder(
             formatDistanceText(formatter, context_.metricUnits(), state.getRemainingDistance(),
                                unitMode, u' ', false));
@@ -90,6 +93,7 @@ void InstrumentWidget::update(uint32_t bits) {
             buffer.appendString(suffix).appendChar(u' ').appendString(clock);
         }
         timeText_ = formatter.toDisplayOrder(sharedOf(buffer));
+        clockText_ = formatter.toDisplayOrder(clock);
     }
     if (const TrafficDelaySource* screen = trafficScreen(); screen != nullptr) {
         const String pattern(formatter.textById(kTextTrafficMinutes));

@@ -59,6 +59,7 @@ public:
 
     const SharedString& distanceText() const { return distanceText_; }
     const SharedString& timeText() const { return timeText_; }
+    const SharedString& clockText() const { return clockText_; }
     const SharedString& minutesText() const { return minutesText_; }
     const SharedString& directionText() const { return directionText_; }
     const SharedRef<Image>& signalImage() const { return signalImage_; }
@@ -87,6 +88,8 @@ protected:
     int32_t lineColour_ = 0;
     SharedString distanceText_;
     SharedString timeText_;
+    // The time left without its suffix, for a strip too narrow for the whole text.
+    SharedString clockText_;
     SharedString minutesText_;
     SharedString directionText_;
     bool compact_ = false;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "core/api/NavigatorCore.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "ui/text/TextFormatter.h"
+#include "ui/text/UiConfig.h"
 
 namespace kelvor {
 
@@ -29,10 +31,42 @@ void RemainingTimeWidget::setBounds(int32_t x, int32_t y, int32_t w, int32_t h) 
 }
 
 void RemainingTimeWidget::layoutTexts() {
-    wrap(distanceLines_, distanceText_, font_, 1, dividerX_ - 2);
-    wrap(timeLines_, timeText_, font_, 1, width_ - 2);
     wrap(minutesLines_, minutesText_, font_, 1, dividerX_ - 2);
+    // Each value is centred in its own half of the strip, so each must fit that half whole: in
+    // the strip's font, else without the time's suffix, else both again in the small bold font
+    // (the platform's fonts are large for a 240-wide strip). Where nothing fits, the smallest
+    // choice is cut.
+    Font* const fonts[] = {font_, context_.core.uiConfig().font(GuidanceScreenContext::kBoldSmall)};
+    const SharedString* const times[] = {&timeText_, &clockText_};
+    const SharedString* time = &clockText_;
+    for (Font* font : fonts) {
+        if (font == nullptr ||
+            (font != font_ && font_ != nullptr && font->getHeight() >= font_->getHeight())) {
+            continue;
+        }
+        stripFont_ = font;
+        for (const SharedString* candidate : times) {
+            time = candidate;
+            if (textWidth(font, distanceText_) <= distanceWidth() &&
+                textWidth(font, *candidate) <= timeWidth()) {
+                wrap(distanceLines_, distanceText_, font, 1, distanceWidth());
+                wrap(timeLines_, *candidate, font, 1, timeWidth());
+                return;
+            }
+        }
+    }
+    wrap(distanceLines_, distanceText_, stripFont_, 1, distanceWidth());
+    wrap(timeLines_, *time, stripFont_, 1, timeWidth());
 }
+
+int32_t RemainingTimeWidget::distanceWidth() const {
+    // Centred on about half / 2, the text stays right of the left column's line and left of
+    // the divider up to this width.
+    const int32_t half = dividerX_ / 2;
+    return std::min(half - 2 * leftColumnWidth_ + 2, half - 6);
+}
+
+int32_t RemainingTimeWidget::timeWidth() const { return dividerX_ - dividerX_ / 2 - 4; }
 
 void RemainingTimeWidget::paint(Graphics& graphics) {
     const int32_t h = height_;
@@ -43,18 +77,22 @@ void RemainingTimeWidget::paint(Graphics& graphics) {
     graphics.drawLine(half, 0, half, delay ? h / 2 : h);
 
     graphics.setColor(textColour_);
-    graphics.setFont(font_);
-    const int32_t fontHeight = font_ != nullptr ? font_->getHeight() : 0;
+    Font* const valueFont = stripFont_ != nullptr ? stripFont_ : font_;
+    graphics.setFont(valueFont);
+    const int32_t fontHeight = valueFont != nullptr ? valueFont->getHeight() : 0;
     const int32_t y = delay ? 2 : (h - fontHeight) / 2;
     const SharedString distance = distanceLines_.getText(true);
     const SharedString time = timeLines_.getText(true);
-    const int32_t distanceWidth = textWidth(font_, distance);
-    const int32_t timeWidth = textWidth(font_, time);
+    const int32_t distanceWidth = textWidth(valueFont, distance);
+    const int32_t timeWidth = textWidth(valueFont, time);
     const int32_t anchor = Graphics::kLeft | Graphics::kTop;
     graphics.drawString(distance, ((half - distanceWidth) - 2) / 2 + 3, y, anchor);
     graphics.drawString(time, (dividerX_ - 4 - timeWidth - half) / 2 + half + 2, y, anchor);
 
     if (delay) {
+        if (valueFont != font_) {
+            graphics.setFont(font_);
+        }
         const SharedString minutes = minutesLines_.getText(true);
         const int32_t x =
             std::max((dividerX_ - textWidth(font_, minutes)) / 2, leftColumnWidth_ + 1) + 1;

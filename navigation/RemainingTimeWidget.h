@@ -20,8 +20,15 @@ public:
 
     int32_t dividerX() const { return dividerX_; }
     int32_t leftColumnWidth() const { return leftColumnWidth_; }
+    // The widest distance and time that stay whole inside their halves of the strip.
+    int32_t distanceWidth() const;
+    int32_t timeWidth() const;
+
+    // The font the two values are laid out in: the widget's, or a smaller one.
+    Font* stripFont() const { return stripFont_; }
 
 private:
+    Font* stripFont_ = nullptr;
     int32_t dividerX_ = 0;
     int32_t leftColumnWidth_ = 0;
 };

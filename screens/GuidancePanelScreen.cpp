@@ -204,10 +204,21 @@ void GuidancePanelScreen::onShow() {
         optionsPanel_->initWith(owner_, canvas);
         layoutFields(false);
     }
-    GuidanceScreen::onShow();
     if (canvas != nullptr) {
         softKeyBar_->setSize(canvas->width(), canvas->height());
     }
+    // The fields end at the bar's top, which is known once the bar has its size.
+    if (fieldHeight() != fieldsHeight_) {
+        layoutFields(false);
+        layoutStreetName();
+    }
+    GuidanceScreen::onShow();
+}
+
+int32_t GuidancePanelScreen::fieldHeight() const {
+    // Laid out to the canvas' bottom, the second line and the status images were hidden under
+    // the bar.
+    return height() - softKeyBar_->height();
 }
 
 void GuidancePanelScreen::onKey(int32_t phase, int32_t code) {
@@ -221,10 +232,11 @@ void GuidancePanelScreen::onKey(int32_t phase, int32_t code) {
 
 void GuidancePanelScreen::layoutFields(bool notify) {
     GuidanceScreen::layoutFields(notify);
+    fieldsHeight_ = fieldHeight();
     softKeyBar_->placeStatusPanel();
     const UiElement& strip = mapAreaElement();
     const int32_t w = width();
-    const int32_t h = height();
+    const int32_t h = fieldsHeight_;
     if (rerouteImage_ != nullptr) {
         rerouteImage_->setPosition(strip.left() + kRerouteInset, UiElement::kLeftEdge);
         rerouteImage_->setPosition(strip.top() + kRerouteInset, UiElement::kTopEdge);
@@ -286,7 +298,7 @@ int32_t GuidancePanelScreen::centreY() const {
     }
     const SharedRef<Image>& image = rerouteImage_->image();
     const int32_t imageHeight = image ? image->getHeight() : 0;
-    return (rerouteImage_->bottom() + height() - 1) / 2 - imageHeight / 2;
+    return (rerouteImage_->bottom() + fieldHeight() - 1) / 2 - imageHeight / 2;
 }
 
 void GuidancePanelScreen::updateInstruments() {

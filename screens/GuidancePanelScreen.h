@@ -105,6 +105,8 @@ public:
     void layoutFields(bool notify) override;
     int32_t centreX() const override;
     int32_t centreY() const override;
+    // Above the bar, which is painted over the bottom of the canvas.
+    int32_t fieldHeight() const override;
     void updateInstruments() override;
     void applyColours() override;
     void updateViewModeCommand() override;
@@ -136,6 +138,8 @@ private:
 
     std::unique_ptr<GuidanceLink> ownedLink_;
     std::unique_ptr<GuidanceSoftKeyBar> softKeyBar_;
+    // The field height the fields were last laid out for.
+    int32_t fieldsHeight_ = -1;
     std::unique_ptr<Panel> optionsPanel_;
     std::unique_ptr<ImageElement> rerouteImage_;
     std::unique_ptr<UiElement> cornerElement_;

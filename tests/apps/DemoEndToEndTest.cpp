@@ -190,8 +190,8 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
     EXPECT_LT(metresFrom(valueOf(routes[0], "end"), two[0]), 30.0) << routes[0];
     ASSERT_FALSE(turns.empty());
 
-    // During the drive (from the guidance screen on) the streets of the turns were drawn.
-    const size_t guidance = PlatformRun::findText(drawn, "left", plan);
+    // During the drive (from the route's wait dialog on) the streets of the turns were drawn.
+    const size_t guidance = PlatformRun::findText(drawn, "Calculating", plan);
     for (const Turn& turn : turns) {
         EXPECT_LT(PlatformRun::findText(drawn, turn.street, guidance), drawn.size()) << turn.street;
     }

@@ -42,7 +42,8 @@ protected:
         core.config.scale = 96;
         EXPECT_TRUE(core.setTexts(
             "250\tGPS\n323\tArrive\n327\tleft\n345\t+<minutes> min\n506\tNav\n"
-            "517\tSound off\n519\tSound on\n552\tN\n554\tE\n564\tm\n566\tkm\n588\tNotice\n"));
+            "517\tSound off\n519\tSound "
+            "on\n552\tN\n554\tE\n564\tmetres\n565\tm\n566\tkilometres\n567\tkm\n588\tNotice\n"));
     }
 
     // Runs the scheduler's timers over ms milliseconds, one millisecond at a time.

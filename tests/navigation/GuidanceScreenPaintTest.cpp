@@ -51,7 +51,8 @@ public:
 class GuidanceScreenPaintTest : public GuidanceFixture {
 protected:
     GuidanceScreenPaintTest() {
-        EXPECT_TRUE(core.setTexts("323\tArrive\n564\tm\n566\tkm\n588\tNotice\n"));
+        EXPECT_TRUE(core.setTexts(
+            "323\tArrive\n564\tmetres\n565\tm\n566\tkilometres\n567\tkm\n588\tNotice\n"));
         core.images[10] = fakeImage(11, 11);
         core.images[51] = fakeImage(20, 16);
         core.images[69] = fakeImage(24, 18);

@@ -28,7 +28,8 @@ protected:
             "250\tGPS\n323\tArrive\n327\tleft\n345\t+<minutes> min\n422\tTraffic list\n"
             "424\tTraffic update\n431\tSummary\n434\tItinerary\n437\tMenu\n506\tNavigate\n"
             "508\tRecalculate\n509\tNight\n510\tDay\n517\tSound off\n519\tSound on\n"
-            "534\tPrevious\n535\tNext\n536\t3D\n537\t2D\n564\tm\n566\tkm\n588\tNotice\n"));
+            "534\tPrevious\n535\tNext\n536\t3D\n537\t2D\n564\tmetres\n565\tm\n566\tkilometres\n567"
+            "\tkm\n588\tNotice\n"));
         core.images[51] = image(20, 16);
         core.images[69] = image(24, 18);
         core.images[104] = image(30, 30);

@@ -2,9 +2,13 @@
 
 #include "navigation/RemainingTimeWidget.h"
 
+#include <cstdlib>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "tests/navigation/GuidanceFixture.h"
+#include "tests/support/FixedWidthFont.h"
 #include "tests/support/RecordingGraphics.h"
 
 namespace kelvor::test {
@@ -62,6 +66,58 @@ TEST_F(RemainingTimeWidgetTest, PaintsBothValuesAndTheDelayUnderThem) {
               "drawString(\"00:10 left\",108,2,20) c=0x1d3749\n"
               "drawString(\"+7 min\",75,26,36) c=0x1d3749\n"
               "setColor(0x92aabf)\ndrawLine(9,0,9,30) c=0x92aabf\ntranslate(-20,-290)\n");
+}
+
+// Each value must stand whole in its half of the strip (between the left column's line and the
+// divider, or between the divider and the strip's end): in the strip's font when both fit, else
+// without the time's suffix, else both in the small bold font.
+TEST_F(RemainingTimeWidgetTest, ValuesTooWideForTheirHalvesDropTheSuffixThenTakeTheSmallFont) {
+    // The small bold font: 8 px high, 5 px per character.
+    core.config.fonts[GuidanceScreenContext::kBoldSmall] = std::make_unique<FixedWidthFont>(8, 5);
+    const struct {
+        int32_t width;
+        const char* distance;
+        const char* time;
+        int32_t fontHeight;
+    } cases[] = {
+        // Halves of 79 and 92 px (see above): both whole in the strip's font.
+        {200, "800 m", "00:10 left", 12},
+        // Divider 121: "00:10 left" (70 px) is wider than the time's 57.
+        {130, "800 m", "00:10", 12},
+        // Divider 101: "800 m" (35 px) is wider than the distance's 34; in the small font 25.
+        {110, "800 m", "00:10", 8},
+    };
+    state.setRemainingDistance(800);
+    state.setRemainingTime(600);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        widget.setBounds(20, 290, c.width, 30);
+        widget.update(0xffff);
+        ASSERT_NE(widget.stripFont(), nullptr);
+        const int32_t charWidth = widget.stripFont()->charWidth(u'0');
+        EXPECT_EQ(widget.stripFont()->getHeight(), c.fontHeight);
+        const int32_t half = widget.dividerX() / 2;
+        int32_t seen = 0;
+        const std::string log = paintLog();
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("drawString(\"", 0) != 0) continue;
+            const size_t close = line.find('"', 12);
+            const std::string text = line.substr(12, close - 12);
+            const int32_t x = std::atoi(line.c_str() + close + 2);
+            const int32_t right = x + static_cast<int32_t>(text.size()) * charWidth;
+            if (text == c.distance) {
+                ++seen;
+                EXPECT_GT(x, widget.leftColumnWidth());
+                EXPECT_LT(right, half);
+            } else if (text == c.time) {
+                ++seen;
+                EXPECT_GT(x, half);
+                EXPECT_LT(right, widget.dividerX());
+            }
+        }
+        EXPECT_EQ(seen, 2) << log;
+    }
 }
 
 }  // namespace

@@ -237,6 +237,34 @@ TEST_F(GdiTextTest, TextColourBlendsOverAUniformBackground) {
     EXPECT_GT(full, 50);
 }
 
+// A text cut by the surface's edge or by its clip keeps its whole cell in the log, so that a
+// test can tell a cut text from a whole one; the ink stays inside what was drawn.
+TEST_F(GdiTextTest, TheLogGivesTheWholeCellOfATextCutByTheEdgeOrByItsClip) {
+    use(makeFont(30));
+    const std::u16string text = u"Kilometres";
+    const SIZE size = extent(text);
+    ASSERT_GT(size.cx, 40);
+    const uint64_t mark = DrawnTextLog::newest();
+    const int x = surface_.width() - size.cx / 2;
+    ASSERT_TRUE(draw(x, 5, text));
+    const RECT box{10, 0, 10 + size.cx / 2, surface_.height()};
+    ASSERT_TRUE(draw(10, 40, text, ETO_CLIPPED, &box));
+
+    const auto drawn = DrawnTextLog::since(mark);
+    ASSERT_EQ(drawn.size(), 2u);
+    const RECT cells[2] = {{x, 5, x + size.cx, 5 + size.cy}, {10, 40, 10 + size.cx, 40 + size.cy}};
+    const LONG inkLimits[2] = {surface_.width(), box.right};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drawn[i].cell.left, cells[i].left);
+        EXPECT_EQ(drawn[i].cell.top, cells[i].top);
+        EXPECT_EQ(drawn[i].cell.right, cells[i].right);
+        EXPECT_EQ(drawn[i].cell.bottom, cells[i].bottom);
+        EXPECT_GT(drawn[i].ink.right, drawn[i].ink.left);
+        EXPECT_LE(drawn[i].ink.right, inkLimits[i]);
+    }
+}
+
 TEST_F(GdiTextTest, HebrewAndCharactersBeyondTheBasicPlaneDrawAndAreLogged) {
     use(makeFont(30));
     const uint64_t mark = DrawnTextLog::newest();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,17 +125,23 @@ public:
     static constexpr int32_t kMenuWidth = 20;
     static constexpr int32_t kMenuHeight = 16;
 
-    explicit GuidancePanelFixture(int32_t width = 240, int32_t height = 320)
+    // The fonts come from makeFont (by the configuration's font index) when it is given,
+    // before the canvas is laid out with them.
+    using FontMaker = std::function<std::unique_ptr<Font>(int32_t index)>;
+
+    explicit GuidancePanelFixture(int32_t width = 240, int32_t height = 320,
+                                  const FontMaker& makeFont = nullptr)
         : canvas(core, widgets) {
-        for (auto& font : core.config.fonts) {
-            font = std::make_unique<FixedWidthFont>(kFontHeight, kCharWidth);
+        for (int32_t i = 0; i < UiConfig::kFontCount; ++i) {
+            core.config.fonts[i] =
+                makeFont ? makeFont(i) : std::make_unique<FixedWidthFont>(kFontHeight, kCharWidth);
         }
         core.config.scale = kScale;
         EXPECT_TRUE(core.setTexts(
             "180\tOptions\n323\tArrive\n327\tleft\n340\tTraffic\n343\tLive\n344\tOff\n"
             "374\tOK\n375\tCancel\n376\tSelect\n377\tBack\n410\tExit\n412\tMenu\n"
             "509\tNight\n510\tDay\n517\tSound off\n519\tSound on\n536\t3D\n537\t2D\n"
-            "564\tm\n566\tkm\n588\tNotice\n"));
+            "564\tmetres\n565\tm\n566\tkilometres\n567\tkm\n588\tNotice\n"));
         for (int32_t id = GuidancePanelScreen::kImage2DOn;
              id <= GuidancePanelScreen::kImageTrafficListDisabled; ++id) {
             core.images[id] = test::fakeImage(kCellSize, kCellSize);

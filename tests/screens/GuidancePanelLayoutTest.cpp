@@ -40,8 +40,9 @@ public:
 };
 
 // The numbers, worked out by hand. The base lays the map area from y 16 (street font + 4) to
-// H - 17 (a 16 pixel band under it: the second line's font + 4, the status images being
-// absent); the status image column is 4 wide (no images, twice the margin 2).
+// the bar's top - 17 (a 16 pixel band under it: the second line's font + 4, the status images
+// being absent), so that nothing of the screen lies under its bar; the status image column is
+// 4 wide (no images, twice the margin 2).
 TEST(GuidancePanelLayoutTest, BarElementsAndPanelAtBothOrientations) {
     // The reroute image sits 5 into the map area at either orientation, the image's size + 1.
     const Rect reroute{5, 21, 41, 41};
@@ -63,11 +64,11 @@ TEST(GuidancePanelLayoutTest, BarElementsAndPanelAtBothOrientations) {
     } cases[] = {
         // Cells of 30: the grid of 138 fits; gaps (138 - 91) / 4 = 11 across, (138 - 105) / 4 = 8
         // down: 136 wide, 138 high. Cells of 70: 258 is capped at the width 240 (gaps 7
-        // across), and at 320 x 240 at the height 238 (gaps 3 down).
-        {{240, 320, 292, {4, 298, 20, 16}, {29, 292, 211, 28}, {236, 303, 4, 16}},
+        // across), and at 320 x 240 at the height above the bar.
+        {{240, 320, 292, {4, 298, 20, 16}, {29, 292, 211, 28}, {236, 275, 4, 16}},
          {{30, {0, 155, 136, 138}}, {70, {0, 35, 240, 258}}}},
-        {{320, 240, 212, {4, 218, 20, 16}, {29, 212, 291, 28}, {316, 223, 4, 16}},
-         {{30, {0, 75, 136, 138}}, {70, {0, -25, 256, 238}}}},
+        {{320, 240, 212, {4, 218, 20, 16}, {29, 212, 291, 28}, {316, 195, 4, 16}},
+         {{30, {0, 75, 136, 138}}, {70, {0, -1, 256, 214}}}},
     };
     for (const auto& c : cases) {
         const Bar& expected = c.bar;
@@ -101,7 +102,7 @@ TEST(GuidancePanelLayoutTest, OnlineBoxAndItsTwoElements) {
         int32_t width;
         int32_t height;
         int32_t mapBottom;
-    } cases[] = {{240, 320, 303}, {320, 240, 223}};
+    } cases[] = {{240, 320, 275}, {320, 240, 195}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         LayoutAt f(c.width, c.height);

@@ -294,18 +294,19 @@ TEST_F(GuidancePanelScreenTest, CentreMovesOnlyWhileTheRerouteImageShows) {
     const int32_t mapTop = screen->mapArea().top();
     ASSERT_EQ(screen->rerouteImage().left(), 5);
     ASSERT_EQ(screen->rerouteImage().top(), mapTop + 5);
+    // The fields end at the bar's top, 320 - 28.
     for (const int32_t state : {0, 2, 3, 4}) {
         link.state = state;
         screen->updateInstruments();
         EXPECT_EQ(screen->centreX(), 120);
-        EXPECT_EQ(screen->centreY(), (screen->layout().directionHeader + 320) / 2);
+        EXPECT_EQ(screen->centreY(), (screen->layout().directionHeader + 292) / 2);
     }
     link.state = 1;
     screen->updateInstruments();
     // The image's bottom is map top + 5 + 40.
     const int32_t bottom = mapTop + 45;
     EXPECT_EQ(screen->centreX(), (bottom + 240) / 2 - 20);
-    EXPECT_EQ(screen->centreY(), (bottom + 319) / 2 - 20);
+    EXPECT_EQ(screen->centreY(), (bottom + 291) / 2 - 20);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
-// What was drawn as text: every ExtTextOutW adds its text, the surface it drew on, its position
-// and the rectangle its glyphs inked (surface coordinates; empty when all was clipped away), so
-// that tests and scripted runs can check what a person would read. Kept in memory (the newest
-// kMaxEntries) and, when KELVOR_TEXT_LOG is set, written line by line to "log/texts" in the
-// device folder:
+// What was drawn as text: every ExtTextOutW adds its text, the surface it drew on, its position,
+// the rectangle its glyphs inked (surface coordinates; empty when all was clipped away) and the
+// cell the whole text takes, clipped or not (so that a text cut by a clip or by the surface's
+// edge shows as a cell reaching past it), so that tests and scripted runs can check what a
+// person would read. Kept in memory (the newest kMaxEntries) and, when KELVOR_TEXT_LOG is set,
+// written line by line to "log/texts" in the device folder (the cell stays in memory):
 //
 //   <sequence> <surface> <x>,<y> <left>,<top>,<right>,<bottom> <text>
 
@@ -21,6 +22,7 @@ struct DrawnText {
     std::string surface;
     POINT position{};
     RECT ink{};
+    RECT cell{};
 };
 
 class DrawnTextLog {

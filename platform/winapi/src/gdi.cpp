@@ -582,6 +582,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR 
         baseline += metrics.ascent;
     }
 
+    // Where the whole text stands, clipped or not: its advance by the font's height.
+    const RECT cell = rectAt(left, baseline - metrics.ascent, width, metrics.height);
     RECT ink{};
     bool inked = false;
     {
@@ -600,7 +602,6 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR 
             intersectRects(shifted(*lprc, origin), drawable, fill)) {
             view.fill(fill, context->backgroundColor);
         }
-        const RECT cell = rectAt(left, baseline - metrics.ascent, width, metrics.height);
         if (context->backgroundMode == OPAQUE && intersectRects(cell, area, fill)) {
             view.fill(fill, context->backgroundColor);
         }
@@ -643,6 +644,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR 
     drawn.surface = context->surfaceName();
     drawn.position = POINT{static_cast<LONG>(x + origin.x), static_cast<LONG>(y + origin.y)};
     drawn.ink = ink;
+    drawn.cell = cell;
     kelvor::DrawnTextLog::append(std::move(drawn));
     return TRUE;
 }
