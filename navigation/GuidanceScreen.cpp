@@ -965,7 +965,7 @@ void GuidanceScreen::paintBody(Graphics& graphics) {
                               arrowLayout_ ? std::min(mapArea_.top() - 2 - nextTurnHeight_,
                                                       layout_.numberY - fontHeight(numberFont_) / 2)
                                            : mapArea_.top() - 1);
-            paintStreetName(graphics, textColour);
+            paintStreetName(graphics, titleTextColour);
             paintSecondLine(graphics);
             paintOverlays(graphics);
             break;

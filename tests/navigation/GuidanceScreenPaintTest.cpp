@@ -341,6 +341,23 @@ TEST_F(GuidanceScreenPaintTest, RepeatedPaintsMakeNoImageWrapNoTextAndClearNoCha
     EXPECT_EQ(screen->dataUnavailableImage().get(), routeEnd);
 }
 
+// The street name stands on the top band in the title fill: it takes the title's text colour,
+// not the screen's (dark on the dark band was unreadable).
+TEST_F(GuidanceScreenPaintTest, TheStreetNameTakesTheTitleTextColourOnTheTopBand) {
+    core.config.colours[UiConfig::Colour::kTitle] = 0x445054;
+    core.config.colours[UiConfig::Colour::kTitleText] = 0xffffff;
+    for (const int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        make(mode, 0);
+        const std::string log = paint();
+        EXPECT_NE(log.find("c=0x445054"), std::string::npos) << log;
+        const size_t street = log.find("drawChars(\"Elm Street\"");
+        ASSERT_NE(street, std::string::npos) << log;
+        const std::string line = log.substr(street, log.find('\n', street) - street);
+        EXPECT_NE(line.find("c=0xffffff"), std::string::npos) << line;
+    }
+}
+
 TEST_F(GuidanceScreenPaintTest, TheArrowBlinksOnTheClockWhateverTheRepaints) {
     make(2, 0);
     state.setNextManeuverDistance(9);
