@@ -21,6 +21,7 @@
 #include "tests/support/NetFakes.h"
 #include "ui/CdeckItem.h"
 #include "ui/HandlerBase.h"
+#include "ui/ListScreen.h"
 
 namespace kelvor::screentest {
 
