@@ -31,7 +31,9 @@
 #include "places/AddressBookScreen.h"
 #include "places/AddressBookSync.h"
 #include "places/AddressSearchHandler.h"
+#include "places/PoiCategories.h"
 #include "places/PoiResultList.h"
+#include "places/PoiSearch.h"
 #include "places/TextHistory.h"
 #include "screens/DialogModel.h"
 #include "screens/GuidancePanelScreen.h"
@@ -157,6 +159,18 @@ ComponentFactories ComponentFactories::program() {
     };
     table.handlerRow(PoiResultList::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<PoiResultList>(core, id);
+    };
+    // The search reads the category tree of the resource bundle and the core's logos; a core
+    // without them (a test's) searches without categories.
+    table.handlerRow(PoiSearch::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        PoiCategories* categories = nullptr;
+        BrandedPoiImages* branded = nullptr;
+        if (impl != nullptr) {
+            categories = impl->poiCategories();
+            branded = impl->brandedPoiImages();
+        }
+        return std::make_unique<PoiSearch>(core, id, categories, branded);
     };
     table.handlerRow(AddressSearchHandler::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<AddressSearchHandler>(core, id);

@@ -51,7 +51,9 @@
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "places/AddressBookHandler.h"
+#include "places/PoiCategories.h"
 #include "places/PoiResultList.h"
+#include "places/PoiSearch.h"
 #include "places/TextHistory.h"
 #include "platform/DeviceServices.h"
 #include "platform/SoundPlayer.h"
@@ -1081,8 +1083,26 @@ void NavigatorCoreImpl::openInbox(int32_t) {}
 
 void NavigatorCoreImpl::searchFromRecord(const InboxMessage&) {}
 void NavigatorCoreImpl::navigateToContact(int32_t) {}
-void NavigatorCoreImpl::startSearch(HandlerBase*, int32_t, int32_t) {}
 void NavigatorCoreImpl::sendLocationSms(const SharedRef<Location>&, const String&, const String&) {}
+
+// ---- The point-of-interest search (handler 610) ----
+
+PoiCategories* NavigatorCoreImpl::poiCategories() const {
+    return resourceBundle_ != nullptr
+               ? dynamic_cast<PoiCategories*>(resourceBundle_->poiCategories())
+               : nullptr;
+}
+
+HandlerBase* NavigatorCoreImpl::startSearch(HandlerBase* search, PlaceRequester* resultSet,
+                                            int32_t value) {
+    HandlerBase* handler = search != nullptr ? search : createHandler(PoiSearch::kHandlerId);
+    auto* poi = dynamic_cast<PoiSearch*>(handler);
+    if (poi == nullptr) {
+        return nullptr;
+    }
+    poi->beginSearch(resultSet, value);
+    return handler;
+}
 
 // ---- The place result list (handler 102) ----
 

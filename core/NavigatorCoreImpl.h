@@ -49,6 +49,7 @@ class CommonScreenHandler;
 class RouteGuidanceControl;
 class RouteScreenLookup;
 class BrandedPoiImages;
+class PoiCategories;
 class CanvasWidgets;
 class ComponentRegistry;
 class CoreNavigationSettings;
@@ -235,7 +236,8 @@ public:
     void navigateToAddress(const String& state, const String& country, const String& city,
                            const String& street, const String& houseNumber, const String& zipCode,
                            const String& description) override;
-    void startSearch(HandlerBase* search, int32_t first, int32_t second) override;
+    HandlerBase* startSearch(HandlerBase* search, PlaceRequester* resultSet,
+                             int32_t value) override;
     void setStatusText(const String& text) override;
     void sendLocationSms(const SharedRef<Location>& place, const String& title,
                          const String& text) override;
@@ -412,6 +414,9 @@ public:
     NavSession* navSession() const override { return navSession_.get(); }
     // The branded logos, which the general handler's special pictures show.
     BrandedPoiImages* brandedPoiImages() const { return brandedPoi_.get(); }
+    // The category tree of the resource bundle; null before the bundle is made. A pack that did
+    // not load leaves the tree without categories.
+    PoiCategories* poiCategories() const;
     // The same reader, writable: the route session stores what the server and the driver change.
     CoreNavigationSettings* writableNavigationSettings() const { return navSettings_.get(); }
     NetworManager* networManager() const override { return networManager_.get(); }

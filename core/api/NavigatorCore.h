@@ -270,8 +270,10 @@ public:
     virtual void navigateToAddress(const String& state, const String& country, const String& city,
                                    const String& street, const String& houseNumber,
                                    const String& zipCode, const String& description) = 0;
-    // 85: the given point-of-interest search handler (handler 610 when null) searches.
-    virtual void startSearch(HandlerBase* search, int32_t first, int32_t second) = 0;
+    // 85: the given point-of-interest search handler (handler 610 when null) begins a search
+    // whose results go to resultSet, keeping value; the handler that searches, null when none.
+    virtual HandlerBase* startSearch(HandlerBase* search, PlaceRequester* resultSet,
+                                     int32_t value) = 0;
     // 86: the open dialog's status line.
     virtual void setStatusText(const String& text) = 0;
     // 87: starts a location message (only with location messaging).

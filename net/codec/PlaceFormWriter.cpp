@@ -33,8 +33,12 @@ int32_t PlaceFormWriter::writePlace(ByteStream& out, const Place& place) {
 }
 
 int32_t PlaceFormWriter::writeStored(ByteStream& out, const Stored& stored) {
-    int32_t s = out.writeByte(kKindStored);
-    if (s == ByteStream::kOk) s = out.writeInt(stored.pairHigh);
+    const int32_t s = out.writeByte(kKindStored);
+    return s == ByteStream::kOk ? writeStoredForm(out, stored) : s;
+}
+
+int32_t PlaceFormWriter::writeStoredForm(ByteStream& out, const Stored& stored) {
+    int32_t s = out.writeInt(stored.pairHigh);
     if (s == ByteStream::kOk) s = out.writeInt(stored.pairLow);
     for (const std::string& text : stored.texts) {
         if (s == ByteStream::kOk) s = writeText(out, text);

@@ -68,6 +68,9 @@ public:
     [[nodiscard]] static int32_t writePlace(ByteStream& out, const Place& place);
     // Kind 13, then the stored form.
     [[nodiscard]] static int32_t writeStored(ByteStream& out, const Stored& stored);
+    // The stored form alone, without the kind byte before it: each result of a
+    // point-of-interest page travels so, its class known from the answer.
+    [[nodiscard]] static int32_t writeStoredForm(ByteStream& out, const Stored& stored);
     // Kind 15, then the rich form.
     [[nodiscard]] static int32_t writeRich(ByteStream& out, const Rich& rich);
 

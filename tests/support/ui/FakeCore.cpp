@@ -465,8 +465,10 @@ void FakeCore::navigateToAddress(const String& state, const String& country, con
                                  quoted(houseNumber), quoted(zipCode), quoted(description)});
 }
 
-void FakeCore::startSearch(HandlerBase* search, int32_t first, int32_t second) {
-    record("startSearch", {handler(search), number(first), number(second)});
+HandlerBase* FakeCore::startSearch(HandlerBase* search, PlaceRequester* resultSet,
+                                   int32_t value) {
+    record("startSearch", {handler(search), pointer(resultSet, "requester"), number(value)});
+    return search;
 }
 
 void FakeCore::setStatusText(const String& text) { record("setStatusText", {quoted(text)}); }

@@ -220,7 +220,8 @@ public:
     void navigateToAddress(const String& state, const String& country, const String& city,
                            const String& street, const String& houseNumber, const String& zipCode,
                            const String& description) override;
-    void startSearch(HandlerBase* search, int32_t first, int32_t second) override;
+    HandlerBase* startSearch(HandlerBase* search, PlaceRequester* resultSet,
+                             int32_t value) override;
     void setStatusText(const String& text) override;
     void sendLocationSms(const SharedRef<Location>& place, const String& title,
                          const String& text) override;
