@@ -35,6 +35,7 @@
 #include "places/PoiResultList.h"
 #include "places/PoiSearch.h"
 #include "places/TextHistory.h"
+#include "screens/AddressMatchScreen.h"
 #include "screens/DialogModel.h"
 #include "screens/GuidancePanelScreen.h"
 #include "screens/InfoTextScreen.h"
@@ -51,6 +52,8 @@
 #include "screens/Screen505.h"
 #include "screens/Screen506.h"
 #include "screens/Screen600.h"
+#include "screens/Screen610.h"
+#include "screens/Screen611.h"
 #include "screens/Screen7.h"
 #include "screens/RouteTrafficScreen.h"
 #include "screens/UpdateTimeScreen.h"
@@ -502,6 +505,34 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<Screen112>(core, *model);
+    };
+    // The point-of-interest search's screens show the search they are made for; its result
+    // page reads the unit setting from the core's settings reader.
+    table.screenRow(Screen610::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* search = dynamic_cast<PoiSearch*>(handler);
+        if (search == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen610>(core, *search);
+    };
+    table.screenRow(Screen611::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* search = dynamic_cast<PoiSearch*>(handler);
+        if (search == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen611>(core, *search);
+    };
+    table.screenRow(AddressMatchScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        auto* search = dynamic_cast<PoiSearch*>(handler);
+        if (impl == nullptr || search == nullptr || impl->writableNavigationSettings() == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<AddressMatchScreen>(core, *search,
+                                                    *impl->writableNavigationSettings());
     };
     table.screens.push_back({217, kScreen217, {}});
     table.screens.push_back({218, kScreens218, {}});

@@ -648,6 +648,7 @@ bool ListScreen::stepFocus(bool forward) {
     if (editing_ != nullptr && editing_ != focused_) {
         endItemInteraction();
     }
+    itemEventHook();
     return true;
 }
 
@@ -657,13 +658,17 @@ void ListScreen::focusItem(CdeckItem* item, bool paint) {
     if (item == nullptr || !item->linked || !item->isFocusable()) {
         item = nullptr;
     }
-    if (item != nullptr && item != focused_) {
+    const bool moved = item != nullptr && item != focused_;
+    if (moved) {
         focused_ = item;
         scrollIntoView(item);
         positionItems();
     }
     if (editing_ != nullptr && editing_ != focused_) {
         endItemInteraction();
+    }
+    if (moved) {
+        itemEventHook();
     }
     if (paint && shown_) {
         repaint();
@@ -1143,6 +1148,9 @@ void ListScreen::pointerPressed(int32_t x, int32_t y) {
         if (CdeckItem* item = itemAt(x, y); item != nullptr && item->isFocusable()) {
             focused_ = item;
             positionItems();
+            if (item != before) {
+                itemEventHook();
+            }
         }
         if (focused_ != nullptr && horizontalMode_ && keyRepeatTimer_ != nullptr) {
             keyRepeatTimer_->startTick(kLongPressMs);
@@ -1188,7 +1196,7 @@ void ListScreen::pointerReleased(int32_t x, int32_t y) {
         return;
     }
     tapped_ = nullptr;
-    onItemActivated(item, column - item->boxX);
+    onItemTapped(item, column - item->boxX);
 }
 
 // Painting.

@@ -64,6 +64,7 @@ public:
     // Operations that screens override.
     virtual void onFilterKey(int32_t key);
     virtual void distributeSpareHeight();
+    // Called after every change of the focused row (keys, taps, focusItem).
     virtual void itemEventHook() {}
     virtual void setNoticeText(const String& text);
     virtual void setNoticeTextById(int32_t textId);
@@ -73,6 +74,9 @@ public:
         (void)item;
         (void)xOffset;
     }
+    // A tap released on a row (xOffset from the row's box); by default the row is chosen as
+    // with the select key.
+    virtual void onItemTapped(CdeckItem* item, int32_t xOffset) { onItemActivated(item, xOffset); }
     virtual void onHorizontalKey(int32_t key) { (void)key; }
     virtual void pageUp();
     virtual void pageDown();

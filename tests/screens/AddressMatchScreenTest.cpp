@@ -1,0 +1,103 @@
+// The result page of the point-of-interest search: rows and commands on the first, a middle and
+// the last page and on an empty one, commands by the focused row, and the rows' labels.
+#include "screens/AddressMatchScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/screens/PoiScreenFixture.h"
+#include "ui/ListItem.h"
+
+namespace kelvor::screentest {
+namespace {
+
+struct PageRig : PoiScreenRig {
+    PageRig() {
+        core.components[AddressMatchScreen::kScreenId] = &page612;
+        page612.init();
+    }
+    void show(int32_t total, int32_t first, int32_t count) {
+        page(total, first, count);
+        open(page612);
+    }
+    AddressMatchScreen page612{core, *search, settings};
+};
+
+std::vector<int32_t> ids(std::vector<int32_t> head, int32_t from, int32_t to,
+                         std::vector<int32_t> tail) {
+    for (int32_t i = from; i < to; ++i) {
+        head.push_back(i);
+    }
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+TEST(AddressMatchScreenTest, PagingRowsAndCommandsFollowThePage) {
+    const std::string results = "Open|Details|Call|Send by SMS|Show on map|Save";
+    struct Case {
+        const char* name;
+        int32_t total;
+        int32_t first;
+        int32_t count;
+        std::vector<int32_t> rows;
+        std::string commands;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"first", 45, 0, 20, ids({}, 0, 20, {-2, -2}), results + "|Next", "20 found"},
+        {"middle", 45, 20, 20, ids({-1, -1}, 0, 20, {-2, -2}),
+         results + "|Previous|Next", "20 found"},
+        {"last", 45, 40, 5, ids({-1, -1}, 0, 5, {}), results + "|Previous", "5 found"},
+        {"none", 0, 0, 0, {}, "", "Places found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageRig rig;
+        rig.show(c.total, c.first, c.count);
+        EXPECT_EQ(PoiScreenRig::rowIds(rig.page612), c.rows);
+        EXPECT_EQ(PoiScreenRig::shownCommands(rig.page612), c.commands);
+        EXPECT_EQ(text8(rig.page612.title()), c.title);
+        EXPECT_EQ(text8(rig.page612.noticeText()), "No places found.");
+        EXPECT_FALSE(rig.search->resultsScreenOpen());
+        if (c.count > 0) {
+            EXPECT_EQ(rig.page612.focusedItem()->itemId, 0);
+        }
+    }
+}
+
+TEST(AddressMatchScreenTest, AFocusedPagingRowOffersOnlyPaging) {
+    PageRig rig;
+    rig.show(45, 20, 20);
+    rig.page612.focusItem(rig.page612.headItem(), false);
+    EXPECT_EQ(PoiScreenRig::shownCommands(rig.page612), "Previous|Next");
+    rig.page612.onCommand(rig.page612.command(AddressMatchScreen::kNavigate));
+    EXPECT_EQ(rig.calls(), "");
+    rig.page612.onItemActivated(rig.page612.headItem(), 0);
+    EXPECT_NE(rig.calls().find("showConfirmDefault"), std::string::npos);
+    EXPECT_EQ(static_cast<PoiSearchRequest&>(*rig.search->request()).firstIndex, 0);
+    rig.page612.focusItem(rig.page612.findItemById(3), false);
+    rig.page612.onCommand(rig.page612.command(AddressMatchScreen::kNavigate));
+    EXPECT_EQ(rig.search->selectedIndex(), 3);
+    EXPECT_EQ(rig.calls(), "createHandler(601)\nnavigateTo(place)\n");
+}
+
+TEST(AddressMatchScreenTest, LabelsJoinNameStreetDistanceAndTown) {
+    PageRig rig;
+    rig.answer(poitest::pageOf(3, 0, 3,
+                               {poitest::Found("Kelby Arms", 11, 1500, "", "2 Mill Lane", "KB1 Kelby"),
+                                poitest::Found("Corner Cafe", 11, -1, "", "", "KB2 Kelby"),
+                                poitest::Found("Bare", 11, -1)}));
+    rig.open(rig.page612);
+    const auto label = [&](int32_t id) {
+        return text8(static_cast<ListItem*>(rig.page612.findItemById(id))->getLabel());
+    };
+    EXPECT_EQ(label(0).rfind("Kelby Arms, 2 Mill Lane, 1", 0), 0u) << label(0);
+    EXPECT_NE(label(0).find(", KB1 Kelby"), std::string::npos) << label(0);
+    EXPECT_EQ(label(1), "Corner Cafe, KB2 Kelby");
+    EXPECT_EQ(label(2), "Bare");
+}
+
+}  // namespace
+}  // namespace kelvor::screentest
