@@ -6,6 +6,7 @@
 #include "foundation/String.h"
 #include "net/codec/AddressSearchAnswer.h"
 #include "net/codec/AddressSearchQuery.h"
+#include "net/codec/PoiSearchQuery.h"
 #include "net/codec/CdeckFormBody.h"
 #include "net/codec/ContentAnswers.h"
 #include "net/codec/MapRequestBody.h"
@@ -23,6 +24,7 @@
 #include "net/codec/RouteUpdateBody.h"
 #include "platform/Image.h"
 #include "tools/navserver/AddressSearch.h"
+#include "tools/navserver/CityPois.h"
 #include "tools/navserver/CdeckContent.h"
 #include "tools/navserver/CityMapView.h"
 #include "tools/navserver/CityRoute.h"
@@ -65,6 +67,7 @@ int64_t lengthOf(const std::vector<CityWorld::Piece>& pieces) {
 // Message types the server reads, and the answer types it sends.
 enum MessageType : int32_t {
     kAddressSearch = 2,
+    kPoiSearch = 3,
     kRouteRequest = 4,
     kRouteRequestAlternate = 9,
     kSessionRequest = 8,
@@ -82,6 +85,7 @@ enum MessageType : int32_t {
 };
 enum AnswerType : int32_t {
     kAddressAnswer = AddressSearchAnswer::kAnswerType,
+    kPoiAnswer = 7,
     kRouteFirstPart = 5,
     kRouteSecondPart = 6,
     kSessionReply = 11,
@@ -238,7 +242,11 @@ struct NavServer::Impl {
     explicit Impl(ServerOptions o)
         : options(std::move(o)),
           world(options.worldSeed, options.worldRegion),
-          packs(options.resFolder, options.newerPack) {}
+          packs(options.resFolder, options.newerPack) {
+        if (!options.resFolder.empty()) {
+            (void)pois.loadPack(options.resFolder + "/poi.bin");
+        }
+    }
 
     // A route a drive may ask for by id: from where, the edges whose traffic it goes around
     // and whether it is the shortest way rather than the fastest. A planned route also keeps
@@ -320,6 +328,7 @@ struct NavServer::Impl {
     Outcome sync(ByteStream& in);
     Outcome point(ByteStream& in);
     Outcome addressSearch(ByteStream& in);
+    Outcome poiSearch(ByteStream& in);
     Outcome cdeckForm(ByteStream& in);
     Outcome devicePosition() const;
     Outcome route(ByteStream& in, const std::string& sid);
@@ -358,6 +367,8 @@ struct NavServer::Impl {
     ServerOptions options;
     CityWorld world;
     PackStore packs;
+    // The points of interest, from the category pack of the resource folder (none without it).
+    CityPois pois{world};
     httplib::Server server;
     std::thread thread;
     // Set once listening has ended (or failed to begin).
@@ -515,6 +526,8 @@ Outcome NavServer::Impl::handleMessage(int32_t type, ByteStream& in, const std::
             return point(in);
         case kAddressSearch:
             return addressSearch(in);
+        case kPoiSearch:
+            return poiSearch(in);
         case kCdeckForm:
             return cdeckForm(in);
         case kDeviceIdentity:
@@ -737,6 +750,64 @@ Outcome NavServer::Impl::addressSearch(ByteStream& in) {
         " reserved=" + std::to_string(query.reservedA) + "," + std::to_string(query.reservedB) +
         " free=" + std::to_string(query.freeText) + " matches=" + std::to_string(total) +
         " results=" + std::to_string(answer.places.size());
+    return outcome;
+}
+
+Outcome NavServer::Impl::poiSearch(ByteStream& in) {
+    PoiSearchQuery query;
+    if (query.read(in) != ByteStream::kOk) {
+        return Outcome::error(kErrBadRequest, "Unreadable point-of-interest search");
+    }
+    // Without a centre (or with the placeholder of none) the search runs round the city centre.
+    CityWorld::Point centre = world.centre();
+    const RequestPlace& place = query.centre;
+    CityWorld::Point asked;
+    if (query.hasCentre && place.kind != -1 && place.latitude != RequestPlace::kUnset &&
+        place.longitude != RequestPlace::kUnset &&
+        CityWorld::toMetres(place.latitude, place.longitude, asked)) {
+        centre = asked;
+    }
+    const std::vector<CityPois::Found> found =
+        pois.search(query.categoryId, utf8Of(query.name), centre);
+    const int64_t total = static_cast<int64_t>(found.size());
+    const int64_t first = std::max(0, query.firstIndex);
+    const int64_t window = std::clamp<int64_t>(int64_t{query.lastIndex} - first + 1, 0,
+                                               CityPois::kPageSize);
+    const int64_t wanted = options.poiPageSize > 0 ? options.poiPageSize : window;
+    const int64_t count = std::max<int64_t>(0, std::min(wanted, total - first));
+    Payload payload;
+    payload.intValue(static_cast<int32_t>(total))
+        .intValue(static_cast<int32_t>(first))
+        .intValue(static_cast<int32_t>(count));
+    for (int64_t i = first; i < first + count; ++i) {
+        const CityPois::Found& hit = found[static_cast<size_t>(i)];
+        // The roles of a result's texts, as the client's search reads them: street (2), town
+        // (3), name (4), phone (7); the category id and the distance in metres.
+        PlaceFormWriter::Stored stored;
+        stored.texts = {hit.poi->street, hit.poi->town, hit.poi->name, "", hit.poi->phone, ""};
+        stored.place.kind = 1;
+        stored.place.texts[0] = world.regionCode();
+        stored.place.texts[1] = world.cityName();
+        stored.place.texts[2] = hit.poi->street;
+        stored.place.texts[5] = hit.poi->town;
+        stored.place.texts[6] = hit.poi->name;
+        (void)CityWorld::toDegrees(hit.poi->point, stored.place.latitude, stored.place.longitude);
+        stored.storedValue = hit.distance;
+        stored.iconId = hit.poi->category;
+        payload.take(PlaceFormWriter::writeStoredForm(payload.stream(), stored));
+    }
+    Outcome outcome;
+    if (!payload.ok()) {
+        outcome = Outcome::error(kErrBadRequest, "Point-of-interest answer too large");
+    } else {
+        outcome.answers.push_back(payload.chunk(kPoiAnswer));
+    }
+    outcome.note = " first=" + std::to_string(query.firstIndex) +
+                   " last=" + std::to_string(query.lastIndex) +
+                   " category=" + std::to_string(query.categoryId) +
+                   " name=\"" + printable(utf8Of(query.name)) + "\" centre=" +
+                   std::to_string(centre.x) + "," + std::to_string(centre.y) +
+                   " matches=" + std::to_string(total) + " results=" + std::to_string(count);
     return outcome;
 }
 

@@ -22,7 +22,7 @@ const char* ServerOptions::usage() {
            "          [--stall-after N] [--stall-ms MS] [--close-after N] [--gzip] [--force-61]\n"
            "          [--forget-session-once]\n"
            "          [--hold-ms MS] [--traffic] [--traffic-change-at N] [--traffic-offer-at N]\n"
-           "          [--keep-alive-minutes N] [--planned-routes N]\n"
+           "          [--keep-alive-minutes N] [--planned-routes N] [--poi-page-size N]\n"
            "          [--book-place NAME;LAT;LON;PHONE]... [--book-drop-first]\n"
            "          [--inbox-place NAME;LAT;LON;PHONE]...\n"
            "navserver --addresses N [--world-seed S] [--world-region CODE]\n"
@@ -144,6 +144,9 @@ bool ServerOptions::parse(const std::vector<std::string>& args, std::string& err
         } else if (flag == "--keep-alive-minutes") {
             if (!intValue(0, 255)) return false;
             keepAliveMinutes = static_cast<int32_t>(number);
+        } else if (flag == "--poi-page-size") {
+            if (!intValue(1, kMaxPoiPageSize)) return false;
+            poiPageSize = static_cast<int32_t>(number);
         } else if (flag == "--planned-routes") {
             if (!intValue(1, kMaxPlannedRoutes)) return false;
             plannedRoutes = static_cast<int32_t>(number);

@@ -54,6 +54,11 @@ struct ServerOptions {
     // The minutes byte of every keep-alive answer (35): when the client sends the next one.
     int32_t keepAliveMinutes = 1;
 
+    // How many places a point-of-interest page carries at most (0: the window asked for, at
+    // most 20). Above 20 the page holds more than the client keeps.
+    int32_t poiPageSize = 0;
+    static constexpr int32_t kMaxPoiPageSize = 1000;
+
     // Faults, applied to requests of faultType (0: every type).
     int32_t faultType = 0;
     int32_t httpStatus = 0;   // answer with this HTTP status and no body (500, 404)

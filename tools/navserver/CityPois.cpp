@@ -1,0 +1,158 @@
+#include "tools/navserver/CityPois.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "foundation/ByteStream.h"
+#include "places/PoiCategories.h"
+#include "places/PoiCategoryNode.h"
+#include "platform/posix/PosixSysServices.h"
+
+namespace kelvor {
+
+namespace {
+
+constexpr std::array<const char*, 10> kNamePrefixes = {
+    "Kings", "Market", "Riverside", "Station", "Park", "Old Town", "Corner", "Harbour", "Bridge",
+    "Central"};
+
+std::string utf8(const String& text) {
+    const std::unique_ptr<char[]> bytes = text.toMultiByte();
+    return bytes ? std::string(bytes.get()) : std::string();
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+void collect(const PoiCategoryNode& node, int32_t parent, std::vector<CityPois::Category>& out) {
+    for (const auto& child : node.children()) {
+        CityPois::Category category;
+        category.id = child->id();
+        category.parent = parent;
+        category.name = utf8(child->name());
+        category.leaf = child->childCount() == 0;
+        out.push_back(category);
+        collect(*child, child->id(), out);
+    }
+}
+
+}  // namespace
+
+bool CityPois::loadPack(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(PoiCategories::kMaxPackBytes)) {
+        return false;
+    }
+    // The icons are never drawn here; the services only stand by for the reader.
+    PosixSysServices services(".");
+    PoiCategories tree(services, services);
+    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+    if (!tree.parse(stream, static_cast<int32_t>(bytes.size()))) {
+        return false;
+    }
+    std::vector<Category> categories;
+    collect(tree.root(), 0, categories);
+    setCategories(std::move(categories));
+    return true;
+}
+
+void CityPois::setCategories(std::vector<Category> categories) {
+    categories_ = std::move(categories);
+    placePois();
+}
+
+void CityPois::placePois() {
+    pois_.clear();
+    std::vector<int32_t> housed;
+    const std::vector<CityWorld::Street>& streets = world_.streets();
+    for (size_t i = 0; i < streets.size(); ++i) {
+        if (streets[i].hasHouses && streets[i].lastHouse >= streets[i].firstHouse) {
+            housed.push_back(static_cast<int32_t>(i));
+        }
+    }
+    if (housed.empty()) {
+        return;
+    }
+    int32_t leafIndex = 0;
+    for (const Category& category : categories_) {
+        if (!category.leaf) {
+            continue;
+        }
+        for (int32_t j = 0; j < kPerLeaf; ++j) {
+            const int32_t streetIndex =
+                housed[static_cast<size_t>((leafIndex * 5 + j * 7) % static_cast<int32_t>(housed.size()))];
+            const CityWorld::Street& street = streets[static_cast<size_t>(streetIndex)];
+            const int32_t span = street.lastHouse - street.firstHouse + 1;
+            const int32_t number = street.firstHouse + (j * 13 + leafIndex * 3) % span;
+            CityWorld::Place place;
+            if (world_.findHouse(streetIndex, number, place) != CityWorld::kOk) {
+                continue;
+            }
+            Poi poi;
+            poi.name = std::string(kNamePrefixes[static_cast<size_t>(j) % kNamePrefixes.size()]) +
+                       " " + category.name;
+            if (j >= static_cast<int32_t>(kNamePrefixes.size())) {
+                poi.name += " " + std::to_string(j / static_cast<int32_t>(kNamePrefixes.size()) + 1);
+            }
+            poi.phone = "01632 " + std::to_string(960000 + leafIndex * 100 + j);
+            poi.street = std::to_string(number) + " " + street.name;
+            poi.town = street.postcode + " " + world_.cityName();
+            poi.category = category.id;
+            poi.point = place.house;
+            pois_.push_back(std::move(poi));
+        }
+        ++leafIndex;
+    }
+}
+
+bool CityPois::within(int32_t category, int32_t ancestor) const {
+    // Parents come first, so a walk up ends within the list's length.
+    for (size_t steps = 0; steps <= categories_.size(); ++steps) {
+        if (category == ancestor) {
+            return true;
+        }
+        const auto found = std::find_if(categories_.begin(), categories_.end(),
+                                        [category](const Category& c) { return c.id == category; });
+        if (found == categories_.end() || found->parent == 0) {
+            return false;
+        }
+        category = found->parent;
+    }
+    return false;
+}
+
+std::vector<CityPois::Found> CityPois::search(int32_t category, const std::string& name,
+                                              CityWorld::Point centre) const {
+    const std::string wanted = lowered(name);
+    std::vector<Found> found;
+    for (const Poi& poi : pois_) {
+        if (!within(poi.category, category)) {
+            continue;
+        }
+        if (!wanted.empty() && lowered(poi.name).find(wanted) == std::string::npos) {
+            continue;
+        }
+        const double dx = static_cast<double>(poi.point.x) - centre.x;
+        const double dy = static_cast<double>(poi.point.y) - centre.y;
+        found.push_back({&poi, static_cast<int32_t>(std::lround(std::sqrt(dx * dx + dy * dy)))});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b) { return a.distance < b.distance; });
+    return found;
+}
+
+}  // namespace kelvor

@@ -1,0 +1,69 @@
+#pragma once
+// The points of interest of the stand-in server's world: for each leaf category of the client's
+// category pack, a few dozen places at houses along the city's streets, the same for the same
+// seed; and the search a point-of-interest request (type 3) asks for: the places of a category
+// or any category below it, with a name that holds the asked text, nearest first.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/navserver/CityWorld.h"
+
+namespace kelvor {
+
+class CityPois {
+public:
+    // Places made for each leaf category.
+    static constexpr int32_t kPerLeaf = 30;
+    // A page holds at most this many places unless the server is told otherwise.
+    static constexpr int32_t kPageSize = 20;
+
+    struct Category {
+        int32_t id = 0;
+        int32_t parent = 0;  // 0: a top-level category
+        std::string name;
+        bool leaf = true;
+    };
+
+    struct Poi {
+        std::string name;
+        std::string phone;
+        std::string street;  // "12 Mill Lane"
+        std::string town;    // postcode and city
+        int32_t category = 0;
+        CityWorld::Point point;
+    };
+
+    struct Found {
+        const Poi* poi = nullptr;
+        int32_t distance = 0;  // metres from the centre
+    };
+
+    // No categories: the world has no places.
+    explicit CityPois(const CityWorld& world) : world_(world) {}
+
+    // Reads the categories of a category pack ("poi.bin") at path with the client's reader;
+    // false (nothing kept) when the file is missing or does not read whole.
+    [[nodiscard]] bool loadPack(const std::string& path);
+    // Takes the categories (pre-order, parents first) and places the points of interest.
+    void setCategories(std::vector<Category> categories);
+
+    const std::vector<Category>& categories() const { return categories_; }
+    const std::vector<Poi>& pois() const { return pois_; }
+
+    // The places of category (and those below it) whose name holds name (letter case ignored),
+    // nearest to centre first.
+    std::vector<Found> search(int32_t category, const std::string& name,
+                              CityWorld::Point centre) const;
+
+private:
+    bool within(int32_t category, int32_t ancestor) const;
+    void placePois();
+
+    const CityWorld& world_;
+    std::vector<Category> categories_;
+    std::vector<Poi> pois_;
+};
+
+}  // namespace kelvor
