@@ -97,6 +97,10 @@ TEST(AddressMatchScreenTest, LabelsJoinNameStreetDistanceAndTown) {
     EXPECT_NE(label(0).find(", KB1 Kelby"), std::string::npos) << label(0);
     EXPECT_EQ(label(1), "Corner Cafe, KB2 Kelby");
     EXPECT_EQ(label(2), "Bare");
+    RecordingGraphics& surface = *rig.core.services.backBuffer;
+    rig.page612.paint(surface);
+    EXPECT_NE(surface.logText().find("3 found"), std::string::npos);
+    EXPECT_TRUE(surface.writePngIfAsked("AddressMatchScreen_labels"));
 }
 
 }  // namespace

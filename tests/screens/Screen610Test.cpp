@@ -37,6 +37,10 @@ TEST(Screen610Test, RowsShowTheChosenCategoryCentreAndName) {
     rig.form.onHistoryChosen(Screen610::kNameRow, String("Kelby Arms"));
     EXPECT_EQ(text8(rig.search->chosenCategoryName()), "Kelby Arms");
     EXPECT_EQ(text8(rig.form.nameBox()->getText()), "Kelby Arms");
+    RecordingGraphics& surface = *rig.core.services.backBuffer;
+    rig.form.paint(surface);
+    EXPECT_NE(surface.logText().find("Find a place"), std::string::npos);
+    EXPECT_TRUE(surface.writePngIfAsked("Screen610_form"));
 }
 
 TEST(Screen610Test, HistoryIsOfferedOnTheNameBoxOnly) {

@@ -4,6 +4,7 @@
 // flag, a cut body, and a world without the pack.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,6 +71,7 @@ protected:
         const int32_t port = server->start();
         ASSERT_GT(port, 0);
         client = std::make_unique<LoopbackClient>(services, scheduler, port);
+        ASSERT_TRUE(client->openSession());
     }
     void TearDown() override {
         client.reset();
@@ -124,7 +126,7 @@ protected:
 
     FakeSysServices services;
     Scheduler scheduler{services};
-    testing::FakeLocationContext context;
+    FakeLocationContext context;
     std::unique_ptr<NavServer> server;
     std::unique_ptr<LoopbackClient> client;
 };

@@ -6,12 +6,11 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 #include "foundation/ByteStream.h"
-#include "places/PoiCategories.h"
-#include "places/PoiCategoryNode.h"
-#include "platform/posix/PosixSysServices.h"
+#include "foundation/String.h"
 
 namespace kelvor {
 
@@ -33,16 +32,40 @@ std::string lowered(std::string text) {
     return text;
 }
 
-void collect(const PoiCategoryNode& node, int32_t parent, std::vector<CityPois::Category>& out) {
-    for (const auto& child : node.children()) {
-        CityPois::Category category;
-        category.id = child->id();
-        category.parent = parent;
-        category.name = utf8(child->name());
-        category.leaf = child->childCount() == 0;
-        out.push_back(category);
-        collect(*child, child->id(), out);
+// The pack's limits, as the client reads them: deeper nesting or more bytes is a damaged file.
+constexpr int32_t kMaxDepth = 32;
+constexpr size_t kMaxPackBytes = 4 * 1024 * 1024;
+// The least a node record takes: id, the two names' lengths and the child count.
+constexpr int32_t kMinRecordBytes = 10;
+
+// Reads a node record and its children (pre-order) into out; the root itself is not kept.
+bool readNode(ByteStream& in, int32_t depth, int32_t parent, std::vector<CityPois::Category>& out) {
+    int32_t id = 0;
+    String name;
+    String icon;
+    int16_t count = 0;
+    if (depth > kMaxDepth || in.readInt(id) != ByteStream::kOk ||
+        in.readString(name) != ByteStream::kOk || in.readString(icon) != ByteStream::kOk ||
+        in.readShort(count) != ByteStream::kOk) {
+        return false;
     }
+    if (count > 0 && count > in.available() / kMinRecordBytes) {
+        return false;
+    }
+    if (depth > 0) {
+        CityPois::Category category;
+        category.id = id;
+        category.parent = parent;
+        category.name = utf8(name);
+        category.leaf = count <= 0;
+        out.push_back(category);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!readNode(in, depth + 1, depth > 0 ? id : 0, out)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -54,18 +77,16 @@ bool CityPois::loadPack(const std::string& path) {
     }
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                      std::istreambuf_iterator<char>());
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(PoiCategories::kMaxPackBytes)) {
+    if (bytes.empty() || bytes.size() > kMaxPackBytes) {
         return false;
     }
-    // The icons are never drawn here; the services only stand by for the reader.
-    PosixSysServices services(".");
-    PoiCategories tree(services, services);
-    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
-    if (!tree.parse(stream, static_cast<int32_t>(bytes.size()))) {
-        return false;
-    }
+    // The header value, then the tree; the icons after it are the client's alone.
+    ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    int16_t header = 0;
     std::vector<Category> categories;
-    collect(tree.root(), 0, categories);
+    if (in.readShort(header) != ByteStream::kOk || !readNode(in, 0, 0, categories)) {
+        return false;
+    }
     setCategories(std::move(categories));
     return true;
 }

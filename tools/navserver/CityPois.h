@@ -43,8 +43,10 @@ public:
     // No categories: the world has no places.
     explicit CityPois(const CityWorld& world) : world_(world) {}
 
-    // Reads the categories of a category pack ("poi.bin") at path with the client's reader;
-    // false (nothing kept) when the file is missing or does not read whole.
+    // Reads the category tree of a category pack ("poi.bin") at path (its icons are the
+    // client's alone); false (nothing kept) when the file is missing or its tree does not read
+    // whole. The server reads the tree itself: the client's reader comes with the client's
+    // handlers, which the server does not link.
     [[nodiscard]] bool loadPack(const std::string& path);
     // Takes the categories (pre-order, parents first) and places the points of interest.
     void setCategories(std::vector<Category> categories);
