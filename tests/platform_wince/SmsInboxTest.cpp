@@ -123,10 +123,14 @@ TEST_F(SmsInboxTest, AddressMessagesOfTheServersSenderNeedTheFlagAndTheParameter
         bool taken;
     } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
     for (size_t i = 0; i < std::size(cases); ++i) {
-        core_->placeData.addressSms = cases[i].flag;
-        core_->placeData.params.clear();
-        if (cases[i].parameter) {
-            core_->placeData.params[5] = String(u"+4412345");
+        {
+            // The earlier case's folder watch may read the configuration meanwhile.
+            std::lock_guard<GlobalLock> lock(WinApplication::globalLock());
+            core_->placeData.addressSms = cases[i].flag;
+            core_->placeData.params.clear();
+            if (cases[i].parameter) {
+                core_->placeData.params[5] = String(u"+4412345");
+            }
         }
         listener_.received.clear();
         const std::string name = "address" + std::to_string(i);
