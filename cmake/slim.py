@@ -15,19 +15,12 @@ Usage:
 """
 
 import os
-import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from unity import Reader, write_if_changed  # noqa: E402  (the batches' include reader)
+
 _SOURCE_EXTENSIONS = ('.cpp', '.cc', '.cxx', '.c')
-_INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
-
-
-def _read(path):
-    try:
-        with open(path, encoding='utf-8', errors='replace') as text:
-            return text.read()
-    except OSError:
-        return ''
 
 
 class Closure:
@@ -35,7 +28,7 @@ class Closure:
         """targets: {name: [absolute source paths]}; roots: include folders; whole: [(folder,
         target name)]."""
         self.targets = targets
-        self.roots = [os.path.normpath(r) for r in roots]
+        self.reader = Reader([os.path.normpath(r) for r in roots])
         self.whole = [(os.path.normpath(folder), target) for folder, target in whole]
         self.by_stem = {}
         for sources in targets.values():
@@ -43,13 +36,6 @@ class Closure:
                 stem, ext = os.path.splitext(source)
                 if ext in _SOURCE_EXTENSIONS:
                     self.by_stem.setdefault(stem, set()).add(source)
-
-    def _resolve(self, name, quoted, folder):
-        for base in ([folder] if quoted else []) + self.roots:
-            candidate = os.path.normpath(os.path.join(base, name))
-            if os.path.isfile(candidate):
-                return candidate
-        return None
 
     def reach(self, seeds):
         reached = set()
@@ -68,11 +54,7 @@ class Closure:
                 for folder, target in self.whole:
                     if path.startswith(folder + os.sep):
                         pending.extend(self.targets.get(target, ()))
-            folder = os.path.dirname(path)
-            for match in _INCLUDE.finditer(_read(path)):
-                header = self._resolve(match.group(2), match.group(1) == '"', folder)
-                if header:
-                    pending.append(header)
+            pending.extend(self.reader.includes(path))
         return reached
 
 
@@ -109,15 +91,7 @@ def main(argv):
     with open(seeds_file, encoding='utf-8') as seeds:
         seed_paths = [line.strip() for line in seeds if line.strip()]
     reached = Closure(read_targets(list_file), roots, whole).reach(seed_paths)
-    text = ''.join(path + '\n' for path in sorted(reached))
-    try:
-        with open(output, encoding='utf-8') as old:
-            if old.read() == text:
-                return 0
-    except OSError:
-        pass
-    with open(output, 'w', encoding='utf-8') as out:
-        out.write(text)
+    write_if_changed(output, ''.join(path + '\n' for path in sorted(reached)))
     return 0
 
 

@@ -225,7 +225,8 @@ class Reader:
                 return candidate
         return None
 
-    def _includes(self, path):
+    def includes(self, path):
+        """The project headers path includes, found as the compiler would."""
         raw = _read(path) or ''
         folder = os.path.dirname(path)
         found = []
@@ -239,14 +240,14 @@ class Reader:
         """Names declared by the project headers that path includes, directly or not."""
         names = set()
         seen = set()
-        pending = self._includes(path)
+        pending = self.includes(path)
         while pending:
             header = pending.pop()
             if header in seen:
                 continue
             seen.add(header)
             if header not in self.headers:
-                self.headers[header] = (file_names(header, header=True), self._includes(header))
+                self.headers[header] = (file_names(header, header=True), self.includes(header))
             declared, includes = self.headers[header]
             names |= {name + '@' + header if name.startswith('def:') else name
                       for name in declared}
@@ -367,17 +368,22 @@ def write_groups(batch, output, list_file, roots):
                 quoted = ' '.join('"%s"' % f for f in group)
                 lines.append('set_source_files_properties(%s TARGET_DIRECTORY %s PROPERTIES '
                              'UNITY_GROUP "%s_%d")' % (quoted, target, target, index))
-    text = '# Made by cmake/unity.py groups: the unity batches of each target.\n' + \
-        '\n'.join(lines) + '\n'
+    write_if_changed(output, '# Made by cmake/unity.py groups: the unity batches of each '
+                     'target.\n' + '\n'.join(lines) + '\n')
+    return 0
+
+
+def write_if_changed(output, text):
+    """Writes text to output unless it already holds it: an unchanged file keeps its time, so
+    what depends on it is not made again."""
     try:
         with open(output, encoding='utf-8') as old:
             if old.read() == text:
-                return 0
+                return
     except OSError:
         pass
     with open(output, 'w', encoding='utf-8') as out:
         out.write(text)
-    return 0
 
 
 # ---------------------------------------------------------------------------------------------
