@@ -71,6 +71,15 @@ Row* findRow(std::vector<Row>& rows, int32_t id) {
     return found != rows.end() ? &*found : nullptr;
 }
 
+// The address book a screen is made for: the handler it is shown for, or handler 650 made
+// when it is shown for another.
+AddressBookHandler* addressBookOf(NavigatorCore& core, HandlerBase* handler) {
+    auto* book = dynamic_cast<AddressBookHandler*>(handler);
+    return book != nullptr ? book
+                           : dynamic_cast<AddressBookHandler*>(
+                                 core.createHandler(AddressBookHandler::kHandlerId));
+}
+
 }  // namespace
 
 const ComponentFactories::HandlerRow* ComponentFactories::handlerRow(int32_t id) const {
@@ -466,11 +475,7 @@ ComponentFactories ComponentFactories::program() {
     // The address book's list and entry editor show what handler 650 holds.
     table.screenRow(AddressBookScreen::kScreenId)->make =
         [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
-        auto* book = dynamic_cast<AddressBookHandler*>(handler);
-        if (book == nullptr) {
-            book = dynamic_cast<AddressBookHandler*>(
-                core.createHandler(AddressBookHandler::kHandlerId));
-        }
+        AddressBookHandler* book = addressBookOf(core, handler);
         if (book == nullptr) {
             return nullptr;
         }
@@ -478,11 +483,7 @@ ComponentFactories ComponentFactories::program() {
     };
     table.screenRow(AddressBookEntryScreen::kScreenId)->make =
         [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
-        auto* book = dynamic_cast<AddressBookHandler*>(handler);
-        if (book == nullptr) {
-            book = dynamic_cast<AddressBookHandler*>(
-                core.createHandler(AddressBookHandler::kHandlerId));
-        }
+        AddressBookHandler* book = addressBookOf(core, handler);
         if (book == nullptr) {
             return nullptr;
         }
