@@ -31,6 +31,7 @@
 #include "places/AddressBookScreen.h"
 #include "places/AddressBookSync.h"
 #include "places/AddressSearchHandler.h"
+#include "places/LocationSms.h"
 #include "places/PoiCategories.h"
 #include "places/PoiResultList.h"
 #include "places/PoiSearch.h"
@@ -193,6 +194,12 @@ ComponentFactories ComponentFactories::program() {
     table.handlerRow(AddressBookSync::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<AddressBookSync>(core, id);
     };
+    // The location messages: rows 700 and 701 each build their own object with id 700.
+    for (int32_t id : {LocationSms::kHandlerId, LocationSms::kScreenId}) {
+        table.handlerRow(id)->make = [](NavigatorCore& core, int32_t buildId) {
+            return std::make_unique<LocationSms>(core, buildId);
+        };
+    }
     // The route session and the itinerary work on the core's navigation session and settings
     // reader; a core without them (a test's) has neither.
     table.routeSession = [](NavigatorCore& core, int32_t,
