@@ -997,6 +997,84 @@ TEST(NavServerTest, TrafficOffersAlternativesAndServesThemById) {
     EXPECT_EQ(clear.types()[1], 5);
 }
 
+// With traffic on, every jam a route drives through is one of its event entries: kind 3, the
+// jammed street's name, where it lies as a remaining distance on that street's stretch, and
+// the minutes it costs.
+TEST(NavServerTest, TrafficPutsTheJamsOnTheRouteInItsEventEntries) {
+    const CityWorld world(kSeed);
+    const End from{world.streets()[0].name, 5};
+    const End to{world.streets()[15].name, 130};
+    const auto routeOf = [&](Session& client, RouteData& route) {
+        ASSERT_FALSE(client.startSession().empty());
+        const Heard heard = client.exchange(4, routeBody(from, to));
+        ASSERT_TRUE(heard.done) << heard.code << " " << heard.text;
+        const std::map<int32_t, int32_t> parts = {{5, 1}, {6, 2}, {36, 4}};
+        for (size_t i = 1; i < heard.answers.size(); ++i) {
+            ASSERT_EQ(parts.count(heard.answers[i].first), 1u);
+            ASSERT_EQ(route.receiveRecord(parts.at(heard.answers[i].first),
+                                          heard.answers[i].second),
+                      RouteData::kTaken);
+        }
+    };
+    {
+        Session plain;
+        RouteData route(plain.host.platform);
+        routeOf(plain, route);
+        EXPECT_EQ(route.eventCount(), 0);
+    }
+    ServerOptions options;
+    options.traffic = true;
+    Session client(options);
+    RouteData route(client.host.platform);
+    routeOf(client, route);
+    ASSERT_GT(route.eventCount(), 0);
+
+    // The route's stretches: remaining distance at the start, own length and street name.
+    struct Stretch {
+        int32_t remaining;
+        int32_t length;
+        std::string street;
+    };
+    std::vector<Stretch> stretches;
+    RouteWalk walk;
+    SegmentRecord record;
+    (void)walk.followNext(route, 1, record, [&](const SegmentRecord& segment) {
+        SegmentShape shape;
+        EXPECT_EQ(route.fillShapeAndNames(segment.travelId, shape), RouteData::kFound);
+        int32_t length = 0;
+        for (int32_t p = 1; p < shape.pointCount; ++p) {
+            const auto at = static_cast<size_t>(p);
+            length += distance(shape.xs[at - 1], shape.ys[at - 1], shape.xs[at], shape.ys[at]);
+        }
+        std::string street;
+        if (shape.elementCount > 0) street = textOf(route.nameText(shape.elements[0]->namePosition));
+        stretches.push_back({segment.remainingDistance, length, street});
+        return true;
+    });
+    const int32_t slack = (1 << route.shift1()) + 1;
+    int32_t before = INT32_MAX;
+    for (int32_t i = 0; i < route.eventCount(); ++i) {
+        SCOPED_TRACE(i);
+        RouteEventRecord event;
+        ASSERT_EQ(route.eventEntryAt(i, &event), 1);
+        EXPECT_EQ(event.kind(), 3);
+        EXPECT_GE(event.delayMinutes(), 1);
+        EXPECT_FALSE(event.updated());
+        const std::string text = textOf(event.text);
+        ASSERT_TRUE(text.starts_with("Traffic jam on ")) << text;
+        const std::string street = text.substr(15);
+        EXPECT_LT(event.remainingDistance(), before);  // in route order
+        before = event.remainingDistance();
+        const bool onItsStreet =
+            std::any_of(stretches.begin(), stretches.end(), [&](const Stretch& stretch) {
+                return stretch.street == street &&
+                       event.remainingDistance() <= stretch.remaining + slack &&
+                       event.remainingDistance() >= stretch.remaining - stretch.length - slack;
+            });
+        EXPECT_TRUE(onItsStreet) << street << " at " << event.remainingDistance();
+    }
+}
+
 TEST(NavServerTest, AScheduledTrafficChangeBringsANewRoute) {
     const CityWorld world(kSeed);
     ServerOptions options;

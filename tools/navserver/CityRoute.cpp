@@ -72,7 +72,7 @@ int32_t endNode(const CityWorld& world, const CityWorld::Piece& piece) {
 }  // namespace
 
 int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
-                         RouteRecordWriter::Route& out) {
+                         RouteRecordWriter::Route& out, const std::vector<CityWorld::Event>& jams) {
     out = RouteRecordWriter::Route();
     const auto count = static_cast<int32_t>(pieces.size());
     if (count == 0 || count > kMaxSegmentId) {
@@ -151,6 +151,28 @@ int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Pi
             out.marks.push_back(mark);
         }
     }
+    // An event entry where the route drives through a jam; the events, like the marks, fall
+    // in distance.
+    for (int32_t i = 0; i < count; ++i) {
+        const CityWorld::Piece& piece = pieces[static_cast<size_t>(i)];
+        const int32_t low = std::min(piece.fromAlong, piece.toAlong);
+        const int32_t high = std::max(piece.fromAlong, piece.toAlong);
+        for (const CityWorld::Event& jam : jams) {
+            if (jam.edge != piece.edge || jam.along < low || jam.along > high) continue;
+            const int32_t street = world.edges()[static_cast<size_t>(piece.edge)].street;
+            const int64_t extraMs =
+                world.travelMs(street, high - low) * (CityWorld::kJamFactor - 1);
+            RouteRecordWriter::Event event;
+            event.word1 = static_cast<int16_t>(kTrafficEventKind);
+            event.text = "Traffic jam on " + world.streets()[static_cast<size_t>(street)].name;
+            event.index2 = out.segments[static_cast<size_t>(i)].forward.remainingDistance -
+                           std::abs(jam.along - piece.fromAlong);
+            event.index1 = event.index2;
+            event.values[0] =
+                static_cast<int16_t>(std::clamp<int64_t>((extraMs + 59999) / 60000, 1, 0x7fff));
+            out.events.push_back(std::move(event));
+        }
+    }
     for (const RouteRecordWriter::Segment& segment : out.segments) {
         if (segment.forward.successors.size() > 31) return kTooLarge;
     }
@@ -169,9 +191,9 @@ int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Pi
 }
 
 int32_t CityRoute::encode(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
-                          Records& out) {
+                          Records& out, const std::vector<CityWorld::Event>& jams) {
     RouteRecordWriter::Route route;
-    if (build(world, pieces, route) != kOk) {
+    if (build(world, pieces, route, jams) != kOk) {
         return kTooLarge;
     }
     const RouteRecordWriter writer(route);

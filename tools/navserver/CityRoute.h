@@ -24,11 +24,17 @@ public:
     static constexpr int32_t kTileLevels = 10;
     // Seconds of the day written as the route's time stamp: the world has no clock.
     static constexpr int32_t kTimeStamp = 36000;
+    // The kind of a traffic jam's event (the traffic image the client shows for it).
+    static constexpr int32_t kTrafficEventKind = 3;
 
-    // Builds the route over pieces (as CityWorld::findRoute gives them).
+    // Builds the route over pieces (as CityWorld::findRoute gives them). Each jam the route
+    // drives through becomes one of its event entries, in route order: kind kTrafficEventKind,
+    // "Traffic jam on <street>", the remaining distance at the jam (index2) and the minutes the
+    // jam adds to its stretch (values[0]).
     [[nodiscard]] static int32_t build(const CityWorld& world,
                                        const std::vector<CityWorld::Piece>& pieces,
-                                       RouteRecordWriter::Route& out);
+                                       RouteRecordWriter::Route& out,
+                                       const std::vector<CityWorld::Event>& jams = {});
 
     // The records: header (type 1), data blocks (type 2) and the point tile table (type 4,
     // empty when none was built).
@@ -40,7 +46,8 @@ public:
         int32_t timeS = 0;
     };
     [[nodiscard]] static int32_t encode(const CityWorld& world,
-                                        const std::vector<CityWorld::Piece>& pieces, Records& out);
+                                        const std::vector<CityWorld::Piece>& pieces, Records& out,
+                                        const std::vector<CityWorld::Event>& jams = {});
 };
 
 }  // namespace kelvor

@@ -111,7 +111,7 @@ constexpr int32_t kRouteUpdateSeconds = 300;
 // How long an offer of alternatives holds (s), the kind of its traffic events, and the
 // highest route id (ids run 1..254 and round again).
 constexpr int32_t kOfferSeconds = 300;
-constexpr int32_t kTrafficEventKind = 3;
+constexpr int32_t kTrafficEventKind = CityRoute::kTrafficEventKind;
 constexpr int32_t kMaxRouteId = 254;
 // The first client id handed out.
 constexpr int32_t kFirstClientId = 1000;
@@ -334,7 +334,9 @@ struct NavServer::Impl {
     Outcome route(ByteStream& in, const std::string& sid);
     Outcome routeUpdate(ByteStream& in, const std::string& sid);
     // The answers of a route: its parameters, then its records.
-    Outcome routeAnswers(const std::vector<CityWorld::Piece>& pieces);
+    // The route's answers; jams (where the drive meets traffic) become its event entries.
+    Outcome routeAnswers(const std::vector<CityWorld::Piece>& pieces,
+                         const std::vector<CityWorld::Event>& jams);
     // With the mutex held: an offer of two alternatives from `from` to the drive's destination,
     // the fastest one through the traffic on its way and one around it; false when no traffic
     // lies on the fastest way or nothing goes around it.
@@ -342,6 +344,9 @@ struct NavServer::Impl {
                            RouteAnswers::TrafficOffer& offer);
     // With the mutex held: the edges with traffic, the city's and the drive's changes.
     std::vector<int32_t> jams(const Drive& drive) const;
+    // With the mutex held: where those jams lie (a change's in the middle of its edge); none
+    // without traffic switched on.
+    std::vector<CityWorld::Event> jamPoints(const Drive& drive) const;
     // With the mutex held: where a route update says the drive is (its route position: the
     // piece's segment id and the metres into it), the drive's start when it says nothing known.
     CityWorld::Place positionOf(const Drive& drive, const RouteUpdateBody& update) const;
@@ -832,6 +837,7 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
     }
     if (request.byRouteId()) {
         std::vector<CityWorld::Piece> pieces;
+        std::vector<CityWorld::Event> jammed;
         {
             std::lock_guard<std::mutex> lock(mutex);
             const auto drive = drives.find(sid);
@@ -851,8 +857,9 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
             drive->second.pieces = pieces;
             drive->second.offer.clear();  // an alternative was chosen: the offer is over
             keepTurns(turnsOf(world, pieces), lengthOf(pieces));
+            jammed = jamPoints(drive->second);
         }
-        Outcome outcome = routeAnswers(pieces);
+        Outcome outcome = routeAnswers(pieces, jammed);
         outcome.note = " route=" + std::to_string(request.routeId);
         return outcome;
     }
@@ -885,6 +892,7 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
         " end=" + std::to_string(endLatitude) + "," + std::to_string(endLongitude) + note;
     RouteAnswers::TrafficOffer offer;
     bool offering = false;
+    std::vector<CityWorld::Event> jammed;
     {
         std::lock_guard<std::mutex> lock(mutex);
         Drive& drive = drives[sid];
@@ -899,10 +907,11 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
                    offerAlternatives(drive, origin, offer);
         if (!offering) {
             keepTurns(turnsOf(world, pieces), lengthOf(pieces));
+            jammed = jamPoints(drive);
         }
     }
     if (!offering) {
-        Outcome outcome = routeAnswers(pieces);
+        Outcome outcome = routeAnswers(pieces, jammed);
         outcome.note = noted;
         return outcome;
     }
@@ -920,9 +929,10 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
     return outcome;
 }
 
-Outcome NavServer::Impl::routeAnswers(const std::vector<CityWorld::Piece>& pieces) {
+Outcome NavServer::Impl::routeAnswers(const std::vector<CityWorld::Piece>& pieces,
+                                      const std::vector<CityWorld::Event>& jams) {
     CityRoute::Records records;
-    if (CityRoute::encode(world, pieces, records) != CityRoute::kOk) {
+    if (CityRoute::encode(world, pieces, records, jams) != CityRoute::kOk) {
         return Outcome::error(kErrNoRoute, "No route found");
     }
     Outcome outcome;
@@ -1128,6 +1138,15 @@ int32_t NavServer::Impl::remember(Drive& drive, const CityWorld::Place& from,
 std::vector<int32_t> NavServer::Impl::jams(const Drive& drive) const {
     std::vector<int32_t> out = drive.changes;
     for (const CityWorld::Event& event : world.traffic()) out.push_back(event.edge);
+    return out;
+}
+
+std::vector<CityWorld::Event> NavServer::Impl::jamPoints(const Drive& drive) const {
+    if (!options.traffic) return {};
+    std::vector<CityWorld::Event> out = world.traffic();
+    for (const int32_t edge : drive.changes) {
+        out.push_back({edge, world.edges()[static_cast<size_t>(edge)].length / 2});
+    }
     return out;
 }
 
