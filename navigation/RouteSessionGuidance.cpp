@@ -1,10 +1,14 @@
 #include "navigation/RouteSessionGuidance.h"
 
 #include "core/api/NavigatorCore.h"
+#include "guidance/NavSession.h"
+#include "guidance/RouteEventRecord.h"
+#include "guidance/TrackerStatus.h"
 
 #include "navigation/NavHelper.h"
 #include "navigation/NavigationSettings.h"
 #include "navigation/RouteSession.h"
+#include "navigation/TrafficRoutesController.h"
 
 namespace kelvor {
 
@@ -97,9 +101,52 @@ void RouteSessionGuidance::openPositionInfo() {
     }
 }
 
+// Only a position matched to the route (or carried along it) has a place on the route to look
+// ahead from. Event entries lie by remaining distance, as the tracker's status does, so the
+// first entry with less left than the vehicle is the next one ahead and the difference is how
+// far ahead it lies.
 bool RouteSessionGuidance::routeEventAhead(EventAhead& out) const {
-    (void)out;
-    return false;
+    NavHelper* helper = session_.helper();
+    const TrackerStatus& status = session_.session().trackerStatus;
+    if (helper == nullptr ||
+        (status.status != TrackerStatus::kOnRoute && status.status != TrackerStatus::kCarriedOn)) {
+        return false;
+    }
+    RouteEventRecord event;
+    if (helper->routeEntryAfter(status.remainingDistance, &event) == 0) {
+        return false;
+    }
+    out.kind = event.kind();
+    out.metresAhead = status.remainingDistance - event.remainingDistance();
+    out.delayMinutes = event.delayMinutes();
+    return true;
+}
+
+TrafficRoutesController* RouteSessionGuidance::trafficRoutes() const {
+    NavHelper* helper = session_.helper();
+    return helper != nullptr ? helper->trafficRoutes() : nullptr;
+}
+
+int32_t RouteSessionGuidance::alternativeCount() const {
+    const TrafficRoutesController* routes = trafficRoutes();
+    return routes != nullptr ? routes->count() : 0;
+}
+
+int32_t RouteSessionGuidance::offerDeadline() const {
+    const TrafficRoutesController* routes = trafficRoutes();
+    return routes != nullptr ? routes->validityEnd() : -1;
+}
+
+void RouteSessionGuidance::acceptFirstAlternative() {
+    if (TrafficRoutesController* routes = trafficRoutes(); routes != nullptr) {
+        routes->acceptFirst();
+    }
+}
+
+void RouteSessionGuidance::showAlternatives() {
+    if (TrafficRoutesController* routes = trafficRoutes(); routes != nullptr) {
+        routes->showList();
+    }
 }
 
 // The field box's icon is the maneuver picture by day or night, the arrow layouts' large arrow

@@ -1,8 +1,7 @@
 #pragma once
-// The guidance screen's link to the real drive: the route session and its NavHelper, and the
-// core's image lookups for the maneuver and route-event pictures. The route events ahead and
-// the traffic alternatives are not reachable from here yet: until then this link reports no
-// event and no offer.
+// The guidance screen's link to the real drive: the route session and its NavHelper (the route
+// events ahead and the traffic alternatives the NavHelper's controller holds), and the core's
+// image lookups for the maneuver and route-event pictures.
 
 #include <cstdint>
 
@@ -12,6 +11,7 @@ namespace kelvor {
 
 class NavigatorCore;
 class RouteSession;
+class TrafficRoutesController;
 
 class RouteSessionGuidance final : public GuidanceLink {
 public:
@@ -41,12 +41,16 @@ public:
     SharedRef<Image> routeEventImage(int32_t kind) override;
     SharedRef<Image> largeManeuverImage(int32_t mark) override;
     SharedRef<Image> nextManeuverImage(int32_t mark) override;
-    int32_t alternativeCount() const override { return 0; }
-    int32_t offerDeadline() const override { return -1; }
-    void acceptFirstAlternative() override {}
-    void showAlternatives() override {}
+    int32_t alternativeCount() const override;
+    int32_t offerDeadline() const override;
+    void acceptFirstAlternative() override;
+    void showAlternatives() override;
 
 private:
+    // The NavHelper's traffic alternatives; null before the first route or without the online
+    // configuration.
+    TrafficRoutesController* trafficRoutes() const;
+
     RouteSession& session_;
     NavigatorCore& core_;
 };

@@ -1,5 +1,6 @@
 // The guidance screen's link over the real route session: the open-panel requests of the two
-// guidance screens, the pictures, the map view and the day/night switch.
+// guidance screens, the pictures, the map view, the day/night switch and the route event ahead
+// of the vehicle.
 
 #include "navigation/RouteSessionGuidance.h"
 
@@ -74,6 +75,70 @@ TEST_F(RouteSessionGuidanceTest, DayNightSwitchesTheNightModeAndTheRenderersPale
     EXPECT_EQ(calls, (std::vector<std::string>{"setPalette(night)", "setPalette(day)"}));
     EXPECT_EQ(settings.optionSet, -1);  // the route flag of the display option stays
     routeSession.attachMainLoop(&loop);
+}
+
+// A straight 3 km route north whose event entries lie at the given remaining distances (kind
+// k at index k, delay 10 k minutes).
+RouteRecordWriter::Route routeWithEvents(const std::vector<int32_t>& remaining) {
+    RouteRecordWriter::Route route;
+    std::vector<RouteRecordWriter::Point> points;
+    for (int32_t y = 0; y <= 3000; y += 10) {
+        points.push_back({0, y});
+    }
+    EXPECT_EQ(TrackRoute::alongPoints(points, 52000000, 13000000, route), TrackRoute::kOk);
+    for (size_t i = 0; i < remaining.size(); ++i) {
+        RouteRecordWriter::Event event;
+        event.index1 = event.index2 = remaining[i];
+        event.word1 = static_cast<int16_t>(i + 1);
+        event.text = "Event " + std::to_string(i + 1);
+        event.values[0] = static_cast<int16_t>(10 * (i + 1));
+        route.events.push_back(event);
+    }
+    return route;
+}
+
+TEST_F(RouteSessionGuidanceTest, TheEventAheadIsTheNextEntryBeforeTheVehiclesRemainingDistance) {
+    using Kind = TrackerStatus::Kind;
+    const struct {
+        const char* name;
+        std::vector<int32_t> events;  // remaining distances, nearest the start first
+        Kind status;
+        int32_t remaining;
+        bool found;
+        int32_t kind;
+        int32_t ahead;
+    } cases[] = {
+        {"800 m ahead", {1200}, Kind::kOnRoute, 2000, true, 1, 800},
+        {"the one behind is passed over", {2500, 1200, 300}, Kind::kOnRoute, 2000, true, 2, 800},
+        {"carried along the route", {1200}, Kind::kCarriedOn, 2000, true, 1, 800},
+        {"at the vehicle is not ahead", {2000}, Kind::kOnRoute, 2000, false, 0, 0},
+        {"all behind", {2500}, Kind::kOnRoute, 2000, false, 0, 0},
+        {"off the route", {1200}, Kind::kOffRoute, 2000, false, 0, 0},
+        {"lost", {1200}, Kind::kLost, 2000, false, 0, 0},
+        {"no events", {}, Kind::kOnRoute, 2000, false, 0, 0},
+    };
+    routeSession.ensureHelper();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(loadRouteRecords(*session.route, routeWithEvents(c.events)), RouteData::kTaken);
+        session.trackerStatus.status = c.status;
+        session.trackerStatus.remainingDistance = c.remaining;
+        GuidanceLink::EventAhead event;
+        ASSERT_EQ(link.routeEventAhead(event), c.found);
+        if (c.found) {
+            EXPECT_EQ(event.kind, c.kind);
+            EXPECT_EQ(event.metresAhead, c.ahead);
+            EXPECT_EQ(event.delayMinutes, 10 * c.kind);
+        }
+    }
+}
+
+TEST_F(RouteSessionGuidanceTest, NoEventAheadBeforeTheRouteSessionHasItsNavHelper) {
+    ASSERT_EQ(loadRouteRecords(*session.route, routeWithEvents({1200})), RouteData::kTaken);
+    session.trackerStatus.status = TrackerStatus::kOnRoute;
+    session.trackerStatus.remainingDistance = 2000;
+    GuidanceLink::EventAhead event;
+    EXPECT_FALSE(link.routeEventAhead(event));
 }
 
 }  // namespace

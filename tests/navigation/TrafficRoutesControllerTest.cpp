@@ -9,6 +9,7 @@
 
 #include "foundation/Timer.h"
 #include "navigation/MapRequestMessage.h"
+#include "navigation/RouteSessionGuidance.h"
 #include "navigation/RouteUpdateRequest.h"
 #include "navigation/TrafficRoutesController.h"
 #include "net/codec/RouteAnswers.h"
@@ -357,6 +358,44 @@ TEST_F(TrafficRoutesControllerTest, TheDrivesAnswer33SpeaksTheAlert) {
     // A reset of the drive forgets the offer.
     helper.reset();
     EXPECT_EQ(offer->count(), 0);
+}
+
+// The guidance screen reads the drive's offer through its link: how many alternatives, until
+// when they stand, the list (screen 408) and taking the first one.
+TEST_F(TrafficRoutesControllerTest, TheGuidanceLinkAnswersWithTheDrivesOffer) {
+    RouteSessionGuidance link(routeSession, core);
+    EXPECT_EQ(link.alternativeCount(), 0);
+    link.showAlternatives();
+    EXPECT_TRUE(callsOf("showComponent").empty());
+
+    answer(*routeSession.helper(), SharedRef<ServerMessage>(std::make_unique<RouteUpdateRequest>()),
+           33, offerBytes(twoRoutes(30)));
+    EXPECT_EQ(link.alternativeCount(), 2);
+    EXPECT_EQ(link.offerDeadline(), 100000 + 30000);
+    core.calls.clear();
+    link.showAlternatives();
+    EXPECT_EQ(callsOf("showComponent").size(), 1U);
+    link.acceptFirstAlternative();
+    EXPECT_EQ(link.alternativeCount(), 0);
+    const auto* asked = dynamic_cast<const GuidanceRouteRequest*>(routeSession.requestHeld().get());
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->routeId(), 11);
+}
+
+TEST_F(TrafficRoutesControllerTest, WithoutTheControllerTheLinkOffersNothing) {
+    settings.online = false;
+    RouteSession offline{
+        RouteSession::Parts{core, session, settings, netConfig, places, sounds, 0}};
+    RouteSessionGuidance link(offline, core);
+    EXPECT_EQ(link.alternativeCount(), 0);
+    EXPECT_EQ(link.offerDeadline(), -1);
+    offline.ensureHelper();
+    EXPECT_EQ(link.alternativeCount(), 0);
+    EXPECT_EQ(link.offerDeadline(), -1);
+    link.acceptFirstAlternative();
+    link.showAlternatives();
+    EXPECT_EQ(offline.requestHeld().get(), nullptr);
+    EXPECT_TRUE(callsOf("showComponent").empty());
 }
 
 }  // namespace
