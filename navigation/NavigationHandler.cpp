@@ -141,6 +141,7 @@ int32_t NavigationHandler::cancelRequest(int32_t, int32_t) {
         queue->cancelRequests(running_);
     }
     running_.reset();
+    pendingReply_.reset();
     mode_ = kModeNone;
     return 1;
 }
@@ -329,6 +330,7 @@ void NavigationHandler::startWithTarget(int32_t showNow, int32_t zoom) {
     applyFlagDefaults();
     routeFlags2_ = 1;
     purpose_ = kPurposeNavigate;
+    pendingReply_.reset();
     marked_.reset();
     if (fourthRecordFits()) {
         mode_ = kModeNone;
@@ -398,6 +400,7 @@ std::unique_ptr<RouteResult> NavigationHandler::prepareRouteRequest(
     }
     auto result = std::make_unique<RouteResult>(core().sysServices(), places_);
     result->init(this);
+    result->setRequestMode(kModeNavigate);
     // Named as a route to the place (mode 2) whatever the handler's own request is.
     const int32_t mode = mode_;
     mode_ = kModeNavigate;
@@ -414,8 +417,15 @@ void NavigationHandler::onTargetChosen(RouteResult& result, const SharedRef<Loca
     if (mapScreen_ == nullptr) {
         return;
     }
-    // Only a route to a place (mode 2) names a destination; no other answer is waited for.
-    destination_ = location;
+    // A route to a place (mode 2) names the destination; any other record is what the pending
+    // reply waits for.
+    if (result.requestMode() != kModeNavigate) {
+        if (const SharedRef<PendingMapReply> reply = std::move(pendingReply_); reply) {
+            reply->onTargetChosen(result, location);
+        }
+    } else {
+        destination_ = location;
+    }
     // The chosen map becomes the fourth record's view: the NavHelper keeps its own result.
     Record& fourth = records_[kFourthRecord];
     if (result.status() == RouteResult::kStatusRead && result.package() &&
@@ -642,6 +652,7 @@ void NavigationHandler::refreshScreen() {
 // ---- Listeners ----
 
 void NavigationHandler::onCancel(int32_t) {
+    pendingReply_.reset();
     requestState_ = kStateDone;
     nextMode_ = kModeNone;
     core().cancelCurrentRequest();
@@ -841,7 +852,12 @@ int32_t NavigationHandler::requestAroundLocation(const SharedRef<Location>& loca
 }
 
 void NavigationHandler::sendRequest(int32_t mode) {
-    (void)cancelRequest(0, 0);
+    {
+        // The reply set for this request outlives the cancel of the one it replaces.
+        SharedRef<PendingMapReply> waiting = std::move(pendingReply_);
+        (void)cancelRequest(0, 0);
+        pendingReply_ = std::move(waiting);
+    }
     mode_ = mode;
     int32_t target = kFirstRecord;
     if (mode == kModeCurrentView) {
@@ -997,6 +1013,11 @@ void NavigationHandler::onAnswer(const SharedRef<ServerMessage>&, int32_t answer
         } else {
             result.setName(*this, destination_, std::nullopt);
             showResult(target_);
+            if (pendingReply_) {
+                if (SharedRef<Image> picture = pendingReply_->picture(); picture) {
+                    picture_ = std::move(picture);
+                }
+            }
             requestState_ = kStateDone;
             if (mode_ == kModeCurrentView) {
                 positionView_ = 1;
@@ -1006,6 +1027,7 @@ void NavigationHandler::onAnswer(const SharedRef<ServerMessage>&, int32_t answer
         }
     }
     mode_ = kModeNone;
+    pendingReply_.reset();
     if (purpose_ == kPurposeNavigate || purpose_ == kPurposeNavigateHere) {
         core().dismissDialog(false);
         if (core().previousScreenId() == mapScreenId_) {
@@ -1044,6 +1066,7 @@ void NavigationHandler::onRequestFailed(const SharedRef<ServerMessage>&, int32_t
     (void)cancelRequest(0, 0);
     requestState_ = kStateFailed;
     running_.reset();
+    pendingReply_.reset();
     mode_ = kModeNone;
     if (purpose_ == kPurposeNavigate || purpose_ == kPurposeNavigateHere) {
         core().dismissDialog(false);
@@ -1060,6 +1083,7 @@ void NavigationHandler::onRequestDone(const SharedRef<ServerMessage>&) {
     // screen below is shown again.
     const bool running = static_cast<bool>(running_);
     running_.reset();
+    pendingReply_.reset();
     if (requestState_ == kStateSent) {
         requestState_ = kStateDone;
     }

@@ -45,6 +45,7 @@
 #include "foundation/String.h"
 #include "navigation/MapViewProjection.h"
 #include "navigation/NavigationHandlerLink.h"
+#include "navigation/PendingMapReply.h"
 #include "navigation/RouteResult.h"
 #include "navigation/RouteResultOwner.h"
 #include "net/RequestListener.h"
@@ -228,6 +229,12 @@ public:
     }
     int32_t takePendingEvent() { return std::exchange(pendingEvent_, 0); }
     int32_t zoomStep() const { return zoomStep_; }
+    // Who waits for the next view: its picture replaces the answer's, and the NavHelper's
+    // target for a record that is not a route to a place goes to it. Held until the request
+    // it waits for ends (answer, failure, cancel) or a start drops it; a new request that
+    // replaces a running one keeps it.
+    void setPendingReply(SharedRef<PendingMapReply> reply) { pendingReply_ = std::move(reply); }
+    const SharedRef<PendingMapReply>& pendingReply() const { return pendingReply_; }
     // Picks the point of the shown view (or the marked place near it); 1.
     virtual int32_t pickPoint(int32_t x, int32_t y);
     void routeFromHere(int32_t index, const SharedRef<Location>& start);
@@ -389,6 +396,7 @@ private:
     SharedRef<ServerMessage> messageHolder_;
     MapRequestMessage* request_ = nullptr;
     SharedRef<Image> picture_;
+    SharedRef<PendingMapReply> pendingReply_;
     int16_t width_ = 0;
     int16_t height_ = 0;
     int32_t zoom_ = -1;

@@ -97,6 +97,7 @@ void RouteResult::copyFrom(const RouteResult& other) {
         return;
     }
     status_ = other.status_;
+    requestMode_ = other.requestMode_;
     value1_ = other.value1_;
     value2_ = other.value2_;
     name_ = other.name_;

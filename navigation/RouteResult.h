@@ -76,6 +76,10 @@ public:
     const SharedRef<RoutePackage>& package() const { return package_; }
     const std::vector<std::unique_ptr<StoredLocation>>& locations() const { return locations_; }
     const RouteResultOwner* owner() const { return owner_; }
+    // The request mode the record was asked with (kModeAroundPlace for the background map of a
+    // route; 0 until someone says).
+    int32_t requestMode() const { return requestMode_; }
+    void setRequestMode(int32_t mode) { requestMode_ = mode; }
 
 private:
     String text(int32_t id) const;
@@ -84,6 +88,7 @@ private:
     TimeServices& time_;
     LocationContext& places_;
     int32_t status_ = kStatusNone;
+    int32_t requestMode_ = 0;
     int32_t value1_ = 0;
     int32_t value2_ = 0;
     String name_;

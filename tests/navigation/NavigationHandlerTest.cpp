@@ -16,6 +16,7 @@
 #include "net/NetRequest.h"
 #include "net/codec/RouteAnswers.h"
 #include "tests/navigation/MainLoopFixture.h"
+#include "tests/support/FakeImage.h"
 #include "tests/support/NetFakes.h"
 #include "tests/support/QueueFakes.h"
 #include "ui/UiComponent.h"
@@ -90,6 +91,23 @@ std::vector<uint8_t> viewBytes(const View& v) {
     });
 }
 
+// A reply waiting on the handler; it logs what it is handed and when the handler lets go of it
+// (the handler holds the only reference).
+class LoggedReply : public PendingMapReply {
+public:
+    LoggedReply(std::vector<std::string>& log, SharedRef<Image> picture)
+        : log_(log), picture_(std::move(picture)) {}
+    ~LoggedReply() override { log_.push_back("released"); }
+    SharedRef<Image> picture() const override { return picture_; }
+    void onTargetChosen(const RouteResult& record, const SharedRef<Location>&) override {
+        log_.push_back("target of mode " + std::to_string(record.requestMode()));
+    }
+
+private:
+    std::vector<std::string>& log_;
+    SharedRef<Image> picture_;
+};
+
 class NavigationHandlerTest : public ::testing::Test {
 protected:
     static constexpr const char* kTexts =
@@ -155,6 +173,11 @@ protected:
         answer(NavigationHandler::kAnswerView, viewBytes(view));
         ASSERT_EQ(handler.requestState(), NavigationHandler::kStateDone);
     }
+    // Hands the handler a reply that logs into replyLog; its picture is replyPicture.
+    void waitWithReply() {
+        handler.setPendingReply(
+            SharedRef<PendingMapReply>(std::make_unique<LoggedReply>(replyLog, replyPicture)));
+    }
     bool called(const std::string& line) const {
         return std::find(core.calls.begin(), core.calls.end(), line) != core.calls.end();
     }
@@ -168,6 +191,9 @@ protected:
     testing::QueueRig queue;
     SenderLog sender;
     MapScreen screen{core};
+    // Before the handler: a reply it still holds logs into them when it goes.
+    std::vector<std::string> replyLog;
+    SharedRef<Image> replyPicture{std::make_unique<FakeImage>(3, 3)};
     NavigationHandler handler{NavigationHandler::Parts{core, session, settings, netConfig, places}};
 };
 
@@ -708,6 +734,99 @@ TEST_F(NavigationHandlerTest, TheNavHelperPreparesItsMapAndHandsTheChosenTargetB
     EXPECT_EQ(handler.shownRecord(), 3);
     EXPECT_EQ(handler.purpose(), NavigationHandler::kPurposeNavigate);
     EXPECT_EQ(pending(), 1);  // the view is refreshed
+}
+
+// The reply waiting for a request is let go however the request ends, and only then: a -61
+// that goes again and a request that replaces the running one keep it.
+TEST_F(NavigationHandlerTest, ThePendingReplyIsLetGoWhenItsRequestEnds) {
+    using Log = std::vector<std::string>;
+    const SharedRef<ServerMessage> none;
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        Log log;
+    } cases[] = {
+        {"a view", [&] { answer(NavigationHandler::kAnswerView, viewBytes(View{})); },
+         {"released"}},
+        {"an unreadable view", [&] { answer(NavigationHandler::kAnswerView, {0, 0, 0}); },
+         {"released"}},
+        {"a failure", [&] { handler.onRequestFailed(none, -3, String()); }, {"released"}},
+        {"a -61 once, then again",
+         [&] {
+             handler.onRequestFailed(none, NavigationHandler::kErrSessionUnknown, String());
+             EXPECT_TRUE(replyLog.empty());
+             handler.onRequestFailed(none, NavigationHandler::kErrSessionUnknown, String());
+         },
+         {"released"}},
+        {"the user's cancel", [&] { handler.onCancel(0); }, {"released"}},
+        {"a cancel of the request", [&] { (void)handler.cancelRequest(0, 0); }, {"released"}},
+        {"the end without a view", [&] { handler.onRequestDone(none); }, {"released"}},
+        {"a start with the target", [&] { handler.startWithTarget(1, -1); }, {"released"}},
+        {"a request that replaces the running one",
+         [&] { handler.navigateTo(place(47020000, 8030000), false); },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.navigateTo(place(47010000, 8020000), false);
+        ASSERT_EQ(pending(), 1);
+        replyLog.clear();
+        waitWithReply();
+        c.end();
+        EXPECT_EQ(replyLog, c.log);
+        EXPECT_EQ(static_cast<bool>(handler.pendingReply()), c.log.empty());
+        (void)handler.cancelRequest(0, 0);
+        while (pending() > 0) {
+            queue.manager.cancelRequests(queue.manager.pendingAt(0)->message());
+        }
+    }
+    // A cancel while nothing is sent (the server is asked where the device is) lets go too.
+    replyLog.clear();
+    waitWithReply();
+    handler.onCancel(0);
+    EXPECT_EQ(replyLog, Log{"released"});
+}
+
+TEST_F(NavigationHandlerTest, ThePendingRepliesPictureReplacesTheViewsPicture) {
+    handler.navigateTo(place(47010000, 8020000), false);
+    waitWithReply();
+    answer(NavigationHandler::kAnswerView, viewBytes(View{}));
+    EXPECT_EQ(handler.picture().get(), replyPicture.get());
+
+    // A reply without a picture keeps the server's.
+    handler.navigateTo(place(47010000, 8020000), false);
+    handler.setPendingReply(
+        SharedRef<PendingMapReply>(std::make_unique<LoggedReply>(replyLog, SharedRef<Image>())));
+    answer(NavigationHandler::kAnswerView, viewBytes(View{}));
+    ASSERT_TRUE(handler.picture());
+    EXPECT_NE(handler.picture().get(), replyPicture.get());
+}
+
+// The NavHelper's map of a route to a place names the destination; a record asked for any
+// other reason is what the pending reply waits for.
+TEST_F(NavigationHandlerTest, TheNavHelpersTargetGoesToThePendingReplyUnlessItIsARoute) {
+    core.components[NavigationHandler::kMapScreenId] = &screen;
+    MapRequestMessage message(netConfig, places);
+    const SharedRef<Location> destination = place(47010000, 8020000);
+    std::unique_ptr<RouteResult> result = handler.prepareRouteRequest(message, destination);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->requestMode(), NavigationHandler::kModeNavigate);
+    const std::vector<uint8_t> bytes = viewBytes(View{5});
+    ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    ASSERT_EQ(result->read(in), RouteResult::kStatusRead);
+
+    waitWithReply();
+    handler.onTargetChosen(*result, destination);
+    EXPECT_EQ(handler.destination().get(), destination.get());
+    EXPECT_TRUE(replyLog.empty());
+    ASSERT_TRUE(handler.pendingReply());
+
+    const SharedRef<Location> elsewhere = place(47030000, 8040000);
+    result->setRequestMode(NavigationHandler::kModeCurrentView);
+    handler.onTargetChosen(*result, elsewhere);
+    EXPECT_EQ(replyLog, (std::vector<std::string>{"target of mode 1", "released"}));
+    EXPECT_EQ(handler.destination().get(), destination.get());
+    EXPECT_FALSE(handler.pendingReply());
 }
 
 }  // namespace
