@@ -1412,7 +1412,6 @@ TEST(NavServerMapView, AViewIsAPictureOfTheAskedSizeFollowedByThePlacesInIt) {
     };
     const Case cases[] = {
         {"around the destination", {1, 5000, 5000, 240, 200, 0x0305, 4, latitude, longitude}, true},
-        {"the current view, wider", {3, 20000, 20000, 160, 160, 7, 255}, true},
         {"plain: the route being driven", {4, 0, 0, 120, 90, 0, 255}, false},
     };
     int32_t lastRecord = 0;
@@ -1467,10 +1466,62 @@ TEST(NavServerMapView, AViewIsAPictureOfTheAskedSizeFollowedByThePlacesInIt) {
         EXPECT_TRUE(destinationListed);
     }
     EXPECT_TRUE(client.server.requestLog().back().find(" kind=4 centre=") != std::string::npos);
-    const std::string first = client.server.requestLog()[client.server.requestLog().size() - 3];
+    const std::string first = client.server.requestLog()[client.server.requestLog().size() - 2];
     EXPECT_TRUE(first.find("answers=9,7,end kind=1 centre=" + std::to_string(latitude) + "," +
                            std::to_string(longitude) + " spans=5000,5000") != std::string::npos)
         << first;
+}
+
+// The current view (kind 3) is drawn around where the device is: the start of the route it
+// drives until a route update names a place on it, then that place.
+TEST(NavServerMapView, TheCurrentViewIsAroundTheDrivesLastReportedPlace) {
+    const CityWorld world(kSeed);
+    const End from{world.streets()[0].name, 5};
+    const End to{world.streets()[15].name, 130};
+    CityWorld::Place origin;
+    CityWorld::Place destination;
+    ASSERT_EQ(world.findAddress(from.street, from.number, origin), CityWorld::kOk);
+    ASSERT_EQ(world.findAddress(to.street, to.number, destination), CityWorld::kOk);
+    std::vector<CityWorld::Piece> pieces;
+    ASSERT_EQ(world.findRoute(origin, destination, pieces), CityWorld::kOk);
+    ASSERT_GE(pieces.size(), 3u);
+    const CityWorld::Piece& third = pieces[2];
+    ASSERT_GE(std::abs(third.toAlong - third.fromAlong), 40);
+    const CityWorld::Point reported =
+        world.pointAlong(third.edge, third.reverse ? third.fromAlong - 40 : third.fromAlong + 40);
+
+    Session client;
+    ASSERT_FALSE(client.startSession().empty());
+    ASSERT_TRUE(client.exchange(4, routeBody(from, to)).done);
+    // A view elsewhere first: the current view is not the last one shown.
+    ASSERT_TRUE(
+        client.exchange(6, mapBody({1, 5000, 5000, 200, 150, 1, 255, 47010000, 8010000})).done);
+    const struct {
+        const char* name;
+        Bytes update;  // empty: none sent before the view
+        CityWorld::Point centre;
+    } cases[] = {
+        {"before any update: the route's start", {}, origin.point},
+        {"40 m into the route's third segment", {0, 3, 0, 40, 1, 20}, reported},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.update.empty()) {
+            ASSERT_TRUE(client.exchange(14, c.update).done);
+        }
+        const Heard heard = client.exchange(6, mapBody({3, 20000, 20000, 160, 160, 7, 255}));
+        ASSERT_TRUE(heard.done) << heard.code << " " << heard.text;
+        ASSERT_EQ(heard.types(), (std::vector<int32_t>{9, 7}));
+        ReadView view(client.host);
+        ASSERT_TRUE(view.read(heard.answers[0].second));
+        int32_t latitude = 0;
+        int32_t longitude = 0;
+        ASSERT_TRUE(CityWorld::toDegrees(c.centre, latitude, longitude));
+        EXPECT_EQ(view.header(0), latitude);
+        EXPECT_EQ(view.header(1), longitude);
+        EXPECT_EQ(view.header(3), 20000);
+        EXPECT_GE(view.result.value(), 0);  // stored for a later kind 2
+    }
 }
 
 TEST(NavServerMapView, AStoredViewIsServedAgainByTheIdItWasHandedOut) {

@@ -260,11 +260,12 @@ struct NavServer::Impl {
     };
     // A session's drive, as traffic needs it: the end points of its last route, the route, the
     // routes it was offered by id, the jams that traffic changes brought during the drive and
-    // how many route updates it sent.
+    // how many route updates it sent; and where its last update said the device was.
     struct Drive {
         CityWorld::Place origin;
         CityWorld::Place destination;
         std::vector<CityWorld::Piece> pieces;
+        std::optional<CityWorld::Place> at;
         std::map<int32_t, Offered> offered;
         std::vector<int32_t> changes;
         // The ids of the alternatives of the last offer, whose pictures a plain map asks for.
@@ -900,6 +901,7 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
         drive.destination = destination;
         drive.pieces = pieces;
         drive.updates = 0;
+        drive.at.reset();
         drive.offer.clear();
         drive.changes.clear();
         // A drive that wants traffic is offered the alternatives in place of a route.
@@ -1027,6 +1029,7 @@ Outcome NavServer::Impl::plannedRoute(ByteStream& in, const std::string& sid) {
         drive.destination = destination;
         drive.pieces = fastest;
         drive.updates = 0;
+        drive.at.reset();
         drive.offer.clear();
         drive.changes.clear();
         for (Planned& route : planned) {
@@ -1256,6 +1259,16 @@ Outcome NavServer::Impl::routeUpdate(ByteStream& in, const std::string& sid) {
     Outcome outcome;
     outcome.note =
         " at=" + std::to_string(request.positionA) + "," + std::to_string(request.positionB);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = drives.find(sid);
+        if (found != drives.end() && !found->second.pieces.empty()) {
+            Drive& drive = found->second;
+            const CityWorld::Place here = positionOf(drive, request);
+            // The view of the current position (a map request of kind 3) is drawn around it.
+            drive.at = here;
+        }
+    }
     if (options.traffic) {
         std::lock_guard<std::mutex> lock(mutex);
         const auto found = drives.find(sid);
@@ -1263,7 +1276,7 @@ Outcome NavServer::Impl::routeUpdate(ByteStream& in, const std::string& sid) {
             Drive& drive = found->second;
             ++drive.updates;
             RouteAnswers::TrafficOffer offer;
-            const CityWorld::Place here = positionOf(drive, request);
+            const CityWorld::Place here = *drive.at;
             const size_t at = static_cast<size_t>(std::max(1, std::abs(request.positionA)) - 1);
             if (drive.updates == options.trafficChangeAt && at + 3 <= drive.pieces.size()) {
                 // Traffic halfway along what is left of the route: the way around it from
@@ -1727,10 +1740,18 @@ Outcome NavServer::Impl::mapView(ByteStream& in, const std::string& sid) {
                 break;
             }
             case kCurrent:
-                if (!views.last) {
+                // Where the device is: the place its last route update named on the route it
+                // drives, else that route's start; without a drive, the last view shown.
+                if (drive != nullptr && !drive->pieces.empty()) {
+                    const CityWorld::Place& here = drive->at ? *drive->at : drive->origin;
+                    if (!CityWorld::toDegrees(here.point, view.latitude, view.longitude)) {
+                        return Outcome::error(kErrBadRequest, "No view of the position");
+                    }
+                } else if (views.last) {
+                    view = *views.last;
+                } else {
                     return Outcome::error(kErrNotServed, "No current view");
                 }
-                view = *views.last;
                 break;
             default:
                 if (drive != nullptr && !drive->pieces.empty()) {
