@@ -47,6 +47,7 @@
 #include "screens/Screen205.h"
 #include "screens/Screen4.h"
 #include "screens/Screen499.h"
+#include "screens/ItineraryScreen.h"
 #include "screens/Screen500.h"
 #include "screens/Screen503.h"
 #include "screens/Screen504.h"
@@ -405,6 +406,15 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<Screen503>(core, *planner);
+    };
+    // The itinerary lists what the itinerary handler walks.
+    table.screenRow(ItineraryScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* itinerary = dynamic_cast<ItineraryHandler*>(handler);
+        if (itinerary == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<ItineraryScreen>(core, *itinerary);
     };
     table.screenRow(TextHistoryScreen::kScreenId)->make =
         [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {

@@ -73,6 +73,8 @@ void ItineraryHandler::start() {
             previous_->reset();
             current_->reset();
             entryCounter_ = 0;
+            starts_.clear();
+            changes_ = 0;
             flag_ = 0;
             stopRequest_ = false;
             if (!registered_) {
@@ -90,6 +92,7 @@ void ItineraryHandler::restart() {
     stopRequest_ = true;
     distance_ = 0;
     destinationReached_ = false;
+    starts_.clear();
     clearAll();
 }
 
@@ -141,6 +144,7 @@ int32_t ItineraryHandler::step() {
         entry_.names = core_.textTable().getText(kTextNotRunning);
         notice |= kNoticeIdle;
     }
+    changes_ = notice;
     if (notice != 0 && screen_ != nullptr) {
         screen_->refresh();
     }
@@ -152,8 +156,46 @@ int32_t ItineraryHandler::step() {
     return kRunAgain;
 }
 
+int32_t ItineraryHandler::takeChanges() {
+    const int32_t changes = changes_;
+    changes_ = 0;
+    return changes;
+}
+
+int32_t ItineraryHandler::currentIndex() const {
+    const TrackerStatus& status = session_.trackerStatus;
+    const RouteData* route = session_.route.get();
+    if (route == nullptr || (status.status != TrackerStatus::Kind::kOnRoute &&
+                             status.status != TrackerStatus::Kind::kCarriedOn)) {
+        return -1;
+    }
+    SegmentRecord record;
+    if (route->fillSegment(status.segmentId, record) != RouteData::kFound) {
+        return -1;
+    }
+    const int32_t vehicle = record.remainingDistance - std::max(status.distanceIn, 0);
+    // The entries start ever nearer the end: the last one still at or before the vehicle.
+    int32_t found = -1;
+    for (size_t i = 0; i < starts_.size(); ++i) {
+        if (starts_[i] >= vehicle) {
+            found = static_cast<int32_t>(i);
+        }
+    }
+    return found;
+}
+
+int32_t ItineraryHandler::entryStart(const ManeuverList& list) {
+    const RouteData* route = session_.route.get();
+    const int32_t first = list.pieceIds.front();
+    if (route == nullptr || route->fillSegment(first, record_) != RouteData::kFound) {
+        return -1;
+    }
+    return record_.remainingDistance - (first == walk_.segmentId ? walk_.distanceM : 0);
+}
+
 void ItineraryHandler::fillEntry(const ManeuverList& list) {
     entry_.reset(ItineraryEntry::kNone);
+    starts_.push_back(entryStart(list));
     for (int32_t i = 0; i < list.used; ++i) {
         const ManeuverRecord& maneuver = list.entry(i);
         if (maneuver.entryKind == ManeuverRecord::kRoadText && !maneuver.text.isNull()) {

@@ -8,9 +8,17 @@
 // last placed the vehicle on the route, else at the route's start, and moves to the first piece
 // the last list does not cover. A piece the walk reached before ends it: route data that leads
 // in a circle would otherwise make entries for ever.
+//
+// The itinerary screen reads the notice bits of the last step as its change bits (takeChanges):
+// 1 the walk was told to stop (start the list again), 2 idle (the entry holds text 146, index
+// -1), 4 a new entry, 8 the destination. It keeps its list-ready and done flags here, sets the
+// stop flag when it leaves (requestStop) and closes the itinerary through close. The entry the
+// vehicle is on (currentIndex) comes from where each entry starts: the remaining distance at
+// its first piece.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/Task.h"
 #include "guidance/ManeuverList.h"
@@ -65,6 +73,21 @@ public:
     // The screen told of new entries (not owned).
     void setScreen(UiComponent* screen) { screen_ = screen; }
 
+    // The notice bits of the last step, once: a second call answers 0.
+    int32_t takeChanges();
+    bool listReady() const { return listReady_; }
+    void setListReady(bool ready) { listReady_ = ready; }
+    bool done() const { return done_; }
+    void setDone(bool done) { done_ = done; }
+    // The next step ends the task without an entry.
+    void requestStop() { stopRequest_ = true; }
+    bool stopRequested() const { return stopRequest_; }
+    // Leaves the itinerary: stop.
+    void close() { stop(); }
+    // The last entry that starts at or before the vehicle (the tracker's place on the route);
+    // -1 without a tracker position on the route or before the first entry.
+    int32_t currentIndex() const;
+
     int32_t run() override { return step(); }
     int32_t step();
 
@@ -77,6 +100,8 @@ public:
 
 private:
     void fillEntry(const ManeuverList& list);
+    // The remaining distance where the walk's piece of list begins; -1 when it cannot be read.
+    int32_t entryStart(const ManeuverList& list);
     int32_t entryDistance(const ManeuverList& list);
     // Moves the walk past list; false when the walk cannot move on.
     bool advance(const ManeuverList& list);
@@ -102,6 +127,11 @@ private:
     UiComponent* screen_ = nullptr;
     bool registered_ = false;
     int32_t preference_ = -1;
+    int32_t changes_ = 0;
+    bool listReady_ = false;
+    bool done_ = false;
+    // Per entry index: the remaining distance at its start.
+    std::vector<int32_t> starts_;
 };
 
 }  // namespace kelvor

@@ -30,6 +30,7 @@ public:
     // The caller repaints.
     void setHighlighted(bool on) { highlighted_ = on; }
     bool isHighlighted() const { return highlighted_; }
+    const SharedString& sideText() const { return sideText_; }
     // Width, label, and a height from image, side text and up to four label lines.
     void layoutFor(int32_t width, const SharedString& label);
     void relayout(int32_t width, bool rewrap) override;
