@@ -56,6 +56,9 @@ public:
     static constexpr int32_t kSecondFont = 0x100;
     static constexpr int32_t kFlag200 = 0x200;
     static constexpr int32_t kImageAlone = 0x400;
+    // Locked: the item shows its value and takes the focus, but select and tap do not
+    // activate it.
+    static constexpr int32_t kLocked = 0x800;
 
     static constexpr int32_t kFrameColour = 0x8F9697;
     static constexpr int32_t kTextBoxTextColour = 0x2B3B41;
@@ -151,6 +154,7 @@ public:
     int32_t lineCount() const { return wrapped.lineCount(); }
     bool isFocusable() const { return (flags & kHidden) == 0; }
     bool isDisabled() const { return (flags & kDisabled) != 0; }
+    bool isLocked() const { return (flags & kLocked) != 0; }
     ListScreen& screen() const { return *screen_; }
     NavigatorCore& core() const;
     const UiConfig& config() const;

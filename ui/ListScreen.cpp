@@ -583,6 +583,19 @@ bool ListScreen::setItemEnabled(int32_t id, bool enabled) {
     return changed;
 }
 
+void ListScreen::setItemLocked(int32_t id, bool locked) {
+    for (CdeckItem* item = head_; item != nullptr; item = item->next) {
+        if (item->itemId != id) {
+            continue;
+        }
+        if (locked) {
+            item->flags |= CdeckItem::kLocked;
+        } else {
+            item->flags &= ~CdeckItem::kLocked;
+        }
+    }
+}
+
 void ListScreen::setHeaderItem(std::unique_ptr<CdeckItem> item) {
     if (editing_ != nullptr && editing_ == header_.get()) {
         endItemInteraction();
@@ -924,7 +937,7 @@ void ListScreen::onSelect(int32_t phase, int32_t /*key*/) {
         return;
     }
     CdeckItem* item = focused_;
-    if (item == nullptr || item->isDisabled()) {
+    if (item == nullptr || item->isDisabled() || item->isLocked()) {
         return;
     }
     if (item->kind != CdeckItem::kTextEntry) {
@@ -1182,6 +1195,9 @@ void ListScreen::pointerReleased(int32_t x, int32_t y) {
     const int32_t column = x - listLeft_;
     if (row < item->top || row > item->bottom || column < item->boxX ||
         column > item->boxX + item->width()) {
+        return;
+    }
+    if (item->isLocked()) {
         return;
     }
     if (item->kind == CdeckItem::kTextEntry) {

@@ -15,7 +15,8 @@
 // | style word                       | `flags`: 0x1 hidden and not focusable, 0x8 fill   |
 // |                                  | item, 0x10 fixed height, 0x21 never stretched,    |
 // |                                  | 0x40 disabled (display-only: the filter and       |
-// |                                  | setItemEnabled set it)                            |
+// |                                  | setItemEnabled set it), 0x800 locked (shown as it |
+// |                                  | is and focusable, never activated; setItemLocked) |
 // | height and stretched height      | `height(false)` and `stretchedHeight`             |
 // | position (list rows)             | `top` and `bottom`, from the list's top           |
 // | initial letter                   | `firstLetter`                                     |
@@ -130,6 +131,8 @@ public:
     int32_t listBottom() const { return listBottom_; }
     // Sets or clears the disabled flag of every item with the id; whether one changed.
     bool setItemEnabled(int32_t id, bool enabled);
+    // Sets or clears the locked flag of every item with the id.
+    void setItemLocked(int32_t id, bool locked);
     void scrollToItemById(int32_t id, bool focus);
     void focusItem(CdeckItem* item, bool repaint);
     CdeckItem* focusItemById(int32_t id, bool repaint);

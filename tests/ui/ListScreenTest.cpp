@@ -464,6 +464,35 @@ TEST_F(ListScreenTest, PointerFocusesActivatesAndSteps) {
     EXPECT_EQ(screen.editedItem(), entry);
 }
 
+TEST_F(ListScreenTest, ALockedRowTakesTheFocusButSelectAndTapDoNotActivateIt) {
+    struct Chooser : ListScreen {
+        using ListScreen::ListScreen;
+        void onItemActivated(CdeckItem* item, int32_t) override { chosen.push_back(item->itemId); }
+        std::vector<int32_t> chosen;
+    } screen(core, 50, 0);
+    addRows(screen, 3);
+    screen.setItemLocked(1, true);
+    screen.show();
+    CdeckItem* locked = screen.findItemById(1);
+    ASSERT_TRUE(locked->isLocked());
+    EXPECT_FALSE(locked->isDisabled());
+    screen.focusItem(screen.headItem(), false);
+    ASSERT_TRUE(screen.stepFocus(true));
+    EXPECT_EQ(screen.focusedItem(), locked);
+    screen.onSelect(1, 0);
+    const int32_t x = screen.listLeft() + 10;
+    const int32_t y = screen.listTop() + locked->top + 3;
+    screen.pointerPressed(x, y);
+    screen.pointerReleased(x, y);
+    EXPECT_TRUE(screen.chosen.empty());
+    // Unlocked, the same select and tap choose it.
+    screen.setItemLocked(1, false);
+    screen.onSelect(1, 0);
+    screen.pointerPressed(x, y);
+    screen.pointerReleased(x, y);
+    EXPECT_EQ(screen.chosen, (std::vector<int32_t>{1, 1}));
+}
+
 TEST_F(ListScreenTest, SizeChangeKeepsTheFocusedRowInView) {
     ListScreen screen(core, 50, ListScreen::kCompactStyle);
     EXPECT_EQ(screen.sideMargin(), 240 * 3 / 100);
