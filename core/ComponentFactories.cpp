@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ConnectionChoiceHandler.h"
+#include "core/ConnectionListScreen.h"
 #include "core/CoreNavigationSettings.h"
 #include "core/CustomizationDefaults.h"
 #include "core/DeveloperSettingsScreen.h"
@@ -12,6 +13,8 @@
 #include "core/ResourceSyncHandler.h"
 #include "core/ServerRequestHandler.h"
 #include "core/Settings.h"
+#include "core/SettingsActionHandler.h"
+#include "core/SettingsScreen.h"
 #include "guidance/NavSession.h"
 #include "navigation/ItineraryHandler.h"
 #include "navigation/NavigationHandler.h"
@@ -41,6 +44,7 @@
 #include "screens/GuidancePanelScreen.h"
 #include "screens/InfoTextScreen.h"
 #include "screens/MessageDialogScreen.h"
+#include "screens/PreferencesScreen.h"
 #include "screens/ProgressScreen.h"
 #include "screens/Screen102.h"
 #include "screens/Screen112.h"
@@ -161,6 +165,17 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<HomeHandler>(*impl, id);
+    };
+    // The settings actions and their screen read the configuration through the core's
+    // settings reader; a core without one (a test's) has neither.
+    table.handlerRow(SettingsActionHandler::kHandlerId)->make =
+        [](NavigatorCore& core, int32_t id) -> std::unique_ptr<HandlerBase> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        if (impl == nullptr || impl->writableNavigationSettings() == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<SettingsActionHandler>(core, id,
+                                                       *impl->writableNavigationSettings());
     };
     table.handlerRow(216)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<ResourceSyncHandler>(core, id);
@@ -432,6 +447,34 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<LanguageScreen>(core, id, *listener);
+    };
+    table.screenRow(SettingsScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* impl = dynamic_cast<NavigatorCoreImpl*>(&core);
+        auto* actions = dynamic_cast<SettingsActionHandler*>(handler);
+        if (impl == nullptr || actions == nullptr || impl->writableNavigationSettings() == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<SettingsScreen>(core, *actions,
+                                                *impl->writableNavigationSettings());
+    };
+    // The preferences menu carries out its rows through the actions that open it.
+    table.screenRow(PreferencesScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* actions = dynamic_cast<AppActions*>(handler);
+        if (actions == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<PreferencesScreen>(core, *actions);
+    };
+    // The connection list shows the destinations of the connection choice handler.
+    table.screenRow(ConnectionListScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* choice = dynamic_cast<ConnectionChoiceHandler*>(handler);
+        if (choice == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<ConnectionListScreen>(core, *choice);
     };
     // The traffic routes screen shows the offer of the controller it is made for.
     table.screenRow(408)->make = [](NavigatorCore& core, int32_t,

@@ -87,6 +87,22 @@ bool CoreNavigationSettings::storedPositionOption() const {
 // The display choice's two text ids are the ids of the two guidance screens.
 int32_t CoreNavigationSettings::guidanceScreenId() const { return settings_.getModeTextId(); }
 
+bool CoreNavigationSettings::languageChoiceEnabled() const {
+    return config_.flag(CustomizationDefaults::kItemLanguageChoice);
+}
+
+int32_t CoreNavigationSettings::languageCount() const {
+    return config_.list(CustomizationDefaults::kItemLanguageList).size();
+}
+
+bool CoreNavigationSettings::featureTag20Enabled() const {
+    return config_.flag(CustomizationDefaults::kItemFeatureTag20);
+}
+
+int32_t CoreNavigationSettings::nonMetricUnit() const {
+    return config_.value(CustomizationDefaults::kItemUnitsToggle);
+}
+
 bool CoreNavigationSettings::onlineConfiguration() const { return config_.flag(kItemOnline); }
 
 bool CoreNavigationSettings::connectionChoiceEnabled() const {

@@ -122,6 +122,18 @@ public:
     String imsi() const override;
     String imei() const override;
 
+    // The settings screen's readers. The language row needs the language choice (item 12)
+    // and at least two languages in the list (item 31); the second language flag that would
+    // hide it names no configuration item and reads as clear. Settings tag 20 exists with
+    // item 82. The units toggle's non-metric unit is item 26. The traffic switch-off above
+    // (set in this build) also lets the session reply's restriction disable the traffic rows.
+    bool languageChoiceEnabled() const;
+    int32_t languageCount() const;
+    bool secondLanguageFlag() const { return kSecondLanguageFlag; }
+    bool featureTag20Enabled() const;
+    int32_t nonMetricUnit() const;
+    static constexpr bool kSecondLanguageFlag = false;
+
     static constexpr int32_t kItemMenuLayout = 24;
     static constexpr int32_t kItemHelpEntry2 = 3;
     static constexpr int32_t kItemShowImsi = 14;

@@ -20,6 +20,7 @@
 #include "core/ServerRequestHandler.h"
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
+#include "core/SettingsActionHandler.h"
 #include "core/ShowScreenAction.h"
 #include "core/TextDirection.h"
 #include "core/api/AddressBookOpener.h"
@@ -682,7 +683,11 @@ void NavigatorCoreImpl::pushComponent(int32_t id) { pushScreen(createComponent(i
 
 void NavigatorCoreImpl::openSettingsActions(bool unlock, int32_t value) {
     (void)value;
-    HandlerBase* handler = createHandler(5);
+    HandlerBase* handler = createHandler(SettingsActionHandler::kHandlerId);
+    // The unlock flag also opens the settings restricted to the choice of the connection.
+    if (auto* actions = dynamic_cast<SettingsActionHandler*>(handler)) {
+        actions->setRestricted(unlock);
+    }
     if (unlock) {
         stack_->setLocked(false);
     }

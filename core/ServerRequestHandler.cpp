@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/CoreNavigationSettings.h"
 #include "core/CustomizationDefaults.h"
 #include "core/NavigatorCoreImpl.h"
 #include "core/ResourceBundle.h"
@@ -311,6 +312,10 @@ void ServerRequestHandler::applyFlags(int32_t flags) {
     }
     if (config.flag(kItemCopiedFlag)) {
         settings.setCopiedFlag((flags & kBitCopiedFlag) == 0);
+    }
+    if (const CoreNavigationSettings* reader = core_.writableNavigationSettings();
+        reader != nullptr && reader->trafficSwitchOffAllowed()) {
+        settings.setServerRestricted((flags & kBitCopiedFlag) == 0);
     }
     settings.markDirty();
 }

@@ -186,6 +186,11 @@ public:
     // The byte that every server-driven form carries to the server; kept in memory only, 0
     // until something sets it.
     int32_t cdeckFormByte() const { return cdeckFormByte_; }
+    // The server restriction: the session reply's flag bit 8 clear, taken where the
+    // configuration lets the server switch traffic features off; while set the settings
+    // screen disables its traffic items. Kept in memory only, clear until a reply sets it.
+    bool serverRestricted() const { return serverRestricted_ != 0; }
+    void setServerRestricted(bool on) { serverRestricted_ = on ? 1 : 0; }
     void setCdeckFormByte(int32_t value) { cdeckFormByte_ = static_cast<uint8_t>(value); }
 
 private:
@@ -224,6 +229,7 @@ private:
     uint8_t positionCommandFlag_ = 0;
     uint8_t dayColours_ = 1;
     uint8_t cdeckFormByte_ = 0;
+    uint8_t serverRestricted_ = 0;
     uint8_t dirty_ = 0;
 };
 

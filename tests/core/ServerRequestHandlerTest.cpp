@@ -131,15 +131,18 @@ TEST_F(ServerRequestHandlerTest, TheReplysFlagsSetTheSettingsUnderTheirItems) {
         int32_t tag25, tag37, tag26, tag27;  // before
         int32_t want25, want37, want38, want26, want18, want27, want33;
         bool identity, copied;
+        // The server restriction: bit 8 clear (the traffic switch-off is allowed here).
+        bool restricted;
     };
     const Case cases[] = {
-        {"every bit", 1, 2 | 4 | 16 | 32, true, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 7, true, true},
-        {"bit 8 alone", 1, 8, true, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, false, false},
+        {"every bit", 1, 2 | 4 | 16 | 32, true, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 7, true, true, true},
+        {"bit 8 alone", 1, 8, true, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, false, false, false},
         {"unchanged bits leave the copies", 1, 2 | 4 | 32, true, 1, 0, 1, 1, 1, 0, 0, 1, 0, 1, 0,
-         false, true},
-        {"not action 1", 2, 2 | 4 | 16 | 32, true, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, false},
-        {"without the items", 1, 2 | 4 | 16 | 32, false, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, false,
+         false, true, true},
+        {"not action 1", 2, 2 | 4 | 16 | 32, true, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, false,
          false},
+        {"without the items", 1, 2 | 4 | 16 | 32, false, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, false,
+         false, true},
     };
     Settings& settings = core->settings();
     for (const Case& c : cases) {
@@ -152,6 +155,7 @@ TEST_F(ServerRequestHandlerTest, TheReplysFlagsSetTheSettingsUnderTheirItems) {
         settings.setValue(27, c.tag27);
         settings.setIdentityRequestFlag(false);
         settings.setCopiedFlag(false);
+        settings.setServerRestricted(false);
         ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
         answer(handler, replyOf(c.action, "", c.flags, {}));
         EXPECT_EQ(settings.value(25), c.want25);
@@ -163,6 +167,7 @@ TEST_F(ServerRequestHandlerTest, TheReplysFlagsSetTheSettingsUnderTheirItems) {
         EXPECT_EQ(settings.value(33), c.want33);
         EXPECT_EQ(settings.identityRequestFlag(), c.identity);
         EXPECT_EQ(settings.copiedFlag(), c.copied);
+        EXPECT_EQ(settings.serverRestricted(), c.restricted);
         core->cancelCurrentRequest();
     }
 }

@@ -67,6 +67,8 @@ public:
     bool httpUnavailable = false;
     // Whether the configured network destination is usable.
     bool destinationValid = true;
+    // How often the user was asked to choose the network connection.
+    int32_t connectionChoiceRequests = 0;
     // The device's network destinations that EnumNetworkDestinations lists (appended to its
     // lists), and how often it was asked.
     std::vector<std::pair<ConnectionId, String>> destinations;
@@ -156,6 +158,7 @@ public:
                                                    ByteStream& response) override;
     std::unique_ptr<Socket> CreateSocket(SocketListener&, int32_t) override;
     bool IsConfiguredDestinationValid() override { return destinationValid; }
+    void RequestConnectionChoice() override { ++connectionChoiceRequests; }
     void EnumNetworkDestinations(Vector<ConnectionId>& ids, StringList& names) override {
         ++destinationEnumerations;
         for (const auto& [id, name] : destinations) {
