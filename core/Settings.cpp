@@ -36,6 +36,7 @@ TagType tagType(int32_t tag) {
         case 35:
         case 40:
         case 41:
+        case Settings::kTagGpsSetting:
             return TagType::kString;
         case 3:
         case 5:
@@ -68,7 +69,7 @@ constexpr int32_t kHeadOrder[] = {0, 1,  2,  3,  32, 4,  33, 5,  6,  7,  8,
                                   9, 11, 12, 13, 14, 15, 16, 22, 23, 24, 30};
 constexpr int32_t kTrafficOrder[] = {37, 38};
 constexpr int32_t kTailOrder[] = {18, 28, 19, 20, 21, 26, 25, 27, 29, 31,
-                                  34, 35, 36, 39, 40, 41, 42, 43, 44};
+                                  34, 35, 36, 39, 40, 41, 42, 43, 44, 45};
 
 String nonNull(const String& text) { return text.isNull() ? String(u"") : text; }
 

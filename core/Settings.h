@@ -23,7 +23,7 @@ public:
     static constexpr int32_t kFileVersion = 101;
     static constexpr int32_t kOldFileVersion = 100;
     static constexpr int32_t kRmsIdVersion = 100;
-    static constexpr int32_t kLastTag = 44;
+    static constexpr int32_t kLastTag = 45;
     static constexpr int32_t kTagCount = kLastTag + 1;
 
     // Tags that other parts of the client read by meaning.
@@ -55,6 +55,9 @@ public:
     static constexpr int32_t kTagLastBuild = 40;
     static constexpr int32_t kTagLastVersion = 41;
     static constexpr int32_t kTagTestDrive = 42;
+    // The GPS setting: the source kind digit followed by the port name or the decimal
+    // Bluetooth device address; empty counts as "2COM2:". A file without it loads empty.
+    static constexpr int32_t kTagGpsSetting = 45;
 
     // The largest settings or identity file that is read; either is a few hundred bytes.
     static constexpr int32_t kMaxFileBytes = 1024 * 1024;
@@ -79,7 +82,7 @@ public:
     // is complete. On failure the changes stay marked, to be saved next time.
     [[nodiscard]] bool save();
     // Reads the value of tag from stream into its field; false for tag 17, a tag outside
-    // 0..44, or a failed read.
+    // 0..45, or a failed read.
     [[nodiscard]] bool readTag(int32_t tag, ByteStream& stream);
 
     // Reads "data/rmsid"; a missing or malformed file is replaced by a cleared identity, written
@@ -120,7 +123,7 @@ public:
     // "NA" is how a customization writes "no URL": it never counts as a value.
     String chooseServerUrl(const String& primary, const String& second, const String& third) const;
 
-    // Byte, flag and count tags; 0 for a text, fix or connection tag or one outside 0..44.
+    // Byte, flag and count tags; 0 for a text, fix or connection tag or one outside 0..45.
     int32_t value(int32_t tag) const;
     bool flag(int32_t tag) const { return value(tag) != 0; }
     // Text tags; a null string for any other tag. Stored texts are never null.

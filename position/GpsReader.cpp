@@ -1,6 +1,10 @@
 #include "position/GpsReader.h"
 
 #include "foundation/Clock.h"
+#include "position/BluetoothRadio.h"
+#include "position/GpsVendorDll.h"
+#include "position/GpsVendorPort.h"
+#include "position/OpenRegistryKey.h"
 
 #include <bthdef.h>
 #include <windows.h>
@@ -23,68 +27,6 @@ constexpr DWORD kBuiltInDriverBaud = 9600;
 // With these time-outs a read waits until at least one byte has arrived.
 constexpr DWORD kReadTotalConstantMs = 0x7fffffff;
 
-// A registry key closed when it goes out of scope.
-class RegistryKeyHandle {
-public:
-    RegistryKeyHandle(HKEY parent, const char16_t* path) {
-        if (RegOpenKeyExW(parent, path, 0, 0, &key_) != ERROR_SUCCESS) {
-            key_ = nullptr;
-        }
-    }
-    ~RegistryKeyHandle() {
-        if (key_ != nullptr) {
-            (void)RegCloseKey(key_);  // nothing to do about a key that will not close
-        }
-    }
-    RegistryKeyHandle(const RegistryKeyHandle&) = delete;
-    RegistryKeyHandle& operator=(const RegistryKeyHandle&) = delete;
-
-    HKEY get() const { return key_; }
-    bool isOpen() const { return key_ != nullptr; }
-
-    // The text value name when it is a text of at most maxBytes (its NUL included); empty
-    // otherwise. The stored text need not end in a NUL: the length comes from the byte count.
-    std::u16string text(const char16_t* name, DWORD maxBytes) const {
-        if (key_ == nullptr) {
-            return std::u16string();
-        }
-        std::u16string buffer(maxBytes / sizeof(WCHAR) + 1, u'\0');
-        DWORD type = REG_NONE;
-        DWORD size = maxBytes;
-        if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()),
-                             &size) != ERROR_SUCCESS ||
-            type != REG_SZ || size > maxBytes) {
-            return std::u16string();
-        }
-        buffer.resize(size / sizeof(WCHAR));
-        const size_t end = buffer.find(u'\0');
-        if (end != std::u16string::npos) {
-            buffer.resize(end);
-        }
-        return buffer;
-    }
-
-    // The number value name; false when it is missing or not a number.
-    bool number(const char16_t* name, DWORD& value) const {
-        if (key_ == nullptr) {
-            return false;
-        }
-        DWORD type = REG_NONE;
-        DWORD read = 0;
-        DWORD size = sizeof read;
-        if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<LPBYTE>(&read), &size) !=
-                ERROR_SUCCESS ||
-            type != REG_DWORD || size != sizeof read) {
-            return false;
-        }
-        value = read;
-        return true;
-    }
-
-private:
-    HKEY key_ = nullptr;
-};
-
 String toString(const std::u16string& text) { return String(text.c_str()); }
 
 }  // namespace
@@ -100,6 +42,42 @@ GpsReader::GpsReader(const Clock& clock, const String& portName, int32_t kind)
 GpsReader::GpsReader(const Clock& clock) : GpsReader(clock, String(), kKindNone) {}
 
 GpsReader::~GpsReader() { stop(); }
+
+bool GpsReader::vendorLibraryLoaded() const { return isGpsVendorDllLoaded(); }
+
+bool GpsReader::portNameIsAddress() const {
+    if (portName_.empty()) {
+        return false;
+    }
+    for (const char16_t unit : portName_) {
+        if (unit < u'0' || unit > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::u16string GpsReader::vendorPort() {
+    // A fresh library for each registration: the old access object goes first, as it holds a
+    // reference of its own.
+    vendorPort_.reset();
+    unloadGpsVendorDll();
+    loadGpsVendorDll();
+    vendorPort_ = std::make_unique<GpsVendorPort>();
+    const GpsVendorPort::Address address = GpsVendorPort::addressBytes(bluetoothAddress());
+    for (;;) {
+        const String name = vendorPort_->registerPort(address);
+        if (name.length() > 0) {
+            return std::u16string(name.chars(), static_cast<size_t>(name.length()));
+        }
+        // The pause ends early when stop is requested.
+        if (stopRequested_.load() || stopEvent_ == nullptr ||
+            WaitForSingleObject(stopEvent_, kRegisterRetryMs) == WAIT_OBJECT_0 ||
+            stopRequested_.load()) {
+            return std::u16string();
+        }
+    }
+}
 
 std::unique_ptr<GpsReader> GpsReader::createConfigured(const Clock& clock, const String& setting) {
     if (setting.isNull() || setting.length() == 0) {
@@ -180,19 +158,19 @@ uint32_t GpsReader::getFix(GpsFix& out) { return parser_.lastFix(out); }
 
 uint32_t GpsReader::fixCount() { return parser_.fixCount(); }
 
-void GpsReader::detectPort(String& portName, uint32_t& baudRate) const {
+void GpsReader::detectPort(String& portName, uint32_t& baudRate) {
     std::u16string port;
     DWORD baud = 0;
 
-    // The GPS vendor library's virtual port for the configured device would come first, but
-    // that library is never loaded yet (vendorLibraryLoaded): there is no virtual port to ask
-    // for, so the search starts with the registry.
+    if (vendorLibraryLoaded() && portNameIsAddress()) {
+        port = vendorPort();
+    }
 
-    if (RegistryKeyHandle driver(HKEY_LOCAL_MACHINE, kIntermediateDriverKey); driver.isOpen()) {
+    if (OpenRegistryKey driver(HKEY_LOCAL_MACHINE, kIntermediateDriverKey); driver.isOpen()) {
         DWORD enabled = 1;
         (void)driver.number(u"IsEnabled", enabled);  // missing counts as enabled
         if (enabled == 1) {
-            const RegistryKeyHandle multiplexer(driver.get(), u"Multiplexer");
+            const OpenRegistryKey multiplexer(driver.get(), u"Multiplexer");
             const std::u16string found =
                 multiplexer.text(u"DriverInterface", kDriverInterfaceBytes);
             if (!found.empty()) {
@@ -200,10 +178,10 @@ void GpsReader::detectPort(String& portName, uint32_t& baudRate) const {
                 baud = 0;
             }
         } else {
-            const RegistryKeyHandle drivers(driver.get(), u"Drivers");
+            const OpenRegistryKey drivers(driver.get(), u"Drivers");
             const std::u16string current = drivers.text(u"CurrentDriver", kDriverNameBytes);
             if (!current.empty()) {
-                const RegistryKeyHandle chosen(drivers.get(), current.c_str());
+                const OpenRegistryKey chosen(drivers.get(), current.c_str());
                 const std::u16string found = chosen.text(u"CommPort", kDriverNameBytes);
                 if (!found.empty()) {
                     port = found;
@@ -215,7 +193,7 @@ void GpsReader::detectPort(String& portName, uint32_t& baudRate) const {
     }
 
     if (port.empty()) {
-        const RegistryKeyHandle builtIn(HKEY_LOCAL_MACHINE, kBuiltInDriverKey);
+        const OpenRegistryKey builtIn(HKEY_LOCAL_MACHINE, kBuiltInDriverKey);
         const std::u16string prefix = builtIn.text(u"Prefix", kDriverNameBytes);
         if (!prefix.empty()) {
             port = prefix;
@@ -349,8 +327,7 @@ uint64_t GpsReader::bluetoothAddress() const {
 }
 
 uint32_t GpsReader::socketReadThread() {
-    // Switching the Bluetooth radio on belongs to the vendor support, which is not built yet;
-    // until then the radio is taken as it is.
+    setBluetoothRadioOn(true);
     WSADATA winsock;
     if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) {
         signalEnd();

@@ -16,6 +16,7 @@
 namespace kelvor {
 
 class Clock;
+class GpsVendorPort;
 
 class GpsReader final : public PositionSource {
 public:
@@ -48,9 +49,14 @@ public:
     int32_t sourceConstant() const override { return 5; }
 
     // The port to open and its baud rate (0: leave the port's rate), searched in this order,
-    // a later find replacing an earlier one: the GPS Intermediate Driver's registry key, then
-    // (while nothing is found) the built-in GPS serial driver's, then the configured port.
-    void detectPort(String& portName, uint32_t& baudRate) const;
+    // a later find replacing an earlier one: the GPS vendor library's virtual port for the
+    // configured device, then the GPS Intermediate Driver's registry key, then (while nothing
+    // is found) the built-in GPS serial driver's, then the configured port. The vendor library
+    // is asked only when it is loaded and the configured port name is a decimal device
+    // address: a serial port name such as "COM2:" is no device of that library, which would
+    // otherwise be asked for device 0 for ever. It is reloaded first, then asked every
+    // kRegisterRetryMs until it names a port or stop is requested.
+    void detectPort(String& portName, uint32_t& baudRate);
 
     // Longest waits of stop for the thread's end.
     static constexpr uint32_t kStopWaitMs = 3000;
@@ -60,6 +66,8 @@ public:
     // Pause between connection attempts of the Bluetooth socket.
     static constexpr uint32_t kReconnectPauseMs = 2000;
     static constexpr uint32_t kReadBufferBytes = 2047;
+    // Pause between the vendor library's answers without a port.
+    static constexpr uint32_t kRegisterRetryMs = 4000;
 
 private:
     static uint32_t threadEntry(void* reader);
@@ -74,9 +82,12 @@ private:
     // Close the port or socket unless stop closed it already, so it is closed exactly once.
     void releasePort(void* handle);
     void releaseSocket(uintptr_t socket);
-    // Whether the GPS vendor library is loaded. That library is not part of the program yet,
-    // so it never is; the calls keep the places where its port and longer waits come in.
-    bool vendorLibraryLoaded() const { return false; }
+    // Whether the GPS vendor library is loaded.
+    bool vendorLibraryLoaded() const;
+    // Whether the configured port name is a decimal number (a Bluetooth device's address).
+    bool portNameIsAddress() const;
+    // The vendor library's virtual port for the configured device; empty when stopped first.
+    std::u16string vendorPort();
     void signalEnd();
 
     const int32_t kind_;
@@ -98,6 +109,9 @@ private:
     void* thread_ = nullptr;
     void* threadEvent_ = nullptr;
     void* stopEvent_ = nullptr;
+
+    // The vendor library's access object of the last port search; only the thread uses it.
+    std::unique_ptr<GpsVendorPort> vendorPort_;
 };
 
 }  // namespace kelvor

@@ -13,6 +13,7 @@
 #include "platform/wince/WinDeviceServices.h"
 #include "platform/wince/WinSysServices.h"
 #include "platform/wince/WinTextBox.h"
+#include "position/GpsVendorDll.h"
 #include "ui/SysCanvas.h"
 
 #include <cstdio>
@@ -74,9 +75,7 @@ WinApplication::~WinApplication() {
     services.reset();
     device.reset();
     box.reset();
-    if (gpsLibrary_ != nullptr) {
-        FreeLibrary(gpsLibrary_);
-    }
+    unloadGpsVendorDll();
     if (memoryDc_ != nullptr) {
         DeleteDC(memoryDc_);
     }
@@ -126,8 +125,8 @@ bool WinApplication::init(HINSTANCE instance, int show) {
     UpdateWindow(window_);
     fullScreen();
 
-    // The GPS vendor library: the devices the program runs on have none yet.
-    gpsLibrary_ = nullptr;
+    // The GPS vendor library, for the whole run when the device has it.
+    loadGpsVendorDll();
 
     RECT client{};
     GetClientRect(window_, &client);

@@ -110,7 +110,6 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     // The GPS vendor library; not loaded while the device has none.
-    HMODULE gpsLibrary_ = nullptr;
 };
 
 }  // namespace kelvor

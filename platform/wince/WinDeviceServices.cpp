@@ -97,8 +97,10 @@ std::vector<DeviceEntry> WinDeviceServices::GetSoundFormat() {
 }
 
 std::unique_ptr<PositionSource> WinDeviceServices::CreateGpsReader() {
-    // No GPS setting is stored yet: the empty setting stands for the default port.
-    return GpsReader::createConfigured(services_, String(u""));
+    // Before the core has its settings the empty setting stands for the default port.
+    const Settings* settings = coreSettings();
+    return GpsReader::createConfigured(
+        services_, settings != nullptr ? settings->text(Settings::kTagGpsSetting) : String(u""));
 }
 
 void WinDeviceServices::OpenGpsSetup() { services_.notAvailable("OpenGpsSetup"); }

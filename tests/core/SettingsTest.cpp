@@ -72,6 +72,7 @@ Kind kindOf(int32_t tag) {
         case 35:
         case 40:
         case 41:
+        case 45:
             return Kind::kString;
         case 4:
         case 8:
@@ -197,7 +198,8 @@ TEST_F(SettingsTest, EveryTagSurvivesSaveAndLoad) {
                                                   {34, "he"},
                                                   {35, "fr"},
                                                   {40, "07"},
-                                                  {41, "4.57.41.00"}};
+                                                  {41, "4.57.41.00"},
+                                                  {45, "1123456789012"}};
     for (const auto& [tag, value] : texts) {
         saved->setText(tag, String(value.c_str()));
     }
@@ -228,7 +230,7 @@ TEST_F(SettingsTest, FileOrderAndFixedValues) {
     const std::vector<int32_t> head = {0, 1,  2,  3,  32, 4,  33, 5,  6,  7,  8,
                                        9, 11, 12, 13, 14, 15, 16, 22, 23, 24, 30};
     const std::vector<int32_t> tail = {18, 28, 19, 20, 21, 26, 25, 27, 29, 31,
-                                       34, 35, 36, 39, 40, 41, 42, 43, 44};
+                                       34, 35, 36, 39, 40, 41, 42, 43, 44, 45};
     {
         const auto settings = make();
         ASSERT_TRUE(settings->save());
@@ -322,6 +324,16 @@ TEST_F(SettingsTest, GoodFilesAndTheRulesOfSingleTags) {
         EXPECT_TRUE(settings.loadSettingsFile());
         EXPECT_EQ(settings.value(c.tag), c.expected);
     }
+}
+
+TEST_F(SettingsTest, AFileWithoutTheGpsSettingLoadsItEmpty) {
+    // Files written before the GPS setting was kept end at tag 44.
+    ItemWriter w;
+    w.int32(101).int32(44).byte(1);
+    put(kSettingsPath, w.bytes());
+    const auto settings = make();
+    EXPECT_TRUE(settings->loadSettingsFile());
+    EXPECT_EQ(text(settings->text(Settings::kTagGpsSetting)), "");
 }
 
 TEST_F(SettingsTest, MalformedFilesAreReplacedByTheDefaults) {

@@ -151,7 +151,7 @@ TEST(GpsReaderPortTest, DetectPortSearchesTheRegistryInOrder) {
         {"an unreadable registry is skipped", "[HKEY_LOCAL_MACHINE\\Drivers\n", "COM3:", 0},
     };
     FakeClock clock;
-    const GpsReader reader(clock, String(u"COM3:"), PositionSource::kKindSerial);
+    GpsReader reader(clock, String(u"COM3:"), PositionSource::kKindSerial);
     for (const Case& c : cases) {
         TempDeviceFolder device;
         ASSERT_TRUE(device.write("registry.txt", c.registry));

@@ -35,6 +35,7 @@ typedef uintptr_t SIZE_T;
 
 typedef void* HANDLE;
 typedef HANDLE* PHANDLE;
+typedef HANDLE* LPHANDLE;
 typedef void* PVOID;
 typedef void* LPVOID;
 typedef const void* LPCVOID;

@@ -44,6 +44,8 @@ inline constexpr int WSAECONNREFUSED = 10061;
 inline constexpr int WSAEHOSTUNREACH = 10065;
 inline constexpr int WSAVERNOTSUPPORTED = 10092;
 inline constexpr int WSANOTINITIALISED = 10093;
+inline constexpr int WSAENOMORE = 10102;
+inline constexpr int WSA_E_NO_MORE = 10110;
 inline constexpr int WSAHOST_NOT_FOUND = 11001;
 
 inline constexpr int WSADESCRIPTION_LEN = 256;
@@ -128,3 +130,57 @@ ULONG htonl(ULONG hostlong);
 // WSAHOST_NOT_FOUND when there are none. The entry belongs to the calling thread and lasts
 // until its next call.
 struct hostent* gethostbyname(const char* name);
+
+// ---- Name-space lookups (the Bluetooth name space only) ----
+
+inline constexpr DWORD NS_BTH = 16;
+inline constexpr DWORD LUP_CONTAINERS = 0x0002;
+inline constexpr DWORD LUP_RETURN_NAME = 0x0010;
+inline constexpr DWORD LUP_RETURN_ADDR = 0x0100;
+inline constexpr DWORD LUP_FLUSHCACHE = 0x1000;
+
+typedef struct _SOCKET_ADDRESS {
+    LPSOCKADDR lpSockaddr;
+    INT iSockaddrLength;
+} SOCKET_ADDRESS, *PSOCKET_ADDRESS, *LPSOCKET_ADDRESS;
+
+typedef struct _CSADDR_INFO {
+    SOCKET_ADDRESS LocalAddr;
+    SOCKET_ADDRESS RemoteAddr;
+    INT iSocketType;
+    INT iProtocol;
+} CSADDR_INFO, *PCSADDR_INFO, *LPCSADDR_INFO;
+
+// The field order of a 64-bit build; the fields the lookup does not use are opaque pointers.
+typedef struct _WSAQuerySetW {
+    DWORD dwSize;
+    LPWSTR lpszServiceInstanceName;
+    GUID* lpServiceClassId;
+    void* lpVersion;
+    LPWSTR lpszComment;
+    DWORD dwNameSpace;
+    GUID* lpNSProviderId;
+    LPWSTR lpszContext;
+    DWORD dwNumberOfProtocols;
+    void* lpafpProtocols;
+    LPWSTR lpszQueryString;
+    DWORD dwNumberOfCsAddrs;
+    LPCSADDR_INFO lpcsaBuffer;
+    DWORD dwOutputFlags;
+    void* lpBlob;
+} WSAQUERYSETW, *PWSAQUERYSETW, *LPWSAQUERYSETW;
+
+// Begins a lookup of the Bluetooth devices in range (dwNameSpace NS_BTH with LUP_CONTAINERS),
+// the device folder's "bluetooth.txt" "device" lines; 0 and the lookup's handle, or
+// SOCKET_ERROR (WSAEINVAL for another name space or a missing handle, WSANOTINITIALISED before
+// WSAStartup).
+INT WSALookupServiceBeginW(LPWSAQUERYSETW lpqsRestrictions, DWORD dwControlFlags,
+                           LPHANDLE lphLookup);
+// The next device into the result buffer: the set itself, then (as asked) its name and one
+// CSADDR_INFO whose remote address is a SOCKADDR_BTH. SOCKET_ERROR with WSA_E_NO_MORE after
+// the last, WSAEFAULT (and the size needed) when the buffer is too small, WSAEINVAL for an
+// unknown handle.
+INT WSALookupServiceNextW(HANDLE hLookup, DWORD dwControlFlags, LPDWORD lpdwBufferLength,
+                          LPWSAQUERYSETW lpqsResults);
+// Ends the lookup and frees its handle; SOCKET_ERROR with WSAEINVAL for an unknown handle.
+INT WSALookupServiceEnd(HANDLE hLookup);

@@ -342,6 +342,9 @@ int GetSystemMetrics(int nIndex);
 
 // ---- Resources and message boxes ----
 
+inline LPSTR MAKEINTRESOURCEA(WORD id) {
+    return reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(id));
+}
 inline LPWSTR MAKEINTRESOURCEW(WORD id) {
     return reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(id));
 }
@@ -352,6 +355,15 @@ inline LPWSTR MAKEINTRESOURCEW(WORD id) {
 int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
 // A handle that names the icon; icons are not drawn.
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+
+// The system's cursors by number; LoadCursorW(nullptr, IDC_WAIT) is the busy cursor.
+inline const LPCWSTR IDC_ARROW = MAKEINTRESOURCEW(32512);
+inline const LPCWSTR IDC_WAIT = MAKEINTRESOURCEW(32514);
+// A handle that names the system cursor (only nullptr as instance); null for an unknown one.
+HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
+// Makes cursor the shown one (null hides it) and answers the one shown before (null at first).
+// Each change appends "cursor: wait", "cursor: arrow" or "cursor: none" to the device's log.
+HCURSOR SetCursor(HCURSOR hCursor);
 
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_ICONERROR = 0x00000010;

@@ -1,9 +1,11 @@
 #include "platform/winapi/src/BuiltinModules.h"
 
 #include <aygshell.h>
+#include <bthutil.h>
 #include <cfgmgrapi.h>
 #include <connmgr.h>
 #include <extapi.h>
+#include <gpsvendor.h>
 #include <ril.h>
 
 #include <fstream>
@@ -81,6 +83,17 @@ private:
             {"RIL_GetCellTowerInfo", 0, BuiltinModules::procedureOf(&RIL_GetCellTowerInfo)},
             {"RIL_Deinitialize", 0, BuiltinModules::procedureOf(&RIL_Deinitialize)}};
         byName["ril.dll"] = std::move(ril);
+        auto bthutil = std::make_unique<Module>();
+        bthutil->exports = {
+            {"BthSetMode", kBthSetModeOrdinal, BuiltinModules::procedureOf(&BthSetMode)},
+            {"BthGetMode", kBthGetModeOrdinal, BuiltinModules::procedureOf(&BthGetMode)}};
+        byName["bthutil.dll"] = std::move(bthutil);
+        auto vendor = std::make_unique<Module>();
+        vendor->exports = {
+            {"Init", 0, BuiltinModules::procedureOf(&GpsVendorInit)},
+            {"RegisterPort", 0, BuiltinModules::procedureOf(&GpsVendorRegisterPort)},
+            {"OnSelect", 0, BuiltinModules::procedureOf(&GpsVendorOnSelect)}};
+        byName["broadcommdll.dll"] = std::move(vendor);
     }
 };
 

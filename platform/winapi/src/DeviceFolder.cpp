@@ -75,8 +75,9 @@ bool equalsIgnoreAsciiCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// 12 hex digits with optional ":" between them; false for anything else.
-bool parseBluetoothAddress(const std::string& text, uint64_t& address) {
+}  // namespace
+
+bool DeviceFolder::parseBluetoothAddress(const std::string& text, uint64_t& address) {
     uint64_t value = 0;
     int digits = 0;
     for (const char c : text) {
@@ -102,8 +103,6 @@ bool parseBluetoothAddress(const std::string& text, uint64_t& address) {
     address = value;
     return true;
 }
-
-}  // namespace
 
 std::string DeviceFolder::path() {
     if (const char* configured = std::getenv("KELVOR_DEVICE");

@@ -11,6 +11,32 @@
 //
 // Lines that start with "#" and empty lines are skipped.
 //
+// "bluetooth.txt" is what the Bluetooth radio finds and the GPS vendor library answers, one line
+// each, all optional:
+//
+//   device 00:0A:3A:58:F3:10 Q818 GPS  a device in range, in file order: its address and name
+//                                      (the rest of the line; none: the device has no name)
+//   vendorport 00:0A:3A:58:F3:10 COM9: the vendor library's virtual port for that device, a
+//                                      port name that the "port" lines of "ports.txt" map
+//   vendorempty 2                      RegisterPort answers nothing this many times for each
+//                                      device before its port (0 without the line)
+//   vendorinit 0                       what the vendor library's Init answers (1 without the
+//                                      line); any other answer starts no search
+//   vendordelay 50                     ms the vendor search waits before each device (0)
+//   radio 0 3                          the radio's mode at start (0 off, 1 connectable, 2
+//                                      discoverable) and how many reads of the mode still give 0
+//                                      after it is switched on ("never": it stays off); without
+//                                      the line the radio is on (mode 1)
+//
+// The vendor library ("BroadCommDll.dll", which "modules.txt" can mark missing) reports the
+// devices through its callbacks from a thread of its own, then the end of the search; OnSelect
+// appends "vendor: select ADDRESS" and each RegisterPort "vendor: register ADDRESS" to
+// "log.txt", in the 12-digit form above without colons.
+// The Bluetooth utility library ("bthutil.dll") logs "bluetooth: set mode N" for each set.
+// The name-space lookup lists the same devices and logs "bluetooth: lookup begin" and
+// "bluetooth: lookup end". The cursor logs "cursor: wait", "cursor:
+// arrow" or "cursor: none" for each change.
+//
 // "display.txt" holds the screen's settings, one "name value" per line, each optional:
 //
 //   width 240     height 320      the screen in pixels (1 to 4096)
@@ -142,6 +168,9 @@ public:
     [[nodiscard]] static bool findPort(const std::string& name, std::string& target);
     // The IPv4 address and TCP port of the Bluetooth device with the low 48 bits of address.
     [[nodiscard]] static bool findBluetooth(uint64_t address, std::string& host, uint16_t& port);
+
+    // A Bluetooth address of 12 hex digits with optional ":" between them; false otherwise.
+    [[nodiscard]] static bool parseBluetoothAddress(const std::string& text, uint64_t& address);
 
     static DisplaySettings display();
     // The device folder's file at the relative name, up to kMaxFileBytes; empty when missing.

@@ -421,6 +421,30 @@ HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
                                                                  : 0x20010000u);
 }
 
+namespace {
+constexpr uintptr_t kCursorBase = 0x20020000u;
+std::atomic<HCURSOR> shownCursor{nullptr};
+}  // namespace
+
+HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
+    if (hInstance != nullptr || (lpCursorName != IDC_WAIT && lpCursorName != IDC_ARROW)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<HCURSOR>(kCursorBase + reinterpret_cast<uintptr_t>(lpCursorName));
+}
+
+HCURSOR SetCursor(HCURSOR hCursor) {
+    const HCURSOR previous = shownCursor.exchange(hCursor);
+    if (previous != hCursor) {
+        const char* name = hCursor == nullptr ? "none"
+                           : hCursor == LoadCursorW(nullptr, IDC_WAIT) ? "wait"
+                                                                        : "arrow";
+        kelvor::DeviceFolder::appendLog(std::string("cursor: ") + name);
+    }
+    return previous;
+}
+
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     (void)hWnd;
     (void)uType;

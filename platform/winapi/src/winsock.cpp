@@ -7,12 +7,14 @@
 #include <winsock2.h>
 #include <ws2bth.h>
 
+#include "platform/winapi/src/BluetoothDevices.h"
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/HandleTable.h"
 #include "platform/winapi/src/HostLookup.h"
 #include "platform/winapi/src/KernelObject.h"
 #include "platform/winapi/src/PosixDescriptor.h"
 #include "platform/winapi/src/UdpDescriptor.h"
+#include "platform/winapi/src/WideText.h"
 
 #include <atomic>
 #include <cstring>
@@ -46,6 +48,22 @@ public:
 
 private:
     UdpDescriptor io_;
+};
+
+// A lookup of the Bluetooth devices in range: the list as it was at its start, and the next.
+class NameLookup final : public KernelObject {
+public:
+    NameLookup(std::vector<BluetoothDevices::Device> devices, DWORD flags)
+        : devices_(std::move(devices)), flags_(flags) {}
+
+    std::mutex mutex;
+    const std::vector<BluetoothDevices::Device>& devices() const { return devices_; }
+    DWORD flags() const { return flags_; }
+    size_t next = 0;
+
+private:
+    const std::vector<BluetoothDevices::Device> devices_;
+    const DWORD flags_;
 };
 
 int udpError(UdpDescriptor::Status status) {
@@ -374,5 +392,79 @@ int closesocket(SOCKET s) {
         return kelvor::fail(WSAENOTSOCK);
     }
     object->handleClosed();
+    return 0;
+}
+
+INT WSALookupServiceBeginW(LPWSAQUERYSETW lpqsRestrictions, DWORD dwControlFlags,
+                           LPHANDLE lphLookup) {
+    if (kelvor::startups.load() <= 0) {
+        return kelvor::fail(WSANOTINITIALISED);
+    }
+    if (lpqsRestrictions == nullptr || lphLookup == nullptr ||
+        lpqsRestrictions->dwNameSpace != NS_BTH || (dwControlFlags & LUP_CONTAINERS) == 0) {
+        return kelvor::fail(WSAEINVAL);
+    }
+    *lphLookup = HandleTable::instance().add(
+        std::make_shared<kelvor::NameLookup>(kelvor::BluetoothDevices::devices(), dwControlFlags));
+    kelvor::DeviceFolder::appendLog("bluetooth: lookup begin");
+    return 0;
+}
+
+INT WSALookupServiceNextW(HANDLE hLookup, DWORD dwControlFlags, LPDWORD lpdwBufferLength,
+                          LPWSAQUERYSETW lpqsResults) {
+    const auto lookup = HandleTable::instance().findAs<kelvor::NameLookup>(hLookup);
+    if (lookup == nullptr || lpdwBufferLength == nullptr) {
+        return kelvor::fail(WSAEINVAL);
+    }
+    std::lock_guard<std::mutex> lock(lookup->mutex);
+    if (lookup->next >= lookup->devices().size()) {
+        return kelvor::fail(WSA_E_NO_MORE);
+    }
+    const DWORD flags = dwControlFlags | lookup->flags();
+    const kelvor::BluetoothDevices::Device& device = lookup->devices()[lookup->next];
+    // The result buffer: the set, the address record and its socket address, then the name.
+    const std::u16string name = kelvor::wideOf(device.name);
+    const bool withName = (flags & LUP_RETURN_NAME) != 0 && !name.empty();
+    const bool withAddress = (flags & LUP_RETURN_ADDR) != 0;
+    const size_t addressAt = sizeof(WSAQUERYSETW);
+    const size_t socketAt = addressAt + sizeof(CSADDR_INFO);
+    const size_t nameAt = socketAt + sizeof(SOCKADDR_BTH) + (8 - sizeof(SOCKADDR_BTH) % 8) % 8;
+    const size_t needed = nameAt + (withName ? (name.size() + 1) * sizeof(char16_t) : 0);
+    if (lpqsResults == nullptr || *lpdwBufferLength < needed) {
+        *lpdwBufferLength = static_cast<DWORD>(needed);
+        return kelvor::fail(WSAEFAULT);
+    }
+    auto* base = reinterpret_cast<uint8_t*>(lpqsResults);
+    std::memset(base, 0, needed);
+    lpqsResults->dwSize = sizeof(WSAQUERYSETW);
+    lpqsResults->dwNameSpace = NS_BTH;
+    if (withAddress) {
+        auto* info = reinterpret_cast<CSADDR_INFO*>(base + addressAt);
+        SOCKADDR_BTH remote{};
+        remote.addressFamily = AF_BTH;
+        remote.btAddr = device.address;
+        std::memcpy(base + socketAt, &remote, sizeof remote);
+        info->RemoteAddr.lpSockaddr = reinterpret_cast<LPSOCKADDR>(base + socketAt);
+        info->RemoteAddr.iSockaddrLength = sizeof(SOCKADDR_BTH);
+        info->iSocketType = SOCK_STREAM;
+        info->iProtocol = BTHPROTO_RFCOMM;
+        lpqsResults->dwNumberOfCsAddrs = 1;
+        lpqsResults->lpcsaBuffer = info;
+    }
+    if (withName) {
+        auto* text = reinterpret_cast<char16_t*>(base + nameAt);
+        std::memcpy(text, name.c_str(), (name.size() + 1) * sizeof(char16_t));
+        lpqsResults->lpszServiceInstanceName = text;
+    }
+    ++lookup->next;
+    return 0;
+}
+
+INT WSALookupServiceEnd(HANDLE hLookup) {
+    if (HandleTable::instance().findAs<kelvor::NameLookup>(hLookup) == nullptr ||
+        HandleTable::instance().remove(hLookup) == nullptr) {
+        return kelvor::fail(WSAEINVAL);
+    }
+    kelvor::DeviceFolder::appendLog("bluetooth: lookup end");
     return 0;
 }
