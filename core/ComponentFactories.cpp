@@ -7,9 +7,11 @@
 #include "core/CoreNavigationSettings.h"
 #include "core/CustomizationDefaults.h"
 #include "core/DeveloperSettingsScreen.h"
+#include "core/GpsPromptScreen.h"
 #include "core/HomeHandler.h"
 #include "core/LanguageScreen.h"
 #include "core/NavigatorCoreImpl.h"
+#include "core/PositionReportScreen.h"
 #include "core/ResourceSyncHandler.h"
 #include "core/ServerRequestHandler.h"
 #include "core/Settings.h"
@@ -457,6 +459,24 @@ ComponentFactories ComponentFactories::program() {
         }
         return std::make_unique<SettingsScreen>(core, *actions,
                                                 *impl->writableNavigationSettings());
+    };
+    // The GPS question answers the session handler that asks it; the position report question
+    // carries out its answer through the actions it is shown with.
+    table.screenRow(GpsPromptScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* session = dynamic_cast<ServerRequestHandler*>(handler);
+        if (session == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<GpsPromptScreen>(core, *session);
+    };
+    table.screenRow(PositionReportScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* actions = dynamic_cast<AppActions*>(handler);
+        if (actions == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<PositionReportScreen>(core, *actions);
     };
     // The preferences menu carries out its rows through the actions that open it.
     table.screenRow(PreferencesScreen::kScreenId)->make =

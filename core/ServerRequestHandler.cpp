@@ -543,7 +543,8 @@ void ServerRequestHandler::runLastStep(bool withChoice) {
         core_.showComponent(kScreenGpsPrompt, this);
     }
     if (core_.settings().flag(kTagScreenAfterSession)) {
-        core_.showComponent(kScreenAfterSession, this);
+        // The position report question carries out its answer through the menu's actions.
+        core_.showComponent(kScreenAfterSession, core_.createHandler(kHomeHandlerId));
     }
     core_.startListeners();
     core_.onContentResult(kContentAfterSession);

@@ -57,6 +57,8 @@ public:
     static constexpr int32_t kTextChoiceExit = 410;
     // The screen shown after the session while settings tag 19 asks for it.
     static constexpr int32_t kScreenAfterSession = 213;
+    // The home handler, whose actions that screen carries out.
+    static constexpr int32_t kHomeHandlerId = 100;
     // The prompt made on a first start when the device offers a GPS set-up, shown by the last
     // step after the session.
     static constexpr int32_t kScreenGpsPrompt = 204;

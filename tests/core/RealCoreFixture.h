@@ -8,6 +8,7 @@
 #include "core/ComponentRegistry.h"
 #include "core/NavigatorCoreImpl.h"
 #include "core/ResourceBundle.h"
+#include "core/SessionConfig.h"
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
 #include "ui/ScreenStack.h"
