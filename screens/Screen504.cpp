@@ -52,9 +52,9 @@ void Screen504::refresh() {
         const TextTable& texts = owner_.textTable();
         for (int32_t slot = 0; slot < kSlots; ++slot) {
             auto& command = commands_[static_cast<size_t>(slot)];
-            command = std::make_unique<Command>(
-                texts.getText(kCommandTexts[static_cast<size_t>(slot)]), kCommandType,
-                kCommandPriority);
+            command =
+                std::make_unique<Command>(texts.getText(kCommandTexts[static_cast<size_t>(slot)]),
+                                          kCommandType, kCommandPriority);
             if (slot == kExit) {
                 command->setPlacement(kExitPlacement);
             }
@@ -95,12 +95,11 @@ void Screen504::buildRows() {
         } else {
             owner_.getManeuverImage(icon, step.id, true);
         }
-        const SharedString value = step.value != RouteStep::kNoDetails
-                                       ? String(step.value).toSharedString()
-                                       : String(u"").toSharedString();
-        auto row = std::make_unique<CdeckIconItem>(*this, width, icon, value,
-                                                   step.name.toSharedString(),
-                                                   static_cast<int32_t>(i));
+        // The step's value only marks whether the server has a detailed view of it (its
+        // number among them); it is no reading for the driver, so the side text stays empty.
+        const SharedString value = String(u"").toSharedString();
+        auto row = std::make_unique<CdeckIconItem>(
+            *this, width, icon, value, step.name.toSharedString(), static_cast<int32_t>(i));
         row->setHighlighted(false);
         appendItem(std::move(row));
     }

@@ -9,7 +9,7 @@
 // - a row chosen: ListScreen::onItemActivated; a row's id is the step's index in
 //   RoutePlanHandler::selected()->steps, what goToStep takes;
 // - a step (RouteStep): branded-image flag `flag`, image number or maneuver kind `id`, text
-//   `name`, value `value` (shown unless the step has no details, -1);
+//   `name`; its `value` marks a step with a detailed view (-1 none) and is not shown;
 // - the current step: selected()->currentStep.
 #pragma once
 

@@ -12,9 +12,9 @@ namespace {
 struct StepsFixture : RoutePlanFixture {
     // The handler plans in mode and adopts its one alternative with these steps.
     StepsFixture(int32_t mode, const std::vector<RoutePlanAnswers::Step>& steps) {
-        EXPECT_TRUE(core.setTexts(
-            "36\t<app_name> found no steps.\n169\tItinerary\n315\tSteps\n377\tBack\n"
-            "410\tExit\n431\tSummary\n437\tConfirm\n458\tSelect\n506\tNavigate\n"));
+        EXPECT_TRUE(
+            core.setTexts("36\t<app_name> found no steps.\n169\tItinerary\n315\tSteps\n377\tBack\n"
+                          "410\tExit\n431\tSummary\n437\tConfirm\n458\tSelect\n506\tNavigate\n"));
         RoutePlanAnswers::Plan plan = planOf({"Fast"});
         plan.alternatives[0].steps = steps;
         offer(mode, plan);
@@ -44,8 +44,7 @@ RoutePlanAnswers::Step step(int32_t id, const std::string& name, int32_t value) 
 }
 
 const std::vector<RoutePlanAnswers::Step> kSteps = {step(3, "Main Street", 0),
-                                                    step(5, "Oak Road", 1),
-                                                    step(9, "Arrival", -1)};
+                                                    step(5, "Oak Road", 1), step(9, "Arrival", -1)};
 
 // Outside mode 1 the five commands, exit placed apart; in mode 1 only Back, and the keys that
 // would run navigate and summary do nothing.
@@ -78,8 +77,8 @@ TEST(Screen504Test, CommandsByMode) {
     }
 }
 
-// Each step a row: the maneuver sign of its kind (day pictures), its name and its value (none
-// for a step without details); the header under the title.
+// Each step a row: the maneuver sign of its kind (day pictures) and its name; the header under
+// the title.
 TEST(Screen504Test, RowsFromTheSteps) {
     StepsFixture f(0, kSteps);
     EXPECT_EQ(FakeCore::quoted(f.screen.title()), "\"Itinerary\"");
@@ -93,6 +92,8 @@ TEST(Screen504Test, RowsFromTheSteps) {
         EXPECT_EQ(row->itemId, static_cast<int32_t>(i));
         EXPECT_FALSE(row->isHighlighted());
         EXPECT_EQ(FakeCore::quoted(String(row->label)), "\"" + kSteps[i].name + "\"");
+        // The value is the step's detail marker, not something to read: no side text.
+        EXPECT_EQ(FakeCore::quoted(String(row->sideText())), "\"\"");
         ASSERT_NE(row->image.get(), nullptr);
         EXPECT_EQ(row->image->getHeight(), kSteps[i].id + 1);
     }
