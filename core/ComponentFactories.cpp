@@ -54,6 +54,7 @@
 #include "screens/Screen4.h"
 #include "screens/Screen499.h"
 #include "screens/ItineraryScreen.h"
+#include "screens/Screen404.h"
 #include "screens/Screen500.h"
 #include "screens/Screen503.h"
 #include "screens/Screen504.h"
@@ -423,6 +424,15 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<Screen503>(core, *planner);
+    };
+    // The route summary reads the NavHelper that asks.
+    table.screenRow(Screen404::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* helper = dynamic_cast<NavHelper*>(handler);
+        if (helper == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen404>(core, *helper);
     };
     // The itinerary lists what the itinerary handler walks.
     table.screenRow(ItineraryScreen::kScreenId)->make =

@@ -161,6 +161,8 @@ public:
     int32_t deadline() const { return deadline_; }
     int32_t remainingDistance() const { return remaining_; }
     std::array<int32_t, 2> positionPair() const { return {positionA_, positionB_}; }
+    // The settings it was made with (the route summary reads the online configuration).
+    const NavigationSettings& settings() const { return settings_; }
 
 private:
     void applyPatchHeader(const SharedRef<ServerMessage>& message, std::span<const uint8_t> body);

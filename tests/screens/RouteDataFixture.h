@@ -94,6 +94,11 @@ struct RouteDataFixture : ScreenFixture {
         ASSERT_EQ(TrackRoute::alongPoints(points, 52000000, 13000000, route), TrackRoute::kOk);
         route.events = events;
         route.timeStamp = timeStamp;
+        loadWritten(route);
+    }
+
+    // Writes route and loads it into the session's route data.
+    void loadWritten(const RouteRecordWriter::Route& route) {
         RouteRecordWriter writer(route);
         std::vector<std::vector<uint8_t>> blocks;
         ASSERT_EQ(writer.status(), RouteRecordWriter::kOk);
