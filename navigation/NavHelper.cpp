@@ -49,7 +49,6 @@ NavHelper::NavHelper(Parts parts)
       settings_(parts.settings),
       netConfig_(parts.netConfig),
       places_(parts.places),
-      time_(parts.time),
       sounds_(parts.sounds) {}
 
 NavHelper::~NavHelper() {

@@ -177,7 +177,6 @@ private:
     NavigationSettings& settings_;
     const NetConfigReader& netConfig_;
     LocationContext& places_;
-    TimeServices& time_;
     const SoundTable& sounds_;
 
     RouteSession* routeSession_ = nullptr;

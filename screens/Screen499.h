@@ -141,7 +141,8 @@ private:
     void paintTitleArea(Graphics& graphics);
 
     std::unique_ptr<SoftKeyBar> softKeyBar_;
-    std::array<std::unique_ptr<Command>, kCommandSlots> mapCommands_{};
+    // Null until made. No "{}" initializer: clang would then need Command complete here.
+    std::array<std::unique_ptr<Command>, kCommandSlots> mapCommands_;
     int32_t pointerState_ = kPointerUp;
     int32_t gestureMode_ = kGesturePan;
     int32_t gesture_ = kGestureNone;

@@ -119,7 +119,8 @@ private:
     int32_t stepCount() const;
 
     RoutePlanHandler& plan_;
-    std::array<std::unique_ptr<Command>, kSlotCount> slots_{};
+    // Null until made. No "{}" initializer: clang would then need Command complete here.
+    std::array<std::unique_ptr<Command>, kSlotCount> slots_;
     std::unique_ptr<Command> confirm_;
     std::unique_ptr<Command> popupClose_;
     std::unique_ptr<UiElement> previous_;

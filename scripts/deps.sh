@@ -3,7 +3,7 @@
 KELVOR_PACKAGES=(
   cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev mingw-w64-common
+  clang libclang-rt-14-dev lld mingw-w64-common
   libexpat1-dev libcairo2-dev python3
   libx11-dev libxtst-dev xvfb
   espeak-ng lame libmpg123-dev mpg123

@@ -8,8 +8,9 @@
 
 namespace {
 
-// {D6A0B3C1-5E2F-4C7A-9B8D-1F2E3D4C5B6A}
-constexpr CLSID kCounterClass = {
+// The class and its factory serve only DllGetClassObject, which the KELVOR_NO_ENTRY build leaves
+// out. {D6A0B3C1-5E2F-4C7A-9B8D-1F2E3D4C5B6A}
+[[maybe_unused]] constexpr CLSID kCounterClass = {
     0xd6a0b3c1, 0x5e2f, 0x4c7a, {0x9b, 0x8d, 0x1f, 0x2e, 0x3d, 0x4c, 0x5b, 0x6a}};
 
 std::atomic<long> liveObjects{0};
@@ -81,7 +82,7 @@ public:
     }
 };
 
-Factory factory;
+[[maybe_unused]] Factory factory;
 
 }  // namespace
 
