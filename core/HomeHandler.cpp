@@ -24,6 +24,7 @@
 #include "net/NetworManager.h"
 #include "platform/DeviceServices.h"
 #include "platform/SysServices.h"
+#include "position/screens/GpsSourceScreen.h"
 #include "ui/text/BitmapFont.h"
 
 namespace kelvor {
@@ -474,8 +475,11 @@ int32_t HomeHandler::positionSourceInterval() const {
 }
 
 void HomeHandler::showGpsSourceScreen() {
-    // The GPS source screen comes with the position input's screens; until then the command
-    // shows nothing.
+    if (gpsSource_ == nullptr) {
+        gpsSource_ = std::make_unique<GpsSourceScreen>(core_, GpsSourceScreen::kAllKinds);
+        gpsSource_->init();
+    }
+    core_.showScreen(gpsSource_.get());
 }
 
 }  // namespace kelvor

@@ -20,6 +20,8 @@
 
 namespace kelvor {
 
+class GpsSourceScreen;
+
 class Location;
 class NavigatorCoreImpl;
 class NavSession;
@@ -140,8 +142,9 @@ public:
     void checkBitmapFontCoverage();
     // The reading interval of the session's position source; 0 without one.
     int32_t positionSourceInterval() const;
-    // The GPS source screen.
+    // The GPS source screen with all three kinds, made on first use and kept.
     void showGpsSourceScreen();
+    GpsSourceScreen* gpsSourceScreen() const { return gpsSource_.get(); }
 
     // RequestListener: the keep-alive's outcome.
     void onRequestFailed(const SharedRef<ServerMessage>& message, int32_t code,
@@ -189,6 +192,7 @@ private:
     IdentityWait identityWait_ = IdentityWait::kNone;
     std::unique_ptr<Timer> timer_;
     SharedRef<ServerMessage> keepAlive_;
+    std::unique_ptr<GpsSourceScreen> gpsSource_;
 };
 
 }  // namespace kelvor

@@ -908,6 +908,18 @@ void NavigatorCoreImpl::cancelPointRequest() {
     }
 }
 
+void NavigatorCoreImpl::cancelRequestsOf(LocationReplyListener* listener) {
+    // The point request is the one request a screen's listener keeps in flight.
+    (void)listener;
+    cancelPointRequest();
+}
+
+String NavigatorCoreImpl::gpsSetting() { return settings().text(Settings::kTagGpsSetting); }
+
+void NavigatorCoreImpl::storeGpsSetting(const String& setting) {
+    settings().setText(Settings::kTagGpsSetting, setting);
+}
+
 void NavigatorCoreImpl::auditSetFlag8(bool flag) {
     if (audit_ != nullptr) {
         audit_->setCounter(8, flag ? 1 : 0);

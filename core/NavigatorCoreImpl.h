@@ -318,6 +318,9 @@ public:
                           int32_t longitude) override;
     void cancelCurrentRequest() override;
     void cancelPointRequest() override;
+    void cancelRequestsOf(LocationReplyListener* listener) override;
+    String gpsSetting() override;
+    void storeGpsSetting(const String& setting) override;
     // The listener of the core's own requests; null before init.
     ServerReplyListener* serverReplies() const { return replies_.get(); }
     void auditCount3() override { countAudit(3); }

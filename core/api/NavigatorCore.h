@@ -418,6 +418,13 @@ public:
     virtual void cancelCurrentRequest() = 0;
     // Ends the point request in flight (nobody is told).
     virtual void cancelPointRequest() = 0;
+    // Ends the requests in flight that tell listener (nobody is told): its point request.
+    virtual void cancelRequestsOf(LocationReplyListener* listener) = 0;
+
+    // The stored GPS setting: the source kind digit followed by the port name or the decimal
+    // Bluetooth device address (empty: "2COM2:"). Storing it marks the settings changed.
+    virtual String gpsSetting() = 0;
+    virtual void storeGpsSetting(const String& setting) = 0;
 
     // What the core holds for everyone, outside the operation table.
     // The texts of the current language; replaced when the language changes.

@@ -64,6 +64,9 @@ WinApplication::~WinApplication() {
         canvas_ = nullptr;
         services = std::move(services_);
         device = std::move(deviceServices_);
+        if (auto* win = dynamic_cast<WinDeviceServices*>(device.get()); win != nullptr) {
+            win->releaseGpsScreens();  // they belong to the core, which goes next
+        }
         if (services != nullptr) {
             services->SetHiddenTextBox(nullptr);
         }

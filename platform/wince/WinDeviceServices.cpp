@@ -12,12 +12,17 @@
 #include "platform/wince/RilCellInfo.h"
 #include "platform/wince/WinApplication.h"
 #include "platform/wince/WinSysServices.h"
+#include "foundation/TextTable.h"
 #include "position/GpsReader.h"
+#include "position/screens/GpsDeviceListScreen.h"
+#include "position/screens/GpsSourceScreen.h"
 
 namespace kelvor {
 namespace {
 
 constexpr const char16_t* kPlatformName = u"PocketPC";
+// The label of the GPS set-up command.
+constexpr int32_t kGpsChoiceText = 407;
 
 // A text of at most capacity units that may lack its end.
 String boundedText(const char16_t* units, size_t capacity) {
@@ -103,7 +108,51 @@ std::unique_ptr<PositionSource> WinDeviceServices::CreateGpsReader() {
         services_, settings != nullptr ? settings->text(Settings::kTagGpsSetting) : String(u""));
 }
 
-void WinDeviceServices::OpenGpsSetup() { services_.notAvailable("OpenGpsSetup"); }
+WinDeviceServices::WinDeviceServices(WinSysServices& services) : services_(services) {}
+
+WinDeviceServices::~WinDeviceServices() { releaseGpsScreens(); }
+
+void WinDeviceServices::releaseGpsScreens() {
+    gpsSetup_.reset();
+    gpsSource_.reset();
+}
+
+GpsSourceScreen* WinDeviceServices::gpsSourceScreen(NavigatorCore& core) {
+    if (gpsSource_ == nullptr) {
+        gpsSource_ = std::make_unique<GpsSourceScreen>(core, GpsSourceScreen::kSerial);
+        gpsSource_->init();
+    }
+    return gpsSource_.get();
+}
+
+String WinDeviceServices::GetGpsChoiceText() {
+    WinApplication* application = WinApplication::current();
+    NavigatorCore* core = application == nullptr ? nullptr : application->initialisedCore();
+    if (core == nullptr || gpsSourceScreen(*core)->countSourceKinds() == 1) {
+        return String(u"");
+    }
+    return core->textTable().getText(kGpsChoiceText);
+}
+
+void WinDeviceServices::OpenGpsSetup() {
+    WinApplication* application = WinApplication::current();
+    NavigatorCore* core = application == nullptr ? nullptr : application->initialisedCore();
+    if (core == nullptr) {
+        return;
+    }
+    GpsSourceScreen* source = gpsSourceScreen(*core);
+    if (source->countSourceKinds() >= 2) {
+        core->showScreen(source);
+        return;
+    }
+    if (gpsSetup_ == nullptr) {
+        gpsSetup_ = source->createSetupScreen();
+        if (gpsSetup_ != nullptr) {
+            gpsSetup_->init();
+        }
+    }
+    core->showScreen(gpsSetup_.get());
+}
 
 uint32_t WinDeviceServices::GetTotalMemory() {
     return static_cast<uint32_t>(memoryStatus().dwTotalPhys);

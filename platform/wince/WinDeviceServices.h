@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/PositionSource.h"
 #include "platform/DeviceServices.h"
@@ -13,6 +14,9 @@
 
 namespace kelvor {
 
+class GpsDeviceListScreen;
+class GpsSourceScreen;
+class NavigatorCore;
 class WinSysServices;
 
 class WinDeviceServices final : public DeviceServices {
@@ -22,7 +26,8 @@ public:
     // Bytes of the device name in the registry, with its end.
     static constexpr uint32_t kDeviceNameBytes = 255;
 
-    explicit WinDeviceServices(WinSysServices& services) : services_(services) {}
+    explicit WinDeviceServices(WinSysServices& services);
+    ~WinDeviceServices() override;
 
     String GetPlatformName() override;
     String ReadDeviceName() override;
@@ -33,9 +38,14 @@ public:
     std::vector<DeviceEntry> GetIdentityEntries() override;
     std::vector<DeviceEntry> GetSoundFormat() override;
     std::unique_ptr<PositionSource> CreateGpsReader() override;
-    // No GPS source screen is offered yet: no choice text, and the setup only logs.
-    String GetGpsChoiceText() override { return String(u""); }
+    // Text 407, or an empty text when the GPS source screen offers exactly one kind (it offers
+    // the serial port only here).
+    String GetGpsChoiceText() override;
+    // With fewer than two kinds the one kind's device screen (made once), else the GPS source
+    // screen, shown through the core.
     void OpenGpsSetup() override;
+    // Lets go of the GPS screens while the core they belong to still exists.
+    void releaseGpsScreens();
     uint32_t GetTotalMemory() override;
     uint32_t GetFreeMemory() override;
     bool QueryCellularName(const String& number) override;
@@ -58,8 +68,14 @@ public:
     static bool hidesSipButton(int32_t screenId);
 
 private:
+    // The GPS source screen with the serial port as its one kind, made on first use; null
+    // without a core.
+    GpsSourceScreen* gpsSourceScreen(NavigatorCore& core);
+
     WinSysServices& services_;
     BacklightKeepAlive backlight_;
+    std::unique_ptr<GpsSourceScreen> gpsSource_;
+    std::unique_ptr<GpsDeviceListScreen> gpsSetup_;
 };
 
 }  // namespace kelvor

@@ -4,6 +4,7 @@
 #include "foundation/GeoPoint.h"
 #include "foundation/GpsFix.h"
 #include "net/KeepAliveMessage.h"
+#include "position/screens/GpsSourceScreen.h"
 #include "tests/core/HomeFixture.h"
 
 #include <functional>
@@ -326,6 +327,22 @@ TEST_F(PositionCommandTest, OtherwiseTheIdentityAnswerDecides) {
     listener.onLocation(SharedRef<Location>());
     EXPECT_EQ(log, (Log{"dismissDialog 0", "createHandler 212", "showComponent 217 212"}));
     EXPECT_FALSE(home().retryFlag());
+}
+
+}  // namespace
+}  // namespace kelvor::hometest
+
+namespace kelvor::hometest {
+namespace {
+
+TEST_F(HomeFixture, TheGpsSourceCommandShowsTheSourceScreenWithAllKindsKeptForLater) {
+    home().showGpsSourceScreen();
+    GpsSourceScreen* source = home().gpsSourceScreen();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->kinds(), GpsSourceScreen::kAllKinds);
+    EXPECT_TRUE(core->isCurrentScreen(source));
+    home().showGpsSourceScreen();
+    EXPECT_EQ(home().gpsSourceScreen(), source);
 }
 
 }  // namespace

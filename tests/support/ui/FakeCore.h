@@ -299,6 +299,14 @@ public:
                           int32_t longitude) override;
     void cancelCurrentRequest() override { record("cancelCurrentRequest", {}); }
     void cancelPointRequest() override { record("cancelPointRequest", {}); }
+    void cancelRequestsOf(LocationReplyListener* listener) override {
+        record("cancelRequestsOf", {listener != nullptr ? "listener" : "null"});
+    }
+    String gpsSetting() override { return userSettings.text(Settings::kTagGpsSetting); }
+    void storeGpsSetting(const String& setting) override {
+        record("storeGpsSetting", {quoted(setting)});
+        userSettings.setText(Settings::kTagGpsSetting, setting);
+    }
 
     const TextTable& textTable() const override { return texts_; }
     const UiConfig& uiConfig() const override { return config; }
