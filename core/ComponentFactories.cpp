@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cdeck/CdeckController.h"
 #include "core/ConnectionChoiceHandler.h"
 #include "core/ConnectionListScreen.h"
 #include "core/CoreNavigationSettings.h"
@@ -17,6 +18,7 @@
 #include "core/Settings.h"
 #include "core/SettingsActionHandler.h"
 #include "core/SettingsScreen.h"
+#include "foundation/XmlParserOwner.h"
 #include "guidance/NavSession.h"
 #include "navigation/ItineraryHandler.h"
 #include "navigation/NavigationHandler.h"
@@ -42,6 +44,7 @@
 #include "places/PoiSearch.h"
 #include "places/TextHistory.h"
 #include "screens/AddressMatchScreen.h"
+#include "screens/CdeckMessageScreen.h"
 #include "screens/DialogModel.h"
 #include "screens/GuidancePanelScreen.h"
 #include "screens/InfoTextScreen.h"
@@ -64,6 +67,7 @@
 #include "screens/Screen610.h"
 #include "screens/Screen611.h"
 #include "screens/Screen7.h"
+#include "screens/Screen901.h"
 #include "screens/RouteTrafficScreen.h"
 #include "screens/UpdateTimeScreen.h"
 #include "screens/SplashScreen.h"
@@ -189,6 +193,19 @@ ComponentFactories ComponentFactories::program() {
     table.handlerRow(900)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<TextHistory>(core, id);
     };
+    // The content controller's parser reports its errors to the core; a core that hears none
+    // (a test's) gets no controller.
+    const HandlerMaker contentController = [](NavigatorCore& core,
+                                              int32_t id) -> std::unique_ptr<HandlerBase> {
+        auto* parserOwner = dynamic_cast<XmlParserOwner*>(&core);
+        if (parserOwner == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<CdeckController>(core, id, *parserOwner);
+    };
+    for (const int32_t id : {901, 1000, 1001}) {
+        table.handlerRow(id)->make = contentController;
+    }
     table.handlerRow(PoiResultList::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<PoiResultList>(core, id);
     };
@@ -345,6 +362,24 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<Screen4>(core, *model);
+    };
+    // The detail and message screens of the server-driven pages show what the content
+    // controller holds.
+    table.screenRow(Screen901::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* controller = dynamic_cast<CdeckController*>(handler);
+        if (controller == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<Screen901>(core, *controller);
+    };
+    table.screenRow(CdeckMessageScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* controller = dynamic_cast<CdeckController*>(handler);
+        if (controller == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<CdeckMessageScreen>(core, *controller);
     };
     // The information and help screens read the settings reader; their handler (the common
     // screen handler) gives them nothing to show.

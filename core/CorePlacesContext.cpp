@@ -1,5 +1,6 @@
 #include "core/CorePlacesContext.h"
 
+#include "core/CoreNavigationSettings.h"
 #include "core/CountryEntry.h"
 #include "core/CountryTable.h"
 #include "core/CustomizationDefaults.h"
@@ -44,6 +45,10 @@ int32_t CorePlacesContext::cdeckFormByte() const { return core_.settings().cdeck
 
 bool CorePlacesContext::storedPositionAllowed() const {
     return core_.settings().value(kTagStoredPosition) != 0;
+}
+
+bool CorePlacesContext::trafficSwitchOffAllowed() const {
+    return CoreNavigationSettings::kTrafficSwitchOff;
 }
 
 bool CorePlacesContext::hasServerParam(int32_t id) const {

@@ -40,6 +40,8 @@ public:
     int32_t postalCodeSetting() const override { return kPostalCode; }
     bool storedPositionAllowed() const override;
     int32_t cdeckFormByte() const override;
+    // No configuration item names it: the navigation settings' fixed value.
+    bool trafficSwitchOffAllowed() const override;
     bool hasServerParam(int32_t id) const override;
     String serverParam(int32_t id) const override;
     void countryGroups(StringList& out) const override;

@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "cdeck/CdeckController.h"
 #include "core/AddressAction.h"
 #include "core/ComponentRegistry.h"
 #include "core/ConnectionChoiceHandler.h"
@@ -1080,12 +1081,25 @@ void NavigatorCoreImpl::getCdeckImage(SharedRef<Image>& out, const String& name)
 }
 
 void NavigatorCoreImpl::showCdeckText(const String& text, int32_t first, int32_t second) {
-    (void)text;
+    (void)text;  // the content error has a text of its own
     (void)first;
     (void)second;
+    if (auto* controller = dynamic_cast<CdeckController*>(createHandler(CdeckController::kHandlerId))) {
+        controller->showContentError();
+    }
 }
 
-void NavigatorCoreImpl::showCdeckText(const String& text) { showCdeckText(text, 0, 0); }
+// A handler's refusal (an attribute that is no number, a parameter without type) reaches here
+// as an empty text while the parser reads on: the page is still shown, so it is only logged.
+// A text is a parse error, after which the parser has stopped: the content error.
+void NavigatorCoreImpl::showCdeckText(const String& text) {
+    if (text.isNull() || text.length() == 0) {
+        log().warn("screen document: a value was refused");
+        return;
+    }
+    log().warn(String(String("screen document: "), text));
+    showCdeckText(text, 0, 0);
+}
 
 void NavigatorCoreImpl::stampMainLoopTime() {
     // Item 77 is the idle time after which the main loop closes the network session.
@@ -1551,15 +1565,15 @@ void NavigatorCoreImpl::positionStateLine(String& out, const Location& place, bo
 
 // ---- Content loading ----
 
-void NavigatorCoreImpl::openCdeckMain(ItemContentListener* listener) {
+void NavigatorCoreImpl::openCdeckMain(PlaceRequester* listener) {
     (void)openCdeckContent(listener, String("main"), String(""));
 }
 
-void NavigatorCoreImpl::openCdeckPage(ItemContentListener* listener) {
+void NavigatorCoreImpl::openCdeckPage(PlaceRequester* listener) {
     (void)openCdeckContent(listener, String("main"), String(""));
 }
 
-HandlerBase* NavigatorCoreImpl::openCdeckContent(ItemContentListener* listener, const String& name,
+HandlerBase* NavigatorCoreImpl::openCdeckContent(PlaceRequester* listener, const String& name,
                                                  const String& reference) {
     const bool loaded = contentState_ == kContentLoaded || contentState_ == kContentUpdated;
     if (!loaded && contentState_ != kContentLoading) {
@@ -1596,7 +1610,7 @@ void NavigatorCoreImpl::onContentResult(int32_t state) {
         showMessage(withAppName(kTextContentUnavailable), kMessageError, kErrorMs);
         return;
     }
-    ItemContentListener* item = std::exchange(pendingContentItem_, nullptr);
+    PlaceRequester* item = std::exchange(pendingContentItem_, nullptr);
     if (auto* content = dynamic_cast<ContentOpener*>(createHandler(kContentHandlerId))) {
         content->openItemContent(item);
     }

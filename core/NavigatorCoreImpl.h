@@ -228,7 +228,7 @@ public:
     bool getCurrentFixQuiet(int32_t maxAgeSeconds, bool showStatus) override;
     void beginRoutePlanning(int32_t mode, int32_t value) override;
     void openAddressSearch(PlaceRequester* requester) override;
-    void openCdeckMain(ItemContentListener* listener) override;
+    void openCdeckMain(PlaceRequester* listener) override;
     void openMessageLocation(const InboxMessage& message) override;
     void searchFromRecord(const InboxMessage& message) override;
     void navigateToContact(int32_t value) override;
@@ -266,8 +266,8 @@ public:
     bool registerNamedScreen(const String& name, UiComponent* screen) override;
     std::unique_ptr<ByteStream> openCdeckStream(const String& name) override;
     void getCdeckImage(SharedRef<Image>& out, const String& name) override;
-    void openCdeckPage(ItemContentListener* listener) override;
-    HandlerBase* openCdeckContent(ItemContentListener* listener, const String& name,
+    void openCdeckPage(PlaceRequester* listener) override;
+    HandlerBase* openCdeckContent(PlaceRequester* listener, const String& name,
                                   const String& reference) override;
     void showCdeckText(const String& text, int32_t first, int32_t second) override;
     void stampMainLoopTime() override;
@@ -365,7 +365,7 @@ public:
     // A content load ended in state; a page that waited for it opens now (3 or 4) or reports
     // that the content is unavailable and keeps waiting.
     void onContentResult(int32_t state);
-    ItemContentListener* pendingContentItem() const { return pendingContentItem_; }
+    PlaceRequester* pendingContentItem() const { return pendingContentItem_; }
 
     // RouteChoices: the route request's options and parameters from the settings.
     void addRouteOptions(std::vector<RouteOption>& options) const override;
@@ -551,7 +551,7 @@ private:
     int32_t confirmState_ = kConfirmIdle;
     std::unique_ptr<CoreAction> pendingAction_;
     std::unique_ptr<CoreAction> pendingSuccessor_;
-    ItemContentListener* pendingContentItem_ = nullptr;
+    PlaceRequester* pendingContentItem_ = nullptr;
     ChoiceListener choiceListener_{*this};
     WaitListener waitListener_{*this};
     std::unique_ptr<ScreenStack> stack_;

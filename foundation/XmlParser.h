@@ -73,6 +73,9 @@ public:
     void popHandler();
     // Sends message + " near m_line " + line + ", column " + column to the owner and stops.
     void reportError(const String& message, int32_t line, int32_t column);
+    // Stops reading without telling the owner: the input is deleted and no handler is kept,
+    // so that a handler of the document may be deleted afterwards. Safe from a handler call.
+    void cancel() { stop(); }
 
     // Reads up to kBytesPerStep bytes. Answers 0 to run again at once, a delay in ms while
     // an open stream has no bytes yet, and -1 once stopped (or with no input). A handler's

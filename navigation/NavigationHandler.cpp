@@ -596,9 +596,10 @@ int32_t NavigationHandler::pickPoint(int32_t x, int32_t y) {
         point->longitude = longitude;
         picked = SharedRef<Location>(std::move(point));
     }
-    // The core's location menu does not take a place requester yet: the pick is kept for the
-    // pick question.
+    // The pick is kept for the pick question; the server's location menu opens for this
+    // handler, which takes what is picked there.
     picked_ = picked;
+    core().openCdeckMain(this);
     return 1;
 }
 

@@ -146,9 +146,8 @@ void AddressSearchHandler::start(PlaceRequester* level) {
 
 void AddressSearchHandler::startWithContent(PlaceRequester* level) {
     resetTo(level);
-    // The content controller hands what the user picks there to the current level through this
-    // handler; the core's content listener is a kind that no level is.
-    (void)owner().openCdeckContent(nullptr, String("main"), String(u""));
+    // What the user picks on the server content goes straight to the level.
+    (void)owner().openCdeckContent(level, String("main"), String(u""));
 }
 
 void AddressSearchHandler::pushLevel(PlaceRequester* level) {
@@ -244,7 +243,7 @@ void AddressSearchHandler::chooseCurrentLevel() {
 }
 
 void AddressSearchHandler::openContentForCurrent() {
-    (void)owner().openCdeckContent(nullptr, String("main"), String(u""));
+    (void)owner().openCdeckContent(currentLevel(), String("main"), String(u""));
 }
 
 void AddressSearchHandler::showChoiceDialog() {

@@ -38,6 +38,9 @@ public:
     virtual bool storedPositionAllowed() const = 0;
     // The settings' byte that every server-driven form carries (0..255).
     virtual int32_t cdeckFormByte() const = 0;
+    // The server may switch traffic off; with it, a server-driven page routes straight to a
+    // place while the position is known.
+    virtual bool trafficSwitchOffAllowed() const = 0;
 
     // The server parameters of the session.
     virtual bool hasServerParam(int32_t id) const = 0;

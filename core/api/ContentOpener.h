@@ -3,7 +3,7 @@
 
 namespace kelvor {
 
-class ItemContentListener;
+class PlaceRequester;
 class String;
 
 class ContentOpener {
@@ -13,7 +13,7 @@ public:
     // The page that the next opening shows.
     virtual void setPage(const String& name, const String& reference) = 0;
     // Opens the page's content for item.
-    virtual void openItemContent(ItemContentListener* item) = 0;
+    virtual void openItemContent(PlaceRequester* item) = 0;
 };
 
 }  // namespace kelvor

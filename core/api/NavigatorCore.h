@@ -25,7 +25,6 @@ class Font;
 class HandlerBase;
 class Image;
 class InboxMessage;
-class ItemContentListener;
 class Location;
 class LocationReplyListener;
 class Log;
@@ -257,7 +256,7 @@ public:
     // 78: the address search's destination menu for requester, its only level.
     virtual void openAddressSearch(PlaceRequester* requester) = 0;
     // 79: the server content "main" for listener.
-    virtual void openCdeckMain(ItemContentListener* listener) = 0;
+    virtual void openCdeckMain(PlaceRequester* listener) = 0;
     // 80: resolves the place of a received message, then searches for it.
     virtual void openMessageLocation(const InboxMessage& message) = 0;
     // 81: the address search for the place of a received message.
@@ -332,9 +331,9 @@ public:
     // name (empty when none).
     virtual void getCdeckImage(SharedRef<Image>& out, const String& name) = 0;
     // 112: the server content "main" with an empty reference.
-    virtual void openCdeckPage(ItemContentListener* listener) = 0;
+    virtual void openCdeckPage(PlaceRequester* listener) = 0;
     // 113: the content handler opens page name for listener; null when content is unavailable.
-    virtual HandlerBase* openCdeckContent(ItemContentListener* listener, const String& name,
+    virtual HandlerBase* openCdeckContent(PlaceRequester* listener, const String& name,
                                           const String& reference) = 0;
     // 114: the content handler reports a content error.
     virtual void showCdeckText(const String& text, int32_t first, int32_t second) = 0;

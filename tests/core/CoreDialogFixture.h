@@ -144,7 +144,7 @@ public:
     void setPage(const String& name, const String& reference) override {
         log_.push_back("page " + str(name) + " " + str(reference));
     }
-    void openItemContent(ItemContentListener* item) override {
+    void openItemContent(PlaceRequester* item) override {
         log_.push_back(item != nullptr ? "item" : "item none");
     }
     int32_t confirmStart(int32_t mode, int32_t value) override {

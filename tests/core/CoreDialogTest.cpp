@@ -441,8 +441,8 @@ TEST_F(PositionStateTest, StatusNoteByFlagsAndSource) {
 }
 
 TEST_F(ContentLoadTest, OpeningByContentState) {
-    char itemBytes = 0;
-    auto* item = reinterpret_cast<ItemContentListener*>(&itemBytes);
+    PlaceRequester itemObject;
+    auto* item = &itemObject;
     struct Case {
         int32_t state;
         Log expected;
@@ -472,8 +472,8 @@ TEST_F(ContentLoadTest, OpeningByContentState) {
 }
 
 TEST_F(ContentLoadTest, AWaitingItemOpensOnceTheLoadSucceeds) {
-    char itemBytes = 0;
-    auto* item = reinterpret_cast<ItemContentListener*>(&itemBytes);
+    PlaceRequester itemObject;
+    auto* item = &itemObject;
     core->setContentState(2);
     (void)core->openCdeckContent(item, String("p"), String("r"));
     log.clear();
@@ -495,10 +495,9 @@ TEST_F(ContentLoadTest, AWaitingItemOpensOnceTheLoadSucceeds) {
 }
 
 TEST_F(ContentLoadTest, LeavingTheWaitDialogDropsTheItem) {
-    char itemBytes = 0;
+    PlaceRequester item;
     core->setContentState(2);
-    (void)core->openCdeckContent(reinterpret_cast<ItemContentListener*>(&itemBytes), String("p"),
-                                 String("r"));
+    (void)core->openCdeckContent(&item, String("p"), String("r"));
     common->messageListener()->onCancel(1);
     EXPECT_EQ(core->pendingContentItem(), nullptr);
     EXPECT_EQ(core->currentScreenId(), 100);

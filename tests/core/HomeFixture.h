@@ -62,7 +62,7 @@ public:
         auto* handler = dynamic_cast<HandlerBase*>(requester);
         add("openAddressSearch " + num(handler != nullptr ? handler->handlerId() : -1));
     }
-    HandlerBase* openCdeckContent(ItemContentListener*, const String& name,
+    HandlerBase* openCdeckContent(PlaceRequester*, const String& name,
                                   const String&) override {
         add("content " + str(name));
         return nullptr;

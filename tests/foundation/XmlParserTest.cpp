@@ -699,6 +699,39 @@ TEST(XmlParserTest, ReportErrorStopsParsing) {
     EXPECT_EQ(owner.texts, (std::vector<std::string>{"Bad screen near m_line 3, column 14"}));
 }
 
+// A handler that stops the parser when it meets its tag, as the content controller does when
+// it drops a document whose screen is on the handler stack.
+class CancellingHandler : public Recorder {
+public:
+    CancellingHandler(std::vector<std::string>& events, XmlParser& parser)
+        : Recorder(events), parser_(parser) {}
+    bool startTag(const String& name, const StringMap& attributes) override {
+        (void)Recorder::startTag(name, attributes);
+        if (name.equals("stop")) {
+            parser_.cancel();
+        }
+        return true;
+    }
+
+private:
+    XmlParser& parser_;
+};
+
+TEST(XmlParserTest, CancelFromAHandlerStopsSilentlyAndKeepsNoHandler) {
+    Rig rig;
+    std::vector<std::string> events;
+    CancellingHandler handler(events, rig.parser);
+    const std::string document = "<a><stop/><b>x</b></a>";
+    (void)rig.parser.setInput(handler, std::make_unique<ByteStream>(
+                                           document.data(), static_cast<int32_t>(document.size())));
+    rig.parser.pushHandler(handler);
+    EXPECT_EQ(rig.parser.parseStep(), -1);
+    EXPECT_EQ(events, (Events{"begin 1 34", "start a", "start stop"}));
+    EXPECT_EQ(rig.parser.handlerCount(), 0);
+    EXPECT_FALSE(rig.parser.isParsing());
+    EXPECT_TRUE(rig.owner.texts.empty());
+}
+
 // Random well-formed documents in the shape the screens use: each element holds text (with
 // entities, character references, character data, comments and processing instructions)
 // before its children, and no text after them, which this reader does not report.

@@ -95,7 +95,8 @@ TEST_F(AddressSearchLevelsTest, TheMenuIsMadeOnceAndShownForEachStartAndShownPus
     EXPECT_EQ(calls(), "showScreen(600)\n");
 
     handler->startWithContent(&level);
-    EXPECT_EQ(calls(), "openCdeckContent(null,\"main\",\"\")\n");
+    EXPECT_EQ(calls(), "openCdeckContent(listener,\"main\",\"\")\n");
+    EXPECT_EQ(core.contentListener, &level);
     EXPECT_EQ(handler->currentLevel(), &level);
     EXPECT_EQ(handler->depth(), 0);
 }
@@ -207,12 +208,13 @@ TEST_F(AddressSearchLevelsTest, TheMenusOtherItemsCallTheCore) {
     addRecent({"Lyon", "Nice"});
     core.calls.clear();
     handler->openContentForCurrent();
+    EXPECT_EQ(core.contentListener, &level);
     handler->openAddressBookForCurrent();
     handler->openInboxWithCurrent();
     handler->pickContactAddress();
     handler->showChoiceDialog();
     EXPECT_EQ(calls(),
-              "openCdeckContent(null,\"main\",\"\")\nopenAddressBook(requester)\nopenInbox(0)\n"
+              "openCdeckContent(listener,\"main\",\"\")\nopenAddressBook(requester)\nopenInbox(0)\n"
               "navigateToContact(0)\nshowChoice(\"T590\",listener,1,383,385,1,null)\n");
     // The first answer has the dialog model call the sender's number.
     core.placeData.params[5] = String("+33 1");

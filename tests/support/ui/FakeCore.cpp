@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/api/CommonScreenHandler.h"
+#include "foundation/ByteStream.h"
 #include "foundation/Location.h"
 #include "tools/respack/TextPackBuilder.h"
 #include "ui/HandlerBase.h"
@@ -444,8 +445,9 @@ void FakeCore::openAddressSearch(PlaceRequester* requester) {
     record("openAddressSearch", {pointer(requester, "requester")});
 }
 
-void FakeCore::openCdeckMain(ItemContentListener* listener) {
+void FakeCore::openCdeckMain(PlaceRequester* listener) {
     record("openCdeckMain", {pointer(listener, "listener")});
+    contentListener = listener;
 }
 
 void FakeCore::openMessageLocation(const InboxMessage&) { record("openMessageLocation", {}); }
@@ -563,7 +565,26 @@ void FakeCore::getSegmentClip(int32_t soundId, const uint8_t*& data, int32_t& le
 UiComponent* FakeCore::findComponentType(const String& name, HandlerBase* controller, bool keep) {
     record("findComponentType", {quoted(name), handler(controller), flag(keep)});
     const auto found = namedScreens.find(lowered(name));
-    return found != namedScreens.end() ? found->second : nullptr;
+    if (found != namedScreens.end()) {
+        return found->second;
+    }
+    if (!screenMaker) {
+        return nullptr;
+    }
+    std::unique_ptr<UiComponent> made = screenMaker(name, controller);
+    if (!made) {
+        return nullptr;
+    }
+    made->init();
+    UiComponent* screen = made.get();
+    if (keep) {
+        namedScreens.emplace(lowered(name), screen);
+        madeScreens_.push_back(std::move(made));
+    } else {
+        handedOut_.push_back(screen);
+        (void)made.release();  // the caller owns it now
+    }
+    return screen;
 }
 
 bool FakeCore::hasNamedScreen(const String& name) {
@@ -573,12 +594,35 @@ bool FakeCore::hasNamedScreen(const String& name) {
 
 bool FakeCore::registerNamedScreen(const String& name, UiComponent* s) {
     record("registerNamedScreen", {quoted(name), screen(s)});
-    return s != nullptr && namedScreens.emplace(lowered(name), s).second;
+    if (s == nullptr || !namedScreens.emplace(lowered(name), s).second) {
+        return false;
+    }
+    // A screen the maker handed out is kept here from now on, as the registry keeps it.
+    const auto made = std::find(handedOut_.begin(), handedOut_.end(), s);
+    if (made != handedOut_.end()) {
+        handedOut_.erase(made);
+        madeScreens_.emplace_back(s);
+    }
+    return true;
 }
 
 std::unique_ptr<ByteStream> FakeCore::openCdeckStream(const String& name) {
     record("openCdeckStream", {quoted(name)});
-    return nullptr;
+    if (cdeckFolder.isNull()) {
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    if (services.readWholeFile(String(cdeckFolder, name), 1 << 20, bytes) !=
+        FileServices::ReadStatus::kOk) {
+        return nullptr;
+    }
+    auto stream = std::make_unique<ByteStream>(static_cast<int32_t>(bytes.size()));
+    if (!bytes.empty() &&
+        stream->writeBytes(bytes.data(), static_cast<int32_t>(bytes.size())) != ByteStream::kOk) {
+        return nullptr;
+    }
+    (void)stream->close();  // the whole file is there
+    return stream;
 }
 
 void FakeCore::getCdeckImage(SharedRef<Image>& out, const String& name) {
@@ -587,13 +631,15 @@ void FakeCore::getCdeckImage(SharedRef<Image>& out, const String& name) {
     out = found != cdeckImages.end() ? found->second : SharedRef<Image>();
 }
 
-void FakeCore::openCdeckPage(ItemContentListener* listener) {
+void FakeCore::openCdeckPage(PlaceRequester* listener) {
     record("openCdeckPage", {pointer(listener, "listener")});
+    contentListener = listener;
 }
 
-HandlerBase* FakeCore::openCdeckContent(ItemContentListener* listener, const String& name,
+HandlerBase* FakeCore::openCdeckContent(PlaceRequester* listener, const String& name,
                                         const String& reference) {
     record("openCdeckContent", {pointer(listener, "listener"), quoted(name), quoted(reference)});
+    contentListener = listener;
     const auto found = handlers.find(1000);
     return found != handlers.end() ? found->second : nullptr;
 }

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +88,15 @@ public:
     std::map<std::string, SharedRef<Image>> cdeckImages;
     // Server-driven screens kept by lower-cased name (registerNamedScreen adds to it).
     std::map<std::string, UiComponent*> namedScreens;
+    // When set, findComponentType builds a screen for a name that is not kept: kept under the
+    // name (and owned here) with keep set, else handed to the caller, who owns it.
+    std::function<std::unique_ptr<UiComponent>(const String& name, HandlerBase* controller)>
+        screenMaker;
+    // When not null, openCdeckStream reads the named file of the services' files under this
+    // folder (such as "res/cdeck/"); none otherwise.
+    String cdeckFolder;
+    // The listener of the last openCdeckMain, openCdeckPage or openCdeckContent; null before.
+    PlaceRequester* contentListener = nullptr;
     bool exiting = false;
     bool currentFix = false;
     // What positionStateText answers.
@@ -212,7 +223,7 @@ public:
     bool getCurrentFixQuiet(int32_t maxAgeSeconds, bool showStatus) override;
     void beginRoutePlanning(int32_t mode, int32_t value) override;
     void openAddressSearch(PlaceRequester* requester) override;
-    void openCdeckMain(ItemContentListener* listener) override;
+    void openCdeckMain(PlaceRequester* listener) override;
     void openMessageLocation(const InboxMessage& message) override;
     void searchFromRecord(const InboxMessage& message) override;
     void navigateToContact(int32_t value) override;
@@ -250,8 +261,8 @@ public:
     bool registerNamedScreen(const String& name, UiComponent* screen) override;
     std::unique_ptr<ByteStream> openCdeckStream(const String& name) override;
     void getCdeckImage(SharedRef<Image>& out, const String& name) override;
-    void openCdeckPage(ItemContentListener* listener) override;
-    HandlerBase* openCdeckContent(ItemContentListener* listener, const String& name,
+    void openCdeckPage(PlaceRequester* listener) override;
+    HandlerBase* openCdeckContent(PlaceRequester* listener, const String& name,
                                   const String& reference) override;
     void showCdeckText(const String& text, int32_t first, int32_t second) override;
     void stampMainLoopTime() override;
@@ -356,6 +367,10 @@ private:
     bool unwindTo(int32_t id);
 
     Scheduler scheduler_;
+    // The screens screenMaker made that are kept under a name, or were registered.
+    std::vector<std::unique_ptr<UiComponent>> madeScreens_;
+    // Made and handed to a caller, not yet registered.
+    std::vector<const UiComponent*> handedOut_;
     TextTable texts_;
     TextFormatter formatter_;
     std::string error_;

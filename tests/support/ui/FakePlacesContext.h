@@ -21,6 +21,7 @@ public:
     int32_t postalCode = kPostalCodeText;
     bool storedPosition = true;
     int32_t formByte = 0;
+    bool switchOffAllowed = true;
     std::map<int32_t, String> params;
     // The groups in table order, each with its countries.
     std::vector<std::pair<String, std::vector<CountryInfo>>> groups;
@@ -37,6 +38,7 @@ public:
     int32_t postalCodeSetting() const override { return postalCode; }
     bool storedPositionAllowed() const override { return storedPosition; }
     int32_t cdeckFormByte() const override { return formByte; }
+    bool trafficSwitchOffAllowed() const override { return switchOffAllowed; }
     bool hasServerParam(int32_t id) const override { return params.count(id) != 0; }
     String serverParam(int32_t id) const override;
     void countryGroups(StringList& out) const override;
