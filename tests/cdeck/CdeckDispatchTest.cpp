@@ -2,6 +2,7 @@
 
 #include "cdeck/FormMessage.h"
 #include "foundation/AppLocation.h"
+#include "foundation/GeoPoint.h"
 #include "foundation/GpsFix.h"
 #include "foundation/PositionSource.h"
 #include "foundation/RichLocation.h"
@@ -278,6 +279,59 @@ TEST_F(CdeckDispatchTest, AnEmptyLocationTakesTheFallbackExceptForDetails) {
     EXPECT_EQ(controller->rememberedLocation().get(), nullptr);
     controller->dispatchAction(nullptr, {}, place(Place::kRich), 5, String("p"), {});
     EXPECT_EQ(calls(), "openScreen(901,0)\n");
+}
+
+TEST_F(CdeckDispatchTest, PositionAndOriginByFixAndStoredPosition) {
+    GeoPoint stored;
+    stored.latitude = 48000000;
+    stored.longitude = 2000000;
+    stored.time = static_cast<int32_t>(core.services.GetUptimeMillis()) + 60000;
+    session.storedPosition = stored;
+    session.startLocation = place(Place::kPoint);
+    const struct {
+        bool fix;
+        bool storedAllowed;
+        int32_t availability;
+        int32_t originKind;
+    } cases[] = {
+        {true, true, 2, 11},
+        {false, true, 1, 16},
+        {false, false, 0, -99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.availability);
+        core.currentFix = c.fix;
+        core.placeData.storedPosition = c.storedAllowed;
+        EXPECT_EQ(controller->positionAvailability(), c.availability);
+        const SharedRef<Location> origin = controller->currentOrigin();
+        EXPECT_EQ(origin ? origin->kind : -99, c.originKind);
+        if (c.originKind == 16) {
+            EXPECT_EQ(origin->latitude, 48000000);
+            EXPECT_EQ(origin->longitude, 2000000);
+        }
+    }
+    // An item origin comes first.
+    controller->setItemContent(place(Place::kRich), String("x"));
+    EXPECT_EQ(controller->currentOrigin()->kind, RichLocation::kKindRich);
+}
+
+TEST_F(CdeckDispatchTest, TheSearchLevelReturnsThePlaceToTheAskingScreen) {
+    EXPECT_EQ(controller->requestCode(), 13);
+    EXPECT_EQ(controller->requestCodeFor(1, 2), 13);
+    EXPECT_EQ(utf8(controller->menuTitle(0, 0)), "T263");
+    controller->setSearchOptions(5, String("Where"));
+    EXPECT_EQ(utf8(controller->menuTitle(0, 0)), "Where");
+    controller->pushSearchLevel(1234);
+    EXPECT_EQ(controller->returnScreenId(), 1234);
+    calls();
+    (void)controller->deliverPlace(place(Place::kPoint));
+    EXPECT_EQ(calls(), "returnToScreen(1234)\n");
+    EXPECT_EQ(controller->returnScreenId(), -1);
+    ASSERT_NE(controller->takeChosenLocation().get(), nullptr);
+    EXPECT_EQ(controller->chosenLocation().get(), nullptr);
+    controller->pushSearchLevel(99);
+    controller->takeValues(0, 0);
+    EXPECT_EQ(controller->returnScreenId(), -1);
 }
 
 }  // namespace
