@@ -563,8 +563,17 @@ int32_t CdeckItem::getIntProperty(int32_t index) const {
 
 // Layout.
 
-Font* CdeckItem::labelFont() const {
+Font* CdeckItem::chosenFont() const {
     return (flags & kSecondFont) != 0 ? config().font(kSecondFontIndex) : font;
+}
+
+Font* CdeckItem::labelFont() const {
+    Font* chosen = chosenFont();
+    return fittedFont_ != nullptr && fittedFrom_ == chosen ? fittedFont_ : chosen;
+}
+
+int32_t CdeckItem::textAllowance() const {
+    return (image.isEmpty() ? 0 : imageReserve) + (kind >= kButton ? kButtonTextAllowance : 0);
 }
 
 int32_t CdeckItem::lineHeight() const {
@@ -577,31 +586,40 @@ int32_t CdeckItem::height(bool withSpaceBefore) const {
 }
 
 void CdeckItem::layout(bool rewrap) {
-    Font* f = labelFont();
+    Font* f = rewrap ? chosenFont() : labelFont();
     int32_t h = image.isEmpty() ? 0 : image->getHeight();
     const int32_t toggleHeight = std::max(onImage.isEmpty() ? 0 : onImage->getHeight(),
                                           offImage.isEmpty() ? 0 : offImage->getHeight());
     h = std::max(h, toggleHeight);
     if (!label.isNull() && label.length() > 0) {
-        int32_t available = width_ - 2 * insetX;
+        int32_t available = width_ - 2 * insetX - textAllowance();
         if (!image.isEmpty()) {
-            available -= image->getWidth() + imageReserve + imageGap;
+            available -= image->getWidth() + imageGap;
         }
         if (!onImage.isEmpty() || !offImage.isEmpty()) {
             available -= imageGap + (onImage.isEmpty() ? 0 : onImage->getWidth());
         }
-        if (kind >= kButton) {
-            available -= 3;
-        }
         const int32_t limit = maxLines < 1 ? kDefaultLineLimit : maxLines;
         if (rewrap) {
+            // A label that its lines would cut takes a smaller font of its style first; a
+            // text entry keeps the font of the box the user types in.
+            if (kind != kTextEntry) {
+                fittedFrom_ = f;
+                f = core().textFormatter().fittingFont(label, f, limit, available);
+                fittedFont_ = f != fittedFrom_ ? f : nullptr;
+            }
             wrapped.setSharedText(label, false);
             (void)core().textFormatter().wrapText(wrapped, f, limit, available, true);
         }
+    } else if (rewrap) {
+        fittedFont_ = nullptr;
     }
     const int32_t lines = std::max<int32_t>(minLines, wrapped.lineCount());
     if (lines > 0) {
-        h = std::max(h, lines * (f != nullptr ? f->getHeight() : 0) + 2);
+        // A row keeps the height of its own font when its label took a smaller one, so that
+        // it stands as high as its neighbours.
+        const Font* rowFont = chosenFont() != nullptr ? chosenFont() : f;
+        h = std::max(h, lines * (rowFont != nullptr ? rowFont->getHeight() : 0) + 2);
     }
     h += 2 * insetY;
     if (kind == kButton || kind == kSelect || (kind >= kLocationItem && kind <= kLastProperty)) {

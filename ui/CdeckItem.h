@@ -60,6 +60,8 @@ public:
     // activate it.
     static constexpr int32_t kLocked = 0x800;
 
+    // Pixels a row of kind kButton and up keeps free beside its label.
+    static constexpr int32_t kButtonTextAllowance = 3;
     static constexpr int32_t kFrameColour = 0x8F9697;
     static constexpr int32_t kTextBoxTextColour = 0x2B3B41;
     // The second item font is the core's font 1.
@@ -149,7 +151,13 @@ public:
     CdeckItem* childAt(int32_t i) const { return children_[static_cast<size_t>(i)].get(); }
     // The list counts a row as two units when the space after it is above 2, else one.
     int32_t sizeClass() const { return spaceAfter > 2 ? 2 : 1; }
-    // The font the label is drawn in: the second item font with kSecondFont, else font.
+    // What the label's layout gives up of the row's width besides the paddings, the image and
+    // its gap: the image reserve beside an image, and a few pixels on rows of kind kButton and
+    // up (their focused content moves right). A box sized for its text must add it.
+    int32_t textAllowance() const;
+    // The font the label is drawn in: the second item font with kSecondFont, else font, or a
+    // smaller font of its style that the last layout chose because the label did not stand
+    // whole in its lines in that one.
     Font* labelFont() const;
     int32_t lineCount() const { return wrapped.lineCount(); }
     bool isFocusable() const { return (flags & kHidden) == 0; }
@@ -244,8 +252,14 @@ private:
     // The label stored and its first letter recorded; the wrapped text takes it.
     void storeLabel(const SharedString& text);
     int32_t lineHeight() const;
+    // The second item font with kSecondFont, else font: what the label is laid out in first.
+    Font* chosenFont() const;
 
     ListScreen* screen_;
+    // The smaller font the last layout fitted the label in, and the font it stepped down
+    // from: it is used only while that one is still the chosen font.
+    Font* fittedFont_ = nullptr;
+    Font* fittedFrom_ = nullptr;
     XmlParser* parser_ = nullptr;
     std::unique_ptr<CdeckAction> action_;
     SharedRef<Location> location_;

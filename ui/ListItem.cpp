@@ -150,7 +150,8 @@ void ListItem::setBoxInset(int32_t inset, int32_t align) {
     boxInset_ = static_cast<int16_t>(std::clamp(inset, 0, 0x7FFF));
     int32_t effective = std::min<int32_t>(boxInset_, width_ - kMinBoxWidth);
     boxAlignment = static_cast<int8_t>(align);
-    int32_t need = 2 * insetX;
+    // What the label's layout takes besides, or a box narrowed to its need cuts its own text.
+    int32_t need = 2 * insetX + textAllowance();
     if (const Image* picture = image.get(); picture != nullptr) {
         need += picture->getWidth() + imageGap;
     }
@@ -563,9 +564,14 @@ void ListItem::paintCaption(Graphics& graphics) {
         anchor = Graphics::kBaseline | Graphics::kHCenter;
     }
     const int32_t room = captionAlignment == -2 ? w - boxX - 3 : boxX + w - x - 1;
+    // A caption too long for its one line takes a smaller font before it is cut: the space
+    // above the box was reserved for the caption font, so a smaller one fits there too.
+    TextFormatter& formatter = core().textFormatter();
+    f = formatter.fittingFont(caption_, f, 1, room);
+    graphics.setFont(f);
     WrappedText line;
     line.setSharedText(caption_, false);
-    if (core().textFormatter().wrapText(line, f, 1, room, false) < 1 || !line.rewind()) {
+    if (formatter.wrapText(line, f, 1, room, false) < 1 || !line.rewind()) {
         return;
     }
     const int32_t baseline = -(2 * (config().displayScale() + 25)) / 100;

@@ -339,7 +339,17 @@ void ListScreen::positionItems() {
             focused_ = focused_->next;
         }
     }
-    if (const int32_t d = focused_->bottom - listHeight_; d >= 1) {
+    // A focused row that ends below the list scrolls the list by whole rows: the rows moved up
+    // by the overflow alone would leave the first one cut at the list's top, or paint it with
+    // its caption over the title and the header strip above the list. The focused row lies
+    // after the first visible one, so the walk ends on it at the latest.
+    while ((!inWindow(focused_) || focused_->bottom > listHeight_) && firstVisible_ != nullptr &&
+           firstVisible_ != focused_) {
+        firstVisible_ = firstVisible_->next;
+        placeWindow();
+    }
+    // Only a focused row higher than the whole list still moves up by its overflow.
+    if (const int32_t d = focused_->bottom - listHeight_; d >= 1 && inWindow(focused_)) {
         for (CdeckItem* item = firstVisible_;; item = item->next) {
             item->top -= d;
             item->bottom -= d;
@@ -762,6 +772,11 @@ void ListScreen::pageUp() {
     }
     if (earliest == nullptr) {
         return;
+    }
+    // The focus goes up with the page, as it goes down with it: a focused row left below the
+    // new page would scroll the list back to show it whole.
+    if (focused_ != nullptr && focused_->number >= firstVisible_->number) {
+        focused_ = nullptr;
     }
     firstVisible_ = earliest;
     positionsValid_ = false;

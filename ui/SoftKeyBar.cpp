@@ -130,9 +130,10 @@ void SoftKeyBar::updateButtons() {
             }
             // Without the image the key shows its label like any other.
         }
-        button.setImage(SharedRef<Image>(), TextElement::kImageAtStart);
-        button.setWidthAndText(0, command->label(), UiElement::kAlignCentre);
+        // The command's icon comes first: the width that fits the label then makes room for
+        // the icon beside it, instead of the icon being painted over the label's first letters.
         button.setImageById(command->priority(), TextElement::kImageAtStart, false);
+        button.setWidthAndText(0, command->label(), UiElement::kAlignCentre);
         if (button.width() < minWidth) {
             button.setWidth(minWidth);
         } else if (button.width() > maxWidth) {

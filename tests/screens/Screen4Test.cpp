@@ -8,7 +8,10 @@
 #include "core/api/DialogListener.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/RecordingGraphics.h"
+#include "tests/support/pack/PhoneFrame.h"
 #include "ui/Command.h"
+#include "ui/SoftKeyBar.h"
+#include "ui/TextElement.h"
 
 namespace kelvor::screentest {
 namespace {
@@ -23,7 +26,11 @@ public:
 };
 
 struct ChoiceFixture : ScreenFixture {
-    ChoiceFixture() : screen(core, model) { screen.init(); }
+    explicit ChoiceFixture(const Prepare& prepare = nullptr, int32_t width = 240,
+                           int32_t height = 320)
+        : ScreenFixture(width, height, prepare), screen(core, model) {
+        screen.init();
+    }
 
     // Fills the model as the core does, then pushes and shows the screen.
     void ask(const char* text, bool centred, bool sound = false, int32_t first = 372,
@@ -148,6 +155,62 @@ TEST(Screen4Test, PictureOfATwoLineQuestion) {
     f.screen.paint(g);
     EXPECT_EQ(f.paintedTexts().size(), 2u);
     EXPECT_TRUE(g.writePngIfAsked("choice_dialog"));
+}
+
+// The two questions of the road as the phone shows them, with its fonts, texts and pictures,
+// at both orientations: the question and both soft keys whole, none over another, and each
+// key's icon beside its label, not over its first letters.
+TEST(Screen4Test, OnThePhoneTheQuestionAndItsKeysStandWhole) {
+    const struct {
+        int32_t width;
+        int32_t height;
+    } sizes[] = {{240, 320}, {320, 240}};
+    const struct {
+        const char* name;
+        const char* text;
+        int32_t first;
+        int32_t second;
+    } questions[] = {
+        {"start", "Press OK to start navigating or Exit to close the program.", 374, 410},
+        {"exit", "Do you want to exit Kelvor Navigator?", 372, 373}};
+    for (const auto& size : sizes) {
+        for (const auto& question : questions) {
+            const std::string name = std::string("choice_") + question.name + "_" +
+                                     std::to_string(size.width) + "x" + std::to_string(size.height);
+            SCOPED_TRACE(name);
+            phonetest::PhoneLook look(size.width, size.height);
+            ChoiceFixture f([&](FakeCore& core) { look.apply(core); }, size.width, size.height);
+            f.model.setChoice(&f.listener, String(question.text), true, question.first,
+                              question.second, false, f.core.config.font(1));
+            f.screen.refresh();
+            f.core.showScreen(&f.screen);
+            f.screen.show();
+
+            const std::vector<DrawnText> drawn =
+                phonetest::paintFrame(size.width, size.height, name, [&](Graphics& g) {
+                    f.screen.paint(g);
+                    f.canvas.barInUse()->paint(g);
+                });
+            phonetest::expectWholeAndApart(drawn, size.width, size.height);
+            const auto* bar = dynamic_cast<const SoftKeyBar*>(f.canvas.barInUse());
+            ASSERT_NE(bar, nullptr);
+            for (const auto& [button, textId] : {std::pair{bar->leftButton(), question.first},
+                                                 std::pair{bar->rightButton(), question.second}}) {
+                const auto bytes = f.core.textTable().getText(textId).toMultiByte();
+                const std::string label = bytes ? bytes.get() : "";
+                const DrawnText* shown = phonetest::find(drawn, label);
+                ASSERT_NE(shown, nullptr) << label;
+                ASSERT_NE(button, nullptr);
+                ASSERT_TRUE(button->image()) << label;
+                // The icon lies from the button's padding on; the label starts after it and
+                // ends inside the button.
+                EXPECT_GE(shown->cell.left,
+                          button->left() + TextElement::kPadding + button->image()->getWidth())
+                    << phonetest::describe(*shown);
+                EXPECT_LE(shown->cell.right, button->right()) << phonetest::describe(*shown);
+            }
+        }
+    }
 }
 
 }  // namespace

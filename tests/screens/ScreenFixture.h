@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,14 +124,20 @@ inline std::vector<std::string> drawnTexts(const RecordingGraphics& graphics,
 
 struct ScreenFixture {
     static constexpr int32_t kScale = 96;
+    // What a test changes in the core before the canvas is set up with its fonts.
+    using Prepare = std::function<void(FakeCore&)>;
 
-    explicit ScreenFixture(int32_t width = 240, int32_t height = 320)
+    explicit ScreenFixture(int32_t width = 240, int32_t height = 320,
+                           const Prepare& prepare = nullptr)
         : canvas(core, widgets), model(core, settings, nullptr) {
         (void)core.setTexts(
             "39\t<app_name> could not place the call.\n67\tExit <app_name>?\n"
             "74\tNo phone number.\n364\tSettings\n372\tYes\n373\tNo\n374\tOK\n375\tCancel\n"
             "376\tSelect\n377\tBack\n410\tExit\n412\tMenu\n");
         core.config.scale = kScale;
+        if (prepare) {
+            prepare(core);
+        }
         core.canvas = &canvas;
         core.services.setBackBuffer(width, height);
         canvas.setup(width, height);

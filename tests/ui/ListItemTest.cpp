@@ -1,5 +1,6 @@
 #include "ui/ListItem.h"
 
+#include "tests/support/FixedWidthFont.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/ui/ListFixture.h"
 
@@ -173,12 +174,15 @@ TEST_F(ListItemTest, BoxInset) {
     wide.setBoxInset(100, -2);
     EXPECT_EQ(wide.boxX, 0);
     EXPECT_EQ(wide.width(), 217);
-    // Content wider than what the inset leaves widens the box to it.
+    // Content wider than what the inset leaves widens the box to it: the text, the paddings
+    // and the pixels a row keeps beside its label, so that the label stands whole in the box.
     ListItem some(screen, 1);
-    some.setLabel(String("abcdefghijklmnopqrst"));  // 120 + 4
+    some.setLabel(String("abcdefghijklmnopqrst"));  // 120 + 4 + 3
     some.setBoxInset(150, -2);
-    EXPECT_EQ(some.width(), 124);
-    EXPECT_EQ(some.boxX, 93);
+    EXPECT_EQ(some.width(), 127);
+    EXPECT_EQ(some.boxX, 90);
+    some.relayout(0, true);
+    EXPECT_EQ(utf8(some.getWrappedLabel()), "abcdefghijklmnopqrst");
     core.config.leftToRight = false;
     ListItem mirrored(screen, 1);
     mirrored.setBoxInset(100, 0);
@@ -325,6 +329,46 @@ TEST_F(ListItemTest, Paints) {
         }
         EXPECT_EQ(log, c.expected);
         EXPECT_TRUE(g.writePngIfAsked(std::string("ListItemTest_") + c.name));
+    }
+}
+
+// A label that its lines would cut, or a caption that its one line would, takes the next
+// smaller font of its style in which it stands whole; the row keeps its own font's height, and
+// a text cut in every size keeps its own font.
+TEST_F(ListItemTest, ATextItsFontWouldCutTakesASmallerFontOfItsStyle) {
+    // Font 2 (14 high) and the caption font 5 (12 high) draw "W" 100 pixels wide; font 1 (12
+    // high) and font 0 (10 high), the next smaller ones, draw it 6 wide.
+    static_cast<FixedWidthFont&>(*core.config.fonts[2]).setCharWidth(u'W', 100);
+    static_cast<FixedWidthFont&>(*core.config.fonts[5]).setCharWidth(u'W', 100);
+    const struct {
+        const char* label;
+        int32_t labelHeight;
+    } cases[] = {{"Row", 14}, {"Wide row", 12}, {"Waaaaaaaaaaaaaaaaaaaaaaa", 14}};
+    int32_t rowHeight = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ListScreen screen(core, 50, 0);
+        ListItem item(screen, 1);
+        item.font = core.config.font(2);
+        item.maxLines = 1;
+        item.setWidth(100);
+        item.setLabel(String(c.label));
+        item.setCaption(String("Wide caption"), 0);
+        ASSERT_NE(item.labelFont(), nullptr);
+        EXPECT_EQ(item.labelFont()->getHeight(), c.labelHeight);
+        if (rowHeight < 0) rowHeight = item.height(false);
+        EXPECT_EQ(item.height(false), rowHeight);
+
+        RecordingGraphics g(120, 40);
+        g.translate(0, 20);
+        g.clearLog();
+        item.paint(g, item.height(false), false);
+        const std::string log = g.logText();
+        // The caption's last font before it is drawn whole: font 0, 10 high.
+        const size_t caption = log.find("drawChars(\"Wide caption\"");
+        ASSERT_NE(caption, std::string::npos) << log;
+        EXPECT_EQ(log.rfind("setFont(", caption), log.rfind("setFont(kind=2,h=10)", caption))
+            << log;
     }
 }
 

@@ -185,13 +185,14 @@ TEST_F(ListScreenTest, PositionsRows) {
         CdeckItem* last = addSized(screen, 1, 20);
         screen.positionItems();
         EXPECT_EQ(screen.lastVisibleItem()->number, 0);
-        // Focused, it stays and the rows move up to show it whole.
+        // Focused, it stays, and the list scrolls by whole rows to show it whole: the tall
+        // row, which would be cut at the list's top, goes.
         screen.focusItem(last, false);
         screen.scrollToItemById(0, false);
-        EXPECT_EQ(screen.firstVisibleItem(), screen.headItem());
+        EXPECT_EQ(screen.firstVisibleItem(), last);
         EXPECT_EQ(screen.lastVisibleItem(), last);
-        EXPECT_EQ(last->bottom, height);
-        EXPECT_EQ(screen.headItem()->top, -15);
+        EXPECT_EQ(last->top, 0);
+        EXPECT_EQ(last->bottom, 20);
     }
     {
         SCOPED_TRACE("a last row with room above it stays, cut by the list's bottom");

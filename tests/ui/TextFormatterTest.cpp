@@ -192,6 +192,59 @@ TEST_F(TextFormatterTest, DisplayOrderAndWrapping) {
     EXPECT_EQ(units(formatter.fitLine(title, nullptr, 60)), u"");
 }
 
+TEST_F(TextFormatterTest, WholeTextsAndTheFontThatHoldsThemWhole) {
+    FixedWidthFont font;  // 6 pixels a character
+    const struct {
+        const char16_t* text;
+        int32_t lines;
+        int32_t width;
+        bool whole;
+    } cases[] = {
+        {u"", 1, 60, true},
+        {u"short", 1, 60, true},
+        {u"a title too long", 1, 60, false},  // "..." on its one line
+        {u"a title too long", 2, 60, true},   // "a title " / "too long"
+        {u"a title too long", 0, 60, false},  // below 1 counts as 1
+        {u"abcdefghijklmn", 2, 60, false},    // a word cut with a hyphen
+        {u"a title too long", 2, 0, false},   // no room at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        EXPECT_EQ(formatter.fitsWhole(SharedString(c.text), &font, c.lines, c.width), c.whole);
+    }
+
+    // Plain fonts 10, 12 and 14 high, 4, 6 and 8 pixels a character; bold ones 10 and 12
+    // high, 3 and 6 pixels.
+    config.fonts[0] = std::make_unique<FixedWidthFont>(10, 4);
+    config.fonts[1] = std::make_unique<FixedWidthFont>(12, 6);
+    config.fonts[2] = std::make_unique<FixedWidthFont>(14, 8);
+    config.fonts[3] = nullptr;
+    config.fonts[4] = std::make_unique<FixedWidthFont>(10, 3, Font::kBold);
+    config.fonts[5] = std::make_unique<FixedWidthFont>(12, 6, Font::kBold);
+    config.fonts[6] = nullptr;
+    Font* plain14 = config.font(2);
+    Font* bold12 = config.font(5);
+    const SharedString title(u"a title too long");  // 16 characters
+    const struct {
+        const char* name;
+        Font* font;
+        int32_t width;
+        Font* expected;
+    } fonts[] = {
+        {"fits as it is", plain14, 128, plain14},
+        {"one step down", plain14, 96, config.font(1)},
+        {"two steps down", plain14, 64, config.font(0)},
+        {"cut in every size keeps its own", plain14, 40, plain14},
+        {"the bold font steps to the bold one", bold12, 48, config.font(4)},
+    };
+    for (const auto& c : fonts) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(formatter.fittingFont(title, c.font, 1, c.width), c.expected);
+    }
+    EXPECT_EQ(formatter.smallerFont(config.font(0)), nullptr);
+    EXPECT_EQ(formatter.fittingFont(title, nullptr, 1, 60), nullptr);
+}
+
 TEST_F(TextFormatterTest, PhoneDigitsAndTextWidth) {
     EXPECT_EQ(units(TextFormatter::phoneDigits(SharedString(u"+1 (555) 123-45*6#"))),
               u"+155512345*6");

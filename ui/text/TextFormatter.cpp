@@ -107,6 +107,53 @@ SharedString TextFormatter::fitLine(const SharedString& text, const Font* font, 
     return fitted;
 }
 
+bool TextFormatter::fitsWhole(const SharedString& text, const Font* font, int32_t maxLines,
+                              int32_t width) {
+    if (text.isNull() || text.length() == 0) {
+        return true;
+    }
+    const int32_t lines = std::max(maxLines, 1);
+    // One line more than allowed: a text that needs it does not stand whole in the rest.
+    line_.setSharedText(text, false);
+    layout_.layoutTextLines(line_, font, LineLayout::kBreakAfter, LineLayout::kForcedBreaks,
+                            lines + 1, width, false);
+    bool whole = line_.lineCount() >= 1 && line_.lineCount() <= lines;
+    for (int32_t i = 0; whole && i < line_.lineCount(); ++i) {
+        whole = (line_.lineEntry(i) & WrappedText::kHyphen) == 0;
+    }
+    line_.clearText();
+    return whole;
+}
+
+Font* TextFormatter::smallerFont(const Font* font) const {
+    if (font == nullptr) {
+        return nullptr;
+    }
+    Font* best = nullptr;
+    for (int32_t i = 0; i < UiConfig::kFontCount; ++i) {
+        Font* candidate = config_.font(i);
+        if (candidate == nullptr || candidate->getStyle() != font->getStyle() ||
+            candidate->getHeight() >= font->getHeight()) {
+            continue;
+        }
+        if (best == nullptr || candidate->getHeight() > best->getHeight()) {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+Font* TextFormatter::fittingFont(const SharedString& text, Font* font, int32_t maxLines,
+                                 int32_t width) {
+    for (Font* candidate = font; candidate != nullptr; candidate = smallerFont(candidate)) {
+        if (fitsWhole(text, candidate, maxLines, width)) {
+            return candidate;
+        }
+    }
+    // Cut in every size: a smaller font would only shrink the text, so it keeps its own.
+    return font;
+}
+
 SharedString TextFormatter::finish() const {
     const SharedString text = work_.substring(0, work_.length());
     work_.setLength(0);

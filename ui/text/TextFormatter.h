@@ -74,6 +74,17 @@ public:
     // The text as one line of width pixels, cut with "..." when it does not fit. The text is
     // taken in display order as it is; an empty text when nothing can be laid out.
     SharedString fitLine(const SharedString& text, const Font* font, int32_t width);
+    // Whether the text, laid out as wrapText does, stands whole in at most maxLines lines of
+    // width pixels: no "..." at its end and no word cut with a hyphen.
+    bool fitsWhole(const SharedString& text, const Font* font, int32_t maxLines, int32_t width);
+    // The font to lay the text out in: the given one when the text stands whole in it,
+    // otherwise the first of the configuration's smaller fonts of the same style (one size
+    // step at a time) in which it does; the given one again when it fits in none. A phone's
+    // narrow screen cuts fewer texts this way than by "..." alone.
+    Font* fittingFont(const SharedString& text, Font* font, int32_t maxLines, int32_t width);
+    // The configuration's tallest font of the same style that is lower than font; null when
+    // there is none.
+    Font* smallerFont(const Font* font) const;
 
     // Distances: with unitMode not 0 followed by the separator (when not 0) and the unit.
     // A negative distance gives "--" unless isSigned; then "-" and its absolute value.
