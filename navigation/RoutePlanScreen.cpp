@@ -160,7 +160,11 @@ void RoutePlanScreen::onShow() {
     ListItem& destination = *rows_[kRowDestination];
     String label = controller_.destinationLabel();
     const String line = controller_.destinationLine();
-    if (line.length() > 0) {
+    // A place without a title of its own (an address found by a search) shows its address
+    // alone, with both lines of the row for it, not after an empty first line.
+    if (label.isNull() || label.length() == 0) {
+        label = line;
+    } else if (line.length() > 0) {
         label.append("\n");
         label.append(line);
     }

@@ -36,8 +36,7 @@ std::string valueOf(const std::string& line, const std::string& name) {
 }
 
 // Metres between two positions in millionths of a degree (a town's distances: flat earth).
-double metresBetween(int32_t latitudeA, int32_t longitudeA, int32_t latitudeB,
-                     int32_t longitudeB) {
+double metresBetween(int32_t latitudeA, int32_t longitudeA, int32_t latitudeB, int32_t longitudeB) {
     constexpr double kMetresPerMicrodegree = 0.111195;
     const double north = (latitudeA - latitudeB) * kMetresPerMicrodegree;
     const double east = (longitudeA - longitudeB) * kMetresPerMicrodegree *
@@ -153,7 +152,7 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
     }
     EXPECT_TRUE(inField) << "the typed street was not drawn in its field";
     // The route plan names the destination's street.
-    const size_t plan = PlatformRun::findText(drawn, "route prefer", results);
+    const size_t plan = PlatformRun::findText(drawn, "No preferences", results);
     ASSERT_LT(plan, drawn.size());
     EXPECT_LT(PlatformRun::findText(drawn, two[0].street, results), plan);
 

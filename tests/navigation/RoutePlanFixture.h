@@ -46,8 +46,14 @@ struct RoutePlanFixture : screentest::ScreenFixture {
         "388\tShow on map\n439\tDrive\n440\tNo preferences\n445\tDrive from here\n"
         "457\tPreferences set\n458\tMap\n459\tItinerary\n460\tPreview\n526\tMy position\n";
 
-    RoutePlanFixture() {
-        (void)core.setTexts(kTexts);
+    // prepare changes the core before the canvas is set up (fonts, texts, images); the texts
+    // it sets take the place of the fixture's.
+    explicit RoutePlanFixture(const Prepare& prepare = nullptr, int32_t width = 240,
+                              int32_t height = 320)
+        : ScreenFixture(width, height, prepare) {
+        if (!prepare) {
+            (void)core.setTexts(kTexts);
+        }
         auto owned = std::make_unique<SettableSource>();
         source = owned.get();
         session.positionSource = std::move(owned);

@@ -8,6 +8,7 @@
 #include "tests/navigation/RoutePlanFixture.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/RecordingGraphics.h"
+#include "tests/support/pack/PhoneFrame.h"
 #include "ui/Command.h"
 #include "ui/ListItem.h"
 #include "ui/SysCanvas.h"
@@ -169,15 +170,24 @@ TEST(RoutePlanScreen, DriveFromFollowsTheConfiguration) {
     }
 }
 
+// The destination row: the place's label over its line; a place without a label shows its
+// line alone, not after an empty first line.
 TEST(RoutePlanScreen, TheDestinationRowShowsLabelAndLine) {
-    ScreenRig f;
-    f.settings.routeParamsText = 457;
-    f.session.destination = f.place(1, "Mill Lane");
-    f.show();
-    const std::string label = utf8(f.screen.row(Screen::kRowDestination)->getLabel());
-    EXPECT_EQ(label.substr(label.size() - 10), "\nMill Lane") << label;
-    EXPECT_EQ(utf8(f.screen.row(Screen::kRowOptions)->getLabel()), "Preferences set");
-    EXPECT_EQ(f.screen.itemCount(), Screen::kRowCount);
+    const struct {
+        const char* label;
+        const char* shown;
+    } cases[] = {{"Home", "Home\nMill Lane"}, {"", "Mill Lane"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScreenRig f;
+        f.settings.routeParamsText = 457;
+        f.core.positionLine = String(c.label);
+        f.session.destination = f.place(1, "Mill Lane");
+        f.show();
+        EXPECT_EQ(utf8(f.screen.row(Screen::kRowDestination)->getLabel()), c.shown);
+        EXPECT_EQ(utf8(f.screen.row(Screen::kRowOptions)->getLabel()), "Preferences set");
+        EXPECT_EQ(f.screen.itemCount(), Screen::kRowCount);
+    }
 }
 
 // The strip's pair of image and text is centred: x = (width - text - gap - image) / 2 with a
@@ -256,6 +266,57 @@ TEST(RoutePlanScreen, ThePictureShowsTitleStripAndRows) {
         EXPECT_NE(drawn.find(shown), std::string::npos) << shown << " in " << drawn;
     }
     EXPECT_TRUE(g.writePngIfAsked("route_plan_screen"));
+}
+
+// Screen 300 as the phone shows it, with its fonts, texts and pictures, at both orientations
+// and with every position state in its strip: an address found by a search as the destination
+// (two lines of the row), each row and the strip whole, none over another.
+TEST(RoutePlanScreen, OnThePhoneEveryTextStandsWhole) {
+    const struct {
+        int32_t width;
+        int32_t height;
+    } sizes[] = {{240, 320}, {320, 240}};
+    // The position states the strip shows: switched off, no receiver, position unknown, found,
+    // searching, no signal.
+    const int32_t states[] = {252, 255, 256, 257, 258, 259};
+    for (const auto& size : sizes) {
+        for (const int32_t state : states) {
+            const std::string name = "route_plan_" + std::to_string(size.width) + "x" +
+                                     std::to_string(size.height) + "_" + std::to_string(state);
+            SCOPED_TRACE(name);
+            phonetest::PhoneLook look(size.width, size.height);
+            RoutePlanFixture f([&](FakeCore& core) { look.apply(core); }, size.width, size.height);
+            Screen screen{f.core, f.controller, f.settings};
+            f.core.components[Screen::kScreenId] = &screen;
+            screen.init();
+            const std::string stateText = utf8(f.core.textTable().getText(state));
+            f.core.positionState = String(stateText.c_str());
+            f.session.destination = f.place(1, "13 Church Lane, Tarnmouth");
+            f.core.showScreen(&screen);
+            screen.show();
+
+            const std::vector<DrawnText> drawn =
+                phonetest::paintFrame(size.width, size.height, name, [&](Graphics& g) {
+                    screen.paint(g);
+                    f.canvas.barInUse()->paint(g);
+                });
+            for (const std::string& whole :
+                 {stateText, std::string("Drive"), std::string("No preferences"),
+                  std::string("Show on map")}) {
+                EXPECT_NE(phonetest::find(drawn, whole), nullptr) << whole;
+            }
+            // The address on the row's one or two lines.
+            std::string address;
+            for (const DrawnText& t : drawn) {
+                if (t.text.find("Church") != std::string::npos ||
+                    t.text.find("Tarnmouth") != std::string::npos) {
+                    address += (address.empty() ? "" : " ") + t.text;
+                }
+            }
+            EXPECT_EQ(address, "13 Church Lane, Tarnmouth");
+            phonetest::expectWholeAndApart(drawn, size.width, size.height, {stateText});
+        }
+    }
 }
 
 }  // namespace

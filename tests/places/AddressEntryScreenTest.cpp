@@ -6,6 +6,7 @@
 #include "places/PlacesContext.h"
 #include "platform/Font.h"
 #include "tests/support/FixedWidthFont.h"
+#include "tests/support/pack/PhoneFrame.h"
 #include "ui/ListItem.h"
 
 #include <gtest/gtest.h>
@@ -382,10 +383,64 @@ TEST_F(AddressEntryScreenTest, FilledScreenPicture) {
     type(*screen, Entry::kHouseNumber, "7");
     screen->paint(surface());
     const std::string drawn = surface().logText();
-    for (const char* text : {"Choose the region", "City", "Kelby", "Mill Lane", "Search"}) {
+    for (const char* text : {"then Search", "City", "Kelby", "Mill Lane", "Search"}) {
         EXPECT_NE(drawn.find(text), std::string::npos) << text;
     }
     EXPECT_TRUE(surface().writePngIfAsked("AddressEntryScreen_filled"));
+}
+
+// Screen 601 as the phone shows it, with its fonts, texts and pictures, at both orientations:
+// an address typed in, the list at its top and scrolled to its end. The notice, every caption
+// and every typed text stand whole, none over another; the captions take a smaller font where
+// the caption font would cut them.
+TEST(AddressEntryOnThePhone, EveryTextStandsWhole) {
+    const struct {
+        int32_t width;
+        int32_t height;
+    } sizes[] = {{240, 320}, {320, 240}};
+    for (const auto& size : sizes) {
+        for (const int32_t focus : {Entry::kCity, Entry::kSearch}) {
+            const std::string name = "address_entry_" + std::to_string(size.width) + "x" +
+                                     std::to_string(size.height) + "_" + std::to_string(focus);
+            SCOPED_TRACE(name);
+            phonetest::PhoneLook look(size.width, size.height);
+            class Rig : public AddressScreenFixture {
+            public:
+                using AddressScreenFixture::AddressScreenFixture;
+                void TestBody() override {}
+            } f([&](FakeCore& core) { look.apply(core); }, size.width, size.height);
+            f.core.placeData.postalCode = PlacesContext::kPostalCodeText;
+            auto screen = f.makeEntry();
+            f.core.showScreen(screen.get());
+            screen->show();
+            screen->textItem(Entry::kCity)->setLabel(String("Tarnmouth"));
+            screen->textItem(Entry::kStreet)->setLabel(String("Church Lane"));
+            screen->textItem(Entry::kHouseNumber)->setLabel(String("13"));
+            screen->relayoutItems(false, false);
+            ASSERT_TRUE(screen->focusItemById(focus, false));
+
+            const std::vector<DrawnText> drawn =
+                phonetest::paintFrame(size.width, size.height, name, [&](Graphics& g) {
+                    screen->paint(g);
+                    f.canvas.barInUse()->paint(g);
+                });
+            const std::vector<std::string> shown =
+                focus == Entry::kCity
+                    ? std::vector<std::string>{"City", "Tarnmouth", "Street", "Church Lane"}
+                    : std::vector<std::string>{"House number", "13", "Search"};
+            for (const std::string& whole : shown) {
+                EXPECT_NE(phonetest::find(drawn, whole), nullptr) << whole;
+            }
+            std::string notice;
+            for (const DrawnText& t : drawn) {
+                if (t.cell.bottom <= screen->contentTop()) {
+                    notice += (notice.empty() ? "" : " ") + t.text;
+                }
+            }
+            EXPECT_NE(notice.find("Type the address, then Search."), std::string::npos) << notice;
+            phonetest::expectWholeAndApart(drawn, size.width, size.height);
+        }
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ui/SysCanvas.h"
 #include "ui/TextBoxItem.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,16 +28,24 @@ public:
     static constexpr const char* kScreenTexts =
         "163\t<ADDRS_FOUND> found\n217\tPostal code\n218\tHouse number\n219\tStreet\n"
         "221\tCross street\n222\tCity\n224\tRegion\n240\tAll of <region>\n301\tEmpty\n"
-        "314\tChoose the region of the address.\n368\tSend\n369\tSave\n371\tDetails\n"
+        "314\tType the address, then Search.\n368\tSend\n369\tSave\n"
+        "371\tDetails\n"
         "375\tCancel\n376\tSelect\n377\tBack\n381\tDelete\n382\tSearch\n388\tShow on map\n"
         "410\tExit\n412\tMenu\n413\tStreet search\n414\tPlace search\n418\tHistory\n"
         "446\tRefine\n461\tClear\n462\tCountry\n470\tChoose\n";
 
-    AddressScreenFixture() : canvas(core, widgets) {
+    // prepare changes the core before the canvas is set up (fonts, texts, images); the texts
+    // it sets take the place of the fixture's.
+    explicit AddressScreenFixture(const std::function<void(FakeCore&)>& prepare = nullptr,
+                                  int32_t width = kWidth, int32_t height = kHeight)
+        : canvas(core, widgets) {
         EXPECT_TRUE(core.setTexts(std::string(kTexts) + kScreenTexts)) << core.error();
+        if (prepare) {
+            prepare(core);
+        }
         core.canvas = &canvas;
-        core.services.setBackBuffer(kWidth, kHeight);
-        canvas.setup(kWidth, kHeight);
+        core.services.setBackBuffer(width, height);
+        canvas.setup(width, height);
         core.placeData.addCountry("Europe", "Germany", "eu_de", "DE--");
         handler->buildCountryList(String("Europe"));
         history.init();

@@ -467,8 +467,7 @@ void FakeCore::navigateToAddress(const String& state, const String& country, con
                                  quoted(houseNumber), quoted(zipCode), quoted(description)});
 }
 
-HandlerBase* FakeCore::startSearch(HandlerBase* search, PlaceRequester* resultSet,
-                                   int32_t value) {
+HandlerBase* FakeCore::startSearch(HandlerBase* search, PlaceRequester* resultSet, int32_t value) {
     record("startSearch", {handler(search), pointer(resultSet, "requester"), number(value)});
     return search;
 }
@@ -508,7 +507,7 @@ void FakeCore::positionStateText(String& out) {
 
 void FakeCore::positionStateLine(String& out, const Location&, bool singleLine) {
     record("positionStateLine", {flag(singleLine)});
-    out = String(u"");
+    out = positionLine;
 }
 
 void FakeCore::getImage(SharedRef<Image>& out, int32_t imageId, int32_t variant) {

@@ -101,6 +101,8 @@ public:
     bool currentFix = false;
     // What positionStateText answers.
     String positionState = String(u"");
+    // What positionStateLine answers for every place.
+    String positionLine = String(u"");
     bool connectionChosen = false;
     int32_t soundAnswer = 1;
     int32_t saveSettingsMs = 0;
