@@ -38,6 +38,8 @@
 #include "places/AddressBookScreen.h"
 #include "places/AddressBookSync.h"
 #include "places/AddressSearchHandler.h"
+#include "places/Inbox.h"
+#include "places/InboxScreen.h"
 #include "places/LocationSms.h"
 #include "places/PoiCategories.h"
 #include "places/PoiResultList.h"
@@ -229,6 +231,9 @@ ComponentFactories ComponentFactories::program() {
     };
     table.handlerRow(AddressBookSync::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<AddressBookSync>(core, id);
+    };
+    table.handlerRow(Inbox::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
+        return std::make_unique<Inbox>(core, id);
     };
     // The location messages: rows 700 and 701 each build their own object with id 700.
     for (int32_t id : {LocationSms::kHandlerId, LocationSms::kScreenId}) {
@@ -613,6 +618,18 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<AddressBookEntryScreen>(core, *book);
+    };
+    // The inbox's list shows what handler 702 holds.
+    table.screenRow(InboxScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* inbox = dynamic_cast<Inbox*>(handler);
+        if (inbox == nullptr) {
+            inbox = dynamic_cast<Inbox*>(core.createHandler(Inbox::kHandlerId));
+        }
+        if (inbox == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<InboxScreen>(core, *inbox);
     };
     // The place details show what the place result list holds.
     table.screenRow(Screen102::kScreenId)->make =

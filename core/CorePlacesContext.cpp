@@ -43,6 +43,10 @@ String CorePlacesContext::defaultRegion() const {
 
 int32_t CorePlacesContext::cdeckFormByte() const { return core_.settings().cdeckFormByte(); }
 
+bool CorePlacesContext::exitAfterSms() const { return core_.settings().exitAfterSms(); }
+
+void CorePlacesContext::clearSmsParamFlag() { core_.settings().setSmsParamFlag(false); }
+
 bool CorePlacesContext::storedPositionAllowed() const {
     return core_.settings().value(kTagStoredPosition) != 0;
 }

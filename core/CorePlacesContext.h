@@ -29,6 +29,9 @@ public:
     // No setting has three values for the postal code: the entry screen always shows it as
     // text, and keeps digits only for the countries whose postal codes are digits.
     static constexpr int32_t kPostalCode = kPostalCodeText;
+    // No configuration item asks to open the inbox when messages arrive: new messages only
+    // show in the menu's count.
+    static constexpr bool kAskOpenInboxOnNew = false;
 
     explicit CorePlacesContext(NavigatorCoreImpl& core) : core_(core) {}
 
@@ -42,6 +45,9 @@ public:
     int32_t cdeckFormByte() const override;
     // No configuration item names it: the navigation settings' fixed value.
     bool trafficSwitchOffAllowed() const override;
+    bool askOpenInboxOnNew() const override { return kAskOpenInboxOnNew; }
+    bool exitAfterSms() const override;
+    void clearSmsParamFlag() override;
     bool hasServerParam(int32_t id) const override;
     String serverParam(int32_t id) const override;
     void countryGroups(StringList& out) const override;

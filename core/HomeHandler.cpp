@@ -233,7 +233,7 @@ void HomeHandler::openAddressBook() { core_.openAddressBook(nullptr); }
 
 void HomeHandler::openInbox() {
     mode_ = kModeCommand;
-    core_.openInbox(0);
+    core_.openInbox(nullptr);
 }
 
 void HomeHandler::startServerRequest() {

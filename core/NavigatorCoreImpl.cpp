@@ -53,6 +53,8 @@
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "places/AddressBookHandler.h"
+#include "places/Inbox.h"
+#include "places/LocationSms.h"
 #include "places/PoiCategories.h"
 #include "places/PoiResultList.h"
 #include "places/PoiSearch.h"
@@ -494,8 +496,9 @@ void NavigatorCoreImpl::startListeners() {
     }
     listenersStarted_ = true;
     if (config_->flag(kItemLocationMessaging)) {
-        // Handler 700 starts its message listening once its class is in the program.
-        (void)createHandler(700);
+        if (auto* sms = dynamic_cast<LocationSms*>(createHandler(LocationSms::kHandlerId))) {
+            sms->startListening();
+        }
     }
     services_->StartContactRequestListener(*this);
 }
@@ -1110,11 +1113,24 @@ void NavigatorCoreImpl::stampMainLoopTime() {
 
 // ---- The slots of handlers that join later: nothing, none, false or 0 ----
 
-void NavigatorCoreImpl::openInbox(int32_t) {}
-
 void NavigatorCoreImpl::searchFromRecord(const InboxMessage&) {}
 void NavigatorCoreImpl::navigateToContact(int32_t) {}
-void NavigatorCoreImpl::sendLocationSms(const SharedRef<Location>&, const String&, const String&) {}
+
+// ---- The inbox (handler 702) and the location messages (handler 700) ----
+
+void NavigatorCoreImpl::openInbox(PlaceRequester* requester) {
+    if (auto* inbox = dynamic_cast<Inbox*>(createHandler(Inbox::kHandlerId))) {
+        inbox->openWithAction(requester);
+    }
+}
+
+void NavigatorCoreImpl::sendLocationSms(const SharedRef<Location>& place, const String& title,
+                                        const String& text) {
+    // Handler 700 exists only with location messaging (configuration item 1).
+    if (auto* sms = dynamic_cast<LocationSms*>(createHandler(LocationSms::kHandlerId))) {
+        sms->prepare(title, text, place);
+    }
+}
 
 // ---- The point-of-interest search (handler 610) ----
 

@@ -201,7 +201,7 @@ public:
                          const String& description, PlaceRequester* listener) override;
     void showPlaceResults(const SharedRef<Location>& place, PlaceRequester* listener) override;
     void openAddressBook(PlaceRequester* requester) override;
-    void openInbox(int32_t value) override;
+    void openInbox(PlaceRequester* requester) override;
     void showNavigationView(int32_t first, int32_t second) override;
     bool chooseConnection() override;
     void openDeveloperSettings() override;

@@ -169,7 +169,11 @@ public:
     //   identity request);
     // - positionCommandFlag: allows the position command (0 at start);
     // - dayColours: the guidance views draw in day colours (set at start); their day/night
-    //   command switches it.
+    //   command switches it;
+    // - exitAfterSms: the program ends once a location message it sends has gone (nothing
+    //   sets it yet: a start that only sends a message would);
+    // - smsParamFlag: the server's SMS parameter may be used (set at start; a failed location
+    //   message clears it).
     bool alwaysSetFlag() const { return alwaysSetFlag_ != 0; }
     void setAlwaysSetFlag(bool on) { alwaysSetFlag_ = on ? 1 : 0; }
     bool copiedFlag() const { return copiedFlag_ != 0; }
@@ -186,6 +190,10 @@ public:
     void setPositionCommandFlag(bool on) { positionCommandFlag_ = on ? 1 : 0; }
     bool dayColours() const { return dayColours_ != 0; }
     void setDayColours(bool on) { dayColours_ = on ? 1 : 0; }
+    bool exitAfterSms() const { return exitAfterSms_ != 0; }
+    void setExitAfterSms(bool on) { exitAfterSms_ = on ? 1 : 0; }
+    bool smsParamFlag() const { return smsParamFlag_ != 0; }
+    void setSmsParamFlag(bool on) { smsParamFlag_ = on ? 1 : 0; }
     // The byte that every server-driven form carries to the server; kept in memory only, 0
     // until something sets it.
     int32_t cdeckFormByte() const { return cdeckFormByte_; }
@@ -231,6 +239,8 @@ private:
     uint8_t identityRequestFlag_ = 0;
     uint8_t positionCommandFlag_ = 0;
     uint8_t dayColours_ = 1;
+    uint8_t exitAfterSms_ = 0;
+    uint8_t smsParamFlag_ = 1;
     uint8_t cdeckFormByte_ = 0;
     uint8_t serverRestricted_ = 0;
     uint8_t dirty_ = 0;

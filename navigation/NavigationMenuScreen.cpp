@@ -4,7 +4,7 @@
 #include "core/api/NavigatorCore.h"
 #include "foundation/SharedRef.h"
 #include "guidance/NavSession.h"
-#include "navigation/InboxCounter.h"
+#include "places/InboxCounter.h"
 #include "navigation/NavigationSettings.h"
 #include "platform/Image.h"
 #include "ui/Command.h"

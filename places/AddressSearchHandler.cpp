@@ -261,7 +261,7 @@ void AddressSearchHandler::showResults() {
 
 void AddressSearchHandler::openAddressBookForCurrent() { owner().openAddressBook(currentLevel()); }
 
-void AddressSearchHandler::openInboxWithCurrent() { owner().openInbox(0); }
+void AddressSearchHandler::openInboxWithCurrent() { owner().openInbox(currentLevel()); }
 
 void AddressSearchHandler::pickContactAddress() { owner().navigateToContact(0); }
 

@@ -1,12 +1,88 @@
 #include "places/LocationSms.h"
 
 #include "core/api/NavigatorCore.h"
+#include "foundation/AppLocation.h"
 #include "foundation/Location.h"
+#include "foundation/RichLocation.h"
+#include "foundation/RichLocationContext.h"
 #include "foundation/Scheduler.h"
+#include "foundation/StoredLocation.h"
+#include "foundation/TextTable.h"
+#include "guidance/NavSession.h"
+#include "places/AddressSearchHandler.h"
+#include "places/Inbox.h"
+#include "places/LocationFactory.h"
+#include "places/PlacesContext.h"
+#include "platform/SysServices.h"
+#include "ui/text/UiConfig.h"
 
+#include <algorithm>
+#include <limits>
+#include <string>
 #include <utility>
 
 namespace kelvor {
+
+namespace {
+
+constexpr const char* kSmsAppNameTag = "<app_name>";
+constexpr const char* kSmsSenderTag = "<sender>";
+constexpr int32_t kSmsNoteKind = 3;
+constexpr int32_t kSmsResultKind = 0;
+// A postcode of the address messages' country: exactly this many digits.
+constexpr int32_t kSmsPostcodeDigits = 5;
+
+bool isEmptySmsText(const String& text) { return text.isNull() || text.length() == 0; }
+
+bool isSmsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+String smsText(const std::u16string& text) { return String(text.c_str()); }
+
+void appendSmsDecimal(std::u16string& out, int32_t value) {
+    for (char c : std::to_string(value)) out += static_cast<char16_t>(c);
+}
+
+// A signed decimal integer and nothing else, within 32 bits.
+bool parseSmsDecimal(const String& text, int32_t& out) {
+    const int32_t length = text.length();
+    int32_t i = 0;
+    const bool negative = length > 0 && text.charAt(0) == u'-';
+    if (negative) ++i;
+    if (i >= length) return false;
+    int64_t value = 0;
+    for (; i < length; ++i) {
+        const char16_t c = text.charAt(i);
+        if (!isSmsDigit(c)) return false;
+        value = value * 10 + (c - u'0');
+        if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) return false;
+    }
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<int32_t>::max()) return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+bool isSmsDigits(const String& text) {
+    if (text.length() == 0) return false;
+    for (int32_t i = 0; i < text.length(); ++i) {
+        if (!isSmsDigit(text.charAt(i))) return false;
+    }
+    return true;
+}
+
+// The start of the first word of exactly five digits at or after from; -1 when none.
+int32_t findSmsPostcode(const String& text, int32_t from) {
+    int32_t start = from;
+    while (start < text.length()) {
+        int32_t end = text.indexOf(u' ', start);
+        if (end < 0) end = text.length();
+        if (end - start == kSmsPostcodeDigits && isSmsDigits(text.substring(start, end))) return start;
+        start = end + 1;
+    }
+    return -1;
+}
+
+}  // namespace
 
 LocationSms::LocationSms(NavigatorCore& owner, int32_t id)
     : HandlerBase(owner, id), Task("LocationSms") {
@@ -15,12 +91,19 @@ LocationSms::LocationSms(NavigatorCore& owner, int32_t id)
 
 LocationSms::~LocationSms() = default;
 
+String LocationSms::text(int32_t id) const { return owner().textTable().getText(id); }
+
+String LocationSms::textWithAppName(int32_t id) const {
+    return owner().textTable().getTextWithTag(id, kSmsAppNameTag,
+                                              owner().uiConfig().applicationName());
+}
+
+// ---- What screen 701 shows ----
+
 void LocationSms::prepare(const String& title, const String& phone, SharedRef<Location> place) {
     location_ = std::move(place);
     title_ = title;
-    if (title_.length() == 0 && !location_.isEmpty()) {
-        title_ = location_->title;
-    }
+    if (isEmptySmsText(title_) && !location_.isEmpty()) title_ = location_->title;
     phone_ = phone;
     owner().showComponent(kScreenId, this);
 }
@@ -35,6 +118,330 @@ void LocationSms::setRecipient(const String& text) {
     owner().showTopScreen();
 }
 
-int32_t LocationSms::run() { return kWaitForWake; }
+// ---- Sending ----
+
+String LocationSms::normalizeNumber(const String& text) {
+    if (isEmptySmsText(text)) return text;
+    std::u16string out;
+    bool digitSeen = false;
+    for (int32_t i = 0; i < text.length(); ++i) {
+        const char16_t c = text.charAt(i);
+        if (isSmsDigit(c)) {
+            out += c;
+            digitSeen = true;
+        } else if (c == u'+' && !digitSeen && out.empty()) {
+            out += c;
+        }
+    }
+    return smsText(out);
+}
+
+String LocationSms::outgoingText(const Location& place, const String& text) {
+    std::u16string out(u"KVR \n");
+    for (int32_t i = 0; i < text.length(); ++i) {
+        const char16_t c = text.charAt(i);
+        out += c == u'\n' ? u' ' : c;
+    }
+    out += u"\n\n\n\n";
+    appendSmsDecimal(out, place.kind);
+    out += u';';
+    if (place.kind == Location::kKindStored) {
+        const auto* stored = dynamic_cast<const StoredLocation*>(&place);
+        appendSmsDecimal(out, stored != nullptr ? stored->iconId : 0);
+        out += u';';
+    }
+    appendSmsDecimal(out, place.latitude);
+    out += u';';
+    appendSmsDecimal(out, place.longitude);
+    out += u';';
+    appendSmsDecimal(out, kFormatVersion);
+    return smsText(out);
+}
+
+void LocationSms::composeOutgoing(const String& recipient, const String& text) {
+    if (cancelled_) {
+        owner().showMessage(textWithAppName(kTextStillSending), kSmsNoteKind, kForever);
+        return;
+    }
+    const String number = normalizeNumber(isEmptySmsText(recipient) ? recipient : recipient.trim());
+    if (isEmptySmsText(number)) {
+        owner().showMessage(this->text(kTextNoRecipient), kSmsNoteKind, kForever);
+        return;
+    }
+    // The place was handed over with the last send; the screen has nothing more to send.
+    if (location_.isEmpty()) return;
+    owner().popScreens(1);
+    owner().showConfirmDefault(this, this->text(kTextWait));
+    if (auto* search = dynamic_cast<AddressSearchHandler*>(
+            owner().createHandler(AddressSearchHandler::kHandlerId))) {
+        search->onPlaceChosen(location_);
+    }
+    const String message = outgoingText(*location_, text);
+    location_.reset();
+    send(number, message, kPort, false);
+}
+
+void LocationSms::send(const String& recipient, const String& text, int32_t port, bool silent) {
+    silent_ = silent;
+    if (isEmptySmsText(recipient)) return;
+    owner().auditCount101();
+    owner().sysServices().SendSms(recipient, port, text, *this);
+}
+
+void LocationSms::onSmsSent() { keepResult(0); }
+
+void LocationSms::onSmsFailed(int32_t code) { keepResult(code); }
+
+void LocationSms::keepResult(int32_t code) {
+    // Only kept here: the task's step reports it (and ends the program when it was started
+    // to send this message), on the thread that owns the window and the core.
+    result_ = code;
+    resultPending_ = true;
+    wake();
+}
+
+int32_t LocationSms::reportResult() {
+    if (!resultPending_) return kWaitForWake;
+    resultPending_ = false;
+    if (owner().placesContext().exitAfterSms()) {
+        owner().quit(result_, 0);
+        return kWaitForWake;
+    }
+    if (cancelled_ && result_ != kResultAfterCancel) {
+        cancelled_ = false;
+        return kWaitForWake;
+    }
+    const bool failed = result_ != 0;
+    if (!silent_) {
+        (void)owner().dismissDialog(false);
+        if (failed) {
+            owner().showMessage(textWithAppName(kTextFailed), kSmsResultKind, kForever);
+            if (owner().placesContext().hasServerParam(kParamSmsFlag)) {
+                owner().placesContext().clearSmsParamFlag();
+            }
+        } else {
+            owner().showMessage(text(kTextSent), kSmsResultKind, kForever);
+        }
+    } else if (failed) {
+        owner().showMessage(text(kTextSilentFailed), kSmsResultKind, kForever);
+    }
+    cancelled_ = false;
+    return kWaitForWake;
+}
+
+void LocationSms::onCancel(int32_t value) {
+    (void)value;
+    cancelled_ = true;
+    (void)owner().dismissDialog(false);
+    owner().releaseHelper(0, 0);
+}
+
+// ---- Receiving ----
+
+void LocationSms::startListening() {
+    owner().sysServices().StartListenInbox(String(kMarker), *this);
+}
+
+String LocationSms::nextToken(const String& text, char16_t separator) {
+    if (cursor_ < 0 || cursor_ >= text.length()) return String(u"");
+    int32_t end = text.indexOf(separator, cursor_);
+    if (end < 0) end = text.length();
+    const String token = end > cursor_ ? text.substring(cursor_, end) : String(u"");
+    cursor_ = end + 1;
+    return token;
+}
+
+std::unique_ptr<InboxMessage> LocationSms::parseLocationSms(const String& sender,
+                                                            const String& text) {
+    if (isEmptySmsText(text)) return nullptr;
+    int32_t version = 0;
+    if (!parseSmsDecimal(text.substringFrom(text.lastIndexOfChar(u';') + 1), version) ||
+        version >= 3) {
+        return nullptr;
+    }
+    auto message = std::make_unique<InboxMessage>();
+    message->kind = InboxMessage::kLocationSms;
+    message->sender = sender;
+    cursor_ = text.indexOfChar(u'\n') + 1;
+    if (cursor_ == 0) return nullptr;
+    message->text = nextToken(text, u'\n');
+    const String extra = nextToken(text, u'\n');
+    message->text2 = nextToken(text, u'\n');
+    (void)nextToken(text, u'\n');
+    // Every number must read: a place with unset coordinates is no place to go to.
+    int32_t kind = 0;
+    if (!parseSmsDecimal(nextToken(text, u';'), kind)) return nullptr;
+    std::unique_ptr<Location> place =
+        LocationFactory::makeForKind(kind, owner().richLocationContext());
+    place->kind = kind;
+    if (kind == Location::kKindStored) {
+        auto* stored = static_cast<StoredLocation*>(place.get());
+        if (!parseSmsDecimal(nextToken(text, u';'), stored->iconId)) return nullptr;
+        stored->storedText7 = message->text2;
+    } else if (kind == RichLocation::kKindRich) {
+        static_cast<RichLocation*>(place.get())->phoneNumber = message->text2;
+    }
+    if (!parseSmsDecimal(nextToken(text, u';'), place->latitude) ||
+        !parseSmsDecimal(nextToken(text, u';'), place->longitude)) {
+        return nullptr;
+    }
+    place->title = extra;
+    place->text7 = message->text;
+    message->location = SharedRef<Location>(std::move(place));
+    return message;
+}
+
+bool LocationSms::readAddressLine(const String& line, Location& place) const {
+    const int32_t firstBlank = line.indexOfChar(u' ');
+    if (line.length() == 0 || !isSmsDigit(line.charAt(0)) || firstBlank < 0) return false;
+    int32_t numberEnd = 0;
+    while (numberEnd < firstBlank && isSmsDigit(line.charAt(numberEnd))) ++numberEnd;
+    // The postcode is the first word of five digits after the house number; a street may
+    // hold digits of its own ("rue du 8 Mai 1945"). Without such a word the first digit after
+    // the street's first word starts it.
+    int32_t postcode = findSmsPostcode(line, firstBlank + 1);
+    if (postcode < 0) {
+        const int32_t secondBlank = line.indexOf(u' ', firstBlank + 1);
+        if (secondBlank < 0) return false;
+        postcode = secondBlank + 1;
+        while (postcode < line.length() && !isSmsDigit(line.charAt(postcode))) ++postcode;
+        if (postcode >= line.length()) return false;
+    }
+    int32_t postcodeEnd = line.indexOf(u' ', postcode);
+    if (postcodeEnd < 0) postcodeEnd = line.length();
+    const String code = line.substring(postcode, postcodeEnd);
+    if (!isSmsDigits(code) || postcode - 1 <= firstBlank + 1) return false;
+    place.text1 = String(u"FR--");
+    place.text2 = postcodeEnd < line.length() ? line.substringFrom(postcodeEnd + 1) : String(u"");
+    place.text3 = line.substring(firstBlank + 1, postcode - 1);
+    place.text4 = line.substring(0, numberEnd);
+    place.text5 = String(u"");
+    place.text6 = code;
+    place.title = line;
+    return true;
+}
+
+std::unique_ptr<InboxMessage> LocationSms::parseAddressSms(const String& sender,
+                                                           const String& text) {
+    if (isEmptySmsText(text)) return nullptr;
+    auto message = std::make_unique<InboxMessage>();
+    message->kind = InboxMessage::kAddressSms;
+    message->sender = sender;
+    cursor_ = 0;
+    message->text2 = nextToken(text, u' ');
+    if (!message->text2.startsWith(String(u"+33"))) return nullptr;
+    if (text.indexOfChar(u';') < 0) return nullptr;
+    message->text = nextToken(text, u';');
+    if (text.indexOfStringFrom0(String(u". ")) < 0) return nullptr;
+    ++cursor_;
+    if (cursor_ >= text.length()) return nullptr;
+    // An abbreviation may end in a dot ("av. Foch"): after a postcode word, the line ends at
+    // the first dot followed by a blank.
+    int32_t lineEnd = -1;
+    const int32_t firstBlank = text.indexOf(u' ', cursor_);
+    const int32_t postcode = firstBlank < 0 ? -1 : findSmsPostcode(text, firstBlank + 1);
+    if (postcode >= 0) lineEnd = text.indexOfString(String(u". "), postcode);
+    String line;
+    if (lineEnd >= 0) {
+        line = text.substring(cursor_, lineEnd);
+        cursor_ = lineEnd + 1;
+    } else {
+        line = nextToken(text, u'.');
+    }
+    ++cursor_;
+    message->title = cursor_ < text.length() ? text.substringFrom(cursor_) : String(u"");
+    auto place = std::make_unique<AppLocation>(owner().richLocationContext(), 1);
+    if (!readAddressLine(line, *place)) return nullptr;
+    place->latitude = 0;
+    place->longitude = 0;
+    place->value1 = 0;
+    place->value2 = 0;
+    place->value3 = 0;
+    place->value4 = 0;
+    place->flag = true;
+    place->text7 = message->text;
+    message->location = SharedRef<Location>(std::move(place));
+    return message;
+}
+
+bool LocationSms::isAddressSender(const String& sender) const {
+    const PlacesContext& places = owner().placesContext();
+    return places.addressSmsEnabled() && places.hasServerParam(kParamAddressSender) &&
+           !sender.isNull() && sender.equalsIgnoreCase(places.serverParam(kParamAddressSender));
+}
+
+std::unique_ptr<InboxMessage> LocationSms::parse(const String& sender, const String& text) {
+    return isAddressSender(sender) ? parseAddressSms(sender, text)
+                                   : parseLocationSms(sender, text);
+}
+
+void LocationSms::onMessagesReceived(const StringList& senders, const StringList& texts) {
+    PlacesContext& places = owner().placesContext();
+    const bool addressSms = places.addressSmsEnabled();
+    bool autoAccept = false;
+    if (addressSms) {
+        autoAccept = places.hasServerParam(kParamAddressSender) &&
+                     !isEmptySmsText(places.serverParam(kParamAddressSender)) &&
+                     places.serverParam(kParamAutoAccept).equalsIgnoreCase(String(u"true"));
+        pendingMessage_.reset();
+        pendingIndex_ = -1;
+        pendingId_ = -1;
+    }
+    Inbox::Messages collected;
+    InboxMessage* pendingStored = nullptr;
+    const int32_t count = std::min(senders.size(), texts.size());
+    for (int32_t i = 0; i < count; ++i) {
+        std::unique_ptr<InboxMessage> message = parse(senders[i], texts[i]);
+        if (message == nullptr) {
+            owner().showMessage(
+                owner().textTable().getTextWithTag(kTextUnreadable, kSmsSenderTag, senders[i]),
+                kSmsNoteKind, kForever);
+            continue;
+        }
+        const bool address = addressSms && message->kind == InboxMessage::kAddressSms;
+        if (address) {
+            pendingMessage_ = std::make_unique<InboxMessage>(*message);
+            pendingIndex_ = i;
+            pendingStored = nullptr;
+        }
+        if (!address || autoAccept) {
+            if (address) pendingStored = message.get();
+            collected.push_back(std::move(message));
+        }
+    }
+    if (!collected.empty()) {
+        if (auto* inbox = dynamic_cast<Inbox*>(owner().createHandler(Inbox::kHandlerId))) {
+            inbox->addMessages(std::move(collected));
+            if (pendingStored != nullptr) pendingId_ = pendingStored->id;
+        }
+        const NavSession* session = owner().navSession();
+        if (places.askOpenInboxOnNew() && (session == nullptr || !session->isNavigating())) {
+            question_ = kQuestionNewMessages;
+            owner().showChoice(text(kTextOpenInbox), this, 1, kTextYes, kTextNotNow, 1, nullptr);
+        }
+    }
+    if (addressSms && pendingMessage_ != nullptr) {
+        question_ = kQuestionAddress;
+        owner().showChoice(text(kTextOpenAddress), this, 1, kTextYes, kTextCancel, 1, nullptr);
+    }
+}
+
+void LocationSms::onAnswer(int32_t first, int32_t second) {
+    (void)first;
+    (void)second;
+    auto* inbox = dynamic_cast<Inbox*>(owner().createHandler(Inbox::kHandlerId));
+    if (question_ == kQuestionAddress && pendingMessage_ != nullptr) {
+        if (inbox != nullptr && pendingId_ >= 0) inbox->markRead(inbox->indexOfId(pendingId_));
+        owner().openMessageLocation(*pendingMessage_);
+    } else if (question_ == kQuestionNewMessages && inbox != nullptr) {
+        inbox->showOnMap(0);
+    }
+    question_ = kQuestionNone;
+}
+
+void LocationSms::onClose() {
+    (void)owner().goBack(1);
+    question_ = kQuestionNone;
+}
 
 }  // namespace kelvor

@@ -28,6 +28,13 @@ public:
     virtual bool smsEnabled() const = 0;
     // With smsEnabled: the lists offer "send by SMS".
     virtual bool smsSendCommandEnabled() const = 0;
+    // After new messages reached the inbox, the user is asked whether to open it (unless a
+    // route is being guided).
+    virtual bool askOpenInboxOnNew() const = 0;
+    // The program ends once the location message it was started to send has gone.
+    virtual bool exitAfterSms() const = 0;
+    // A failed location message clears the settings' flag of the server's SMS parameter.
+    virtual void clearSmsParamFlag() = 0;
     // The configured region code, such as "GB--".
     virtual String defaultRegion() const = 0;
     // Nonzero: every address search goes to one fixed data set.

@@ -198,8 +198,9 @@ public:
     // 55: the address book, deferred while the address-book state asks so; requester, when
     // given, takes the chosen entry's place (none from the main menu).
     virtual void openAddressBook(PlaceRequester* requester) = 0;
-    // 56: the inbox, opened for an action.
-    virtual void openInbox(int32_t value) = 0;
+    // 56: the inbox, after fetching the server's new deliveries; requester, when given, takes
+    // the chosen message's place (none from the main menu).
+    virtual void openInbox(PlaceRequester* requester) = 0;
     // 57: the navigation view (only with online traffic features).
     virtual void showNavigationView(int32_t first, int32_t second) = 0;
     // 58: lets the user choose the network connection; true when the list is shown.

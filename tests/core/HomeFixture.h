@@ -70,7 +70,9 @@ public:
     void openAddressBook(PlaceRequester* requester) override {
         add(requester != nullptr ? "openAddressBook requester" : "openAddressBook none");
     }
-    void openInbox(int32_t v) override { add("openInbox " + num(v)); }
+    void openInbox(PlaceRequester* requester) override {
+        add(requester != nullptr ? "openInbox requester" : "openInbox none");
+    }
     void openSettingsActionsDefault(int32_t v) override { add("settingsActions " + num(v)); }
     void openScreen(int32_t id, int32_t v) override { add("openScreen " + num(id) + " " + num(v)); }
     void showComponent(int32_t id, HandlerBase* h) override {

@@ -205,7 +205,7 @@ TEST_F(HomeHandlerTest, EachMenuCommandCallsItsCoreOperation) {
          {"createHandler 601", "content main"},
          1},
         {"book", [](HomeHandler& h) { h.openAddressBook(); }, {"openAddressBook none"}, 0},
-        {"inbox", [](HomeHandler& h) { h.openInbox(); }, {"openInbox 0"}, 1},
+        {"inbox", [](HomeHandler& h) { h.openInbox(); }, {"openInbox none"}, 1},
         {"request screen",
          [](HomeHandler& h) { h.showServerRequestScreen(); },
          {"createHandler 212", "showComponent 206 212"},

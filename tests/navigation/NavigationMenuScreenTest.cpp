@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "guidance/NavSession.h"
-#include "navigation/InboxCounter.h"
+#include "places/InboxCounter.h"
 #include "tests/navigation/MainLoopFixture.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/FakeImage.h"

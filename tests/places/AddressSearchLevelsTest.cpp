@@ -214,7 +214,7 @@ TEST_F(AddressSearchLevelsTest, TheMenusOtherItemsCallTheCore) {
     handler->pickContactAddress();
     handler->showChoiceDialog();
     EXPECT_EQ(calls(),
-              "openCdeckContent(listener,\"main\",\"\")\nopenAddressBook(requester)\nopenInbox(0)\n"
+              "openCdeckContent(listener,\"main\",\"\")\nopenAddressBook(requester)\nopenInbox(requester)\n"
               "navigateToContact(0)\nshowChoice(\"T590\",listener,1,383,385,1,null)\n");
     // The first answer has the dialog model call the sender's number.
     core.placeData.params[5] = String("+33 1");

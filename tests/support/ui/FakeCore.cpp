@@ -345,7 +345,9 @@ void FakeCore::openAddressBook(PlaceRequester* requester) {
     record("openAddressBook", {pointer(requester, "requester")});
 }
 
-void FakeCore::openInbox(int32_t value) { record("openInbox", {number(value)}); }
+void FakeCore::openInbox(PlaceRequester* requester) {
+    record("openInbox", {pointer(requester, "requester")});
+}
 
 void FakeCore::showNavigationView(int32_t first, int32_t second) {
     record("showNavigationView", {number(first), number(second)});

@@ -22,6 +22,10 @@ public:
     bool storedPosition = true;
     int32_t formByte = 0;
     bool switchOffAllowed = true;
+    bool askOpenInbox = false;
+    bool exitSms = false;
+    // Set until clearSmsParamFlag clears it.
+    bool smsParamFlag = true;
     std::map<int32_t, String> params;
     // The groups in table order, each with its countries.
     std::vector<std::pair<String, std::vector<CountryInfo>>> groups;
@@ -39,6 +43,9 @@ public:
     bool storedPositionAllowed() const override { return storedPosition; }
     int32_t cdeckFormByte() const override { return formByte; }
     bool trafficSwitchOffAllowed() const override { return switchOffAllowed; }
+    bool askOpenInboxOnNew() const override { return askOpenInbox; }
+    bool exitAfterSms() const override { return exitSms; }
+    void clearSmsParamFlag() override { smsParamFlag = false; }
     bool hasServerParam(int32_t id) const override { return params.count(id) != 0; }
     String serverParam(int32_t id) const override;
     void countryGroups(StringList& out) const override;

@@ -1,0 +1,144 @@
+// Handler 702: the inbox of places that reached the user by message (location text messages
+// and the server's deliveries), newest first, at most 10. It keeps them in "data/inbox",
+// counts the unread ones for the menu, fetches the server's new deliveries through handler 652
+// and carries out screen 702's commands on a message.
+//
+// File: version (2), sequence, count, each an int32, then the messages newest first in
+// InboxMessage's record form. A file with more than 10 messages keeps its first (newest) 10.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/api/DialogListener.h"
+#include "core/api/InboxPlaceTarget.h"
+#include "foundation/SharedRef.h"
+#include "foundation/String.h"
+#include "places/AddressBookSyncListener.h"
+#include "places/InboxCounter.h"
+#include "places/InboxMessage.h"
+#include "ui/HandlerBase.h"
+
+namespace kelvor {
+
+class ByteStream;
+class Location;
+class NavigatorCore;
+class PlaceRequester;
+
+class Inbox final : public HandlerBase,
+                    public DialogListener,
+                    public AddressBookSyncListener,
+                    public InboxPlaceTarget,
+                    public InboxCounter {
+public:
+    static constexpr int32_t kHandlerId = 702;
+    static constexpr int32_t kScreenId = 702;
+    static constexpr const char* kPath = "data/inbox";
+    static constexpr int32_t kVersion = 2;
+    static constexpr int32_t kCapacity = 10;
+    // Ten messages never come near this; a larger file is foreign and is not read.
+    static constexpr int32_t kMaxFileBytes = 1024 * 1024;
+    // The fewest bytes a message record takes: its kind, three empty texts, the read byte and
+    // a place's kind byte.
+    static constexpr int32_t kMinRecordBytes = 4 + 3 * 2 + 1 + 1;
+    // The delete question and its answers.
+    static constexpr int32_t kTextDeleteQuestion = 66;
+    static constexpr int32_t kTextYes = 372;
+    static constexpr int32_t kTextNo = 373;
+    // The actions that an address message runs once its place is resolved.
+    static constexpr int32_t kActionNone = 0;
+    static constexpr int32_t kActionSelect = 1;
+    static constexpr int32_t kActionNavigate = 2;
+    static constexpr int32_t kActionSend = 3;
+    static constexpr int32_t kActionSave = 4;
+
+    using Messages = std::vector<std::unique_ptr<InboxMessage>>;
+
+    Inbox(NavigatorCore& owner, int32_t id);
+    ~Inbox() override;
+
+    // Reads the file.
+    void init() override;
+    // Reads the file in place of what is held. A file that does not read leaves the inbox
+    // empty and is deleted; the messages read before a cut are kept. True when the whole file
+    // was read.
+    bool load();
+    // Writes the whole inbox in place of the old file, which stays as it was when the write
+    // fails; true when the new file is complete.
+    bool save();
+
+    // Stores the new messages, each in front of the others with the next id; the 11th pushes
+    // out the oldest. Saves and refreshes the top screen (also with none).
+    void addMessages(Messages messages);
+    // The message at index i (0 the newest); null outside the inbox.
+    InboxMessage* messageAt(int32_t i) const;
+    int32_t count() const { return static_cast<int32_t>(messages_.size()); }
+    // The index of the message with id; -1 when none.
+    int32_t indexOfId(int32_t id) const;
+    // Marks message i read and saves; nothing when it already is.
+    void markRead(int32_t i);
+    void deleteById(int32_t id);
+    // Asks whether message i may go; the answer deletes it.
+    void askDelete(int32_t i);
+
+    // Opens the inbox for requester (none from the menu) after fetching the server's new
+    // deliveries.
+    void openWithAction(PlaceRequester* requester);
+    // Asks the server for the deliveries after the sequence value, behind a progress dialog
+    // when showProgress.
+    void fetch(bool showProgress);
+    // The inbox was opened to pick a place for another component.
+    void setOpenForAction(bool on) { openForAction_ = on; }
+    bool openForAction() const { return openForAction_; }
+
+    // Screen 702's commands on message i.
+    void selectMessage(int32_t i);
+    void navigateToMessage(int32_t i);
+    void showDetails(int32_t i);
+    void sendMessageBySms(int32_t i);
+    void callSender(int32_t i);
+    void saveMessage(int32_t i);
+    void showOnMap(int32_t i);
+
+    // InboxPlaceTarget: the place of an address message, resolved, for the waiting action.
+    void runPendingAction(const SharedRef<Location>& place) override;
+    // InboxCounter.
+    int32_t newMessageCount() const override { return unread_; }
+
+    // The delete question: yes, no.
+    void onAnswer(int32_t first, int32_t second) override;
+    void onClose() override;
+
+    // The fetch's outcome.
+    void onSyncFailed(const SharedRef<ServerMessage>& request, const String& text) override;
+    void onSyncReply(const SharedRef<ServerMessage>& request, const StoredDataReply& reply) override;
+
+    int32_t unreadCount() const { return unread_; }
+    int32_t nextId() const { return nextId_; }
+    int32_t sequence() const { return sequence_; }
+    int32_t selectedId() const { return selectedId_; }
+    int32_t pendingAction() const { return pendingAction_; }
+    PlaceRequester* requester() const { return requester_; }
+
+private:
+    // Reads the file's bytes; false when the header does not read or a message is cut.
+    bool parse(ByteStream& stream);
+    bool writeFile(ByteStream& stream) const;
+    // An address message whose place the core resolves first (pendingAction := action);
+    // false for any other message.
+    bool resolvesFirst(const InboxMessage& message, int32_t action);
+    void clear();
+
+    Messages messages_;
+    int32_t nextId_ = 0;
+    int32_t unread_ = 0;
+    int32_t sequence_ = 0;
+    int32_t selectedId_ = -1;
+    bool openForAction_ = false;
+    int32_t pendingAction_ = kActionNone;
+    PlaceRequester* requester_ = nullptr;
+};
+
+}  // namespace kelvor

@@ -1,0 +1,139 @@
+// Screen 702 at 240 x 320 over the real inbox: its rows and icons, the commands it offers and
+// enables (with and without the SMS flags, an empty inbox, the focused sender), and the
+// refill when the core shows it again.
+#include "places/Inbox.h"
+#include "places/InboxScreen.h"
+#include "tests/places/AddressScreenFixture.h"
+#include "tests/support/FakeImage.h"
+
+namespace kelvor::placestest {
+namespace {
+
+class InboxScreenTest : public AddressScreenFixture {
+public:
+    InboxScreenTest() {
+        EXPECT_TRUE(core.setTexts(std::string(kTexts) + kScreenTexts +
+                                  "173\tInbox\n391\tCall\n438\tGet new\n"));
+        core.images[InboxScreen::kUnreadImage] = SharedRef<Image>(std::make_unique<FakeImage>(8, 8));
+        core.images[InboxScreen::kReadImage] = SharedRef<Image>(std::make_unique<FakeImage>(8, 8));
+        inbox.init();
+        core.handlers[Inbox::kHandlerId] = &inbox;
+        screen.init();
+        core.calls.clear();
+    }
+
+    // A message; a place with a title when the message has no text.
+    void receive(const char* text, const char* sender, bool read = false) {
+        auto m = std::make_unique<InboxMessage>();
+        auto place = std::make_unique<AppLocation>(core.richLocationContext(), 1);
+        place->title = "Titled place";
+        m->location = SharedRef<Location>(std::move(place));
+        m->text = text;
+        m->sender = sender;
+        m->readFlag = read;
+        Inbox::Messages list;
+        list.push_back(std::move(m));
+        inbox.addMessages(std::move(list));
+    }
+
+    // The offered commands (the back key first), each marked "-" when disabled.
+    std::string commands() {
+        std::string out = screen.negativeCommand() != nullptr
+                              ? utf8(screen.negativeCommand()->label())
+                              : std::string("(no back)");
+        for (int32_t i = 0; i < screen.commandCount(); ++i) {
+            const Command* c = screen.commandAt(i);
+            if (c == screen.negativeCommand()) continue;
+            out += "|" + std::string(c->isEnabled() ? "" : "-") +
+                   utf8(c->label());
+        }
+        return out;
+    }
+
+    Inbox inbox{core, Inbox::kHandlerId};
+    InboxScreen screen{core, inbox};
+};
+
+TEST_F(InboxScreenTest, CommandsByMessagesAndSmsFlags) {
+    struct Case {
+        const char* name;
+        bool messages;
+        bool sms;
+        bool sendCommand;
+        const char* commands;
+    };
+    const Case cases[] = {
+        {"empty", false, true, true,
+         "Back|-Choose|-Show on map|-Details|-Send|-Call|Get new|-Save|-Delete"},
+        {"messages", true, true, true,
+         "Back|Choose|Show on map|Details|Send|Call|Get new|Save|Delete"},
+        {"without SMS", true, false, true,
+         "Back|Choose|Show on map|Details|Call|Get new|Save|Delete"},
+        {"without the send command", true, true, false,
+         "Back|Choose|Show on map|Details|Call|Get new|Save|Delete"},
+    };
+    for (const Case& c : cases) {
+        if (c.messages && inbox.count() == 0) receive("Harbour", "+4479460958");
+        core.placeData.sms = c.sms;
+        core.placeData.smsSendCommand = c.sendCommand;
+        screen.refresh();
+        EXPECT_EQ(commands(), c.commands) << c.name;
+    }
+}
+
+TEST_F(InboxScreenTest, RowsNewestFirstWithTheirIconsAndTitles) {
+    receive("Harbour", "+4479460958", true);
+    receive("", "");
+    screen.refresh();
+    screen.show();
+    EXPECT_EQ(utf8(screen.title()), "Inbox");
+    EXPECT_EQ(labels(screen), "Titled place|Harbour");
+    EXPECT_EQ(screen.headItem()->getImage().get(), core.images[InboxScreen::kUnreadImage].get());
+    EXPECT_EQ(screen.headItem()->next->getImage().get(), core.images[InboxScreen::kReadImage].get());
+    screen.paint(surface());
+    EXPECT_NE(surface().logText().find("Harbour"), std::string::npos);
+    EXPECT_TRUE(surface().writePngIfAsked("InboxScreen_two"));
+}
+
+TEST_F(InboxScreenTest, TheCallCommandFollowsTheFocusedSender) {
+    receive("With number", "+4479460958");
+    receive("Without", "");
+    screen.refresh();
+    screen.show();
+    EXPECT_FALSE(screen.command(InboxScreen::kCall)->isEnabled());
+    key(SysCanvas::kKeyDown);
+    EXPECT_EQ(screen.focusedItem()->itemId, 1);
+    EXPECT_TRUE(screen.command(InboxScreen::kCall)->isEnabled());
+    key(SysCanvas::kKeyUp);
+    EXPECT_FALSE(screen.command(InboxScreen::kCall)->isEnabled());
+}
+
+TEST_F(InboxScreenTest, ShownAgainItKeepsTheFocusedRowAndShowsNewMessages) {
+    receive("a", "");
+    receive("b", "");
+    screen.refresh();
+    screen.show();
+    screen.focusItem(screen.findItemById(1), false);
+    inbox.markRead(1);
+    screen.onUpdate();
+    EXPECT_EQ(labels(screen), "b|a");
+    EXPECT_EQ(screen.focusedItem()->itemId, 1);
+    EXPECT_EQ(screen.focusedItem()->getImage().get(), core.images[InboxScreen::kReadImage].get());
+
+    core.calls.clear();
+    screen.onCommand(screen.command(InboxScreen::kSelect));
+    EXPECT_EQ(core.callText(), "setSessionRef(place)\n");
+}
+
+TEST_F(InboxScreenTest, FetchWorksWithoutAFocusedRow) {
+    screen.refresh();
+    screen.show();
+    ASSERT_EQ(screen.focusedItem(), nullptr);
+    screen.onCommand(screen.command(InboxScreen::kDelete));
+    EXPECT_EQ(core.callText(), "");
+    screen.onCommand(screen.command(InboxScreen::kFetch));
+    EXPECT_EQ(core.callText(), "createHandler(652)\n");
+}
+
+}  // namespace
+}  // namespace kelvor::placestest
