@@ -49,6 +49,7 @@
 #include "screens/CdeckMessageScreen.h"
 #include "screens/DialogModel.h"
 #include "screens/GuidancePanelScreen.h"
+#include "screens/LocationSmsScreen.h"
 #include "screens/InfoTextScreen.h"
 #include "screens/MessageDialogScreen.h"
 #include "screens/PreferencesScreen.h"
@@ -618,6 +619,18 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<AddressBookEntryScreen>(core, *book);
+    };
+    // The location message screen works for the handler that shows it, else for handler 700.
+    table.screenRow(LocationSmsScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* sms = dynamic_cast<LocationSms*>(handler);
+        if (sms == nullptr) {
+            sms = dynamic_cast<LocationSms*>(core.createHandler(LocationSms::kHandlerId));
+        }
+        if (sms == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<LocationSmsScreen>(core, *sms);
     };
     // The inbox's list shows what handler 702 holds.
     table.screenRow(InboxScreen::kScreenId)->make =

@@ -13,8 +13,10 @@
 #include "core/CoreRequestSender.h"
 #include "core/CoreUiConfig.h"
 #include "core/CustomizationDefaults.h"
+#include "core/HomeHandler.h"
 #include "core/LanguageTable.h"
 #include "core/Logger.h"
+#include "core/MessageAction.h"
 #include "core/ResourceSyncHandler.h"
 #include "core/RoutePlanningAction.h"
 #include "core/ServerReplyListener.h"
@@ -1113,7 +1115,6 @@ void NavigatorCoreImpl::stampMainLoopTime() {
 
 // ---- The slots of handlers that join later: nothing, none, false or 0 ----
 
-void NavigatorCoreImpl::searchFromRecord(const InboxMessage&) {}
 void NavigatorCoreImpl::navigateToContact(int32_t) {}
 
 // ---- The inbox (handler 702) and the location messages (handler 700) ----
@@ -1840,7 +1841,21 @@ bool NavigatorCoreImpl::chooseConnection() {
     return choice != nullptr && choice->show();
 }
 // The inbox's message record and its action come with the inbox.
-void NavigatorCoreImpl::openMessageLocation(const InboxMessage&) {}
+void NavigatorCoreImpl::openMessageLocation(const InboxMessage& message) {
+    startAction(std::make_unique<MessageAction>(*this, message));
+}
+
+void NavigatorCoreImpl::searchFromRecord(const InboxMessage& message) {
+    // The message action pushed the menu's level already; the menu's handler only learns that
+    // the place it receives is the inbox's.
+    if (auto* home = dynamic_cast<HomeHandler*>(createHandler(HomeHandler::kHandlerId))) {
+        home->setInboxFlag(true);
+    }
+    auto* search = dynamic_cast<AddressSearchEntry*>(createHandler(kAddressSearchId));
+    if (search != nullptr && !message.location.isEmpty()) {
+        search->searchFromRecord(*message.location);
+    }
+}
 void NavigatorCoreImpl::saveAudit(int32_t kind) {
     if (audit_ == nullptr || services_ == nullptr) {
         return;

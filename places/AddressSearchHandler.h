@@ -177,7 +177,7 @@ public:
                          const String& secondStreet, const String& postalCode);
     void searchForAddress(const AddressFields& fields, const String& description) override;
     // The address of place (a received message's), in the region of its first text.
-    void searchFromRecord(const Location& place);
+    void searchFromRecord(const Location& place) override;
 
     // A place that another source produced (a location message, say) joins the recent list.
     void onPlaceChosen(const SharedRef<Location>& place);

@@ -6,6 +6,7 @@
 namespace kelvor {
 
 class AddressFields;
+class Location;
 class PlaceRequester;
 class String;
 
@@ -21,6 +22,9 @@ public:
     virtual void pushLevel(PlaceRequester* level) = 0;
     // Starts the search with the address and its description.
     virtual void searchForAddress(const AddressFields& fields, const String& description) = 0;
+    // Starts the search with the address of a received message's place, in the region of its
+    // first text.
+    virtual void searchFromRecord(const Location& place) = 0;
     // Chooses the country of address entry again; addToRecent stores its region code, force
     // prefers the server's and the configured region to the last one used.
     virtual void chooseDefaultCountry(bool addToRecent, bool force) = 0;

@@ -167,6 +167,9 @@ public:
         auto* handler = dynamic_cast<HandlerBase*>(level);
         log_.push_back("level " + std::to_string(handler != nullptr ? handler->handlerId() : -1));
     }
+    void searchFromRecord(const Location& place) override {
+        log_.push_back("searchFromRecord " + str(place.text2) + "|" + str(place.text3));
+    }
     void searchForAddress(const AddressFields& f, const String& description) override {
         log_.push_back("search " + str(f.country) + "|" + str(f.state) + "|" + str(f.city) + "|" +
                        str(f.street) + "|" + str(f.houseNumber) + "|" + str(f.zipCode) + "|" +

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,12 +121,17 @@ public:
     }
     RequestSender* requestSender() const override { return sender; }
     void syncLanguagePack(const String&, bool) override {}
+    PlacesContext& placesContext() override {
+        return places != nullptr ? *places : NavigatorCoreImpl::placesContext();
+    }
 
     static std::string placeText(const Location& place) {
         return num(place.kind) + ":" + num(place.latitude) + "," + num(place.longitude);
     }
 
     RequestSender* sender = nullptr;
+    // What placesContext answers when set (the core's own otherwise).
+    PlacesContext* places = nullptr;
 
 private:
     static std::string num(int32_t v) { return std::to_string(v); }
@@ -182,6 +188,7 @@ protected:
         table.progressScreen = screen;
         table.navigationMenu = screen;
         table.routeSession = nullptr;
+        if (adjustTable) adjustTable(table);
         core = std::make_unique<HomeCore>(device, table, log);
         core->sender = &sender;
         core->init(services, 240, 320);
@@ -234,6 +241,8 @@ protected:
     FakeSysServices services;
     FakeDeviceServices device;
     ComponentFactories table;
+    // Changes the table before build makes the core.
+    std::function<void(ComponentFactories&)> adjustTable;
     Log log;
     RecordingSender sender;
     std::unique_ptr<HomeCore> core;
