@@ -339,6 +339,7 @@ void NavigationHandler::startWithTarget(int32_t showNow, int32_t zoom) {
             core().showTopScreen();
         } else {
             positionView_ = 1;
+            pendingEvent_ = kEventFollow;
             core().showScreen(mapScreen());
         }
         return;
@@ -776,6 +777,7 @@ int32_t NavigationHandler::buildRequest(int32_t mode) {
             if (fourthRecordFits()) {
                 showResult(kFourthRecord);
                 positionView_ = 1;
+                pendingEvent_ = kEventFollow;
                 state = kStateDone;
             } else {
                 records_[kFourthRecord].result->clear();
@@ -1014,6 +1016,7 @@ void NavigationHandler::onAnswer(const SharedRef<ServerMessage>&, int32_t answer
         } else {
             result.setName(*this, destination_, std::nullopt);
             showResult(target_);
+            pendingEvent_ = viewEvent();
             if (pendingReply_) {
                 if (SharedRef<Image> picture = pendingReply_->picture(); picture) {
                     picture_ = std::move(picture);
@@ -1039,6 +1042,18 @@ void NavigationHandler::onAnswer(const SharedRef<ServerMessage>&, int32_t answer
     } else {
         core().showTopScreen();
     }
+}
+
+// The answer shows the map screen again, which takes this event: a view of where the device
+// is, or a new view from its position or a recentring asked while the map follows it, goes on
+// following; any other view (a place, a move, a box) stops it and has its objects placed anew.
+int32_t NavigationHandler::viewEvent() const {
+    if (mode_ == kModeCurrentView) {
+        return kEventFollow;
+    }
+    const bool aroundPosition =
+        mode_ == kModeFromHere || mode_ == kModeFromStored || mode_ == kModeZoomAt;
+    return aroundPosition && session_.followPosition ? kEventFollow : kEventRebuild;
 }
 
 bool NavigationHandler::retryAfterSession() {

@@ -124,6 +124,9 @@ public:
     // The answers.
     static constexpr int32_t kAnswerObjects = 7;
     static constexpr int32_t kAnswerView = 9;
+    // The map screen's events.
+    static constexpr int32_t kEventRebuild = 2;
+    static constexpr int32_t kEventFollow = 4;
     // Failure codes.
     static constexpr int32_t kErrUserCancel = -4;
     static constexpr int32_t kErrSessionUnknown = -61;
@@ -220,9 +223,11 @@ public:
     SharedRef<Location> locationAt(int32_t x, int32_t y) const;
     // A map point place (kind 11) at the coordinates (millionths of a degree).
     SharedRef<Location> pointLocation(int32_t latitude, int32_t longitude) const;
-    // What the map screen shows on its next show: an event code (1 and 4 empty its objects,
-    // 2 rebuilds them, 3 zooms by the step; 4 also starts following) and a zoom step. Nothing
-    // sets them yet; taking the code clears it.
+    // What the map screen does on its next show: an event code (1 and 4 empty its objects,
+    // 2 rebuilds them, 3 zooms by the step; 4 also follows the position, any other code stops
+    // following) and a zoom step. A view answer sets 4 for a view of where the device is, or
+    // one asked while the map follows it, and 2 for any other; showing the fourth record as
+    // the position's view sets 4. Taking the code clears it.
     void setPendingEvent(int32_t code, int32_t zoomStep) {
         pendingEvent_ = code;
         zoomStep_ = zoomStep;
@@ -356,6 +361,8 @@ protected:
 
 private:
     void applyFlagDefaults();
+    // The map screen's event for the view the request of mode_ brought.
+    int32_t viewEvent() const;
     int32_t recordFor(int32_t id) const;
     // Hands the request to the request sender, which renews the server session first; once
     // per request. True when it went again.

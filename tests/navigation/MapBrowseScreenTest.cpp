@@ -1094,5 +1094,62 @@ TEST_F(MapBrowseScreenTest, ARealViewIsZoomedPannedAndFollowed) {
     EXPECT_TRUE(map.busy());
 }
 
+// Each view a request brings shows the map screen again (the back stack shows its top): the
+// views that following asks for keep it on, and a view of a place or a pan ends it with the
+// objects placed on the new view.
+TEST_F(MapBrowseScreenTest, FollowingGoesOnThroughTheViewsItAsksFor) {
+    connectServer();
+    NavigationHandler real{NavigationHandler::Parts{core, session, settings, netConfig, places}};
+    real.init();
+    KeyRepeatTimer keys{core.scheduler()};
+    TestMapScreen map(core, real);
+    map.attachKeyRepeatTimer(&keys);
+    map.setViewRect(0, 0, kWidth, kHeight);
+    session.destination = place("Destination");  // at the view's centre
+    real.navigateTo(place("Centre"), false);
+    answerView(real, 47000000, 8000000, 5000, 5000);
+    map.onShow();
+    EXPECT_FALSE(map.following());
+    EXPECT_EQ(map.fixedObject(2).visible, 1);  // the destination's pin placed on the view
+
+    GpsFix fix;
+    fix.status = GpsFix::kStatusValid;
+    fix.latitude = 47000100;
+    fix.longitude = 8000100;
+    fix.stamp = static_cast<int32_t>(core.services.GetUptimeMillis());
+    session.lastFix = fix;
+    session.fixCount = 1;
+    core.currentFix = true;
+    map.onKey(1, '0');
+    ASSERT_EQ(real.requestState(), NavigationHandler::kStateSent);
+    answerView(real, fix.latitude, fix.longitude, 5000, 5000);
+    map.onShow();
+    EXPECT_TRUE(map.following());
+
+    // A fix near the edge 2000 ms on: the recentring's view keeps following.
+    map.onForwardedEvent(0, 0);  // the first after a new view is skipped
+    const SharedRef<Location> west = real.locationAt(kWidth / 10, kHeight / 2);
+    ASSERT_TRUE(west);
+    core.services.advance(2000);
+    fix.latitude = west->latitude;
+    fix.longitude = west->longitude;
+    fix.stamp = static_cast<int32_t>(core.services.GetUptimeMillis());
+    session.lastFix = fix;
+    map.onForwardedEvent(0, 0);
+    ASSERT_EQ(real.requestState(), NavigationHandler::kStateSent);
+    answerView(real, fix.latitude, fix.longitude, 40000, 40000);
+    map.onShow();
+    EXPECT_TRUE(map.following());
+    EXPECT_FALSE(map.busy());
+
+    // The cursor pushed past the top edge pans: following ends and stays off.
+    map.setCursor(kWidth / 2, 1);
+    map.keyPressed(SysCanvas::kKeyUp);
+    ASSERT_EQ(real.requestState(), NavigationHandler::kStateSent);
+    answerView(real, fix.latitude + 1000, fix.longitude, 40000, 40000);
+    map.onShow();
+    EXPECT_FALSE(map.following());
+}
+
 }  // namespace
 }  // namespace kelvor::test

@@ -802,6 +802,49 @@ TEST_F(NavigationHandlerTest, ThePendingRepliesPictureReplacesTheViewsPicture) {
     EXPECT_NE(handler.picture().get(), replyPicture.get());
 }
 
+// The map screen takes the event when the answer shows it: a view of where the device is, or
+// one asked around the position while the map follows it, goes on following; any other view
+// has its objects placed anew.
+TEST_F(NavigationHandlerTest, TheMapScreensEventFollowsHowTheViewCame) {
+    const SharedRef<Location> here = place(47010000, 8020000, NavigationHandler::kKindCurrentPosition);
+    const struct {
+        const char* name;
+        bool following;
+        std::function<void()> ask;
+        int32_t event;
+    } cases[] = {
+        {"a place", true, [&] { handler.navigateTo(place(47010000, 8020000), false); }, 2},
+        {"the position's view", false, [&] { handler.startWithTarget(1, -1); }, 4},
+        {"a view from the position while following", true,
+         [&] { handler.routeFromHere(-1, here); }, 4},
+        {"a view from the position", false, [&] { handler.routeFromHere(-1, here); }, 2},
+        {"a recentring while following", true,
+         [&] { EXPECT_EQ(handler.zoomMap(4, 10, 10), NavigationHandler::kStateSent); }, 4},
+        {"a move", true,
+         [&] { EXPECT_EQ(handler.moveMap(8, 10, 10), NavigationHandler::kStateSent); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showView(View{});
+        (void)handler.takePendingEvent();
+        session.followPosition = c.following;
+        c.ask();
+        answer(NavigationHandler::kAnswerView, viewBytes(View{2, 4}));
+        EXPECT_EQ(handler.takePendingEvent(), c.event);
+    }
+    // An unreadable view sets nothing; the position's view still held is shown with 4.
+    session.followPosition = false;
+    handler.navigateTo(place(47010000, 8020000), false);
+    answer(NavigationHandler::kAnswerView, {0, 0, 0});
+    EXPECT_EQ(handler.takePendingEvent(), 0);
+    handler.startWithTarget(1, 4);
+    answer(NavigationHandler::kAnswerView, viewBytes(View{3, 4}));
+    (void)handler.takePendingEvent();
+    handler.startWithTarget(1, 4);
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(handler.takePendingEvent(), 4);
+}
+
 // The NavHelper's map of a route to a place names the destination; a record asked for any
 // other reason is what the pending reply waits for.
 TEST_F(NavigationHandlerTest, TheNavHelpersTargetGoesToThePendingReplyUnlessItIsARoute) {
