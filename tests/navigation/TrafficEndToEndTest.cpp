@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "foundation/AppLocation.h"
+#include "guidance/RouteEventRecord.h"
 #include "navigation/GuidanceRouteRequest.h"
 #include "navigation/MainLoop.h"
 #include "navigation/NavHelper.h"
 #include "navigation/RouteSession.h"
+#include "navigation/RouteSessionGuidance.h"
 #include "navigation/TrafficRoutesController.h"
 #include "tests/navigation/MainLoopFixture.h"
 #include "tests/navigation/RouteSessionFixture.h"
@@ -44,7 +46,7 @@ bool anyLine(const std::vector<std::string>& log, const std::string& part) {
 
 class TrafficEndToEnd : public ::testing::Test {
 protected:
-    TrafficEndToEnd() : server(trafficServer()) {
+    explicit TrafficEndToEnd(const ServerOptions& options = trafficServer()) : server(options) {
         core.services.setUptime(1000);
         EXPECT_TRUE(
             core.setTexts("137\tRoute received\n158\tRouting\n159\tRouting with traffic\n"));
@@ -143,6 +145,46 @@ TEST_F(TrafficEndToEnd, ATrafficChangeDuringTheDriveBringsANewRoute) {
         << server.requestLog().back();
     EXPECT_GT(session.routeCounter, counter);
     EXPECT_TRUE(anyLine(server.requestLog(), " route="));
+}
+
+// With traffic on and no change scheduled, the route across town drives through jams, which
+// come as its event entries; once a route update has said that the traffic is current, the
+// guidance screen's link sees the next jam ahead of the test drive.
+class EventAheadEndToEnd : public TrafficEndToEnd {
+protected:
+    static ServerOptions jamsOnly() {
+        ServerOptions options = trafficServer();
+        options.trafficChangeAt = -1;
+        return options;
+    }
+    EventAheadEndToEnd() : TrafficEndToEnd(jamsOnly()) {}
+};
+
+TEST_F(EventAheadEndToEnd, TheTestDriveSeesTheJamAheadAfterAnUpdate) {
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(client.openSession());
+    askRoute();
+    ASSERT_TRUE(runUntil([&] { return session.route && session.route->isLoaded(); }));
+    ASSERT_GT(session.route->eventCount(), 0);
+    RouteEventRecord jam;
+    ASSERT_EQ(session.route->eventEntryAt(0, &jam), 1);
+    EXPECT_EQ(jam.kind(), 3);
+
+    RouteSessionGuidance link(routeSession, core);
+    GuidanceLink::EventAhead ahead;
+    session.reportOptionA = true;
+    settings.reportMs = 20000;
+    session.mainLoopState = MainLoop::kRouteReceived;
+    loop.start();
+    // What the guidance screen waits for: the traffic made current by an update, and a jam
+    // ahead of the vehicle.
+    ASSERT_TRUE(runUntil([&] { return session.trafficPoints && link.routeEventAhead(ahead); },
+                         kLimitMs))
+        << server.requestLog().back();
+    EXPECT_TRUE(anyLine(server.requestLog(), "type=14"));
+    EXPECT_EQ(ahead.kind, 3);
+    EXPECT_GT(ahead.metresAhead, 0);
+    EXPECT_LE(ahead.metresAhead, session.trackerStatus.remainingDistance);
 }
 
 }  // namespace

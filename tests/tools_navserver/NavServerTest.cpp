@@ -1087,7 +1087,11 @@ TEST(NavServerTest, AScheduledTrafficChangeBringsANewRoute) {
         client.exchange(4, routeBody({world.streets()[0].name, 5}, {world.streets()[15].name, 130}))
             .done);
     const Bytes update{0, 3, 0, 40, 1, 20};
-    EXPECT_EQ(client.exchange(14, update).types(), (std::vector<int32_t>{27, 32}));
+    const Heard plain = client.exchange(14, update);
+    EXPECT_EQ(plain.types(), (std::vector<int32_t>{27, 32}));
+    // With traffic on, an update without a change says the route's traffic is current: the
+    // point flag with an empty point table.
+    EXPECT_EQ(plain.answers[0].second, (Bytes{2, 0, 0}));
     const Heard change = client.exchange(14, update);
     ASSERT_EQ(change.types(), (std::vector<int32_t>{34, 32}));
     ASSERT_EQ(change.answers[0].second.size(), 2u);

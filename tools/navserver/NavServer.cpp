@@ -1298,9 +1298,14 @@ Outcome NavServer::Impl::routeUpdate(ByteStream& in, const std::string& sid) {
         }
     }
     if (outcome.answers.empty()) {
-        // No traffic change: a patch that changes nothing.
+        // No traffic change: a patch that changes nothing. With traffic on it says that the
+        // route's traffic is current (its point table, empty here: the jams travel as the
+        // route's event entries), which the guidance screen waits for before it shows the
+        // event ahead.
+        RouteUpdateAnswers::PatchHeader patch;
+        patch.points = options.traffic;
         Payload header;
-        header.take(RouteUpdateAnswers::writePatchHeader(header.stream(), {}));
+        header.take(RouteUpdateAnswers::writePatchHeader(header.stream(), patch));
         outcome.answers.push_back(header.chunk(kRoutePatchHeader));
     }
     Payload end;
