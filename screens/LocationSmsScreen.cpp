@@ -3,6 +3,7 @@
 #include "core/api/NavigatorCore.h"
 #include "foundation/TextTable.h"
 #include "places/LocationSms.h"
+#include "platform/Image.h"
 #include "screens/ScreenFonts.h"
 #include "ui/CdeckItem.h"
 #include "ui/Command.h"
