@@ -185,7 +185,11 @@ TEST_F(GpsScreenTest, LeavingWhileTheSearchRunsReturnsAtOnceAndDropsItsFinds) {
         std::this_thread::sleep_for(milliseconds(2));
     }
     EXPECT_EQ(gate.use_count(), 2);
-    EXPECT_FALSE(gate->kept);
+    {
+        // The thread wrote it under the gate's lock; read it under that lock too.
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        EXPECT_FALSE(gate->kept);
+    }
     for (int i = 0; i < 5; ++i) {
         core_.services.advance(GpsDeviceListScreen::kHandOverMs);
         (void)core_.scheduler().runPass();

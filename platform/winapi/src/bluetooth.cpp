@@ -33,8 +33,17 @@ uint64_t addressOf(const BYTE* bytes) {
 class VendorSearch {
 public:
     static VendorSearch& instance() {
-        static VendorSearch* const search = new VendorSearch();
-        return *search;
+        static VendorSearch search;
+        return search;
+    }
+
+    // The last search is waited for when the library goes at the process's end, so that no
+    // thread of it outlives the program.
+    ~VendorSearch() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (thread_.joinable()) {
+            thread_.join();
+        }
     }
 
     void start(void* context, GpsVendorFoundProc found, GpsVendorFinishedProc finished) {
