@@ -4,17 +4,7 @@
 // the navigation handler's update time).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "core/ComponentFactories.h"
-#include "core/ComponentRegistry.h"
 #include "core/CustomizationDefaults.h"
-#include "core/NavigatorCoreImpl.h"
-#include "core/ResourceBundle.h"
 #include "navigation/ItineraryHandler.h"
 #include "navigation/NavHelper.h"
 #include "navigation/NavigationHandler.h"
@@ -28,30 +18,17 @@
 #include "screens/Screen505.h"
 #include "screens/UpdateTimeScreen.h"
 #include "tests/core/ItemWriter.h"
-#include "tests/support/FakeDeviceServices.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/core/RealCoreFixture.h"
 
 namespace kelvor {
 namespace {
 
-std::vector<uint8_t> textPack() {
-    std::ifstream in(std::string(KELVOR_RUNTIME_ROOT) + "/res/text_en.bin", std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(RouteScreensCoreTest, EachRouteScreenIsBuiltForItsHandler) {
-    FakeSysServices services;
-    FakeDeviceServices device;
-    services.files().put(String("res/text_en.bin"), textPack());
     // The traffic list and the update time come with the online traffic features.
     ItemWriter items;
     items.int32(CustomizationDefaults::kItemTrafficFeatures).byte(1);
-    services.files().put(String("res/customization.bin"), items.bytes());
-    auto core = std::make_unique<NavigatorCoreImpl>(device, ComponentFactories::program(),
-                                                    ResourceBundle::Makers{});
-    core->init(services, 240, 320);
-    core->closeSplashScreen();
-    core->registry()->createMainScreens();
+    realcore::RealCore rig(items.bytes());
+    NavigatorCoreImpl* core = rig.core.get();
 
     auto* plan = dynamic_cast<RoutePlanHandler*>(core->createHandler(505));
     ASSERT_NE(plan, nullptr);
