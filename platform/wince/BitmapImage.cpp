@@ -157,6 +157,7 @@ bool BitmapImage::setPixelRGB(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_
 
 bool BitmapImage::load(ImageSource& source) {
     (void)source;
+    setLoadError("no reader for this format");
     return false;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <utility>
 
 namespace kelvor {
 
@@ -40,6 +42,8 @@ public:
     [[nodiscard]] virtual bool setPixelRGB(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b);
     // The base has no reader.
     [[nodiscard]] virtual bool load(ImageSource& source);
+    // Why the last load failed, for the log; empty after a load that worked.
+    const std::string& loadError() const { return loadError_; }
 
     // Palettes: separate channel arrays (a missing green takes red, a missing blue green or
     // red), packed red-green-blue triples (at most 256), or a copy of an existing palette.
@@ -69,6 +73,9 @@ public:
     // Memory row y (from the bottom).
     uint8_t* row(int32_t y) const { return bits_ + static_cast<size_t>(stride_) * y; }
 
+protected:
+    void setLoadError(std::string text) { loadError_ = std::move(text); }
+
 private:
     [[nodiscard]] bool adoptPalette(HPALETTE palette, int32_t count);
     void freePalette();
@@ -83,6 +90,7 @@ private:
     HPALETTE palette_ = nullptr;
     bool usedKey_ = false;
     uint16_t key565_ = 0;
+    std::string loadError_;
 };
 
 }  // namespace kelvor

@@ -10,11 +10,6 @@ namespace kelvor {
 
 namespace {
 
-[[noreturn]] void onError(png_structp png, png_const_charp message) {
-    (void)message;
-    png_longjmp(png, 1);
-}
-
 void onWarning(png_structp png, png_const_charp message) {
     (void)png;
     (void)message;
@@ -30,15 +25,24 @@ void readBytes(png_structp png, png_bytep data, size_t length) {
 
 }  // namespace
 
+// Keeps libpng's reason for the log, then jumps back to readImage.
+void PngImage::onError(png_structp png, png_const_charp message) {
+    static_cast<PngImage*>(png_get_error_ptr(png))->setLoadError(message);
+    png_longjmp(png, 1);
+}
+
 bool PngImage::load(ImageSource& source) {
+    setLoadError({});
     // The library's own version: libpng 1.6 refuses to work for callers built for 1.0.
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, onError, onWarning);
     if (png == nullptr) {
+        setLoadError("no memory for the PNG reader");
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
+        setLoadError("no memory for the PNG reader");
         return false;
     }
     const bool ok = readImage(png, info, source);
@@ -53,6 +57,12 @@ bool PngImage::readImage(png_structp png, png_infop info, ImageSource& source) {
     }
     png_set_read_fn(png, &source, readBytes);
     png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    // A damaged chunk refuses the image rather than being read on with a warning.
+    png_set_benign_errors(png, 0);
+    // Texts, colour profiles and the other ancillary chunks are skipped unread (nothing here
+    // uses them); transparency still reads, as the critical chunks do.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_check_for_invalid_index(png, 0);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
@@ -60,6 +70,7 @@ bool PngImage::readImage(png_structp png, png_infop info, ImageSource& source) {
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
         uint64_t{width} * height > kMaxPixels) {
+        setLoadError("image larger than the decoder takes");
         return false;
     }
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -85,6 +96,7 @@ bool PngImage::readImage(png_structp png, png_infop info, ImageSource& source) {
     png_read_update_info(png, info);
     if (!create(static_cast<int32_t>(width), static_cast<int32_t>(height), bitsPerPixel, flags) ||
         png_get_rowbytes(png, info) > static_cast<size_t>(stride())) {
+        setLoadError("no memory for the bitmap");
         return false;
     }
     if (indexed) {
@@ -93,6 +105,7 @@ bool PngImage::readImage(png_structp png, png_infop info, ImageSource& source) {
         if (png_get_PLTE(png, info, &entries, &count) == 0 || count <= 0 ||
             !setPalette(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(entries),
                                                  static_cast<size_t>(count) * 3))) {
+            setLoadError("palette image without a usable palette");
             return false;
         }
     }

@@ -15,10 +15,15 @@ public:
     // Images beyond these are refused before anything is allocated.
     static constexpr uint32_t kMaxSide = 0xffff;
     static constexpr uint64_t kMaxPixels = uint64_t{4096} * 4096;
+    // No chunk but the image data may be longer: libpng allocates a chunk's declared length
+    // before it reads the chunk, so a few bytes could otherwise ask for gigabytes.
+    static constexpr size_t kMaxChunkBytes = size_t{1} << 20;
 
     [[nodiscard]] bool load(ImageSource& source) override;
 
 private:
+    static void onError(png_structp png, png_const_charp message);
+
     [[nodiscard]] bool readImage(png_structp png, png_infop info, ImageSource& source);
 };
 

@@ -63,17 +63,25 @@ std::unique_ptr<WinImage> WinImage::createMutable(int32_t width, int32_t height)
 }
 
 std::unique_ptr<WinImage> WinImage::fromBytes(std::span<const uint8_t> bytes) {
+    std::string why;
+    return fromBytes(bytes, why);
+}
+
+std::unique_ptr<WinImage> WinImage::fromBytes(std::span<const uint8_t> bytes, std::string& why) {
     ImageSource source("", bytes);
     ImageDecoder decoder(source, ImageDecoder::kPng);
     if (!decoder.opened()) {
+        why = decoder.bitmap() != nullptr ? decoder.bitmap()->loadError() : "no reader";
         return nullptr;
     }
     std::unique_ptr<WinImage> image(new (std::nothrow) WinImage());
     if (!image) {
+        why = "no memory for the image";
         return nullptr;
     }
     image->pixels_ = decoder.decodeToRgb565(kKeyColour, image->alpha_);
     if (!image->pixels_) {
+        why = "no memory for the pixels";
         return nullptr;
     }
     const BitmapImage& bitmap = *decoder.bitmap();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "platform/Image.h"
 
@@ -27,8 +28,9 @@ public:
                                                 int32_t height, bool alpha);
     // An empty (black) image the core draws into; null when the device refuses the surface.
     static std::unique_ptr<WinImage> createMutable(int32_t width, int32_t height);
-    // Decodes PNG bytes; null when they do not decode.
+    // Decodes PNG bytes; null when they do not decode, and then why says why.
     static std::unique_ptr<WinImage> fromBytes(std::span<const uint8_t> bytes);
+    static std::unique_ptr<WinImage> fromBytes(std::span<const uint8_t> bytes, std::string& why);
 
     ~WinImage() override;
     WinImage(const WinImage&) = delete;

@@ -190,7 +190,7 @@ std::unique_ptr<Image> WinSysServices::LoadImageFile(const String& path) {
     if (path.length() == 0 || readWholeFile(path, kMaxImageFileBytes, bytes) != ReadStatus::kOk) {
         return nullptr;
     }
-    return WinImage::fromBytes(bytes);
+    return decodeImage(bytes);
 }
 
 std::unique_ptr<Image> WinSysServices::LoadSplashImage(int32_t kind) {
@@ -216,7 +216,17 @@ std::unique_ptr<Image> WinSysServices::LoadSplashImage(int32_t kind) {
 }
 
 std::unique_ptr<Image> WinSysServices::CreateImageFromBytes(std::span<const uint8_t> bytes) {
-    return WinImage::fromBytes(bytes);
+    return decodeImage(bytes);
+}
+
+// Image bytes come from the server too: a refused image says why in the log.
+std::unique_ptr<Image> WinSysServices::decodeImage(std::span<const uint8_t> bytes) {
+    std::string why;
+    std::unique_ptr<WinImage> image = WinImage::fromBytes(bytes, why);
+    if (image == nullptr && logger_ != nullptr) {
+        logger_->warn(String(String("image refused: "), why.c_str()));
+    }
+    return image;
 }
 
 std::unique_ptr<Image> WinSysServices::CreateImageFromPixels(std::span<const uint32_t> pixels,

@@ -186,6 +186,8 @@ private:
     bool openSmsInbox();
     // The core's chosen destination; the null id without a core.
     ConnectionId chosenDestination();
+    // PNG bytes decoded; null when refused, with libpng's reason in the log.
+    std::unique_ptr<Image> decodeImage(std::span<const uint8_t> bytes);
 
     WinApplication& application_;
     const DWORD startTicks_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csetjmp>
 #include <cstring>
 #include <filesystem>
@@ -200,6 +201,67 @@ TEST(PngImageTest, AHugeHeaderIsRefusedBeforeAnythingIsAllocated) {
         EXPECT_FALSE(image.load(source));
         EXPECT_FALSE(image.hasBits());
     }
+}
+
+// A line of /proc/self/status in KiB ("VmHWM", "VmRSS"); -1 when it is not there.
+long statusKib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+TEST(PngImageTest, AChunkThatDeclaresGigabytesIsRefusedFastAndSmall) {
+    // A few bytes after the header that declare a chunk of 1.75 GiB: the decoder must refuse
+    // the file without allocating what the length asks for.
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "sPLT", "prVt"}) {
+        SCOPED_TRACE(type);
+        std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+        appendChunk(png, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0});
+        png.insert(png.end(), {0x70, 0, 0, 0});
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), {'a', 0, 'b'});
+        // The peak starts again from here where the kernel allows it.
+        { std::ofstream("/proc/self/clear_refs") << "5"; }
+        const long before = statusKib("VmRSS");
+        const auto start = std::chrono::steady_clock::now();
+        ImageSource source("", png);
+        PngImage image;
+        EXPECT_FALSE(image.load(source));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(1));
+        const long peak = statusKib("VmHWM");
+        ASSERT_GT(before, 0);
+        EXPECT_LT(peak - before, 16 * 1024) << "KiB more at the peak";
+        EXPECT_FALSE(image.loadError().empty());
+    }
+}
+
+TEST(PngImageTest, TransparencyIsStillReadWithTheAncillaryChunksSkipped) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    appendChunk(png, "IHDR", {0, 0, 0, 2, 0, 0, 0, 1, 8, 3, 0, 0, 0});
+    appendChunk(png, "tEXt", {'k', 0, 'v'});
+    appendChunk(png, "PLTE", {255, 0, 0, 0, 0, 255});
+    appendChunk(png, "tRNS", {0x00, 0xff});
+    const uint8_t row[] = {0, 0, 1};  // filter byte, then indexes 0 and 1
+    uLongf packedSize = compressBound(sizeof row);
+    std::vector<uint8_t> packed(packedSize);
+    ASSERT_EQ(compress(packed.data(), &packedSize, row, sizeof row), Z_OK);
+    packed.resize(packedSize);
+    appendChunk(png, "IDAT", packed);
+    appendChunk(png, "IEND", {});
+    std::string why;
+    const auto image = WinImage::fromBytes(png, why);
+    ASSERT_NE(image, nullptr) << why;
+    std::vector<uint32_t> argb(2);
+    image->getRgb(argb, 0, 2, 0, 0, 2, 1);
+    EXPECT_EQ(argb[0] >> 24, 0U);
+    EXPECT_EQ(argb[1] >> 24, 0xffU);
+    EXPECT_EQ(to565(argb[1]), 0x001fU);
 }
 
 // Writes an 8-bit-or-less image with libpng; palette entries as triples.

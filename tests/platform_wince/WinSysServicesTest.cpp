@@ -9,6 +9,7 @@
 #include "platform/winapi/png/PngFile.h"
 #include "platform/winapi/src/DeviceState.h"
 #include "tests/platform_wince/AppFixture.h"
+#include "tests/support/RecordingLog.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,15 @@ TEST_F(WinSysServicesTest, AWideScreenFallsBackToTheWideSplash) {
     EXPECT_EQ(loadedSide(5), 4);
     putImage("res/i/splash_screen_320x240.png", 2);
     EXPECT_EQ(loadedSide(5), 2);
+}
+
+TEST_F(WinSysServicesTest, ARefusedImageSaysWhyInTheLog) {
+    RecordingLog log;
+    services().SetLogger(&log);
+    const std::vector<uint8_t> cut = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0};
+    EXPECT_EQ(services().CreateImageFromBytes(cut), nullptr);
+    services().SetLogger(nullptr);
+    EXPECT_EQ(log.text(), "WARN image refused: PNG data cut short\n");
 }
 
 TEST_F(WinSysServicesTest, ToggledTwiceThePanelIsAsBefore) {

@@ -1,11 +1,12 @@
 // imgdump: decodes each image file named on the command line as the program decodes image
 // bytes it is given, and prints per file "NAME: ok WIDTH HEIGHT" (followed by "alpha" when
 // the image has an alpha plane, or "key" when its pixels of the key colour stay unseen) or
-// "NAME: refused". Exit status 1 when any file was refused or unreadable, 2 without files.
+// "NAME: refused: WHY". Exit status 1 when any file was refused or unreadable, 2 without files.
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/wince/WinImage.h"
@@ -25,9 +26,10 @@ int main(int argc, char** argv) {
         }
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                          std::istreambuf_iterator<char>()};
-        const auto image = kelvor::WinImage::fromBytes(bytes);
+        std::string why;
+        const auto image = kelvor::WinImage::fromBytes(bytes, why);
         if (!image) {
-            std::printf("%s: refused\n", argv[i]);
+            std::printf("%s: refused: %s\n", argv[i], why.c_str());
             status = 1;
             continue;
         }
