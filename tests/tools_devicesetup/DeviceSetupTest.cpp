@@ -83,6 +83,34 @@ TEST(DeviceSetupTest, WritesTheSettingsAndTheDeviceFolder) {
     EXPECT_EQ(readText(device / "phone.txt"), "imei 350123451234560\nimsi 001010123456789\n");
 }
 
+TEST(DeviceSetupTest, RegistersThePocketOutlookApplicationAndLaysTheContactsStore) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    fs::create_directories(folder.path + "/root/res");
+    const std::string store = "contact 1\nfirst Ann\n";
+    std::ofstream(folder.path + "/contacts.in") << store;
+    DeviceSetup::Options options;
+    options.root = folder.path + "/root";
+    options.device = folder.path + "/device";
+    options.serverUrl = "http://127.0.0.1:4711/";
+    options.mediaPlayer = "/p.so";
+    options.outlook = "/o.so";
+    options.contacts = folder.path + "/contacts.in";
+    std::string error;
+    ASSERT_TRUE(DeviceSetup(options).run(error)) << error;
+    EXPECT_EQ(readText(options.device + "/registry.txt"),
+              "[HKEY_CLASSES_ROOT\\CLSID\\{6BF52A52-394A-11D3-B153-00C04F79FAA6}\\InprocServer32]\n"
+              "\"\"=\"/p.so\"\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\{05058F23-20BE-11D2-8F18-0000F87A4335}\\InprocServer32]\n"
+              "\"\"=\"/o.so\"\n");
+    EXPECT_EQ(readText(options.device + "/contacts.txt"), store);
+
+    // A store that cannot be read stops the set-up with its name.
+    options.contacts = folder.path + "/missing.in";
+    EXPECT_FALSE(DeviceSetup(options).run(error));
+    EXPECT_NE(error.find("missing.in"), std::string::npos) << error;
+}
+
 TEST(DeviceSetupTest, ARootWithoutPacksIsRefused) {
     TempFolder folder;
     DeviceSetup::Options options;
@@ -104,7 +132,7 @@ TEST(DeviceSetupTest, TheCommandLine) {
         const char* error;
     } cases[] = {
         {{"--root", "r", "--device", "d", "--server", "u", "--player", "p", "--width", "480",
-          "--height", "640"},
+          "--height", "640", "--outlook", "o", "--contacts", "c"},
          true,
          ""},
         {{"--root", "r", "--device", "d", "--server", "u"}, false, "all needed"},
@@ -130,6 +158,8 @@ TEST(DeviceSetupTest, TheCommandLine) {
             EXPECT_EQ(options.width, 480);
             EXPECT_EQ(options.height, 640);
             EXPECT_EQ(options.mediaPlayer, "p");
+            EXPECT_EQ(options.outlook, "o");
+            EXPECT_EQ(options.contacts, "c");
         }
     }
 }

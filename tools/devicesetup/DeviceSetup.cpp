@@ -60,11 +60,14 @@ bool readNumber(const char* text, int low, int high, int& value) {
 
 const char* DeviceSetup::usage() {
     return "usage: devicesetup --root DIR --device DIR --server URL --player FILE"
-           " [--width N] [--height N]\n"
+           " [--outlook FILE] [--contacts FILE] [--width N] [--height N]\n"
            "  --root    the program root (its res/ is read, data/settings is written)\n"
            "  --device  the device folder (made when missing)\n"
            "  --server  the navigation server's URL, for example http://127.0.0.1:8080/\n"
            "  --player  the media player control's library, registered for its class\n"
+           "  --outlook the Pocket Outlook application's library, registered for its class\n"
+           "  --contacts a contacts store (see platform/winapi/src/DeviceFolder.h), copied as\n"
+           "            the device's contacts.txt\n"
            "  --width, --height  the screen in pixels (240 x 320 unless given)\n";
 }
 
@@ -84,6 +87,10 @@ bool DeviceSetup::parse(int argc, const char* const* argv, Options& options, std
             options.serverUrl = value;
         } else if (flag == "--player") {
             options.mediaPlayer = value;
+        } else if (flag == "--outlook") {
+            options.outlook = value;
+        } else if (flag == "--contacts") {
+            options.contacts = value;
         } else if (flag == "--width" || flag == "--height") {
             int& size = flag == "--width" ? options.width : options.height;
             if (!readNumber(value, 1, 4096, size)) {
@@ -140,8 +147,12 @@ bool DeviceSetup::writeDevice(std::string& error) const {
         error = "cannot make the device folder " + options_.device;
         return false;
     }
-    const std::string registry = std::string("[HKEY_CLASSES_ROOT\\CLSID\\") + kPlayerClassId +
-                                 "\\InprocServer32]\n\"\"=" + quoted(options_.mediaPlayer) + "\n";
+    std::string registry = std::string("[HKEY_CLASSES_ROOT\\CLSID\\") + kPlayerClassId +
+                           "\\InprocServer32]\n\"\"=" + quoted(options_.mediaPlayer) + "\n";
+    if (!options_.outlook.empty()) {
+        registry += std::string("[HKEY_CLASSES_ROOT\\CLSID\\") + kOutlookClassId +
+                    "\\InprocServer32]\n\"\"=" + quoted(options_.outlook) + "\n";
+    }
     // The device lists the Internet destination among its networks, and every connection to it
     // is connected.
     const std::string connections = "destination " + std::string(kInternetDestination) +
@@ -164,6 +175,12 @@ bool DeviceSetup::writeDevice(std::string& error) const {
             error = "cannot write " + (device / file.name).string();
             return false;
         }
+    }
+    if (!options_.contacts.empty() &&
+        !fs::copy_file(options_.contacts, device / "contacts.txt",
+                       fs::copy_options::overwrite_existing, failure)) {
+        error = "cannot copy the contacts store " + options_.contacts;
+        return false;
     }
     return true;
 }

@@ -129,6 +129,23 @@
 // SmsRecord.h). "sms.txt" holds "fail 1" to make the network refuse every send (each refusal
 // logs "sms: send refused").
 //
+// The phone's contacts: "contacts.txt" is the contacts store that the Pocket Outlook
+// application (its own library, platform/winapi/outlook/) and the contact chooser read, one
+// line each (texts in UTF-8, to the end of the line):
+//
+//   contact 17                 a contact and its object id (1 to 0x7fffffff, decimal or 0x
+//                              hex); the lines up to the next "contact" line are its own; a
+//                              bad or repeated id skips its lines
+//   first Anna    last Berg    its first and last name
+//   phone 0x1806001f +44 7700 900123
+//                              a phone number and its property id (0x1806001f the mobile)
+//   home street 12 Main Street a field of its home, work or other address: street, city,
+//   work city Springfield      state, postal or country
+//   logon refused              (anywhere) every log-on to the application fails
+//
+// The application logs "pocket outlook: logon" (or "pocket outlook: logon refused") and
+// "pocket outlook: logoff" to "log.txt".
+//
 // "system.txt" holds the device's own figures, one line each, all optional:
 //
 //   oem Maker Phone 2          the maker's information text (the rest of the line); without
