@@ -337,8 +337,9 @@ void WinApplication::handleStylus(UINT message, LPARAM lParam) {
     if (canvas_ == nullptr) {
         return;
     }
-    const int32_t x = LOWORD(static_cast<DWORD_PTR>(lParam));
-    const int32_t y = HIWORD(static_cast<DWORD_PTR>(lParam));
+    // Signed words: a captured stylus left of or above the window arrives as a negative point.
+    const int32_t x = static_cast<int16_t>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+    const int32_t y = static_cast<int16_t>(HIWORD(static_cast<DWORD_PTR>(lParam)));
     bool needsPass = false;
     if (message == WM_MOUSEMOVE) {
         needsPass = canvas_->pointerDragged(x, y);

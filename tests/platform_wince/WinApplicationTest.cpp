@@ -197,6 +197,16 @@ TEST_F(WinApplicationTest, TheStylusIsCapturedFromPressToRelease) {
               "pointerPressed(10,20)\npointerDragged(250,330)\npointerReleased(250,330)\n");
 }
 
+TEST_F(WinApplicationTest, ACapturedDragLeftOfAndAboveTheWindowArrivesNegative) {
+    WindowInput::stylus(window_, WindowInput::Stylus::Down, 10, 20);
+    pump();  // the press captures the stylus
+    WindowInput::stylus(window_, WindowInput::Stylus::Move, -5, -7);
+    WindowInput::stylus(window_, WindowInput::Stylus::Up, -5, 3);
+    pump();
+    EXPECT_EQ(canvas_->take(),
+              "pointerPressed(10,20)\npointerDragged(-5,-7)\npointerReleased(-5,3)\n");
+}
+
 TEST_F(WinApplicationTest, OnlyANewSizeRemakesTheBackBufferAndTellsTheCanvas) {
     const Graphics* before = app_->services()->GetBackBuffer();
     ASSERT_NE(before, nullptr);
