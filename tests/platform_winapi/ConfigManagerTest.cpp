@@ -86,6 +86,16 @@ TEST_F(ConfigManagerTest, ProcessedNetworksAreListedAfterThoseOfTheConnectionMan
     EXPECT_NE(answer.find("{CCCCCCCC-BBBB-CCCC-DDDD-EEEEEEEEEEEE}"), std::string::npos);
 }
 
+TEST_F(ConfigManagerTest, ALongConnectionManagerFileWithWindowsLineEndsIsReadToItsEnd) {
+    std::string text = "destination {11111111-2222-3333-4444-555555555555} Work GPRS\r\n";
+    while (text.size() < 100 * 1024) {
+        text += "note a line the connection manager does not know\r\n";
+    }
+    text += "destination {11111111-2222-3333-4444-555555555556} Last\r\n";
+    ASSERT_TRUE(device_.write("connmgr.txt", text));
+    EXPECT_EQ(networks(), (std::vector<std::string>{"Work GPRS", "Last"}));
+}
+
 TEST_F(ConfigManagerTest, ADamagedDocumentChangesNothing) {
     const std::string good = network("N", "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
     const char* const cases[] = {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -154,11 +155,9 @@ DisplaySettings DeviceFolder::display() {
 }
 
 std::string DeviceFolder::readFile(const std::string& name) {
+    // The whole file: a list cut at some size would lose its last entries in silence.
     std::ifstream file(path() + "/" + name, std::ios::binary);
-    std::string text(kMaxFileBytes, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
-    return text;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void DeviceFolder::forEachLine(

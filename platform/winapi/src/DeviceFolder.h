@@ -190,7 +190,7 @@ public:
     [[nodiscard]] static bool parseBluetoothAddress(const std::string& text, uint64_t& address);
 
     static DisplaySettings display();
-    // The device folder's file at the relative name, up to kMaxFileBytes; empty when missing.
+    // The device folder's whole file at the relative name; empty when missing.
     static std::string readFile(const std::string& name);
     // Hands each line of the device folder's file at the relative name (as readFile reads it),
     // without a trailing "\r", to take: the line, its first word and the words after that.
