@@ -47,6 +47,8 @@ VIOLATIONS = [
     ("places/Near.h", '#include "navigation/Map.h"\n', "places/Near.h:1:"),
     ("screens/Settings.h", '#include "core/Core.cpp"\n', "screens/Settings.h:1:"),
     ("core/Clock.cpp", '#include "tests/core/CoreTest.cpp"\n', "core/Clock.cpp:1:"),
+    ("guidance/Prompt.cpp", "#include <vector>\n#include <core/Core.cpp>\n",
+     "guidance/Prompt.cpp:2:"),
     ("widgets/Button.cpp", "\n", "widgets/Button.cpp: its folder has no place"),
     ("platform/extra/Impl.cpp", "\n", "platform/extra/Impl.cpp: its folder has no place"),
 ]
