@@ -88,10 +88,12 @@ protected:
         if (::testing::Test::HasFailure()) run.keep();
     }
 
-    // The road's template with the two addresses filled in, and nothing else changed.
-    static std::string script(const std::vector<PlatformRun::Address>& two) {
+    // A road's template (scripts/NAME.script.in) with the two addresses filled in, and nothing
+    // else changed.
+    static std::string script(const std::vector<PlatformRun::Address>& two,
+                              const std::string& name = "main-road") {
         std::string text =
-            PlatformRun::readText(fs::path(KELVOR_SOURCE_DIR) / "scripts/main-road.script.in");
+            PlatformRun::readText(fs::path(KELVOR_SOURCE_DIR) / "scripts" / (name + ".script.in"));
         const std::pair<std::string, std::string> fills[] = {
             {"@CITY1@", two[0].city}, {"@STREET1@", two[0].street}, {"@NUMBER1@", two[0].number},
             {"@CITY2@", two[1].city}, {"@STREET2@", two[1].street}, {"@NUMBER2@", two[1].number}};
@@ -214,6 +216,58 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
         EXPECT_NE(prompt.back(), "?") << heard;
     }
     EXPECT_TRUE(turnHeard) << heard;
+}
+
+// With traffic the route is offered as alternatives; the one through the jam taken, a traffic
+// update asked for on the guidance screen makes the screen show the jam ahead.
+TEST_F(DemoEndToEnd, TheJamAheadOnADriveWithTraffic) {
+    const int port = run.startServer(kWorldSeed, {"--traffic"});
+    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    const std::vector<PlatformRun::Address> two = run.addresses(2, kWorldSeed);
+    ASSERT_EQ(two.size(), 2u);
+    std::string setup;
+    ASSERT_TRUE(run.setUpDevice(port, setup)) << setup;
+
+    ASSERT_TRUE(run.runProgram(script(two, "traffic-road"), kProgramLimitMs))
+        << "kelvornav did not end";
+    EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
+    EXPECT_EQ(run.deviceText("log.txt").find("input script:"), std::string::npos)
+        << run.deviceText("log.txt");
+    for (const char* shot : {"05-408", "05-400", "06-400-event"}) {
+        std::vector<uint16_t> pixels;
+        EXPECT_TRUE(readShot(run.folder() / "shots" / (std::string(shot) + ".png"), pixels))
+            << shot;
+    }
+
+    // The server offered the alternatives, served the one picked by its id, and answered the
+    // update; no error answer.
+    std::vector<std::string> routes;
+    std::vector<std::string> updates;
+    for (const std::string& line : PlatformRun::linesOf(run.folderText("navserver.log"))) {
+        EXPECT_EQ(line.find("error"), std::string::npos) << line;
+        if (line.rfind("type=4 ", 0) == 0) routes.push_back(line);
+        if (line.rfind("type=14 ", 0) == 0) updates.push_back(line);
+    }
+    ASSERT_EQ(routes.size(), 2u);
+    EXPECT_NE(routes[0].find("answers=18,33,"), std::string::npos) << routes[0];
+    EXPECT_TRUE(routes[0].ends_with(" traffic")) << routes[0];
+    EXPECT_NE(routes[1].find("answers=18,5,6,"), std::string::npos) << routes[1];
+    EXPECT_NE(routes[1].find(" route="), std::string::npos) << routes[1];
+    EXPECT_FALSE(updates.empty());
+
+    // After the pick the guidance screen drew the jam's delay, which it shows only while an
+    // event lies ahead on the route.
+    const std::vector<PlatformRun::Drawn> drawn =
+        PlatformRun::drawnTexts(run.deviceText("log/texts"));
+    const size_t offer = PlatformRun::findText(drawn, "Route A");
+    ASSERT_LT(offer, drawn.size());
+    bool delayShown = false;
+    for (size_t i = offer; i < drawn.size(); ++i) {
+        const std::string& text = drawn[i].text;
+        delayShown |=
+            text.starts_with("+") && text.ends_with(" min") && std::atoi(text.c_str() + 1) > 0;
+    }
+    EXPECT_TRUE(delayShown) << "no delay of a jam ahead was drawn";
 }
 
 }  // namespace

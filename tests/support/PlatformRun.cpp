@@ -49,13 +49,14 @@ PlatformRun::~PlatformRun() {
     }
 }
 
-int PlatformRun::startServer(uint32_t worldSeed) {
+int PlatformRun::startServer(uint32_t worldSeed, const std::vector<std::string>& flags) {
     const std::string res = programs_.runtimeRoot + "/res";
-    server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{programs_.navserver, "--port", "0", "--world-seed",
-                                 std::to_string(worldSeed), "--res", res, "--log",
-                                 (folder_ / "navserver.log").string()},
-        std::vector<std::string>{}, (folder_ / "navserver.out").string());
+    std::vector<std::string> args{programs_.navserver, "--port", "0", "--world-seed",
+                                  std::to_string(worldSeed), "--res", res, "--log",
+                                  (folder_ / "navserver.log").string()};
+    args.insert(args.end(), flags.begin(), flags.end());
+    server_ = std::make_unique<ChildProcess>(args, std::vector<std::string>{},
+                                             (folder_ / "navserver.out").string());
     for (int i = 0; i < 200 && server_->started(); ++i) {
         const std::string out = readText(folder_ / "navserver.out");
         const size_t at = out.find("127.0.0.1:");

@@ -44,8 +44,9 @@ public:
     const std::filesystem::path& device() const { return device_; }
     const std::filesystem::path& root() const { return root_; }
 
-    // navserver on a free port with the world seed; the port, or -1.
-    int startServer(uint32_t worldSeed);
+    // navserver on a free port with the world seed and any further flags (--traffic); the
+    // port, or -1.
+    int startServer(uint32_t worldSeed, const std::vector<std::string>& flags = {});
     // Stops the server; false when it was still running after it was killed.
     bool stopServer();
     // count addresses of the seed's world; none when the tool fails.

@@ -196,8 +196,10 @@ struct Session {
                          static_cast<int32_t>(heard.answers[0].second.size()));
         int8_t action = 0;
         String id;
+        int32_t identity = 0;
         EXPECT_EQ(reply.readByte(action), 0);
         EXPECT_EQ(reply.readString(id), 0);
+        EXPECT_EQ(reply.readInt(identity) | reply.readInt(identity) | reply.readInt(flags), 0);
         host.session = id;
         return textOf(id);
     }
@@ -205,6 +207,7 @@ struct Session {
     NavServer server;
     int32_t port = -1;
     testing::FakeRequestHost host;
+    int32_t flags = -1;  // the last session reply's
 };
 
 Bytes unread(const ByteStream& stream) {
@@ -950,6 +953,7 @@ TEST(NavServerTest, TrafficOffersAlternativesAndServesThemById) {
     {
         Session plain;
         ASSERT_FALSE(plain.startSession().empty());
+        EXPECT_EQ(plain.flags & 2, 0);
         const Heard heard = plain.exchange(4, routeBody(from, to, 2));
         ASSERT_GE(heard.types().size(), 2u);
         EXPECT_EQ(heard.types()[1], 5);
@@ -958,6 +962,8 @@ TEST(NavServerTest, TrafficOffersAlternativesAndServesThemById) {
     options.traffic = true;
     Session client(options);
     ASSERT_FALSE(client.startSession().empty());
+    // The session grants the client traffic (flag value 2), which turns its setting on.
+    EXPECT_EQ(client.flags & 2, 2);
     // A drive that does not want traffic is not offered anything.
     const Heard untroubled = client.exchange(4, routeBody(from, to, 0));
     ASSERT_GE(untroubled.types().size(), 2u);

@@ -104,6 +104,8 @@ enum AnswerType : int32_t {
     kPlannedRoutes = RoutePlanAnswers::kAlternativesAnswer,
 };
 
+// The session reply's flag that grants the client the traffic service.
+constexpr int32_t kSessionFlagTraffic = 2;
 // The status of a resource entry that reports an error in place of a file.
 constexpr int32_t kEntryError = -1;
 // Seconds between the client's route updates.
@@ -579,9 +581,11 @@ Outcome NavServer::Impl::session(ByteStream& in) {
     reply.byte(1);  // action: go on with the user's request
     reply.text(id);
     reply.intValue(high).intValue(low);  // registration identity
-    reply.intValue(0);                     // flags
-    reply.text("t" + id);                  // transaction id
-    reply.byte(-1);                        // status: dispatch at once
+    // A server with traffic grants its clients the traffic service: the client's traffic
+    // setting follows this flag at every session.
+    reply.intValue(options.traffic ? kSessionFlagTraffic : 0);  // flags
+    reply.text("t" + id);                                       // transaction id
+    reply.byte(-1);                                             // status: dispatch at once
     for (int32_t i = 0; i < 5; ++i) reply.text("");
     reply.byte(0);   // second action
     reply.text("");  // URL

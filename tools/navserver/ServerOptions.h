@@ -41,7 +41,9 @@ struct ServerOptions {
     // asked for by its id. A session's route update number trafficChangeAt (1: the first) finds
     // the rest of the route jammed by a traffic change and answers with a new route from the
     // drive's position (answer 34, reason 2); number trafficOfferAt answers an offer of
-    // alternatives from the drive's position (answer 33). -1: never.
+    // alternatives from the drive's position (answer 33). -1: never. The session reply grants
+    // the client the traffic service (its flag value 2), which the client's traffic setting
+    // follows.
     bool traffic = false;
     int32_t trafficChangeAt = -1;
     int32_t trafficOfferAt = -1;
