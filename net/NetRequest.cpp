@@ -224,6 +224,9 @@ void NetRequest::onConnectionError(int32_t code) {
             setError(kErrUserCancel, String("User cancel"));
             return;
         default:
+            // A code the platform added later is still a failed connection: dropping it would
+            // leave the request waiting for an answer that never comes.
+            onAttemptFailed(kErrConnection, String("HttpConnection error"));
             return;
     }
 }

@@ -241,11 +241,15 @@ void HttpRequestState::readResponse() {
     while (!cancelled_) {
         DWORD available = 0;
         DWORD count = 0;
-        // A failed query, as a failed read, ends the loop without a report: the data
-        // stopped short, and the requester's own wait ends the request.
+        // A failed query, as a failed read, means that the answer was cut: reported as the
+        // connection's failure (a time-out as one), so that the requester tries again now
+        // rather than at the end of its own wait.
         if (InternetQueryDataAvailable(request_, &available, 0, 0) == FALSE ||
             InternetReadFile(request_, readBuffer_.data(),
                              std::min<DWORD>(available, kReadBufferBytes), &count) == FALSE) {
+            reportConnectionError(GetLastError() == ERROR_INTERNET_TIMEOUT
+                                      ? HttpListener::kTimedOut
+                                      : HttpListener::kConnectionFailed);
             return;
         }
         const bool end = count == 0;

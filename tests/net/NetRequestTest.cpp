@@ -383,7 +383,9 @@ TEST(NetRequestTest, StatusesAndConnectionErrors) {
         {"the user cancelled",
          [](Exchange& e) { e.http->reportConnectionError(-4); },
          {"failed -4 User cancel"}},
-        {"an unknown code is ignored", [](Exchange& e) { e.http->reportConnectionError(-9); }, {}},
+        {"an unknown code is a failed connection",
+         [](Exchange& e) { e.http->reportConnectionError(-9); },
+         {"failed -2 HttpConnection error"}},
         {"reports after the end change nothing",
          [](Exchange& e) {
              e.http->reportStatus(200);

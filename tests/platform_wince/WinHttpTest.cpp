@@ -19,6 +19,8 @@
 #include "foundation/ConnectionId.h"
 #include "foundation/Scheduler.h"
 #include "net/NetRequest.h"
+#include "net/NetworManager.h"
+#include "net/NetworOwner.h"
 #include "net/RequestHost.h"
 #include "net/ServerRequest.h"
 #include "platform/HttpListener.h"
@@ -258,6 +260,14 @@ TEST_F(WinHttpTest, FaultsOfTheServerAndTheConnectionReachTheListenerAsTheirCode
          500,
          "",
          {"timeoutFor", "error -3"}},
+        {"the answer falls silent past the receive time-out",
+         [](ServerOptions& o) {
+             o.stallAfter = 9;
+             o.stallMs = 60000;
+         },
+         500,
+         "",
+         {"timeoutFor", "status 200", "write", "error -3"}},
         {"nothing listens", [](ServerOptions&) {}, -2, nobody, {"timeoutFor", "error -1"}},
         {"a path too long for the object name",
          [](ServerOptions&) {},
@@ -287,7 +297,7 @@ TEST_F(WinHttpTest, FaultsOfTheServerAndTheConnectionReachTheListenerAsTheirCode
     }
 }
 
-TEST_F(WinHttpTest, AnAnswerCutShortIsNotReported) {
+TEST_F(WinHttpTest, AnAnswerCutShortIsReportedAsAFailedConnection) {
     const std::function<void(ServerOptions&)> faults[] = {
         [](ServerOptions& o) {
             o.stallAfter = 9;
@@ -301,12 +311,69 @@ TEST_F(WinHttpTest, AnAnswerCutShortIsNotReported) {
         startServer(options);
         Exchange exchange;
         auto request = post(exchange);
-        // The worker ends when the server lets go; the requester's own wait ends the request.
-        ASSERT_TRUE(waitUntil([&] { return !exchange.events.empty(); }));
+        // When the server lets go, the cut is reported at once, as a connection that failed.
+        ASSERT_TRUE(waitUntil([&] { return exchange.ended(); }));
         ASSERT_TRUE(waitUntil([] { return HttpRequestState::runningWorkers() == 0; }));
-        EXPECT_EQ(events(exchange), (Events{"timeoutFor", "status 200", "write"}));
+        EXPECT_EQ(events(exchange), (Events{"timeoutFor", "status 200", "write", "error -1"}));
         EXPECT_EQ(exchange.body.size(), 9u);
         request.reset();
+        server_.reset();
+    }
+}
+
+// The request queue over this platform's request: what the client runs.
+class WinNetworOwner final : public NetworOwner {
+public:
+    explicit WinNetworOwner(WinSysServices& services) : services_(services), scheduler_(services) {}
+    NetworkServices& network() override { return services_; }
+    TimeServices& time() override { return services_; }
+    Scheduler& scheduler() override { return scheduler_; }
+    const NetConfigReader& netConfig() const override { return config_; }
+    bool chooseConnection() override { return false; }
+    void provisionConnection() override {}
+
+private:
+    WinSysServices& services_;
+    Scheduler scheduler_;
+    testing::TableConfigReader config_;
+};
+
+TEST_F(WinHttpTest, TheQueueTriesAnAnswerCutShortAgainAfterItsRetryWait) {
+    const std::function<void(ServerOptions&)> faults[] = {
+        [](ServerOptions& o) { o.closeAfter = 10; },
+        [](ServerOptions& o) {
+            o.stallAfter = 10;
+            o.stallMs = 300;
+        },
+    };
+    for (const auto& fault : faults) {
+        ServerOptions options;
+        fault(options);
+        startServer(options);
+        WinNetworOwner owner(*app_->services());
+        testing::RecordingListener listener;
+        auto manager = std::make_unique<NetworManager>(owner, String(baseUrl_.c_str()), 2, 45000,
+                                                       900000);
+        {
+            std::lock_guard<GlobalLock> lock(WinApplication::globalLock());
+            owner.scheduler().addTask(*manager, NetworManager::kTaskPriority);
+            manager->submit(SharedRef<ServerMessage>(std::make_unique<ServerRequest>()), &listener,
+                            50);
+        }
+        // The second attempt follows the first failure's wait of 3 s, far within the queue's
+        // 45 s wait for an answer, which would otherwise end the request as timed out.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                (void)owner.scheduler().runPass();
+                return server_->requestLog().size() >= 2;
+            },
+            20000));
+        EXPECT_TRUE(listener.events.empty());
+        {
+            std::lock_guard<GlobalLock> lock(WinApplication::globalLock());
+            manager.reset();
+        }
+        EXPECT_TRUE(waitUntil([] { return HttpRequestState::runningWorkers() == 0; }));
         server_.reset();
     }
 }
