@@ -333,6 +333,38 @@ TEST_F(X11WindowTest, AHeldKeyRepeatsWithBit30) {
     EXPECT_EQ(MessageRecorder::instance().seen(WM_KEYUP).size(), 1u);
 }
 
+TEST_F(X11WindowTest, TheWindowTakesTheKeyboardWhenShownAndWhenClicked) {
+    // No window manager here: the focus stays wherever it was put unless the window asks.
+    const auto focused = [this] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        return focus;
+    };
+    XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+    XSync(display_, False);
+    ASSERT_NE(focused(), shown_);
+    click(5, 5, true);
+    click(5, 5, false);
+    EXPECT_TRUE(pumpUntil([&] { return focused() == shown_; }));
+
+    ShowWindow(window_, SW_HIDE);
+    ASSERT_TRUE(pumpUntil([this] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, shown_, &attributes) != 0 &&
+               attributes.map_state != IsViewable;
+    }));
+    XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+    XSync(display_, False);
+    ShowWindow(window_, SW_SHOW);
+    EXPECT_TRUE(pumpUntil([&] { return focused() == shown_; }));
+    // And the keys reach it.
+    MessageRecorder::instance().clear();
+    sendKey(XK_a, true);
+    sendKey(XK_a, false);
+    EXPECT_TRUE(pumpUntil([] { return !MessageRecorder::instance().seen(WM_KEYUP).empty(); }));
+}
+
 TEST_F(X11WindowTest, CloseButtonClosesTheWindow) {
     XEvent close{};
     close.xclient.type = ClientMessage;

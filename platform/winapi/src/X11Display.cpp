@@ -244,7 +244,7 @@ private:
                                       BlackPixel(display_, screen), WhitePixel(display_, screen));
         XSelectInput(display_, shown.x,
                      KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                         Button1MotionMask | ExposureMask);
+                         Button1MotionMask | ExposureMask | StructureNotifyMask);
         XSetWMProtocols(display_, shown.x, &deleteAtom_, 1);
         shown.gc = XCreateGC(display_, shown.x, 0, nullptr);
         fixSize(shown.x, width, height);
@@ -311,9 +311,22 @@ private:
         return nullptr;
     }
 
+    // Without a window manager nothing gives a window the keyboard: keys would reach it only
+    // while the pointer is over it. Only a window still mapped by this thread's own requests
+    // may take the focus (the server refuses it to an unmapped one).
+    void takeFocus(HWND window, Time time) {
+        const auto found = windows_.find(window);
+        if (found != windows_.end() && found->second.mapped) {
+            XSetInputFocus(display_, found->second.x, RevertToParent, time);
+        }
+    }
+
     void handle(XEvent& event) {
         const HWND window = windowOf(event.xany.window);
         switch (event.type) {
+            case MapNotify:
+                takeFocus(window, CurrentTime);
+                break;
             case KeyPress: {
                 const UINT key = virtualKeyOf(event.xkey);
                 if (key != 0) {
@@ -342,6 +355,7 @@ private:
                 break;
             }
             case ButtonPress:
+                takeFocus(window, event.xbutton.time);
                 if (window != nullptr && event.xbutton.button == Button1) {
                     WindowInput::stylus(window, WindowInput::Stylus::Down, event.xbutton.x / zoom_,
                                         event.xbutton.y / zoom_);
