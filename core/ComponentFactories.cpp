@@ -45,6 +45,8 @@
 #include "places/PoiResultList.h"
 #include "places/PoiSearch.h"
 #include "places/TextHistory.h"
+#include "position/screens/GpsInfoHandler.h"
+#include "position/screens/GpsInfoScreen.h"
 #include "screens/AddressMatchScreen.h"
 #include "screens/CdeckMessageScreen.h"
 #include "screens/DialogModel.h"
@@ -643,6 +645,18 @@ ComponentFactories ComponentFactories::program() {
             return nullptr;
         }
         return std::make_unique<InboxScreen>(core, *inbox);
+    };
+    // The position information and its handler.
+    table.handlerRow(GpsInfoHandler::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
+        return std::make_unique<GpsInfoHandler>(core, id);
+    };
+    table.screenRow(GpsInfoScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t id, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* info = dynamic_cast<GpsInfoHandler*>(handler);
+        if (info == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<GpsInfoScreen>(core, id, *info);
     };
     // The place details show what the place result list holds.
     table.screenRow(Screen102::kScreenId)->make =

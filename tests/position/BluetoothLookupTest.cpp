@@ -1,32 +1,16 @@
 #include "position/BluetoothLookup.h"
 
 #include "tests/support/TempDeviceFolder.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace kelvor {
 namespace {
-
-std::string narrow(const String& text) {
-    std::string out;
-    for (int32_t i = 0; i < text.length(); ++i) {
-        out.push_back(static_cast<char>(text.charAt(i)));
-    }
-    return out;
-}
-
-std::string readLog(const TempDeviceFolder& device) {
-    std::ifstream file(device.path() + "/log.txt");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 using Found = std::vector<std::pair<std::string, std::string>>;
 
@@ -50,7 +34,7 @@ TEST(BluetoothLookupTest, NamedDevicesAreListedWithTheirDecimalAddress) {
     EXPECT_TRUE(begun);
     const Found expected = {{"Q818 GPS", "43928580880"}, {"Far", "281474976710655"}};
     EXPECT_EQ(found, expected);
-    EXPECT_EQ(readLog(device), "bluetooth: lookup begin\nbluetooth: lookup end\n");
+    EXPECT_EQ(readDeviceLog(device), "bluetooth: lookup begin\nbluetooth: lookup end\n");
     // The decimal text reads back as the address the socket reader connects to.
     EXPECT_EQ(BluetoothLookup::parseDecimal(String(found[1].second.c_str())), 0xFFFFFFFFFFFFull);
     EXPECT_EQ(narrow(BluetoothLookup::decimalText(0x000A3A58F310ull)), "43928580880");
@@ -60,14 +44,15 @@ TEST(BluetoothLookupTest, ALookupThatFailsIsEndedToo) {
     // A name too long for the result buffer makes the next result fail with another error
     // than the end of the results.
     TempDeviceFolder device;
-    ASSERT_TRUE(device.write("bluetooth.txt", "device 00:0A:3A:58:F3:10 First\ndevice "
-                                              "00:0A:3A:58:F3:11 " +
-                                                  std::string(3000, 'N') + "\n"));
+    ASSERT_TRUE(device.write("bluetooth.txt",
+                             "device 00:0A:3A:58:F3:10 First\ndevice "
+                             "00:0A:3A:58:F3:11 " +
+                                 std::string(3000, 'N') + "\n"));
     bool begun = false;
     const Found found = lookUp(begun);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].first, "First");
-    EXPECT_EQ(readLog(device), "bluetooth: lookup begin\nbluetooth: lookup end\n");
+    EXPECT_EQ(readDeviceLog(device), "bluetooth: lookup begin\nbluetooth: lookup end\n");
 }
 
 }  // namespace

@@ -6,14 +6,13 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempDeviceFolder.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -32,21 +31,6 @@ bool waitUntil(const std::function<bool()>& done, int32_t limitMs = 20000) {
         std::this_thread::sleep_for(milliseconds(2));
     }
     return true;
-}
-
-std::string narrow(const String& text) {
-    std::string out;
-    for (int32_t i = 0; i < text.length(); ++i) {
-        out.push_back(static_cast<char>(text.charAt(i)));
-    }
-    return out;
-}
-
-std::string readLog(const TempDeviceFolder& device) {
-    std::ifstream file(device.path() + "/log.txt");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 const std::string kSentence =
@@ -103,15 +87,15 @@ TEST_F(GpsVendorPortTest, ASerialPortIsReadWithoutAskingTheLibrary) {
         return reader->fixCount() > 0;
     }));
     reader->stop();
-    EXPECT_EQ(readLog(device_).find("vendor: register"), std::string::npos);
+    EXPECT_EQ(readDeviceLog(device_).find("vendor: register"), std::string::npos);
 }
 
 TEST_F(GpsVendorPortTest, ADeviceIsReadThroughThePortTheLibraryNamesAfterItsEmptyAnswers) {
     PseudoTerminal line;
     ASSERT_TRUE(line.isOpen());
     ASSERT_TRUE(device_.write("ports.txt", "port COM9: " + line.portPath() + "\n"));
-    ASSERT_TRUE(device_.write("bluetooth.txt",
-                              "vendorport 00:0A:3A:58:F3:10 COM9:\nvendorempty 1\n"));
+    ASSERT_TRUE(
+        device_.write("bluetooth.txt", "vendorport 00:0A:3A:58:F3:10 COM9:\nvendorempty 1\n"));
     loadGpsVendorDll();
     GpsReader reader(clock_, String(kAddressText), PositionSource::kKindBluetooth);
     reader.start();
@@ -120,18 +104,19 @@ TEST_F(GpsVendorPortTest, ADeviceIsReadThroughThePortTheLibraryNamesAfterItsEmpt
         return reader.fixCount() > 0;
     }));
     reader.stop();
-    const std::string log = readLog(device_);
+    const std::string log = readDeviceLog(device_);
     const std::string ask = "vendor: register 000A3A58F310\n";
     EXPECT_EQ(log.find(ask), log.rfind(ask) - ask.size()) << log;  // asked twice in a row
 }
 
 TEST_F(GpsVendorPortTest, StopEndsTheWaitForAPort) {
-    ASSERT_TRUE(device_.write("bluetooth.txt",
-                              "vendorport 00:0A:3A:58:F3:10 COM9:\nvendorempty 1000\n"));
+    ASSERT_TRUE(
+        device_.write("bluetooth.txt", "vendorport 00:0A:3A:58:F3:10 COM9:\nvendorempty 1000\n"));
     loadGpsVendorDll();
     GpsReader reader(clock_, String(kAddressText), PositionSource::kKindBluetooth);
     reader.start();
-    ASSERT_TRUE(waitUntil([&] { return readLog(device_).find("vendor: register") != std::string::npos; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return readDeviceLog(device_).find("vendor: register") != std::string::npos; }));
     const auto start = steady_clock::now();
     reader.stop();
     EXPECT_LT(steady_clock::now() - start, milliseconds(GpsReader::kRegisterRetryMs / 2));
@@ -155,7 +140,7 @@ TEST_F(GpsVendorPortTest, TheRadioComesOnAndGoesBackToItsMode) {
         ASSERT_TRUE(device.write("bluetooth.txt", c.radio));
         setBluetoothRadioOn(true);
         setBluetoothRadioOn(false);
-        EXPECT_EQ(readLog(device), c.log) << c.what;
+        EXPECT_EQ(readDeviceLog(device), c.log) << c.what;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "position/screens/GpsSourceScreen.h"
 #include "position/screens/GpsVendorDeviceScreen.h"
 #include "tests/support/TempDeviceFolder.h"
+#include "tests/support/TestText.h"
 #include "tests/support/ui/FakeCore.h"
 #include "ui/Command.h"
 
@@ -13,10 +14,8 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <functional>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,21 +25,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-
-std::string narrow(const String& text) {
-    std::string out;
-    for (int32_t i = 0; i < text.length(); ++i) {
-        out.push_back(static_cast<char>(text.charAt(i)));
-    }
-    return out;
-}
-
-std::string readLog(const TempDeviceFolder& device) {
-    std::ifstream file(device.path() + "/log.txt");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Runs the core's timers (the hand-over of the search) until done, or fails after 10 s.
 bool pumpUntil(FakeCore& core, const std::function<bool()>& done) {
@@ -68,9 +52,10 @@ bool called(const FakeCore& core, const std::string& line) {
     return core.callText().find(line) != std::string::npos;
 }
 
-const char kTexts[] = "0\tOK\n1\tBack\n2\tMenu\n3\tSelect\n135\tSearching\n177\tGPS devices\n"
-                      "188\tGPS source\n312\tSearch again\n376\tSelect\n382\tSearch\n"
-                      "511\tBluetooth GPS\n512\tSerial port GPS\n513\tBuilt-in GPS\n";
+const char kTexts[] =
+    "0\tOK\n1\tBack\n2\tMenu\n3\tSelect\n135\tSearching\n177\tGPS devices\n"
+    "188\tGPS source\n312\tSearch again\n376\tSelect\n382\tSearch\n"
+    "511\tBluetooth GPS\n512\tSerial port GPS\n513\tBuilt-in GPS\n";
 
 class GpsScreenTest : public ::testing::Test {
 protected:
@@ -118,9 +103,9 @@ TEST_F(GpsScreenTest, NothingFoundLeavesThePlaceholderWhichSearchesAgain) {
     showAndSearch(screen);
     ASSERT_EQ(labels(screen), std::vector<std::string>{"Search again"});
     ASSERT_TRUE(device_.write(
-        "registry.txt",
-        kBuiltIn + "[HKEY_LOCAL_MACHINE\\Drivers\\BuiltIn\\Serial4]\n\"Prefix\"=\"COM\"\n"
-                   "\"Index\"=dword:4\n"));
+        "registry.txt", kBuiltIn +
+                            "[HKEY_LOCAL_MACHINE\\Drivers\\BuiltIn\\Serial4]\n\"Prefix\"=\"COM\"\n"
+                            "\"Index\"=dword:4\n"));
     screen.onItemActivated(screen.chain()[0].get(), 0);
     ASSERT_TRUE(pumpUntil(core_, [&] { return !screen.isSearching(); }));
     const std::vector<std::string> expected = {"COM4:", "Search again"};
@@ -165,7 +150,8 @@ TEST_F(GpsScreenTest, LeavingWhileTheSearchRunsReturnsAtOnceAndDropsItsFinds) {
     screen.show();
     {
         std::unique_lock<std::mutex> lock(gate->mutex);
-        ASSERT_TRUE(gate->changed.wait_for(lock, milliseconds(10000), [&] { return gate->entered; }));
+        ASSERT_TRUE(
+            gate->changed.wait_for(lock, milliseconds(10000), [&] { return gate->entered; }));
     }
     EXPECT_TRUE(screen.isSearching());
     EXPECT_FALSE(screen.selectCommand()->isEnabled());
@@ -261,7 +247,7 @@ TEST_F(GpsScreenTest, TheVendorListKeepsOneEntryPerNameAndStoresItsAddress) {
     ASSERT_EQ(labels(screen), expected);
     screen.onItemActivated(screen.chain()[1].get(), 0);
     EXPECT_EQ(narrow(core_.gpsSetting()), "243928580881");
-    const std::string log = readLog(device_);
+    const std::string log = readDeviceLog(device_);
     EXPECT_NE(log.find("cursor: wait\n"), std::string::npos) << log;
     EXPECT_NE(log.find("vendor: select 000A3A58F311\n"), std::string::npos) << log;
 }
@@ -274,7 +260,7 @@ TEST_F(GpsScreenTest, AVendorSearchThatDoesNotStartRestoresTheCursorAtOnce) {
     core_.showScreen(&screen);
     screen.show();
     EXPECT_FALSE(screen.waitCursorShown());
-    EXPECT_EQ(readLog(device_), "cursor: wait\ncursor: none\n");
+    EXPECT_EQ(readDeviceLog(device_), "cursor: wait\ncursor: none\n");
 }
 
 }  // namespace

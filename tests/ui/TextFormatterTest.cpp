@@ -100,6 +100,10 @@ TEST_F(TextFormatterTest, SpeedsClockAndCompass) {
     EXPECT_EQ(units(formatter.formatSpeedMph(11, ' ')), u"24 mph");
     EXPECT_EQ(units(formatter.formatSpeedKmh(11, 0)), u"39km/h");
     EXPECT_EQ(units(formatter.formatSpeedMph(-1, ' ')), u"--");
+    // From tenths: 11.5 m/s is 41.4 km/h and 25.6 mph, not the whole metres' 39 and 24.
+    EXPECT_EQ(units(formatter.formatSpeedKmhTenths(115, ' ')), u"41 km/h");
+    EXPECT_EQ(units(formatter.formatSpeedMphTenths(115, ' ')), u"25 mph");
+    EXPECT_EQ(units(formatter.formatSpeedKmhTenths(-1, ' ')), u"--");
 
     const struct {
         int32_t seconds;

@@ -244,24 +244,31 @@ SharedString TextFormatter::imperialUnitText(int32_t metres, int32_t unitMode) c
     return readText(pairedText(feet ? kFeet : kYards, unitMode));
 }
 
-SharedString TextFormatter::formatSpeedKmh(int32_t metresPerSecond, int32_t separator) {
-    if (metresPerSecond < 0) {
+SharedString TextFormatter::formatSpeed(int32_t speed, int32_t numerator, int32_t denominator,
+                                        int32_t separator, int32_t unitText) {
+    if (speed < 0) {
         return SharedString(kNoValue);
     }
     work_.setLength(0);
-    work_.appendInt(static_cast<int32_t>(int64_t{metresPerSecond} * 36 / 10));
-    appendUnit(separator, readText(kKmh));
+    work_.appendInt(static_cast<int32_t>(int64_t{speed} * numerator / denominator));
+    appendUnit(separator, readText(unitText));
     return finish();
 }
 
+SharedString TextFormatter::formatSpeedKmh(int32_t metresPerSecond, int32_t separator) {
+    return formatSpeed(metresPerSecond, 36, 10, separator, kKmh);
+}
+
 SharedString TextFormatter::formatSpeedMph(int32_t metresPerSecond, int32_t separator) {
-    if (metresPerSecond < 0) {
-        return SharedString(kNoValue);
-    }
-    work_.setLength(0);
-    work_.appendInt(static_cast<int32_t>(int64_t{metresPerSecond} * 223 / 100));
-    appendUnit(separator, readText(kMph));
-    return finish();
+    return formatSpeed(metresPerSecond, 223, 100, separator, kMph);
+}
+
+SharedString TextFormatter::formatSpeedKmhTenths(int32_t decimetresPerSecond, int32_t separator) {
+    return formatSpeed(decimetresPerSecond, 36, 100, separator, kKmh);
+}
+
+SharedString TextFormatter::formatSpeedMphTenths(int32_t decimetresPerSecond, int32_t separator) {
+    return formatSpeed(decimetresPerSecond, 223, 1000, separator, kMph);
 }
 
 SharedString TextFormatter::formatClockTime(int32_t seconds, bool modulo24, int32_t mode) {

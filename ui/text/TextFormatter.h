@@ -102,6 +102,11 @@ public:
     // The number, the separator (when not 0) and the unit; "--" for a negative speed.
     SharedString formatSpeedKmh(int32_t metresPerSecond, int32_t separator);
     SharedString formatSpeedMph(int32_t metresPerSecond, int32_t separator);
+    // The same from tenths of a metre per second, as a receiver reports them: converted from
+    // the tenths, so that 11.5 m/s reads 41 km/h and 25 mph rather than the whole metres' 39
+    // and 24.
+    SharedString formatSpeedKmhTenths(int32_t decimetresPerSecond, int32_t separator);
+    SharedString formatSpeedMphTenths(int32_t decimetresPerSecond, int32_t separator);
     // hh:mm, hours modulo 24 when asked; mode 1 adds ":ss", mode 2 " h"; "--:--" for a
     // negative time.
     SharedString formatClockTime(int32_t seconds, bool modulo24, int32_t mode);
@@ -131,6 +136,10 @@ private:
     // Starts a signed number: false ("--" is due) for a negative value unless isSigned, and
     // for -2^31, whose absolute value does not exist; else value becomes absolute.
     bool beginSigned(int32_t& value, bool isSigned) const;
+    // A non-negative speed times numerator / denominator (rounded down), then the unit; "--"
+    // for a negative one.
+    SharedString formatSpeed(int32_t speed, int32_t numerator, int32_t denominator,
+                             int32_t separator, int32_t unitText);
 
     const TextTable* texts_;
     const UiConfig& config_;
