@@ -12,6 +12,7 @@ namespace ours {
 #include "../../../platform/winapi/include/winsock2.h"
 #include "../../../platform/winapi/include/ws2bth.h"
 #include "../../../platform/winapi/include/bthdef.h"
+#include "../../../platform/winapi/include/bthutil.h"
 #include "../../../platform/winapi/include/objbase.h"
 #include "../../../platform/winapi/include/shellapi.h"
 #include "../../../platform/winapi/include/aygshell.h"
@@ -89,6 +90,8 @@ namespace ours {
     X(WSAECONNREFUSED) X(WSAEHOSTUNREACH) X(WSAVERNOTSUPPORTED) X(WSANOTINITIALISED)           \
     X(WSADESCRIPTION_LEN) X(WSASYS_STATUS_LEN)                                                 \
     X(AF_BTH) X(BTHPROTO_RFCOMM) X(BT_PORT_ANY)                                                \
+    X(WSAENOMORE) X(WSA_E_NO_MORE) X(NS_BTH) X(LUP_CONTAINERS) X(LUP_RETURN_NAME)              \
+    X(LUP_RETURN_ADDR) X(LUP_FLUSHCACHE)                                                       \
     X(ERROR_NOT_OWNER) X(ERROR_TOO_MANY_POSTS) X(ERROR_INVALID_WINDOW_HANDLE)                  \
     X(ERROR_CANNOT_FIND_WND_CLASS) X(ERROR_CLASS_ALREADY_EXISTS) X(ERROR_INVALID_INDEX)        \
     X(ERROR_RESOURCE_NAME_NOT_FOUND)                                                           \
@@ -208,7 +211,7 @@ namespace ours {
     X(ULONG_PTR) X(DWORD_PTR) X(SIZE_T) X(HANDLE) X(LPVOID) X(LPCWSTR) X(HKEY) X(REGSAM)       \
     X(LSTATUS) X(SOCKET) X(BTH_ADDR) X(LPTHREAD_START_ROUTINE)                                 \
     X(FILETIME) X(GUID) X(SECURITY_ATTRIBUTES) X(DCB) X(COMMTIMEOUTS) X(WSADATA) X(SOCKADDR)   \
-    X(SOCKADDR_BTH) X(PROCESSENTRY32W)                                                         \
+    X(SOCKADDR_BTH) X(PROCESSENTRY32W) X(SOCKET_ADDRESS) X(CSADDR_INFO) X(WSAQUERYSETW)        \
     X(WPARAM) X(LPARAM) X(LRESULT) X(ATOM) X(COLORREF) X(HWND) X(HINSTANCE) X(HICON)           \
     X(HCURSOR) X(HMENU) X(HDC) X(HBRUSH) X(HFONT) X(HRGN) X(WNDPROC) X(TIMERPROC)              \
     X(POINT) X(RECT) X(MSG) X(WNDCLASSW) X(CREATESTRUCTW) X(PAINTSTRUCT)                      \
@@ -243,6 +246,15 @@ namespace ours {
     X(SOCKADDR, sa_family) X(SOCKADDR, sa_data)                                                \
     X(SOCKADDR_BTH, addressFamily) X(SOCKADDR_BTH, btAddr) X(SOCKADDR_BTH, serviceClassId)     \
     X(SOCKADDR_BTH, port)                                                                      \
+    X(SOCKET_ADDRESS, lpSockaddr) X(SOCKET_ADDRESS, iSockaddrLength)                           \
+    X(CSADDR_INFO, LocalAddr) X(CSADDR_INFO, RemoteAddr) X(CSADDR_INFO, iSocketType)           \
+    X(CSADDR_INFO, iProtocol)                                                                  \
+    X(WSAQUERYSETW, dwSize) X(WSAQUERYSETW, lpszServiceInstanceName)                           \
+    X(WSAQUERYSETW, lpServiceClassId) X(WSAQUERYSETW, lpVersion) X(WSAQUERYSETW, lpszComment)  \
+    X(WSAQUERYSETW, dwNameSpace) X(WSAQUERYSETW, lpNSProviderId) X(WSAQUERYSETW, lpszContext)  \
+    X(WSAQUERYSETW, dwNumberOfProtocols) X(WSAQUERYSETW, lpafpProtocols)                       \
+    X(WSAQUERYSETW, lpszQueryString) X(WSAQUERYSETW, dwNumberOfCsAddrs)                        \
+    X(WSAQUERYSETW, lpcsaBuffer) X(WSAQUERYSETW, dwOutputFlags) X(WSAQUERYSETW, lpBlob)        \
     X(hostent, h_name) X(hostent, h_aliases) X(hostent, h_addrtype) X(hostent, h_length)       \
     X(hostent, h_addr_list)                                                                    \
     X(URL_COMPONENTSW, dwStructSize) X(URL_COMPONENTSW, lpszScheme)                            \
@@ -516,6 +528,16 @@ static_assert(ours_spp.Data1 == 0x00001101 && ours_spp.Data2 == 0 && ours_spp.Da
     X(SIPF_OFF, 0x0) X(SIPF_ON, 0x1) X(SIPF_DOCKED, 0x2) X(SIPF_LOCKED, 0x4)
 #define KELVOR_CHECK_DOCUMENTED(name, value) static_assert(ours::name == (value), #name);
 KELVOR_DEVICE_ONLY(KELVOR_CHECK_DOCUMENTED)
+
+// The Bluetooth utility library's radio modes are the phone's alone too.
+//
+// | Name             | Documented value |
+// |------------------|------------------|
+// | BTH_POWER_OFF    | 0                |
+// | BTH_CONNECTABLE  | 1                |
+// | BTH_DISCOVERABLE | 2                |
+#define KELVOR_RADIO_MODES(X) X(BTH_POWER_OFF, 0) X(BTH_CONNECTABLE, 1) X(BTH_DISCOVERABLE, 2)
+KELVOR_RADIO_MODES(KELVOR_CHECK_DOCUMENTED)
 
 // The panel record: a size, the flags, two rectangles, the size and pointer of the input
 // method's data, in that order.
