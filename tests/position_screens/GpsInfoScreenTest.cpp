@@ -246,12 +246,14 @@ std::string drawnAt(const std::string& text, int32_t x, int32_t y, int32_t ancho
 TEST_F(GpsInfoScreenTest, RowsPutTheLabelColumnAtTheStartEdgeAndMirrorRightToLeft) {
     session_.lastFix = fullFix();
     core_.currentFix = true;
+    screen_.setSize(240, 320);
     for (const bool leftToRight : {true, false}) {
         SCOPED_TRACE(leftToRight);
         core_.config.leftToRight = leftToRight;
         screen_.show();
         RecordingGraphics graphics(screen_.width(), screen_.height());
         screen_.paintBody(graphics);
+        EXPECT_TRUE(graphics.writePngIfAsked(leftToRight ? "gps-info-ltr" : "gps-info-rtl"));
         const std::string log = graphics.logText();
 
         const Font* font = screen_.font();
