@@ -194,7 +194,9 @@ void CdeckController::dropHeldScreen() {
 }
 
 void CdeckController::releaseShownScreen() {
-    if (screenOwned_) {
+    // A disposable screen goes with the back stack's pop; the controller keeps only the others
+    // until it goes itself.
+    if (screenOwned_ && !screen_->isDisposable()) {
         shownScreens_.emplace_back(screen_);
     }
     screen_ = nullptr;

@@ -257,8 +257,9 @@ private:
     String detailText_;
     SharedRef<Image> detailImage_;
     // The screen the current document built. It is the controller's (screenOwned_) unless the
-    // registry keeps it, until it is shown; shown screens that the registry does not keep stay
-    // the controller's in shownScreens_, since the back stack does not own screens.
+    // registry keeps it, until it is shown. A shown screen that says it is disposable is the
+    // back stack's to delete when it is popped; other shown screens that the registry does not
+    // keep stay the controller's in shownScreens_.
     UiComponent* screen_ = nullptr;
     bool screenOwned_ = false;
     std::vector<std::unique_ptr<UiComponent>> shownScreens_;

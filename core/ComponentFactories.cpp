@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cdeck/CdeckController.h"
+#include "cdeck/CdeckScreen.h"
 #include "core/ConnectionChoiceHandler.h"
 #include "core/ConnectionListScreen.h"
 #include "core/CoreNavigationSettings.h"
@@ -355,6 +356,15 @@ ComponentFactories ComponentFactories::program() {
         }
         return std::make_unique<NavigationMenuScreen>(core, *actions,
                                                       *impl->writableNavigationSettings());
+    };
+    // The screens of the server-driven pages, one per page, for the content controller.
+    table.namedScreen = [](NavigatorCore& core, int32_t id, const String& name,
+                           HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* controller = dynamic_cast<CdeckController*>(handler);
+        if (controller == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<CdeckScreen>(core, id, name, *controller);
     };
     table.startScreen = [](NavigatorCore& core) -> std::unique_ptr<UiComponent> {
         return std::make_unique<SplashScreen>(core, core.settings().clientVersion());

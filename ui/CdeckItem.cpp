@@ -368,6 +368,8 @@ std::unique_ptr<CdeckItem> CdeckItem::clone() const {
     return copy;
 }
 
+void CdeckItem::setLocation(SharedRef<Location> place) { location_ = std::move(place); }
+
 CdeckItem* CdeckItem::appendChild(std::unique_ptr<CdeckItem> child) {
     if (!child) {
         return nullptr;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/SharedRef.h"
@@ -169,6 +170,7 @@ public:
     XmlParser* parser() const { return parser_; }
     CdeckAction* action() const { return action_.get(); }
     const SharedRef<Location>& location() const { return location_; }
+    void setLocation(SharedRef<Location> place);
     void setWidth(int32_t w) { width_ = static_cast<int16_t>(w); }
     void setHeight(int32_t h) { height_ = static_cast<int16_t>(h); }
     int32_t rawHeight() const { return height_; }

@@ -567,6 +567,15 @@ CdeckItem* ListScreen::findItemById(int32_t id) const {
     return nullptr;
 }
 
+CdeckItem* ListScreen::findItemByNumber(int32_t number) const {
+    for (CdeckItem* item = head_; item != nullptr; item = item->next) {
+        if (item->number == number) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
 CdeckItem* ListScreen::nextEnabledItem(CdeckItem* after) const {
     for (CdeckItem* item = after != nullptr ? after->next : head_; item != nullptr;
          item = item->next) {
@@ -672,6 +681,7 @@ bool ListScreen::stepFocus(bool forward) {
         endItemInteraction();
     }
     itemEventHook();
+    onFocusMoved();
     return true;
 }
 
@@ -692,6 +702,7 @@ void ListScreen::focusItem(CdeckItem* item, bool paint) {
     }
     if (moved) {
         itemEventHook();
+        onFocusMoved();
     }
     if (paint && shown_) {
         repaint();
@@ -747,6 +758,7 @@ void ListScreen::pageDown() {
     positionsValid_ = false;
     positionItems();
     repaint();
+    onFocusMoved();
 }
 
 void ListScreen::pageUp() {
@@ -782,6 +794,7 @@ void ListScreen::pageUp() {
     positionsValid_ = false;
     positionItems();
     repaint();
+    onFocusMoved();
 }
 
 // Letters.
@@ -1178,6 +1191,7 @@ void ListScreen::pointerPressed(int32_t x, int32_t y) {
             positionItems();
             if (item != before) {
                 itemEventHook();
+                onFocusMoved();
             }
         }
         if (focused_ != nullptr && horizontalMode_ && keyRepeatTimer_ != nullptr) {

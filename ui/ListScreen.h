@@ -67,6 +67,9 @@ public:
     virtual void distributeSpareHeight();
     // Called after every change of the focused row (keys, taps, focusItem).
     virtual void itemEventHook() {}
+    // Called after every change of the focused row, as itemEventHook, and after every page
+    // step (pageUp, pageDown), which may leave the focus where it was but move the window.
+    virtual void onFocusMoved() {}
     virtual void setNoticeText(const String& text);
     virtual void setNoticeTextById(int32_t textId);
     virtual void storeTextHistory();
@@ -118,6 +121,8 @@ public:
     void clearItems(bool destroy);
     CdeckItem* focusedItem() const { return focused_; }
     CdeckItem* findItemById(int32_t id) const;
+    // The linked item that the list numbered `number`; null when none is.
+    CdeckItem* findItemByNumber(int32_t number) const;
     // The first enabled, focusable item after `after` (from the head when null).
     CdeckItem* nextEnabledItem(CdeckItem* after) const;
     int32_t itemCount() const { return count_; }
@@ -174,6 +179,12 @@ public:
     // Set by the screen-language screens as well.
     int16_t stretchPercent = 0;
     int16_t layoutMode = 0;
+    // Flags a screen-language document sets for the list ("shouldavoidcuttingitems" and what
+    // follows from it); their effect on the layout is the list's to decide, and none is read
+    // yet.
+    bool avoidCuttingItems = false;
+    bool partialItems = true;
+    bool thirdListFlag = false;
 
 protected:
     // The height a row takes in the list: its stretched height once stretched.

@@ -527,5 +527,44 @@ TEST_F(ListScreenTest, HeaderEntryLineIsEditedAndRefreshEmptiesIt) {
     EXPECT_EQ(utf8(screen.noticeText()), "No rows");
 }
 
+
+TEST_F(ListScreenTest, FocusMovedHookHearsEveryFocusChangeAndEveryPageStep) {
+    struct Watcher : ListScreen {
+        using ListScreen::ListScreen;
+        void onFocusMoved() override { seen.push_back(focusedItem() ? focusedItem()->number : -1); }
+        std::vector<int32_t> seen;
+    } screen(core, 50, 0);
+    addRows(screen, 30);
+    screen.show();
+    screen.seen.clear();
+    ASSERT_TRUE(screen.stepFocus(true));
+    screen.focusItem(screen.findItemByNumber(3), false);
+    // Focusing the focused row again is no move.
+    screen.focusItem(screen.findItemByNumber(3), false);
+    const int32_t x = screen.listLeft() + 10;
+    const CdeckItem* second = screen.findItemByNumber(2);
+    screen.pointerPressed(x, screen.listTop() + second->top + 3);
+    screen.pointerReleased(x, screen.listTop() + second->top + 3);
+    EXPECT_EQ(screen.seen, (std::vector<int32_t>{1, 3, 2}));
+    screen.pageDown();
+    const int32_t paged = screen.focusedItem()->number;
+    EXPECT_GT(paged, 2);
+    screen.pageUp();
+    EXPECT_EQ(screen.seen, (std::vector<int32_t>{1, 3, 2, paged, screen.focusedItem()->number}));
+}
+
+TEST_F(ListScreenTest, FindsItemsByTheNumberTheListGaveThem) {
+    ListScreen screen(core, 50, 0);
+    // Rows of the screen language all carry the id -1; only their numbers tell them apart.
+    ListItem* first = addRow(screen, -1, u"One");
+    ListItem* second = addRow(screen, -1, u"Two");
+    EXPECT_EQ(screen.findItemById(-1), first);
+    EXPECT_EQ(screen.findItemByNumber(1), second);
+    EXPECT_EQ(screen.findItemByNumber(2), nullptr);
+    screen.removeItem(first, false);
+    EXPECT_EQ(screen.findItemByNumber(0), second);
+    EXPECT_EQ(screen.findItemByNumber(1), nullptr);
+}
+
 }  // namespace
 }  // namespace kelvor
