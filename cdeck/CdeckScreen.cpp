@@ -438,6 +438,8 @@ void CdeckScreen::reload() {
 }
 
 void CdeckScreen::onPopped() {
+    // A screen popped from below the top is not hidden first: its time-out ends here too.
+    cancelTimer();
     StringRefMap<ScreenParameter> kept(HashMap<String, SharedRef<ScreenParameter>,
                                                TextKeyPolicy>::kDefaultBuckets);
     collectParameters(kept, false);

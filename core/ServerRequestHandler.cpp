@@ -548,8 +548,9 @@ void ServerRequestHandler::runLastStep(bool withChoice) {
     }
     core_.startListeners();
     core_.onContentResult(kContentAfterSession);
+    // The content stays loading until the pages' synchronisation (the first) ends.
     for (size_t i = 0; i < syncs_.size(); ++i) {
-        syncs_[i]->callSync({String(kSessionSyncPacks[i])}, nullptr, false,
+        syncs_[i]->callSync({String(kSessionSyncPacks[i])}, i == 0 ? this : nullptr, false,
                             core_.sessionConfig().uiLanguage());
     }
     if (core_.settings().identityRequestFlag()) {
@@ -573,6 +574,11 @@ void ServerRequestHandler::onClose() {
     if (choice == kChoiceAfterSession) {
         core_.exitApplication(false);
     }
+}
+
+void ServerRequestHandler::onSyncResult(int32_t status) {
+    onContentResult(status == MessageListener::kPackUpdated ? NavigatorCoreImpl::kContentUpdated
+                                                            : NavigatorCoreImpl::kContentLoaded);
 }
 
 void ServerRequestHandler::onContentResult(int32_t state) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/MessageListener.h"
 #include "core/RequestContinuation.h"
 #include "core/api/DialogListener.h"
 #include "core/api/ProgressCancelListener.h"
@@ -30,6 +31,7 @@ class ServerRequestHandler final : public HandlerBase,
                                    public RequestListener,
                                    public ProgressCancelListener,
                                    public DialogListener,
+                                   public MessageListener,
                                    public ServerReplySource {
 public:
     static constexpr int32_t kHandlerId = 212;
@@ -114,6 +116,9 @@ public:
     // A content load ended in state: loaded or updated content (3, 4) brings the screen
     // resources up to date first; the core hears the state in every case.
     void onContentResult(int32_t state);
+    // MessageListener: the pages' synchronisation after the session ended. Updated pages are
+    // content result 4; any other outcome leaves the pages on the phone, which are loaded (3).
+    void onSyncResult(int32_t status) override;
 
     // The listener of the dialogs that the request kinds 2, 3, 4, 7 and 9 show: leaving the
     // dialog (its first operation, which screen 3 calls) goes on as after a session; the
