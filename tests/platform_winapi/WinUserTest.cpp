@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -231,6 +232,20 @@ TEST_F(WinUserTest, KillTimerStopsItAndTheSameIdReplacesIt) {
     EXPECT_EQ(nextTimer(window), 6u);
     EXPECT_TRUE(KillTimer(window, 5));
     EXPECT_TRUE(KillTimer(window, 6));
+}
+
+TEST_F(WinUserTest, APeriodicTimerComesBackOncePerPeriod) {
+    const HWND window = keep(MessageRecorder::makeTopLevel());
+    MessageRecorder::pump();
+    ASSERT_NE(SetTimer(window, 5, 100, nullptr), 0u);
+    // A timer taken is due again a period later: three of them span at least two periods (a
+    // busy machine only makes that longer).
+    EXPECT_EQ(nextTimer(window), 5u);
+    const auto first = std::chrono::steady_clock::now();
+    EXPECT_EQ(nextTimer(window), 5u);
+    EXPECT_EQ(nextTimer(window), 5u);
+    EXPECT_GE(std::chrono::steady_clock::now() - first, std::chrono::milliseconds(190));
+    EXPECT_TRUE(KillTimer(window, 5));
 }
 
 std::vector<std::pair<HWND, UINT_PTR>> timerCalls;

@@ -178,6 +178,23 @@ TEST(ProvisioningDocumentTest, ValuesAreEscapedOrRefused) {
     }
 }
 
+TEST(ProvisioningDocumentTest, ADestIdOfFortyCharactersIsReadAndALongerOneIsLeftOut) {
+    const auto entry = [](const std::u16string& name, const std::u16string& destId) {
+        return u"<characteristic type=\"" + name +
+               u"\"><characteristic type=\"DevSpecificCellular\"/><parm name=\"DestId\" "
+               u"value=\"" +
+               destId + u"\"/></characteristic>";
+    };
+    const std::u16string forty(40, u'a');
+    const std::u16string answer = u"<wap-provisioningdoc><characteristic type=\"CM_GPRSEntries\">" +
+                                  entry(u"Forty", forty) + entry(u"Longer", forty + u"b") +
+                                  u"</characteristic></wap-provisioningdoc>";
+    const auto entries = ProvisioningDocument::gprsEntries(answer);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, u"Forty");
+    EXPECT_EQ(entries[0].destId, forty);
+}
+
 // The request queue's owner in the program: the platform's services and the user's settings.
 class PlatformQueueOwner final : public NetworOwner {
 public:

@@ -350,10 +350,13 @@ TEST_F(WinApplicationTest, AThrowingTaskWritesTheCrashTextAndEndsTheLoop) {
     EXPECT_NE(text.find("message box: "), std::string::npos);
     EXPECT_NE(text.find(": Exception: E06D7363 at Thrower"), std::string::npos);
     EXPECT_EQ(app_->runMessageLoop(), 0);
-    // No pass runs after the throw.
-    const int runs = task.runs;
+    // No pass runs after the throw, not even for a task that is ready.
+    StepTask after("After");
+    core_->scheduler().addTask(after, 5);
+    after.wake();
     app_->scheduleTimer();
-    EXPECT_EQ(task.runs, runs);
+    EXPECT_EQ(after.runs, 0);
+    core_->scheduler().removeTask(after);
     core_->scheduler().removeTask(task);
 }
 

@@ -87,6 +87,7 @@ TEST_F(WinDeviceServicesTest, IdentityComesFromThePhoneAndGoesToTheSettings) {
         {(all + "registration 0\n"), (own + both), "490154203237518", "234150123456789"},
         {(all + "registration 1\n"), (own + unregistered), "490154203237518", "(null)"},
         {(all + "registration 0x40\n"), (own + unregistered), "490154203237518", "(null)"},
+        {(all + "registration 0x80\n"), (own + unregistered), "490154203237518", "(null)"},
         {(all + "registration 0x20\n"), (own + both), "490154203237518", "234150123456789"},
         {(all + "registration unreadable\n"), (own + both), "490154203237518", "234150123456789"},
         // A text said to lie past the record's end is not read.
