@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -47,7 +48,8 @@ public:
         *ppvObject = static_cast<IDispatch*>(this);
         return S_OK;
     }
-    // Lives on the test's stack: counts only to check that the control lets it go.
+    // Lives on the test's stack: counts only to check that the control lets it go. Atomic: the
+    // control releases it on its own thread.
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
     ULONG STDMETHODCALLTYPE Release() override { return --references; }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
@@ -74,7 +76,7 @@ public:
         return events_;
     }
 
-    ULONG references = 1;
+    std::atomic<ULONG> references{1};
 
 private:
     std::mutex mutex_;

@@ -165,6 +165,12 @@ protected:
 
     std::string rootFile(const std::string& name) const { return root_.path() + "/" + name; }
 
+    // The play state under the global lock: the control's thread changes it under that lock.
+    static int32_t stateOf(const WinMediaPlayer& player) {
+        std::lock_guard<GlobalLock> guard(WinApplication::globalLock());
+        return player.state();
+    }
+
     TempDeviceFolder device_;
     TempProgramRoot root_;
     RecordingApplication application_;
@@ -180,12 +186,12 @@ TEST_F(WinMediaPlayerTest, PromptIsWrittenWholePlayedForItsDurationAndReportedUn
     setenv("KELVOR_WAV", wav.c_str(), 1);
     auto player = makePlayer();
     ASSERT_TRUE(play(*player, prompt_));
-    EXPECT_EQ(player->state(), 2);
+    EXPECT_EQ(stateOf(*player), 2);
     ASSERT_TRUE(waitFor([&] { return listener_.ended == 1; }));
     unsetenv("KELVOR_WAV");
     EXPECT_TRUE(listener_.allLocked);
     EXPECT_EQ(application_.wakes, 1);
-    EXPECT_EQ(player->state(), 3);
+    EXPECT_EQ(stateOf(*player), 3);
     EXPECT_TRUE(player->isIdle());
     EXPECT_EQ(log_.text(), "");
 
@@ -231,6 +237,8 @@ TEST_F(WinMediaPlayerTest, VolumeIsClampedToTheControlsRange) {
     for (const auto& [asked, played] : {std::pair{150, "100"}, std::pair{-5, "0"}}) {
         const int before = listener_.ended;
         player->setVolume(asked);
+        // Kept clamped here, not only by the control (which clamps as well).
+        EXPECT_EQ(player->volume(), std::stoi(played));
         ASSERT_TRUE(play(*player, {0}));
         ASSERT_TRUE(waitFor([&] { return listener_.ended == before + 1; }));
         EXPECT_EQ(lastPlayed(device_).at(4), played);
@@ -247,7 +255,7 @@ TEST_F(WinMediaPlayerTest, EventsOtherThanTheEndChangeNothingAndBadCallsAreRefus
     DISPPARAMS one{&state, nullptr, 1, 0};
     EXPECT_EQ(WinMediaPlayer::dispatchEvent(DISPID_WMPCOREEVENT_PLAYSTATECHANGE, &one), S_OK);
     EXPECT_EQ(WinMediaPlayer::dispatchEvent(DISPID_WMPCOREEVENT_BUFFERING, &one), S_OK);
-    EXPECT_EQ(player->state(), 2);
+    EXPECT_EQ(stateOf(*player), 2);
     EXPECT_EQ(listener_.ended + listener_.failed, 0);
     EXPECT_EQ(application_.wakes, 0);
 
@@ -270,7 +278,7 @@ TEST_F(WinMediaPlayerTest, EventsOtherThanTheEndChangeNothingAndBadCallsAreRefus
     for (const auto& c : refused) {
         EXPECT_EQ(WinMediaPlayer::dispatchEvent(c.id, c.parameters), c.expected) << c.id;
     }
-    EXPECT_EQ(player->state(), 2);
+    EXPECT_EQ(stateOf(*player), 2);
 }
 
 TEST_F(WinMediaPlayerTest, AClipThatDoesNotDecodeIsLoggedReportedAndRemoved) {
