@@ -20,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Guard time only: the program ends by itself long before (the test drive runs at its fastest).
+// Guard time only: the program ends by itself long before (the test drive runs at twice its
+// speed).
 constexpr int kProgramLimitMs = 600000;
 constexpr uint32_t kWorldSeed = 7;
 
@@ -58,18 +59,49 @@ struct Turn {
     int side = 0;
 };
 
-// The side of the turn a prompt announces (1 right, -1 left, 0 straight), or none.
-bool turnSide(const std::vector<std::string>& clips, int& side) {
-    for (const std::string& clip : clips) {
-        for (const auto& [ending, value] :
-             {std::pair<const char*, int>{"_right", 1}, {"_left", -1}, {"_straight", 0}}) {
-            if (clip.ends_with(ending)) {
-                side = value;
-                return true;
-            }
+// The side of a turn's clip (1 right, -1 left, 0 straight); false for any other clip, the
+// destination's sides ("dest_on_left") among them.
+bool sideOf(const std::string& clip, int& side) {
+    if (clip.starts_with("dest_")) return false;
+    for (const auto& [ending, value] :
+         {std::pair<const char*, int>{"_right", 1}, {"_left", -1}, {"_straight", 0}}) {
+        if (clip.ends_with(ending)) {
+            side = value;
+            return true;
         }
     }
     return false;
+}
+
+// What a guidance prompt announces: a turn (its side) or the arrival; and the turn that its
+// "then" part names after it, a preview of the next turn, which still has a prompt of its own.
+struct Announcement {
+    enum Kind { kNothing, kTurn, kArrival } kind = kNothing;
+    int side = 0;
+    bool then = false;
+    int thenSide = 0;
+};
+
+Announcement announcementOf(const std::vector<std::string>& clips) {
+    Announcement said;
+    bool afterThen = false;
+    for (const std::string& clip : clips) {
+        int side = 0;
+        if (clip == "conn_then") {
+            afterThen = true;
+        } else if (afterThen) {
+            if (!said.then && sideOf(clip, side)) {
+                said.then = true;
+                said.thenSide = side;
+            }
+        } else if (said.kind == Announcement::kNothing && clip.starts_with("dest_")) {
+            said.kind = Announcement::kArrival;
+        } else if (said.kind == Announcement::kNothing && sideOf(clip, side)) {
+            said.kind = Announcement::kTurn;
+            said.side = side;
+        }
+    }
+    return said;
 }
 
 // Whether a 240 x 320 picture was read and has more than one colour.
@@ -197,25 +229,36 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
         EXPECT_LT(PlatformRun::findText(drawn, turn.street, guidance), drawn.size()) << turn.street;
     }
 
-    // What the user heard: every kept played file is the sound pack's clips joined whole, and a
-    // turn was announced.
+    // What the user heard: every kept played file is the sound pack's clips joined whole; the
+    // prompts announce the route's turns in the turn log's order, each turn by one prompt of
+    // its side (a "then" naming the next turn's side), and end with the arrival, heard once.
     PlayedPrompts clips;
     ASSERT_TRUE(clips.loadPack(fs::path(KELVOR_RUNTIME_ROOT) / "res" / "s"));
     const std::vector<std::vector<std::string>> prompts =
         clips.splitPlayed(run.device() / "played");
     std::string heard;
-    bool turnHeard = false;
+    std::vector<Announcement> said;
     for (const std::vector<std::string>& prompt : prompts) {
         for (const std::string& clip : prompt) heard += clip + " ";
         heard += "| ";
-        int side = 0;
-        turnHeard |= turnSide(prompt, side);
+        if (const Announcement one = announcementOf(prompt); one.kind != Announcement::kNothing) {
+            said.push_back(one);
+        }
     }
     for (const std::vector<std::string>& prompt : prompts) {
         ASSERT_FALSE(prompt.empty());
         EXPECT_NE(prompt.back(), "?") << heard;
     }
-    EXPECT_TRUE(turnHeard) << heard;
+    ASSERT_EQ(said.size(), turns.size() + 1) << heard;
+    for (size_t i = 0; i < turns.size(); ++i) {
+        EXPECT_EQ(said[i].kind, Announcement::kTurn) << i << ": " << heard;
+        EXPECT_EQ(said[i].side, turns[i].side) << turns[i].street << ": " << heard;
+        if (said[i].then) {
+            ASSERT_LT(i + 1, turns.size()) << heard;
+            EXPECT_EQ(said[i].thenSide, turns[i + 1].side) << turns[i + 1].street << ": " << heard;
+        }
+    }
+    EXPECT_EQ(said.back().kind, Announcement::kArrival) << heard;
 }
 
 // With traffic the route is offered as alternatives; the one through the jam taken, a traffic
