@@ -39,6 +39,9 @@
 #include "places/AddressBookScreen.h"
 #include "places/AddressBookSync.h"
 #include "places/AddressSearchHandler.h"
+#include "places/ContactAddressChoiceScreen.h"
+#include "places/ContactAddressHandler.h"
+#include "places/ContactAddressScreen.h"
 #include "places/Inbox.h"
 #include "places/InboxScreen.h"
 #include "places/LocationSms.h"
@@ -239,6 +242,11 @@ ComponentFactories ComponentFactories::program() {
     table.handlerRow(Inbox::kHandlerId)->make = [](NavigatorCore& core, int32_t id) {
         return std::make_unique<Inbox>(core, id);
     };
+    // The contact addresses: 952 is built with 950, one object for both.
+    table.handlerRow(ContactAddressHandler::kHandlerId)->make = [](NavigatorCore& core,
+                                                                   int32_t id) {
+        return std::make_unique<ContactAddressHandler>(core, id);
+    };
     // The location messages: rows 700 and 701 each build their own object with id 700.
     for (int32_t id : {LocationSms::kHandlerId, LocationSms::kScreenId}) {
         table.handlerRow(id)->make = [](NavigatorCore& core, int32_t buildId) {
@@ -372,6 +380,23 @@ ComponentFactories ComponentFactories::program() {
     for (const int32_t id : plain) {
         table.screens.push_back({id, kNoItem, {}});
     }
+    // The contact's addresses and the wait while the chooser runs, for the contact handler.
+    table.screenRow(ContactAddressScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* contacts = dynamic_cast<ContactAddressHandler*>(handler);
+        if (contacts == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<ContactAddressScreen>(core, *contacts);
+    };
+    table.screenRow(ContactAddressChoiceScreen::kScreenId)->make =
+        [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {
+        auto* contacts = dynamic_cast<ContactAddressHandler*>(handler);
+        if (contacts == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<ContactAddressChoiceScreen>(core, *contacts);
+    };
     // The choice dialog shows what the caller's dialog model holds.
     table.screenRow(Screen4::kScreenId)->make =
         [](NavigatorCore& core, int32_t, HandlerBase* handler) -> std::unique_ptr<UiComponent> {

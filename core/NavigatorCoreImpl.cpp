@@ -55,6 +55,7 @@
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "places/AddressBookHandler.h"
+#include "places/ContactAddressHandler.h"
 #include "places/Inbox.h"
 #include "places/LocationSms.h"
 #include "places/PoiCategories.h"
@@ -1115,7 +1116,14 @@ void NavigatorCoreImpl::stampMainLoopTime() {
 
 // ---- The slots of handlers that join later: nothing, none, false or 0 ----
 
-void NavigatorCoreImpl::navigateToContact(int32_t) {}
+// ---- A contact's address or phone number (handlers 950 and 952) ----
+
+void NavigatorCoreImpl::navigateToContact(int32_t value) {
+    if (auto* contacts = dynamic_cast<ContactAddressHandler*>(
+            createHandler(ContactAddressHandler::kHandlerId))) {
+        contacts->start(value);
+    }
+}
 
 // ---- The inbox (handler 702) and the location messages (handler 700) ----
 

@@ -12,6 +12,14 @@ class AddressFields {
 public:
     static constexpr int32_t kNew = -1;
 
+    // An address of the given parts, each put into its own field (a null part as an empty
+    // text); the seventh text empty and the number kNew. The parts come state first and then
+    // country, the order in which the phone's contacts hand them over, while the fields hold
+    // country first: each goes by its meaning, not by its place.
+    static AddressFields fromParts(const String& state, const String& country, const String& city,
+                                   const String& street, const String& houseNumber,
+                                   const String& zipCode);
+
     String country;
     String state;
     String city;

@@ -3,6 +3,8 @@
 #include <aygshell.h>
 #include <cfgmgrapi.h>
 #include <connmgr_proxy.h>
+#include <objbase.h>
+#include <oleauto.h>
 #include <shellapi.h>
 #include <sipapi.h>
 #include <sms.h>
@@ -10,6 +12,7 @@
 #include "core/Settings.h"
 #include "core/api/NavigatorCore.h"
 #include "foundation/ConnectionId.h"
+#include "foundation/ContactEntry.h"
 #include "foundation/Log.h"
 #include "foundation/String.h"
 #include "platform/DeviceServices.h"
@@ -98,6 +101,17 @@ WinSysServices::WinSysServices(WinApplication& application)
     catalog_->fillNames();
     RecreateBackBuffer(0, 0);
     (void)GetTimeZoneInformation(&timeZone_);
+    // The contacts are read through the Pocket Outlook application, logged on without a
+    // window; without it, or when it refuses the log-on, contacts cannot be chosen.
+    comStarted_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    void* outlook = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IPOutlookApp, &outlook))) {
+        outlook_ = static_cast<IPOutlookApp*>(outlook);
+        if (FAILED(outlook_->Logon(0))) {
+            releaseObject(outlook_);
+        }
+    }
 }
 
 // The session and the connection manager library go with the program's services.
@@ -105,6 +119,13 @@ WinSysServices::~WinSysServices() {
     stopInbox();
     // A message still being sent ends on its own thread and reports to no one.
     sms_->stop();
+    if (outlook_ != nullptr) {
+        (void)outlook_->Logoff();
+        releaseObject(outlook_);
+    }
+    if (comStarted_) {
+        CoUninitialize();
+    }
     initiator_.reset();
     WinNetworkSession::instance().teardown();
 }
@@ -544,6 +565,148 @@ void WinSysServices::SetKeyInputMode(int32_t mode) {
     // Losing and taking the focus again tells the input method the new mode.
     hiddenTextBox_->setFocused(false);
     hiddenTextBox_->setFocused(true);
+}
+
+namespace {
+
+// The chooser's answer to request (the shell library's entry, by ordinal); E_FAIL without it.
+HRESULT runContactChooser(CHOOSECONTACT& request) {
+    const HMODULE shell = LoadLibraryW(u"aygshell.dll");
+    if (shell == nullptr) {
+        return E_FAIL;
+    }
+    const auto choose =
+        reinterpret_cast<ChooseContactProc>(reinterpret_cast<void (*)()>(GetProcAddress(
+            shell, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(kChooseContactOrdinal)))));
+    const HRESULT result = choose != nullptr ? choose(&request) : E_FAIL;
+    FreeLibrary(shell);
+    return result;
+}
+
+// The text a getter gives (empty for none), freeing it; false when the getter fails.
+template <class Getter>
+bool readText(IContact& item, Getter getter, String& text) {
+    BSTR value = nullptr;
+    if (FAILED((item.*getter)(&value))) {
+        SysFreeString(value);
+        return false;
+    }
+    const UINT length = SysStringLen(value);
+    text = length == 0 ? String(u"")
+                       : String(value, 0, static_cast<int32_t>(std::min<UINT>(length, INT32_MAX)));
+    SysFreeString(value);
+    return true;
+}
+
+// The getters of one address: street, city, state, postal code, country.
+using ContactGetter = HRESULT (STDMETHODCALLTYPE IContact::*)(BSTR*);
+struct AddressGetters {
+    ContactGetter street;
+    ContactGetter city;
+    ContactGetter state;
+    ContactGetter postalCode;
+    ContactGetter country;
+};
+
+// The address of getters into address: null when all its texts are empty; false when a getter
+// fails.
+bool readAddress(IContact& item, const AddressGetters& getters,
+                 std::unique_ptr<AddressFields>& address) {
+    String street;
+    String city;
+    String state;
+    String postalCode;
+    String country;
+    if (!readText(item, getters.street, street) || !readText(item, getters.city, city) ||
+        !readText(item, getters.state, state) || !readText(item, getters.postalCode, postalCode) ||
+        !readText(item, getters.country, country)) {
+        return false;
+    }
+    address.reset();
+    if (street.length() > 0 || city.length() > 0 || state.length() > 0 || postalCode.length() > 0 ||
+        country.length() > 0) {
+        address = std::make_unique<AddressFields>(
+            AddressFields::fromParts(state, country, city, street, String(u""), postalCode));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WinSysServices::readContact(IContact& item, ContactEntry& contact) {
+    static constexpr AddressGetters kGetters[ContactEntry::kAddressCount] = {
+        {&IContact::get_HomeAddressStreet, &IContact::get_HomeAddressCity,
+         &IContact::get_HomeAddressState, &IContact::get_HomeAddressPostalCode,
+         &IContact::get_HomeAddressCountry},
+        {&IContact::get_BusinessAddressStreet, &IContact::get_BusinessAddressCity,
+         &IContact::get_BusinessAddressState, &IContact::get_BusinessAddressPostalCode,
+         &IContact::get_BusinessAddressCountry},
+        {&IContact::get_OtherAddressStreet, &IContact::get_OtherAddressCity,
+         &IContact::get_OtherAddressState, &IContact::get_OtherAddressPostalCode,
+         &IContact::get_OtherAddressCountry}};
+    ContactEntry read;
+    if (!readText(item, &IContact::get_FirstName, read.firstName) ||
+        !readText(item, &IContact::get_LastName, read.lastName)) {
+        return false;
+    }
+    for (int32_t i = 0; i < ContactEntry::kAddressCount; ++i) {
+        if (!readAddress(item, kGetters[i], read.addresses[static_cast<size_t>(i)])) {
+            return false;
+        }
+    }
+    contact = std::move(read);
+    return true;
+}
+
+bool WinSysServices::ChooseContact(ContactEntry& contact) {
+    if (outlook_ == nullptr) {
+        return false;
+    }
+    CHOOSECONTACT request{};
+    request.cbSize = sizeof request;
+    request.hwndOwner = application_.getWindow();
+    request.dwFlags = CCF_CHOOSECONTACTONLY;
+    const HRESULT chosen = runContactChooser(request);
+    SysFreeString(request.bstrContactName);
+    SysFreeString(request.bstrPropertyValueSelected);
+    if (FAILED(chosen)) {
+        return false;
+    }
+    IDispatch* item = nullptr;
+    if (FAILED(outlook_->GetItemFromOid(static_cast<LONG>(request.oidContactID), &item)) ||
+        item == nullptr) {
+        return false;
+    }
+    void* person = nullptr;
+    bool read = false;
+    if (SUCCEEDED(item->QueryInterface(IID_IContact, &person)) && person != nullptr) {
+        read = readContact(*static_cast<IContact*>(person), contact);
+        static_cast<IContact*>(person)->Release();
+    }
+    item->Release();
+    return read;
+}
+
+String WinSysServices::ChooseContactPhoneNumber() {
+    static const CEPROPID kMobile = PIMPR_MOBILE_TELEPHONE_NUMBER;
+    if (outlook_ == nullptr) {
+        return String(u"");
+    }
+    CHOOSECONTACT request{};
+    request.cbSize = sizeof request;
+    request.hwndOwner = application_.getWindow();
+    request.dwFlags = CCF_HIDENEW | CCF_RETURNPROPERTYVALUE;
+    request.cRequiredProperties = 1;
+    request.rgpropidRequiredProperties = &kMobile;
+    const HRESULT chosen = runContactChooser(request);
+    const UINT length = SysStringLen(request.bstrPropertyValueSelected);
+    const String number = SUCCEEDED(chosen) && length > 0
+                              ? String(request.bstrPropertyValueSelected, 0,
+                                       static_cast<int32_t>(std::min<UINT>(length, INT32_MAX)))
+                              : String(u"");
+    SysFreeString(request.bstrContactName);
+    SysFreeString(request.bstrPropertyValueSelected);
+    return number;
 }
 
 void WinSysServices::StartContactRequestListener(NavigationRequestListener& listener) {

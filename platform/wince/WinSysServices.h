@@ -6,6 +6,7 @@
 
 #include <cemapi.h>
 #include <connmgr.h>
+#include <pimstore.h>
 
 #include <array>
 #include <cstdint>
@@ -158,6 +159,18 @@ public:
     static void onInboxChanged(void* context);
     // Releases the registration for new messages, the MAPI objects and MAPI itself.
     void stopInbox();
+    // The phone's contact chooser, owned by the main window: the picked contact read through
+    // the Pocket Outlook application. False (contact untouched) when the user cancels, the
+    // contact cannot be read, or the application is not there (it failed to start or to log
+    // on at construction).
+    bool ChooseContact(ContactEntry& contact) override;
+    // The chooser asking for a contact's mobile number: its text; empty when the user cancels
+    // or the application is not there.
+    String ChooseContactPhoneNumber() override;
+    // The name and the home, work and other addresses of item into contact; an address is
+    // present when any of its five texts is not empty. False (contact untouched) when a getter
+    // fails.
+    static bool readContact(IContact& item, ContactEntry& contact);
     void StartContactRequestListener(NavigationRequestListener& listener) override;
     // On the window thread under the global lock: hands the requests that the queue reader
     // read to its listener.
@@ -211,6 +224,10 @@ private:
     IMAPIFolder* inboxFolder_ = nullptr;
     ULONG_PTR adviseConnection_ = 0;
     TextBox* hiddenTextBox_ = nullptr;
+    // The Pocket Outlook application, logged on; null when it could not be had. comStarted_
+    // says whether construction initialised COM on this thread, to be undone at teardown.
+    IPOutlookApp* outlook_ = nullptr;
+    bool comStarted_ = false;
 };
 
 }  // namespace kelvor

@@ -75,6 +75,36 @@ void FakeSysServices::SendSms(const String& recipient, int32_t port, const Strin
     sentSms.push_back(SentSms{recipient, port, text, &listener});
 }
 
+bool FakeSysServices::ChooseContact(ContactEntry& contact) {
+    ++contactChoosers;
+    if (contactPicks.empty()) {
+        return false;
+    }
+    const std::shared_ptr<const ContactEntry> pick = contactPicks.front();
+    contactPicks.pop_front();
+    if (pick == nullptr) {
+        return false;
+    }
+    contact.firstName = pick->firstName;
+    contact.lastName = pick->lastName;
+    for (size_t i = 0; i < contact.addresses.size(); ++i) {
+        const AddressFields* address = pick->addresses[i].get();
+        contact.addresses[i] =
+            address != nullptr ? std::make_unique<AddressFields>(*address) : nullptr;
+    }
+    return true;
+}
+
+String FakeSysServices::ChooseContactPhoneNumber() {
+    ++phoneNumberChoosers;
+    if (phoneNumberPicks.empty()) {
+        return String(u"");
+    }
+    const String number = phoneNumberPicks.front();
+    phoneNumberPicks.pop_front();
+    return number;
+}
+
 void FakeSysServices::StartListenInbox(const String& marker, InboxListener& listener) {
     inboxMarker = marker;
     inboxListener = &listener;

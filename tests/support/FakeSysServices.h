@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "foundation/ConnectionId.h"
+#include "foundation/ContactEntry.h"
 #include "foundation/String.h"
 #include "foundation/StringList.h"
 #include "platform/SysServices.h"
@@ -90,6 +92,11 @@ public:
     std::function<std::unique_ptr<SoundPlayer>()> mediaPlayerFactory;
     // What GetInputPanelHeight answers.
     int32_t inputPanelHeight = -1;
+    // The contact chooser's scripted picks, taken one per call in order: ChooseContact copies
+    // the next contact into the caller's entry, a null one (or none left) is a cancel;
+    // ChooseContactPhoneNumber answers the next number, empty when none are left.
+    std::deque<std::shared_ptr<const ContactEntry>> contactPicks;
+    std::deque<String> phoneNumberPicks;
 
     // Records.
     struct SentSms {
@@ -99,6 +106,9 @@ public:
         SmsListener* listener;
     };
     int32_t exitCount = 0;
+    // How often each contact chooser was shown.
+    int32_t contactChoosers = 0;
+    int32_t phoneNumberChoosers = 0;
     int32_t networkSessionsClosed = 0;
     std::vector<String> openedUrls;
     // Every path DeleteFile was asked for, in order, whether or not it existed.
@@ -187,6 +197,8 @@ public:
                  SmsListener& listener) override;
     void StartListenInbox(const String& marker, InboxListener& listener) override;
     void SetKeyInputMode(int32_t mode) override { keyInputModes.push_back(mode); }
+    bool ChooseContact(ContactEntry& contact) override;
+    String ChooseContactPhoneNumber() override;
     void StartContactRequestListener(NavigationRequestListener& listener) override {
         requestListener = &listener;
     }

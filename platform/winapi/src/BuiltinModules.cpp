@@ -60,7 +60,8 @@ private:
         shell->exports = {
             {"SHFullScreen", 0, BuiltinModules::procedureOf(&SHFullScreen)},
             {"SHInitExtraControls", 0, BuiltinModules::procedureOf(&SHInitExtraControls)},
-            {nullptr, kProcessConfigXmlOrdinal, BuiltinModules::procedureOf(&DMProcessConfigXML)}};
+            {nullptr, kProcessConfigXmlOrdinal, BuiltinModules::procedureOf(&DMProcessConfigXML)},
+            {nullptr, kChooseContactOrdinal, BuiltinModules::procedureOf(&ChooseContact)}};
         byName["aygshell.dll"] = std::move(shell);
         auto cellcore = std::make_unique<Module>();
         cellcore->exports = {

@@ -146,6 +146,17 @@
 // The application logs "pocket outlook: logon" (or "pocket outlook: logon refused") and
 // "pocket outlook: logoff" to "log.txt".
 //
+// "chooser.txt" is the user's side of the contact chooser ("aygshell.dll"): each call takes its
+// first line (empty and "#" lines skipped) and the file keeps the rest:
+//
+//   pick 17                    the user picks the contact of that object id (the chooser does
+//                              not check the store when only a contact is asked for; asked for
+//                              required properties, a contact with none of them fails)
+//   cancel                     the user cancels, as does any other line or an empty script
+//
+// Each call logs "chooser: pick 17" (with " property 0x1806001f" when a property's text is
+// returned), "chooser: pick 17 has no such property" or "chooser: cancel".
+//
 // "system.txt" holds the device's own figures, one line each, all optional:
 //
 //   oem Maker Phone 2          the maker's information text (the rest of the line); without
