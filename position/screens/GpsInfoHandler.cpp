@@ -45,16 +45,10 @@ void GpsInfoHandler::currentCoordinates(int32_t& latitude, int32_t& longitude) c
     latitude = GpsFix::kNoCoordinate;
     longitude = GpsFix::kNoCoordinate;
     const NavSession* session = owner().navSession();
-    if (session == nullptr) {
-        return;
-    }
-    // The core moves the current location to each recent fix it reports.
-    if (const Location* here = session->startLocation.get(); here != nullptr) {
+    // The core moves the session's current location to each recent fix it reports.
+    if (const Location* here = session != nullptr ? session->startLocation.get() : nullptr) {
         latitude = here->latitude;
         longitude = here->longitude;
-    } else if (session->lastFix.has_value()) {
-        latitude = session->lastFix->latitude;
-        longitude = session->lastFix->longitude;
     }
 }
 
