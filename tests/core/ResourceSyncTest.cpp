@@ -112,6 +112,22 @@ TEST_F(ResourceSyncTest, ResourceFileFailuresAreReported) {
     EXPECT_FALSE(sync.writeResourceFile(String("res/x.bin"), stream, 3));
 }
 
+TEST(ResourceSyncNameTest, OnlyNamesThatStayInsideTheResourceFolderAreTaken) {
+    // Checked by the sync itself, not left to a file store that may or may not refuse them.
+    const struct {
+        const char* name;
+        bool taken;
+    } cases[] = {
+        {"i/logo.png", true},  {"a..b/c", true},   {"", false},
+        {"/etc/x", false},     {"\\x", false},     {"C:x.bin", false},
+        {"i/c:x", false},      {"../x", false},    {"i\\..\\x", false},
+        {"i/..", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResourceSync::isResourceName(String(c.name)), c.taken) << c.name;
+    }
+}
+
 TEST_F(ResourceSyncTest, ReplaceWholeKeepsTheOldPackAndVersionWhenAWriteFailsHalfWay) {
     const Bytes oldPack{1, 2, 3, 4, 5, 6, 7, 8};
     services.files().put(String("res/s/a.mp3"), oldPack);

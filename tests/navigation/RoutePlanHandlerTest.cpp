@@ -12,6 +12,8 @@
 #include "foundation/AppLocation.h"
 #include "foundation/ByteStream.h"
 #include "navigation/MapRequestMessage.h"
+#include "navigation/RouteAlternative.h"
+#include "navigation/RouteStep.h"
 #include "net/NetRequest.h"
 #include "net/codec/RouteAnswers.h"
 #include "net/codec/RoutePlanAnswers.h"
@@ -279,6 +281,46 @@ TEST_F(RoutePlanHandlerTest, CountsThatCannotFitFailWithNothingAdopted) {
     answer(RoutePlanHandler::kAnswerAlternatives, negative);
     EXPECT_EQ(sender.errors.size(), 1u);
     EXPECT_EQ(handler.selected(), nullptr);
+}
+
+TEST_F(RoutePlanHandlerTest, AStepCountIsTakenUpToWhatTheBytesHoldAndANegativeOneAsNone) {
+    Plan plan;
+    plan.alternatives = {alternative(1, {})};
+    const std::vector<uint8_t> head = planBytes(plan);
+    struct Case {
+        uint32_t count;
+        int32_t stepsHeld;  // steps of the least size (all zero) after the count
+        int32_t status;
+        size_t steps;
+    };
+    const Case cases[] = {
+        {2, 2, ByteStream::kOk, 2},
+        {3, 2, RouteAlternative::kErrBadCount, 0},
+        {0xffffffffu, 0, ByteStream::kOk, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<uint8_t> bytes(head.begin(), head.end() - 4);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes.push_back(static_cast<uint8_t>(c.count >> shift));
+        }
+        ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+        const int32_t stepBytes = RouteStep::kFixedBytes + 2 * stream.countWidth();
+        bytes.insert(bytes.end(), static_cast<size_t>(c.stepsHeld * stepBytes), 0);
+        ByteStream full(bytes.data(), static_cast<int32_t>(bytes.size()));
+        int32_t note = 0;
+        int8_t lines = 0;
+        int8_t alternatives = 0;
+        ASSERT_EQ(full.readInt(note), ByteStream::kOk);
+        ASSERT_EQ(full.readByte(lines), ByteStream::kOk);
+        ASSERT_EQ(full.readByte(alternatives), ByteStream::kOk);
+        RouteAlternative read(&session);
+        EXPECT_EQ(read.read(full), c.status);
+        EXPECT_EQ(read.steps.size(), c.steps);
+        if (c.status == RouteAlternative::kErrBadCount) {
+            EXPECT_EQ(read.steps.capacity(), 0u);
+        }
+    }
 }
 
 TEST_F(RoutePlanHandlerTest, AStepNamedWithTheUtf8StressSampleReads) {

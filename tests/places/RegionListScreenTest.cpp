@@ -88,6 +88,13 @@ TEST_F(RegionListScreenTest, ReleasesCloseTheListPressesDoNot) {
     settle();
     EXPECT_EQ(goBacks(), "1");
 
+    // A key's repeat closes it as its release does.
+    core.calls.clear();
+    static_cast<UiComponent*>(list)->onKey(2, '1');
+    settle();
+    EXPECT_EQ(goBacks(), "1");
+
+    core.calls.clear();
     CdeckItem* before = list->focusedItem();
     key(SysCanvas::kKeyDown);
     EXPECT_NE(list->focusedItem(), before);

@@ -465,6 +465,25 @@ TEST_F(AddressSearchTest, TheListingGivesAddressesTheSearchFinds) {
     }
 }
 
+TEST_F(AddressSearchTest, ANegativeFirstIndexAsksFromTheFirstPlace) {
+    ASSERT_TRUE(client->openSession());
+    Query query;
+    query.street = "a";  // a few streets
+    query.first = 0;
+    query.last = 1;
+    const Answer fromStart = search(query);
+    ASSERT_EQ(fromStart.places.size(), 2u);
+    query.first = -3;
+    const Answer negative = search(query);
+    ASSERT_TRUE(negative.read);
+    EXPECT_EQ(negative.first, 0);
+    EXPECT_EQ(negative.total, fromStart.total);
+    ASSERT_EQ(negative.places.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(textsOf(*negative.places[i]), textsOf(*fromStart.places[i])) << i;
+    }
+}
+
 TEST_F(AddressSearchTest, ABodyCutAnywhereGetsAnErrorAndTheServerGoesOn) {
     ASSERT_TRUE(client->openSession());
     Query query;

@@ -295,6 +295,8 @@ TEST(UiComponentTest, PaintBackgroundFillsBodyThenTitle) {
         // The title text follows (the fake's default title is empty).
         const std::string ops = g.logText();
         EXPECT_EQ(ops.substr(0, std::string(c.ops).size()), c.ops);
+        // Without a title colour the title takes the background's, which is what it shows.
+        EXPECT_EQ(screen.titleColour, c.titleColour == UiConfig::kNoColour ? 0xFFFFFF : c.titleColour);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/app/LoopbackCoreTest.h"
 
+#include <chrono>
 #include <utility>
 
 #include "core/Settings.h"
@@ -43,7 +44,12 @@ void LoopbackCoreTest::startOnLoopback(const ServerOptions& options, ComponentFa
 
 uint32_t LoopbackCoreTest::runUntil(const std::function<bool()>& done, uint32_t limitMs) {
     const uint32_t start = services.GetUptimeMillis();
-    while (!done() && services.GetUptimeMillis() - start < limitMs) {
+    // The clock moves only when nothing is due: a core that keeps itself busy (a request that
+    // renews its session for ever) would never reach limitMs. The real time bounds it too, so
+    // that such a fault fails the test instead of hanging it.
+    const auto realEnd = std::chrono::steady_clock::now() + kRealLimit;
+    while (!done() && services.GetUptimeMillis() - start < limitMs &&
+           std::chrono::steady_clock::now() < realEnd) {
         if (core->scheduler().runPass() != 0) {
             services.advance(10);
         }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     static constexpr int32_t kWidth = 240;
     static constexpr int32_t kHeight = 320;
     static constexpr uint32_t kRunLimitMs = 30000;
+    // The real time a run may take at most, far beyond any run that works.
+    static constexpr std::chrono::seconds kRealLimit{120};
 
     // Makes the core over the table, for a test that needs its own subclass of the core.
     using CoreMaker = std::function<std::unique_ptr<NavigatorCoreImpl>(DeviceServices& device,
@@ -47,7 +50,7 @@ protected:
     void startOnLoopback(const ServerOptions& options, ComponentFactories table,
                          const CoreMaker& make = {});
     // Runs the scheduler, the clock moving on 10 ms whenever nothing is due, until done holds
-    // or limitMs of the clock have passed; the clock's uptime then.
+    // or limitMs of the clock (or kRealLimit of real time) have passed; the clock's uptime then.
     uint32_t runUntil(const std::function<bool()>& done, uint32_t limitMs = kRunLimitMs);
     // The core's second start-up phase, run until the server session is open; whether it is.
     bool openSession();
