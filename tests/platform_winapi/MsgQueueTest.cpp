@@ -69,6 +69,33 @@ std::map<DWORD, std::u16string> snapshotNames() {
     return names;
 }
 
+// Points TMPDIR elsewhere for one test and puts the old value back when it ends, so that the
+// tests run after it in the same process keep a temporary folder that still exists.
+class TmpDirOverride {
+public:
+    explicit TmpDirOverride(const std::string& folder) {
+        const char* old = ::getenv("TMPDIR");
+        if (old != nullptr) {
+            old_ = old;
+            hadOld_ = true;
+        }
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TmpDirOverride() {
+        if (hadOld_) {
+            ::setenv("TMPDIR", old_.c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    TmpDirOverride(const TmpDirOverride&) = delete;
+    TmpDirOverride& operator=(const TmpDirOverride&) = delete;
+
+private:
+    std::string old_;
+    bool hadOld_ = false;
+};
+
 class MsgQueueTest : public ::testing::Test {
 protected:
     TempDeviceFolder device_;
@@ -195,7 +222,7 @@ TEST_F(MsgQueueTest, QueuesOfKilledProcessesGoWithTheNextOpenOfAnyQueue) {
     // test running beside it cannot sweep these queues before they are looked at.
     const std::string listBase = device_.path() + "/tmp";
     ASSERT_EQ(::mkdir(listBase.c_str(), 0700), 0);
-    ::setenv("TMPDIR", listBase.c_str(), 1);
+    const TmpDirOverride tmpDir(listBase);
     // One in a device folder that is removed, one in a folder that stays.
     auto gone = std::make_unique<TempDeviceFolder>();
     char resolved[PATH_MAX];
