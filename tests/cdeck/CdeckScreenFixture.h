@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,8 +47,14 @@ public:
         "55\tno <app_name>\n376\tSelect\n377\tBack\n301\tEmpty\n263\tWhere\n526\tGPS\n"
         "325\tLow\n246\tTo\n";
 
-    CdeckScreenFixture() : canvas(core, widgets) {
+    // prepare gives the core what a test needs before the canvas is set up (the phone's
+    // fonts, texts and pictures); it runs after the fixture's own texts.
+    explicit CdeckScreenFixture(const std::function<void(FakeCore&)>& prepare = {})
+        : canvas(core, widgets) {
         EXPECT_TRUE(core.setTexts(kTexts)) << core.error();
+        if (prepare) {
+            prepare(core);
+        }
         core.config.scale = 100;
         core.canvas = &canvas;
         core.services.setBackBuffer(kWidth, kHeight);

@@ -141,6 +141,17 @@ TEST_F(CdeckScreenTest, APageWithoutRootShowsTheContentError) {
     EXPECT_EQ(screen.menuCommandCount(), -1);
 }
 
+TEST_F(CdeckScreenTest, OnlyTheScreenKeptUnderItsPageStaysAfterItsPop) {
+    CdeckScreen* kept = load("twice", "<title>Kept</title>");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->isDisposable());
+    // A second screen of the same page, which nothing keeps, goes with the back stack's pop.
+    CdeckScreen other(core, 1600, String("twice"), *controller);
+    EXPECT_TRUE(other.isDisposable());
+    CdeckScreen unkept(core, 1601, String("nowhere"), *controller);
+    EXPECT_TRUE(unkept.isDisposable());
+}
+
 // The op log of the strip for one alignment, subtitle and picture.
 struct StripCase {
     const char* name;

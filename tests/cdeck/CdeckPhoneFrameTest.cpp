@@ -1,0 +1,105 @@
+// The stand-in server's pages as the phone shows them, with its fonts, the pack's texts and the
+// pages' own pictures: the search form and its option list stand whole, none over another.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cdeck/CdeckScreen.h"
+#include "tests/cdeck/CdeckScreenFixture.h"
+#include "tests/support/pack/PhoneFrame.h"
+#include "ui/CanvasBar.h"
+
+namespace kelvor::cdecktest {
+namespace {
+
+std::string sourceText(const std::string& relative) {
+    return phonetest::fileText(std::string(KELVOR_SOURCE_DIR) + "/" + relative);
+}
+
+// The phone's look, made before the fixture that applies it.
+struct PhoneParts {
+    phonetest::PhoneLook look{CdeckScreenFixture::kWidth, CdeckScreenFixture::kHeight};
+    PackDrawingServices drawing{KELVOR_RUNTIME_ROOT, CdeckScreenFixture::kWidth,
+                                CdeckScreenFixture::kHeight};
+};
+
+class CdeckPhoneFrameTest : private PhoneParts, public CdeckScreenFixture {
+protected:
+    CdeckPhoneFrameTest()
+        : CdeckScreenFixture([this](FakeCore& c) {
+              look.apply(c);
+              // The pages' pictures as the build laid them.
+              for (const char* name : {"logo.png", "nearby.png", "offer.png"}) {
+                  std::ifstream in(std::string(KELVOR_RUNTIME_ROOT) + "/res/cdeck/" + name,
+                                   std::ios::binary);
+                  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+                  std::unique_ptr<Image> image = drawing.CreateImageFromBytes(bytes);
+                  EXPECT_NE(image, nullptr) << name;
+                  if (image != nullptr) {
+                      c.cdeckImages[name] = SharedRef<Image>(std::move(image));
+                  }
+              }
+          }) {}
+
+    CdeckScreen* page(const char* name) {
+        put(std::string(name) + ".xml", sourceText(std::string("resources/cdeck/") + name + ".xml"));
+        controller->loadContent(String(name), true);
+        for (int32_t i = 0; i < 1000 && controller->parser().isParsing(); ++i) {
+            (void)core.scheduler().runPass();
+        }
+        const auto found = core.namedScreens.find(name);
+        return found != core.namedScreens.end() ? dynamic_cast<CdeckScreen*>(found->second)
+                                                : nullptr;
+    }
+
+    std::vector<DrawnText> paint(CdeckScreen& screen, const std::string& name) {
+        return phonetest::paintFrame(kWidth, kHeight, name, [&](Graphics& g) {
+            screen.paint(g);
+            if (canvas.barInUse() != nullptr) {
+                canvas.barInUse()->paint(g);
+            }
+        });
+    }
+};
+
+TEST_F(CdeckPhoneFrameTest, TheSearchFormAndItsOptionsStandWhole) {
+    CdeckScreen* form = page("nearby");
+    ASSERT_NE(form, nullptr);
+    core.shown.push_back(form);
+    pushAndShow(*form);
+    std::vector<DrawnText> drawn = paint(*form, "cdeck_nearby_form");
+    phonetest::expectWholeAndApart(drawn, kWidth, kHeight);
+    for (const char* text : {"Places nearby", "Search for", "Food and drink", "Open now",
+                             "Choose where", "Search"}) {
+        EXPECT_NE(phonetest::find(drawn, text), nullptr) << text;
+    }
+
+    form->onItemActivated(itemWithId(*form, "category"), 0);
+    drawn = paint(*form, "cdeck_nearby_options");
+    phonetest::expectWholeAndApart(drawn, kWidth, kHeight);
+    for (const char* text : {"Food and drink", "Shops", "Fuel"}) {
+        EXPECT_NE(phonetest::find(drawn, text), nullptr) << text;
+    }
+    EXPECT_EQ(phonetest::find(drawn, "Open now"), nullptr);
+}
+
+TEST_F(CdeckPhoneFrameTest, TheMainPageShowsItsRowsUnderTheSubtitle) {
+    CdeckScreen* main = page("main");
+    ASSERT_NE(main, nullptr);
+    core.shown.push_back(main);
+    pushAndShow(*main);
+    const std::vector<DrawnText> drawn = paint(*main, "cdeck_main");
+    phonetest::expectWholeAndApart(drawn, kWidth, kHeight);
+    const DrawnText* subtitle = phonetest::find(drawn, "Around you today");
+    const DrawnText* row = phonetest::find(drawn, "Places nearby");
+    ASSERT_NE(subtitle, nullptr);
+    ASSERT_NE(row, nullptr);
+    EXPECT_LE(subtitle->cell.bottom, row->cell.top);
+}
+
+}  // namespace
+}  // namespace kelvor::cdecktest
