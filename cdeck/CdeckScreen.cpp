@@ -954,14 +954,18 @@ void CdeckScreen::showMenuCommands(bool destroyEmpty) {
         refreshSoftKeys();
         return;
     }
+    bool backShown = false;
     for (std::unique_ptr<Command>& command : menuCommands_) {
         if (!command) {
             continue;
         }
         const CdeckAction* action = command->action();
         if (action != nullptr && action->type() == kBack) {
-            // The array keeps its command; the shared back command stands in its place.
-            addCommand(backCommand());
+            // The array keeps its command; the shared back command stands in its place, once.
+            if (!backShown) {
+                addCommand(backCommand());
+            }
+            backShown = true;
             added = true;
         } else if (command->label().length() > 0) {
             addCommand(command.get());

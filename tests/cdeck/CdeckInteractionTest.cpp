@@ -118,6 +118,7 @@ TEST_F(CdeckInteractionTest, AGoingBackCommandIsShownAsTheBackCommand) {
           </item></items>
         <menucommands><command label="Open"><action type="5"/></command>
           <command label="Leave" isrightside="true"><action type="1"/></command>
+          <command label="Away"><action type="1"/></command>
         </menucommands>)");
     ASSERT_NE(screen, nullptr);
     pushAndShow(*screen);
