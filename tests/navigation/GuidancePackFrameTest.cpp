@@ -91,6 +91,7 @@ protected:
         for (int32_t id = 0; id < ImageCatalog::kImageCount; ++id) {
             if (!catalog.nameOf(id).isNull()) core.images[id] = cache.getImage(id, true);
         }
+        services.ui = &core.config;
         link.view = &renderer;
         settings.night = false;
         EXPECT_EQ(load(route, cityRoute().graph, 8), RouteData::kTaken);

@@ -11,7 +11,9 @@
 #include "guidance/TrackerStatus.h"
 #include "navigation/ApproachBar.h"
 #include "navigation/GuidanceScreen.h"
+#include "navigation/render/MapRenderer.h"
 #include "navigation/render/Renderer.h"
+#include "navigation/render/RoadLabelPlacer.h"
 #include "navigation/render/Surface565.h"
 #include "platform/winapi/png/PngFile.h"
 #include "platform/wince/WinFont.h"
@@ -58,6 +60,7 @@ protected:
         core.images[220] = fakeImage(40, 24);
         link.large[5] = fakeImage(60, 50);
         link.next[7] = fakeImage(24, 21);
+        services.ui = &core.config;
         link.view = &renderer;
         settings.night = false;
         EXPECT_EQ(load(route, cityRoute().graph, 8), RouteData::kTaken);
@@ -177,6 +180,48 @@ TEST_F(GuidanceScreenFrame, TheMapLayoutShowsTheRenderersPictureInItsFrame) {
         EXPECT_EQ(at(pixels, x, map.top() - 1), frameLine) << x;
         EXPECT_EQ(at(pixels, x, map.bottom()), frameLine) << x;
     }
+}
+
+TEST_F(GuidanceScreenFrame, EveryLabelsTextLiesWithinItsBox) {
+    drive(1);
+    const std::vector<uint16_t> pixels = frame("guidance_frame_labels");
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kW) * kH);
+    const UiElement& map = screen->mapArea();
+    const std::vector<bool> over = pictureOverlays(map);
+    const auto* view = dynamic_cast<const MapRenderer*>(renderer.view());
+    ASSERT_NE(view, nullptr);
+    const RoadLabelPlacer& placer = *view->labelPlacer();
+    int32_t labels = 0;
+    for (int32_t i = 0; i < placer.count(); ++i) {
+        const RoadLabelPlacer::Label& l = placer.label(i);
+        if (l.segmentId == 0 || placer.text(i).isNull() || placer.text(i).length() == 0) {
+            continue;
+        }
+        ++labels;
+        // The text's rows; its pixels are the picture's own paint over the surface there.
+        const int32_t top = map.top() + l.y - l.pointerHeight;
+        int32_t inside = 0;
+        int32_t outside = 0;
+        for (int32_t y = std::max(top, map.top()); y < std::min(top + l.height, map.bottom());
+             ++y) {
+            for (int32_t x = map.left(); x < map.right(); ++x) {
+                if (!over[static_cast<size_t>(y * kW + x)]) {
+                    continue;
+                }
+                const int32_t vx = x - map.left();
+                const bool within = vx >= l.x && vx < l.x + l.width;
+                // Only what lies beside this box: other labels and icons are further off.
+                if (within) {
+                    ++inside;
+                } else if (vx >= l.x - 12 && vx < l.x + l.width + 12) {
+                    ++outside;
+                }
+            }
+        }
+        EXPECT_GT(inside, 0) << i;
+        EXPECT_EQ(outside, 0) << i;
+    }
+    EXPECT_GT(labels, 0);
 }
 
 TEST_F(GuidanceScreenFrame, TheArrowLayoutShowsTheArrowOnItsGround) {

@@ -29,6 +29,7 @@
 #include "tests/guidance/RouteFixtures.h"
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/FixedWidthFont.h"
+#include "ui/text/UiConfig.h"
 
 namespace kelvor::test {
 
@@ -42,7 +43,9 @@ public:
     int32_t displayScale() const override { return scale; }
     uint32_t uptimeMs() const override { return sys.GetUptimeMillis(); }
     void viewDeleted(int32_t state) override { deletedStates.push_back(state); }
-    Font* labelFont() override { return &font; }
+    // The item font of the frame's configuration where a test paints the picture into a frame,
+    // as the program does: the labels are then measured with the font they are drawn with.
+    Font* labelFont() override { return ui != nullptr ? ui->defaultItemFont() : &font; }
     void pointImage(SharedRef<Image>& out, int32_t pointIndex) override {
         pointsAsked.push_back(pointIndex);
         out = pointIcon;
@@ -53,6 +56,7 @@ public:
     std::map<int32_t, SharedRef<Image>> images;
     std::vector<int32_t> deletedStates;
     FixedWidthFont font;
+    const UiConfig* ui = nullptr;
     // The image of every point of interest, and the points it was asked for.
     SharedRef<Image> pointIcon;
     std::vector<int32_t> pointsAsked;
