@@ -33,6 +33,14 @@ function(kelvor_library name)
   endif()
 endfunction()
 
+# Where a test program finds the shared test data, the sources and the runtime tree.
+function(kelvor_test_definitions target)
+  target_compile_definitions(${target} PRIVATE
+    KELVOR_TESTDATA_DIR="${KELVOR_TESTDATA_DIR}"
+    KELVOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KELVOR_RUNTIME_ROOT="${KELVOR_RUNTIME_ROOT}")
+endfunction()
+
 # One GoogleTest program per tests/<folder>: every .cpp of the folder. TIMEOUT gives the suite's
 # tests a ctest time limit of their own (seconds) in place of the preset's. COST ranks the suite's
 # tests for ctest, which starts the costliest first: a suite whose tests wait long in real time
@@ -46,10 +54,10 @@ function(kelvor_test_suite name)
   endif()
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${name}_tests PRIVATE
-    KELVOR_TESTDATA_DIR="${KELVOR_TESTDATA_DIR}"
-    KELVOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KELVOR_RUNTIME_ROOT="${KELVOR_RUNTIME_ROOT}")
+  kelvor_test_definitions(${name}_tests)
+  if(TARGET kelvor_test_pch)
+    target_precompile_headers(${name}_tests REUSE_FROM kelvor_test_pch)
+  endif()
   if(TARGET resource_packs)
     add_dependencies(${name}_tests resource_packs)
   endif()
