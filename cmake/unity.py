@@ -317,38 +317,53 @@ class _Names:
                    for name in self.defined.keys() & other.defined.keys())
 
 
+def _fits(group, own, seen):
+    """Whether a file of these names may join the batch."""
+    return '*using namespace*' not in own.plain \
+        and '*using namespace*' not in group['own'].plain \
+        and not own.clash(group['own']) and not own.clash(group['seen']) \
+        and not group['own'].clash(seen) \
+        and not seen.defines_apart(group['seen']) \
+        and not own.uses & group['seen'].namespaces \
+        and not group['own'].uses & seen.namespaces
+
+
 def deal(files, batch, names_of=None):
-    """Files dealt into batches of at most `batch`, in the order given (first fit), so that no
-    file's own names meet another's, nor the names the other's headers declare. names_of(path)
-    gives (own names, names of its headers), or only its own names. Returns a list of lists."""
+    """Files dealt into batches of at most `batch`, so that no file's own names meet another's,
+    nor the names the other's headers declare. names_of(path) gives (own names, names of its
+    headers), or only its own names. The files that clash with the most others are placed first
+    (first fit), while every batch still has room: placed last, they would each open a batch of
+    their own. Returns a list of lists, each in the order given, the batches in the order of
+    their first file."""
     names_of = names_of or Reader()
-    batches = []
     # As many batches as the size asks for, filled evenly, more where names clash.
     count = max(1, -(-len(files) // batch))
     batch = max(1, -(-len(files) // count))
-    for path in files:
+    entries = []
+    for index, path in enumerate(files):
         names = names_of(path)
         own, seen = (names if isinstance(names, tuple) else (names, set()))
         own, seen = _Names(own), _Names(seen)
-        placed = False
         # Qualifiers the file means from elsewhere than its own headers' namespaces.
         own.uses -= seen.namespaces
-        if '*using namespace*' not in own.plain:
-            for group in batches:
-                if len(group['files']) < batch and '*using namespace*' not in group['own'].plain \
-                        and not own.clash(group['own']) and not own.clash(group['seen']) \
-                        and not group['own'].clash(seen) \
-                        and not seen.defines_apart(group['seen']) \
-                        and not own.uses & group['seen'].namespaces \
-                        and not group['own'].uses & seen.namespaces:
-                    group['files'].append(path)
-                    group['own'].add(own)
-                    group['seen'].add(seen)
-                    placed = True
-                    break
-        if not placed:
-            batches.append({'files': [path], 'own': own, 'seen': seen})
-    return [group['files'] for group in batches]
+        entries.append({'index': index, 'path': path, 'own': own, 'seen': seen})
+    for entry in entries:
+        entry['clashes'] = sum(1 for other in entries if other is not entry
+                               and not _fits(other, entry['own'], entry['seen']))
+    batches = []
+    for entry in sorted(entries, key=lambda e: (-e['clashes'], e['index'])):
+        for group in batches:
+            if len(group['files']) < batch and _fits(group, entry['own'], entry['seen']):
+                break
+        else:
+            group = {'files': [], 'own': _Names(), 'seen': _Names()}
+            batches.append(group)
+        group['files'].append(entry)
+        group['own'].add(entry['own'])
+        group['seen'].add(entry['seen'])
+    ordered = sorted((sorted(group['files'], key=lambda e: e['index']) for group in batches),
+                     key=lambda group: group[0]['index'])
+    return [[entry['path'] for entry in group] for group in ordered]
 
 
 def write_groups(batch, output, list_file, roots):

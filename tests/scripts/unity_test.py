@@ -98,6 +98,13 @@ class DealTest(unittest.TestCase):
         batches = unity.deal(names, 8, names_of=lambda path: {path})
         self.assertEqual([len(b) for b in batches], [5, 5])
 
+    def test_files_that_clash_are_placed_first_so_that_the_batches_stay_full(self):
+        # c and d both define x: dealt in the order given, a and b would fill the first batch
+        # and c and d each open one.
+        names = {"a": {"a"}, "b": {"b"}, "c": {"x"}, "d": {"x"}}
+        batches = unity.deal(list(names), 2, names_of=lambda path: names[path])
+        self.assertEqual(batches, [["a", "c"], ["b", "d"]])
+
 
 class CompileTest(unittest.TestCase):
     def compile_batch(self, folder, names):
