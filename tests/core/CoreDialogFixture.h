@@ -221,7 +221,7 @@ private:
     Log& log_;
 };
 
-class CoreDialogFixture : public testing::Test {
+class CoreDialogFixture : public ::testing::Test {
 protected:
     static constexpr const char* kPackIds[] = {
         "28",  "47",  "58",  "61",  "65",  "78",  "79",  "80",  "83",  "84",  "132",

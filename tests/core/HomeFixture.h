@@ -140,7 +140,7 @@ private:
     Log& log_;
 };
 
-class HomeFixture : public testing::Test {
+class HomeFixture : public ::testing::Test {
 protected:
     // The texts the home handler shows read "T<id>".
     static constexpr const char* kTexts = "150\tT150\n247\tT247\n258\tT258\n313\tT313\n407\tT407\n";
