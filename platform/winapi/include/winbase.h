@@ -164,8 +164,8 @@ BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
 // destination is the old or the new file at every moment.
 BOOL DeleteAndRenameFile(LPCWSTR lpszDestFile, LPCWSTR lpszSourceFile);
 // The program's own module file name, "\Program Files\Kelvor Navigator\KelvorNav.exe", for
-// the null module. A buffer too small receives what fits, terminated, the result is nSize and
-// the last error ERROR_INSUFFICIENT_BUFFER.
+// the null module; a loaded shared library's path for its handle. A buffer too small receives
+// what fits, terminated, the result is nSize and the last error ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 // Writes the text to the standard error output, where a debugger would show it.
 void OutputDebugStringW(LPCWSTR lpOutputString);
@@ -281,14 +281,21 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
 
 typedef INT_PTR(WINAPI* FARPROC)();
 
-// Modules are built into this platform; a name matches without regard to ASCII case, with or
-// without a folder in front. A module that the device folder's "modules.txt" marks missing, or
-// one that is not built in, fails with ERROR_MOD_NOT_FOUND. Each load counts; FreeLibrary drops
-// one count.
+// Why a module's entry (DllMain) is called.
+inline constexpr DWORD DLL_PROCESS_DETACH = 0;
+inline constexpr DWORD DLL_PROCESS_ATTACH = 1;
+
+// Modules built into this platform match by name without regard to ASCII case, with or without
+// a folder in front; one that the device folder's "modules.txt" marks missing fails with
+// ERROR_MOD_NOT_FOUND. Any other path names a shared library: an absolute path of this machine,
+// or a device path mapped as files are. It is opened once per process however often it is
+// loaded; its DllMain, when it exports one, sees DLL_PROCESS_ATTACH after the first load (a
+// FALSE answer fails the load with ERROR_DLL_INIT_FAILED) and DLL_PROCESS_DETACH before the
+// last FreeLibrary closes it. Each load counts; FreeLibrary drops one count.
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
 BOOL FreeLibrary(HMODULE hLibModule);
-// By name, or by ordinal when the name's pointer value is below 0x10000 (MAKEINTRESOURCE);
-// null with ERROR_PROC_NOT_FOUND when the module does not export it.
+// By name, or (built-in modules only) by ordinal when the name's pointer value is below 0x10000
+// (MAKEINTRESOURCE); null with ERROR_PROC_NOT_FOUND when the module does not export it.
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 FARPROC GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName);
 

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/winapi/src/DeviceFolder.h"
+#include "platform/winapi/src/SharedLibraries.h"
 #include "platform/winapi/src/WideText.h"
 
 namespace kelvor {
@@ -179,31 +180,64 @@ FARPROC BuiltinModules::find(HMODULE handle, const char* name, WORD ordinal) {
 
 }  // namespace kelvor
 
+namespace {
+
+// A name with a folder in front that names no built-in module is a shared library's path.
+bool isLibraryPath(const std::u16string& path) {
+    return path.find_first_of(u"\\/") != std::u16string::npos;
+}
+
+FARPROC findByName(HMODULE module, const char* name) {
+    if (kelvor::SharedLibraries::holds(module)) {
+        return kelvor::SharedLibraries::find(module, name);
+    }
+    return kelvor::BuiltinModules::find(module, name, 0);
+}
+
+}  // namespace
+
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
     if (lpLibFileName == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return kelvor::BuiltinModules::load(lpLibFileName);
+    const std::u16string path(lpLibFileName);
+    if (HMODULE builtin = kelvor::BuiltinModules::load(path); builtin != nullptr) {
+        return builtin;
+    }
+    std::string machine;
+    if (!isLibraryPath(path) || !kelvor::SharedLibraries::machinePath(path, machine)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return kelvor::SharedLibraries::load(machine);
 }
 
 BOOL FreeLibrary(HMODULE hLibModule) {
+    if (kelvor::SharedLibraries::holds(hLibModule)) {
+        return kelvor::SharedLibraries::free(hLibModule) ? TRUE : FALSE;
+    }
     return kelvor::BuiltinModules::free(hLibModule) ? TRUE : FALSE;
 }
 
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     const auto value = reinterpret_cast<uintptr_t>(lpProcName);
     if (value < 0x10000) {
+        // A shared library exports by name only.
+        if (kelvor::SharedLibraries::holds(hModule)) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
         return kelvor::BuiltinModules::find(hModule, nullptr, static_cast<WORD>(value));
     }
-    return kelvor::BuiltinModules::find(hModule, lpProcName, 0);
+    return findByName(hModule, lpProcName);
 }
 
 FARPROC GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
     const auto value = reinterpret_cast<uintptr_t>(lpProcName);
     if (value < 0x10000) {
-        return kelvor::BuiltinModules::find(hModule, nullptr, static_cast<WORD>(value));
+        return GetProcAddress(hModule, reinterpret_cast<LPCSTR>(value));
     }
     const std::string name = kelvor::utf8Of(lpProcName);
-    return kelvor::BuiltinModules::find(hModule, name.c_str(), 0);
+    return findByName(hModule, name.c_str());
 }

@@ -1,12 +1,11 @@
 // COM family of the stand-in Windows API: the per-thread start and end of COM, GUIDs, and
-// objects of in-process servers found through the registry and loaded with dlopen.
+// objects of in-process servers found through the registry and loaded as shared libraries.
 
-#include <dlfcn.h>
 #include <objbase.h>
 #include <windows.h>
 
 #include "platform/winapi/src/GuidText.h"
-#include "platform/winapi/src/ProgramPaths.h"
+#include "platform/winapi/src/SharedLibraries.h"
 
 #include <mutex>
 #include <random>
@@ -18,10 +17,11 @@ namespace {
 thread_local int comCount = 0;
 
 // One loaded server library; the table lives as long as the process, so that a thread's last
-// CoUninitialize may run while others still hold objects.
+// CoUninitialize may run while others still hold objects. The library itself is counted among
+// the process's shared libraries, as one load, which CoFreeUnusedLibraries drops.
 struct ServerLibrary {
     std::string path;
-    void* handle = nullptr;
+    HMODULE module = nullptr;
     LPFNGETCLASSOBJECT getClassObject = nullptr;
     LPFNCANUNLOADNOW canUnloadNow = nullptr;  // null: the library never agrees to go
 };
@@ -66,22 +66,6 @@ bool serverPath(REFCLSID clsid, std::u16string& path) {
     return found;
 }
 
-// The machine path of a registered library: an absolute path of this machine as it is, a
-// device path mapped as files are.
-bool machinePath(const std::u16string& path, std::string& result) {
-    if (path[0] == u'/') {
-        result.clear();
-        for (const char16_t unit : path) {
-            if (unit >= 0x80) {
-                return false;
-            }
-            result += static_cast<char>(unit);
-        }
-        return true;
-    }
-    return kelvor::ProgramPaths::map(path.c_str(), result);
-}
-
 // The loaded library at path, loading it when needed.
 HRESULT findLibrary(const std::string& path, LPFNGETCLASSOBJECT& getClassObject) {
     ServerLibraries& libraries = ServerLibraries::instance();
@@ -92,18 +76,19 @@ HRESULT findLibrary(const std::string& path, LPFNGETCLASSOBJECT& getClassObject)
             return S_OK;
         }
     }
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
+    const HMODULE module = kelvor::SharedLibraries::load(path);
+    if (module == nullptr) {
         return CO_E_DLLNOTFOUND;
     }
     ServerLibrary library;
     library.path = path;
-    library.handle = handle;
-    library.getClassObject =
-        reinterpret_cast<LPFNGETCLASSOBJECT>(dlsym(handle, "DllGetClassObject"));
-    library.canUnloadNow = reinterpret_cast<LPFNCANUNLOADNOW>(dlsym(handle, "DllCanUnloadNow"));
+    library.module = module;
+    library.getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(reinterpret_cast<void (*)()>(
+        kelvor::SharedLibraries::find(module, "DllGetClassObject")));
+    library.canUnloadNow = reinterpret_cast<LPFNCANUNLOADNOW>(reinterpret_cast<void (*)()>(
+        kelvor::SharedLibraries::find(module, "DllCanUnloadNow")));
     if (library.getClassObject == nullptr) {
-        dlclose(handle);
+        (void)kelvor::SharedLibraries::free(module);  // loaded just above: cannot fail
         return CO_E_ERRORINDLL;
     }
     getClassObject = library.getClassObject;
@@ -162,7 +147,7 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO* pSer
         return REGDB_E_CLASSNOTREG;
     }
     std::string path;
-    if (!machinePath(registered, path)) {
+    if (!kelvor::SharedLibraries::machinePath(registered, path)) {
         return CO_E_DLLNOTFOUND;
     }
     LPFNGETCLASSOBJECT getClassObject = nullptr;
@@ -202,7 +187,7 @@ void CoFreeUnusedLibraries() {
     std::lock_guard<std::mutex> guard(libraries.mutex);
     for (auto library = libraries.loaded.begin(); library != libraries.loaded.end();) {
         if (library->canUnloadNow != nullptr && library->canUnloadNow() == S_OK) {
-            dlclose(library->handle);
+            (void)kelvor::SharedLibraries::free(library->module);  // COM's own load
             library = libraries.loaded.erase(library);
         } else {
             ++library;

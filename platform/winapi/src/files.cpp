@@ -7,6 +7,7 @@
 #include "platform/winapi/src/FileObject.h"
 #include "platform/winapi/src/HandleTable.h"
 #include "platform/winapi/src/ProgramPaths.h"
+#include "platform/winapi/src/SharedLibraries.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -191,11 +192,12 @@ BOOL DeleteAndRenameFile(LPCWSTR lpszDestFile, LPCWSTR lpszSourceFile) {
 }
 
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
-    if (hModule != nullptr) {
+    // The program's own name, or a loaded shared library's path.
+    std::u16string name = ProgramPaths::moduleFileName();
+    if (hModule != nullptr && !kelvor::SharedLibraries::fileName(hModule, name)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    const std::u16string& name = ProgramPaths::moduleFileName();
     if (lpFilename == nullptr || nSize == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;

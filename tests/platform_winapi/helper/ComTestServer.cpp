@@ -1,10 +1,16 @@
-// An in-process server for the COM tests: one class whose objects count themselves, so that the
-// library agrees to be unloaded only when none is alive and no lock is held. Built twice: with
+// An in-process server for the COM and module loader tests: one class whose objects count
+// themselves, so that the library agrees to be unloaded only when none is alive and no lock is
+// held. Its module entry appends "attach" or "detach" to "entries.txt" of the device folder, and
+// refuses the attach while the device folder holds "refuse_attach". Built twice: with
 // KELVOR_NO_ENTRY it exports no DllGetClassObject.
 
 #include <objbase.h>
+#include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -100,4 +106,21 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
     return liveObjects == 0 && serverLocks == 0 ? S_OK : S_FALSE;
+}
+
+extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE module, DWORD reason,
+                                                                     LPVOID reserved) {
+    (void)module;
+    (void)reserved;
+    const char* device = std::getenv("KELVOR_DEVICE");
+    if (device == nullptr) {
+        return TRUE;
+    }
+    const std::string folder(device);
+    if (reason == DLL_PROCESS_ATTACH && std::ifstream(folder + "/refuse_attach").good()) {
+        return FALSE;
+    }
+    std::ofstream(folder + "/entries.txt", std::ios::app)
+        << (reason == DLL_PROCESS_ATTACH ? "attach\n" : "detach\n");
+    return TRUE;
 }
