@@ -38,12 +38,6 @@ TileQuadtree::TileIds idsOf(int32_t start, int32_t extra, std::span<const uint8_
 
 }  // namespace
 
-int32_t TileQuadtree::TileIds::listAt(int32_t i) const {
-    SpanReader in(list);
-    uint16_t id = 0;
-    return i >= 0 && in.seek(2 * static_cast<size_t>(i)) && in.readU16Be(id) ? id : -1;
-}
-
 int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
                                    const std::array<int32_t, 4>& bounds,
                                    const MapAreaQuery& query) {
@@ -196,34 +190,41 @@ void TileQuadtree::mergeAndClip(const RouteData& route, MapAreaQuery& query) {
     // taken whole when it starts at or before the smallest pending list head, else that head.
     // Ids at or below the last one produced are passed over, so that tiles sharing ids (a road
     // crosses tile borders) still give a sorted result without repeats.
+    // Each list is read once, front to back, through one reader of its own; its head is the id
+    // read last, -1 once the list is used up.
     std::array<bool, kMaxResults> rangeDone{};
+    std::array<SpanReader, kMaxResults> lists;
     std::array<int32_t, kMaxResults> head{};
+    auto advance = [&lists, &head](size_t i) {
+        uint16_t id = 0;
+        head[i] = lists[i].readU16Be(id) ? id : -1;
+    };
+    for (size_t i = 0; i < static_cast<size_t>(resultCount_); ++i) {
+        lists[i] = SpanReader(results_[i].list);
+        advance(i);
+    }
     int64_t last = -1;
     for (;;) {
         int32_t range = -1;
         int32_t list = -1;
         for (int32_t i = 0; i < resultCount_; ++i) {
-            const TileIds& ids = results_[static_cast<size_t>(i)];
-            if (ids.hasRange() && !rangeDone[static_cast<size_t>(i)] &&
+            const auto at = static_cast<size_t>(i);
+            const TileIds& ids = results_[at];
+            if (ids.hasRange() && !rangeDone[at] &&
                 (range < 0 || ids.first < results_[static_cast<size_t>(range)].first)) {
                 range = i;
             }
-            int32_t& h = head[static_cast<size_t>(i)];
-            while (h < ids.listCount() && ids.listAt(h) <= last) {
-                ++h;
+            while (head[at] >= 0 && head[at] <= last) {
+                advance(at);
             }
-            if (h < ids.listCount() &&
-                (list < 0 || ids.listAt(h) < results_[static_cast<size_t>(list)].listAt(
-                                                 head[static_cast<size_t>(list)]))) {
+            if (head[at] >= 0 && (list < 0 || head[at] < head[static_cast<size_t>(list)])) {
                 list = i;
             }
         }
         if (range < 0 && list < 0) {
             return;
         }
-        const int32_t listHead =
-            list < 0 ? 0
-                     : results_[static_cast<size_t>(list)].listAt(head[static_cast<size_t>(list)]);
+        const int32_t listHead = list < 0 ? 0 : head[static_cast<size_t>(list)];
         if (range >= 0 && (list < 0 || results_[static_cast<size_t>(range)].first <= listHead)) {
             const TileIds& ids = results_[static_cast<size_t>(range)];
             rangeDone[static_cast<size_t>(range)] = true;
@@ -232,7 +233,7 @@ void TileQuadtree::mergeAndClip(const RouteData& route, MapAreaQuery& query) {
             }
             last = std::max<int64_t>(last, ids.last);
         } else {
-            ++head[static_cast<size_t>(list)];
+            advance(static_cast<size_t>(list));
             clipSegment(route, listHead, query);
             last = listHead;
         }

@@ -54,7 +54,6 @@ public:
 
         bool hasRange() const { return first >= 0 && last >= first; }
         int32_t listCount() const { return static_cast<int32_t>(list.size() / 2); }
-        int32_t listAt(int32_t i) const;
     };
 
     // Walks the tree for the query's rectangle and kind: the keys of the keyed leaves that meet

@@ -4,6 +4,7 @@
 #include "foundation/ContactEntry.h"
 #include "foundation/TextTable.h"
 #include "places/ContactAddressHandler.h"
+#include "platform/Image.h"
 #include "ui/CdeckItem.h"
 #include "ui/Command.h"
 #include "ui/ListItem.h"
