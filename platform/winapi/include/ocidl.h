@@ -30,3 +30,13 @@ struct IConnectionPoint : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Unadvise(DWORD dwCookie) = 0;
     virtual HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** ppEnum) = 0;
 };
+
+// {FC4801A3-2BA9-11CF-A229-00AA003D7352}
+constexpr IID IID_IObjectWithSite = {
+    0xfc4801a3, 0x2ba9, 0x11cf, {0xa2, 0x29, 0x00, 0xaa, 0x00, 0x3d, 0x73, 0x52}};
+
+// An object that its container tells where it sits (the site), and that can be asked for it.
+struct IObjectWithSite : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetSite(IUnknown* pUnkSite) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetSite(REFIID riid, void** ppvSite) = 0;
+};

@@ -326,3 +326,24 @@ LANGID GetUserDefaultLangID();
 // Tells the device that it is in use, so that it does not dim or suspend; the stand-in logs the
 // call to the device folder's "log/power".
 void SystemIdleTimerReset();
+
+// ---- Global memory ----
+// Blocks handed between modules by handle. Every block starts zeroed, fixed or moveable alike.
+
+inline constexpr UINT GMEM_FIXED = 0x0000;
+inline constexpr UINT GMEM_MOVEABLE = 0x0002;
+inline constexpr UINT GMEM_ZEROINIT = 0x0040;
+inline constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+inline constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
+
+// Null with ERROR_INVALID_PARAMETER for other flags, ERROR_NOT_ENOUGH_MEMORY when there is none.
+HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
+// The block's bytes, counting one lock; null with ERROR_INVALID_HANDLE for no block.
+LPVOID GlobalLock(HGLOBAL hMem);
+// TRUE while locks remain; FALSE with NO_ERROR at the last, ERROR_NOT_LOCKED for a block not
+// locked.
+BOOL GlobalUnlock(HGLOBAL hMem);
+// The size asked for at allocation; 0 with ERROR_INVALID_HANDLE for no block.
+SIZE_T GlobalSize(HGLOBAL hMem);
+// Null when freed; the handle again, with ERROR_INVALID_HANDLE, for no block.
+HGLOBAL GlobalFree(HGLOBAL hMem);

@@ -36,6 +36,7 @@ typedef uintptr_t SIZE_T;
 typedef void* HANDLE;
 typedef HANDLE* PHANDLE;
 typedef HANDLE* LPHANDLE;
+typedef HANDLE HGLOBAL;
 typedef void* PVOID;
 typedef void* LPVOID;
 typedef const void* LPCVOID;

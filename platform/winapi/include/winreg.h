@@ -3,6 +3,7 @@
 // as the text file "registry.txt" (see RegistryFile), read afresh whenever a key is opened from
 // one of the predefined roots.
 
+#include "winbase.h"
 #include "windef.h"
 #include "winerror.h"
 
@@ -33,6 +34,11 @@ inline constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
 inline constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
 inline constexpr REGSAM KEY_NOTIFY = 0x0010;
 inline constexpr REGSAM KEY_READ = 0x20019;
+inline constexpr REGSAM KEY_WRITE = 0x20006;
+inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+
+inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
+inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 // Opens the key at lpSubKey below hKey ("\" separates names, which compare without regard to
 // ASCII case; a leading "\" is allowed). ERROR_FILE_NOT_FOUND when it does not exist,
@@ -55,3 +61,23 @@ LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpR
 LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
                    LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime);
 LONG RegCloseKey(HKEY hKey);
+
+// Changes rewrite "registry.txt" whole, each under a lock that the processes sharing the device
+// folder take in turn, from the stored tree as it is then; a key opened before reads its own
+// changes but not those made through other keys. A key removed meanwhile gives
+// ERROR_KEY_DELETED, a file that cannot be written ERROR_GEN_FAILURE.
+//
+// Opens the key at lpSubKey below hKey, made with its missing parents (*lpdwDisposition:
+// REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY). Class, options, access and security are not
+// kept.
+LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
+                     REGSAM samDesired, LPSECURITY_ATTRIBUTES lpSecurityAttributes,
+                     PHKEY phkResult, LPDWORD lpdwDisposition);
+// Sets a text value (REG_SZ or REG_EXPAND_SZ; other types give ERROR_NOT_SUPPORTED): the text up
+// to its first NUL unit, stored with one. A text or name with a line break, or an odd byte count,
+// gives ERROR_INVALID_PARAMETER.
+LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType,
+                    const BYTE* lpData, DWORD cbData);
+// Deletes the subkey with its values and subkeys, as the device does; ERROR_FILE_NOT_FOUND when
+// there is none.
+LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey);

@@ -383,3 +383,41 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 // bytes.
 inline constexpr UINT SPI_GETOEMINFO = 258;
 BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+
+// ---- Menus ----
+// Pop-up menus of text items, each with its command id and state. An item is named by its
+// command id, or by its position with MF_BYPOSITION.
+
+inline constexpr UINT MF_BYCOMMAND = 0x00000000;
+inline constexpr UINT MF_BYPOSITION = 0x00000400;
+inline constexpr UINT MF_STRING = 0x00000000;
+inline constexpr UINT MF_ENABLED = 0x00000000;
+inline constexpr UINT MF_GRAYED = 0x00000001;
+inline constexpr UINT MF_DISABLED = 0x00000002;
+inline constexpr UINT MF_BITMAP = 0x00000004;
+inline constexpr UINT MF_POPUP = 0x00000010;
+inline constexpr UINT MF_OWNERDRAW = 0x00000100;
+inline constexpr UINT MF_SEPARATOR = 0x00000800;
+
+HMENU CreatePopupMenu();
+// FALSE with ERROR_INVALID_MENU_HANDLE for a handle that names no menu.
+BOOL DestroyMenu(HMENU hMenu);
+// Inserts a text item (or a separator) before the item that uPosition names; a position past
+// the end, or -1, appends. Pop-up, bitmap and owner-drawn items give ERROR_NOT_SUPPORTED.
+BOOL InsertMenuW(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem);
+// Sets MF_GRAYED and MF_DISABLED of the item as uEnable says; the item's state of the two before,
+// or -1 when there is no such item.
+BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
+// -1 for a handle that names no menu.
+int GetMenuItemCount(HMENU hMenu);
+// The item's text into lpString (what fits of cchMax units, terminated); the units copied, or
+// the text's length without a buffer; 0 when there is no such item.
+int GetMenuStringW(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int cchMax, UINT flags);
+// The item's MF_GRAYED, MF_DISABLED and MF_SEPARATOR flags; -1 when there is no such item.
+UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
+
+// ---- Clipboard formats ----
+
+// The number of the format of that name (compared without regard to ASCII case), the same for
+// every module of the process, from 0xC000 up; 0 for an empty name.
+UINT RegisterClipboardFormatW(LPCWSTR lpszFormat);

@@ -2,7 +2,9 @@
 
 #include "foundation/Utf8.h"
 #include "platform/winapi/src/DeviceFolder.h"
+#include "platform/winapi/src/WideText.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -164,6 +166,63 @@ RegistryKey* openSection(const std::string& path, std::vector<RegistryKey>& root
     }
 }
 
+std::string quoted(const std::u16string& text) {
+    std::string out = "\"";
+    for (const char c : utf8Of(text)) {
+        if (c == '\\' || c == '"') {
+            out.push_back('\\');
+        }
+        out.push_back(c);
+    }
+    return out + "\"";
+}
+
+std::string formatData(const RegistryValue& value) {
+    static const char kDigits[] = "0123456789abcdef";
+    if (value.type == 1 || value.type == 2) {  // texts, without their NUL unit
+        std::u16string units;
+        for (size_t i = 0; i + 1 < value.data.size(); i += 2) {
+            const auto unit = static_cast<char16_t>(value.data[i] | value.data[i + 1] << 8);
+            if (unit == u'\0') {
+                break;
+            }
+            units.push_back(unit);
+        }
+        return quoted(units);
+    }
+    if (value.type == 4 && value.data.size() == 4) {
+        std::string out = "dword:";
+        for (int i = 3; i >= 0; --i) {
+            out.push_back(kDigits[value.data[static_cast<size_t>(i)] >> 4]);
+            out.push_back(kDigits[value.data[static_cast<size_t>(i)] & 0xf]);
+        }
+        return out;
+    }
+    std::string out = "hex:";
+    for (size_t i = 0; i < value.data.size(); ++i) {
+        if (i > 0) {
+            out.push_back(',');
+        }
+        out.push_back(kDigits[value.data[i] >> 4]);
+        out.push_back(kDigits[value.data[i] & 0xf]);
+    }
+    return out;
+}
+
+// The key's section (a root only when it holds values), then its subkeys', in tree order, so
+// that the text reads back as the same tree.
+void formatKey(const RegistryKey& key, const std::string& path, bool root, std::string& text) {
+    if (!root || !key.values.empty()) {
+        text += "[" + path + "]\n";
+        for (const RegistryValue& value : key.values) {
+            text += quoted(value.name) + "=" + formatData(value) + "\n";
+        }
+    }
+    for (const auto& subkey : key.subkeys) {
+        formatKey(*subkey, path + "\\" + utf8Of(subkey->name), false, text);
+    }
+}
+
 }  // namespace
 
 const RegistryKey* RegistryKey::findSubkey(const std::u16string& wanted) const {
@@ -250,10 +309,18 @@ bool RegistryFile::parse(const std::string& text, std::vector<RegistryKey>& root
 
 bool RegistryFile::load(std::shared_ptr<const std::vector<RegistryKey>>& roots) {
     auto tree = std::make_shared<std::vector<RegistryKey>>();
+    if (!load(*tree)) {
+        return false;
+    }
+    roots = tree;
+    return true;
+}
+
+bool RegistryFile::load(std::vector<RegistryKey>& roots) {
     std::ifstream file(DeviceFolder::path() + "/registry.txt", std::ios::binary);
     if (!file) {
-        tree->resize(kRootCount);
-        roots = tree;
+        roots.clear();
+        roots.resize(kRootCount);
         return true;
     }
     std::string text(kMaxFileBytes + 1, '\0');
@@ -263,10 +330,37 @@ bool RegistryFile::load(std::shared_ptr<const std::vector<RegistryKey>>& roots) 
         return false;
     }
     text.resize(size);
-    if (!parse(text, *tree)) {
+    return parse(text, roots);
+}
+
+std::string RegistryFile::format(const std::vector<RegistryKey>& roots) {
+    std::string text;
+    for (size_t i = 0; i < roots.size() && i < static_cast<size_t>(kRootCount); ++i) {
+        formatKey(roots[i], kRootNames[i], true, text);
+    }
+    return text;
+}
+
+bool RegistryFile::store(const std::vector<RegistryKey>& roots) {
+    const std::string text = format(roots);
+    if (text.size() > kMaxFileBytes) {
         return false;
     }
-    roots = tree;
+    const std::string path = DeviceFolder::path() + "/registry.txt";
+    const std::string fresh = path + ".new";
+    {
+        std::ofstream file(fresh, std::ios::binary | std::ios::trunc);
+        file << text;
+        file.flush();
+        if (!file) {
+            std::remove(fresh.c_str());
+            return false;
+        }
+    }
+    if (std::rename(fresh.c_str(), path.c_str()) != 0) {
+        std::remove(fresh.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -50,6 +50,13 @@ public:
     // Reads the device folder's registry. A missing file gives an empty tree; false when the
     // file cannot be read or is not in the form above.
     [[nodiscard]] static bool load(std::shared_ptr<const std::vector<RegistryKey>>& roots);
+    [[nodiscard]] static bool load(std::vector<RegistryKey>& roots);
+    // Rewrites the device folder's registry whole with the tree (a new file renamed over the
+    // old, so a reader sees one or the other); the caller holds the RegistryLock. False when it
+    // cannot be written.
+    [[nodiscard]] static bool store(const std::vector<RegistryKey>& roots);
+    // The text form of the tree: every key a section of its own, its values below it.
+    static std::string format(const std::vector<RegistryKey>& roots);
     // Parses text into kRootCount roots; false when it is not in the form above.
     [[nodiscard]] static bool parse(const std::string& text, std::vector<RegistryKey>& roots);
 

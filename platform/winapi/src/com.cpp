@@ -2,6 +2,7 @@
 // objects of in-process servers found through the registry and loaded as shared libraries.
 
 #include <objbase.h>
+#include <objidl.h>
 #include <windows.h>
 
 #include "platform/winapi/src/GuidText.h"
@@ -226,4 +227,18 @@ HRESULT CLSIDFromString(LPCOLESTR lpsz, CLSID* pclsid) {
     }
     *pclsid = parsed;
     return S_OK;
+}
+
+void ReleaseStgMedium(LPSTGMEDIUM pmedium) {
+    if (pmedium == nullptr) {
+        return;
+    }
+    if (pmedium->pUnkForRelease != nullptr) {
+        pmedium->pUnkForRelease->Release();
+    } else if (pmedium->tymed == TYMED_HGLOBAL && pmedium->hGlobal != nullptr) {
+        (void)GlobalFree(pmedium->hGlobal);  // the medium's own block: it is freed just once
+    }
+    pmedium->tymed = TYMED_NULL;
+    pmedium->hGlobal = nullptr;
+    pmedium->pUnkForRelease = nullptr;
 }

@@ -14,6 +14,7 @@ namespace ours {
 #include "../../../platform/winapi/include/bthdef.h"
 #include "../../../platform/winapi/include/bthutil.h"
 #include "../../../platform/winapi/include/objbase.h"
+#include "../../../platform/winapi/include/objidl.h"
 #include "../../../platform/winapi/include/shellapi.h"
 #include "../../../platform/winapi/include/aygshell.h"
 #include "../../../platform/winapi/include/sipapi.h"
@@ -70,6 +71,15 @@ namespace ours {
     X(FILE_CURRENT) X(FILE_END) X(MAX_PATH) X(ERROR_FILE_EXISTS) X(ERROR_DISK_FULL)            \
     X(ERROR_NEGATIVE_SEEK) X(ERROR_MOD_NOT_FOUND) X(ERROR_PROC_NOT_FOUND)                      \
     X(ERROR_DLL_INIT_FAILED) X(DLL_PROCESS_ATTACH) X(DLL_PROCESS_DETACH)                      \
+    X(ERROR_KEY_DELETED) X(ERROR_NOT_LOCKED) X(ERROR_INVALID_MENU_HANDLE) X(KEY_WRITE)         \
+    X(KEY_ALL_ACCESS) X(REG_CREATED_NEW_KEY) X(REG_OPENED_EXISTING_KEY)                        \
+    X(MF_BYCOMMAND) X(MF_BYPOSITION) X(MF_STRING) X(MF_ENABLED) X(MF_GRAYED) X(MF_DISABLED)    \
+    X(MF_BITMAP) X(MF_POPUP) X(MF_OWNERDRAW) X(MF_SEPARATOR)                                   \
+    X(GMEM_FIXED) X(GMEM_MOVEABLE) X(GMEM_ZEROINIT) X(GHND) X(GPTR)                            \
+    X(DVASPECT_CONTENT) X(TYMED_NULL) X(TYMED_HGLOBAL) X(TYMED_FILE) X(TYMED_ISTREAM)          \
+    X(TYMED_ISTORAGE) X(DV_E_FORMATETC) X(DV_E_TYMED)                                          \
+    X(CMF_NORMAL) X(CMF_DEFAULTONLY) X(GCS_VERBA) X(GCS_HELPTEXTA) X(GCS_VERBW)                \
+    X(GCS_HELPTEXTW)                                                                           \
     X(TIME_ZONE_ID_INVALID) X(TIME_ZONE_ID_UNKNOWN) X(TIME_ZONE_ID_STANDARD)                   \
     X(TIME_ZONE_ID_DAYLIGHT) X(S_OK) X(S_FALSE) X(E_FAIL) X(E_INVALIDARG) X(E_OUTOFMEMORY)     \
     X(RPC_E_CHANGED_MODE) X(COINIT_MULTITHREADED) X(COINIT_APARTMENTTHREADED)                  \
@@ -228,9 +238,16 @@ namespace ours {
     X(SOCKADDR_IN) X(HIMC) X(HKL) X(ENTRYID) X(SBinary) X(ENTRYLIST) X(SPropTagArray)  \
     X(SPropValue) X(SRow) X(SRowSet) X(ERROR_NOTIFICATION) X(NEWMAIL_NOTIFICATION)             \
     X(OBJECT_NOTIFICATION) X(TABLE_NOTIFICATION) X(EXTENDED_NOTIFICATION)                      \
-    X(STATUS_OBJECT_NOTIFICATION) X(NOTIFICATION)
+    X(STATUS_OBJECT_NOTIFICATION) X(NOTIFICATION) X(HGLOBAL) X(CLIPFORMAT) X(FORMATETC)       \
+    X(STGMEDIUM) X(CMINVOKECOMMANDINFO)
 
 #define KELVOR_FIELDS(X)                                                                       \
+    X(FORMATETC, cfFormat) X(FORMATETC, ptd) X(FORMATETC, dwAspect) X(FORMATETC, lindex)      \
+    X(FORMATETC, tymed) X(STGMEDIUM, tymed) X(STGMEDIUM, hGlobal) X(STGMEDIUM, pUnkForRelease) \
+    X(CMINVOKECOMMANDINFO, cbSize) X(CMINVOKECOMMANDINFO, fMask) X(CMINVOKECOMMANDINFO, hwnd)  \
+    X(CMINVOKECOMMANDINFO, lpVerb) X(CMINVOKECOMMANDINFO, lpParameters)                        \
+    X(CMINVOKECOMMANDINFO, lpDirectory) X(CMINVOKECOMMANDINFO, nShow)                          \
+    X(CMINVOKECOMMANDINFO, dwHotKey) X(CMINVOKECOMMANDINFO, hIcon)                             \
     X(FILETIME, dwLowDateTime) X(FILETIME, dwHighDateTime)                                     \
     X(PROCESSENTRY32W, th32ProcessID) X(PROCESSENTRY32W, szExeFile)                            \
     X(GUID, Data1) X(GUID, Data2) X(GUID, Data3) X(GUID, Data4)                                \
@@ -371,7 +388,8 @@ namespace ours {
     X(IID_IConnectionPoint, IConnectionPoint) X(CLSID_WindowsMediaPlayer, WindowsMediaPlayer)  \
     X(IID_IWMPCore, IWMPCore) X(IID_IWMPPlayer, IWMPPlayer) X(IID_IWMPControls, IWMPControls)  \
     X(IID_IWMPSettings, IWMPSettings) X(IID_IWMPEvents, IWMPEvents)                            \
-    X(DIID__WMPOCXEvents, _WMPOCXEvents)
+    X(DIID__WMPOCXEvents, _WMPOCXEvents) X(IID_IDataObject, IDataObject)                      \
+    X(IID_IObjectWithSite, IObjectWithSite) X(IID_IContextMenu, IContextMenu)
 
 // The bit fields of the line settings in their order: widths are compared, and the field that a
 // positional initialiser sets is found by name, so that the order agrees as well.
