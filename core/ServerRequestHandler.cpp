@@ -14,14 +14,22 @@
 #include "core/api/AddressSearchEntry.h"
 #include "foundation/ByteStream.h"
 #include "foundation/CountedArray.h"
+#include "foundation/Location.h"
 #include "foundation/Log.h"
+#include "foundation/Scheduler.h"
 #include "foundation/TextTable.h"
 #include "guidance/NavSession.h"
 #include "net/AuditData.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "net/NetworkErrorText.h"
+#include "net/RecordListMessage.h"
 #include "net/ServerRequest.h"
+#include "net/StoredDataStateMessage.h"
+#include "places/AddressBookHandler.h"
+#include "places/AddressBookSync.h"
+#include "places/Inbox.h"
+#include "places/StoredDataReply.h"
 #include "platform/DeviceServices.h"
 
 namespace kelvor {
@@ -39,6 +47,7 @@ constexpr int32_t kItemQuietResend = 19;
 constexpr int32_t kItemSettingsActions = 73;
 constexpr int32_t kItemDefaultRegion = 21;
 constexpr int32_t kItemChoiceAfterSession = 13;
+constexpr int32_t kItemAskStoredPlace = 89;
 // Settings tags the reply's flags set.
 constexpr int32_t kTagTraffic = 25;
 constexpr int32_t kTagTrafficShown = 37;
@@ -95,13 +104,37 @@ bool startsWithNoCase(const String& text, const char* prefix) {
     return true;
 }
 
+// A copy of a fetch answer that outlives the listener call it came with.
+std::unique_ptr<StoredDataReply> copyOf(const StoredDataReply& reply) {
+    auto copy = std::make_unique<StoredDataReply>();
+    copy->answerType = reply.answerType;
+    copy->ids = reply.ids;
+    for (const StoredDataReply::Entry& entry : reply.entries) {
+        StoredDataReply::Entry& kept = copy->entries.emplace_back();
+        kept.kind = entry.kind;
+        kept.value = entry.value;
+        kept.ids = entry.ids;
+        for (const std::unique_ptr<SavedLocation>& record : entry.records) {
+            auto place = std::make_unique<SavedLocation>(record->places());
+            place->copyFrom(record.get());
+            kept.records.push_back(std::move(place));
+        }
+    }
+    return copy;
+}
+
+bool isStoredDataFetch(const SharedRef<ServerMessage>& request) {
+    return !request.isEmpty() && request->typeId() == StoredDataStateMessage::kTypeId;
+}
+
 }  // namespace
 
 ServerRequestHandler::ServerRequestHandler(NavigatorCoreImpl& core, int32_t id)
-    : HandlerBase(core, id), core_(core) {
+    : HandlerBase(core, id), Task("ServerRequestHandler"), core_(core) {
     for (std::unique_ptr<ResourceSync>& sync : syncs_) {
         sync = std::make_unique<ResourceSync>(core);
     }
+    core.scheduler().addTask(*this, kTaskPriority);
 }
 
 ServerRequestHandler::~ServerRequestHandler() {
@@ -521,7 +554,7 @@ void ServerRequestHandler::runPostSessionSteps() {
         }
     }
     core_.resetScreens(false, false);
-    // The stored-data exchange with handler 652 comes with that handler.
+    sendStoredDataState();
     if (core_.sessionConfig().hasServerParam(kParamIdentityFirst) &&
         settings.identityRequestFlag() && settings.unsavedFlag()) {
         // Nothing here waits for the answer: the core keeps the position it brings.
@@ -563,9 +596,15 @@ void ServerRequestHandler::onAnswer(int32_t first, int32_t second) {
     (void)first;
     (void)second;
     const int32_t choice = std::exchange(pendingChoice_, 0);
+    // An exchange that ended while the choice was open finishes now.
+    wake();
     if (choice == kChoiceAfterSession) {
         core_.resetScreens(false, false);
         runLastStep(false);
+    } else if (choice == kChoiceStoredPlace) {
+        // The core shows the route screen toward the place in place of every screen, the
+        // question's too.
+        core_.setSessionRef(std::exchange(keptPlace_, SharedRef<Location>()));
     }
 }
 
@@ -573,12 +612,152 @@ void ServerRequestHandler::onClose() {
     const int32_t choice = std::exchange(pendingChoice_, 0);
     if (choice == kChoiceAfterSession) {
         core_.exitApplication(false);
+    } else if (choice == kChoiceStoredPlace) {
+        keptPlace_ = SharedRef<Location>();
+        // The question closes; what was under it shows again.
+        (void)core_.goBack(1);
     }
 }
 
 void ServerRequestHandler::onSyncResult(int32_t status) {
     onContentResult(status == MessageListener::kPackUpdated ? NavigatorCoreImpl::kContentUpdated
                                                             : NavigatorCoreImpl::kContentLoaded);
+}
+
+// ---- The stored-data exchange ----
+
+AddressBookHandler* ServerRequestHandler::addressBook() {
+    return dynamic_cast<AddressBookHandler*>(core_.createHandler(AddressBookHandler::kHandlerId));
+}
+
+AddressBookSync* ServerRequestHandler::storedDataSync() {
+    return dynamic_cast<AddressBookSync*>(core_.createHandler(AddressBookSync::kHandlerId));
+}
+
+void ServerRequestHandler::sendStoredDataState() {
+    AddressBookSync* sync = storedDataSync();
+    if (sync == nullptr) {
+        return;
+    }
+    auto request = std::make_unique<StoredDataStateMessage>();
+    if (AddressBookHandler* book = addressBook()) {
+        (void)request->addEntry(StoredDataStateMessage::kAddressBook, book->book().nextId());
+    }
+    if (auto* inbox = dynamic_cast<Inbox*>(core_.createHandler(Inbox::kHandlerId))) {
+        (void)request->addEntry(StoredDataStateMessage::kInbox, inbox->sequence());
+    }
+    storedState_ = kStoredWaiting;
+    storedRequest_ = SharedRef<ServerMessage>();
+    storedReply_.reset();
+    storedFailed_ = false;
+    // An address book opened while this runs waits for it (state 1) behind its own dialog, so
+    // the fetch itself shows no progress: the user goes on with the program meanwhile.
+    core_.setDialogState(kDialogExchangeRunning);
+    sync->send(this, SharedRef<ServerMessage>(std::move(request)), false);
+}
+
+void ServerRequestHandler::onSyncReply(const SharedRef<ServerMessage>& request,
+                                       const StoredDataReply& reply) {
+    if (!isStoredDataFetch(request)) {
+        return;
+    }
+    storedRequest_ = request;
+    storedReply_ = copyOf(reply);
+    wake();
+}
+
+void ServerRequestHandler::onSyncFailed(const SharedRef<ServerMessage>& request,
+                                        const String& text) {
+    if (!isStoredDataFetch(request)) {
+        return;
+    }
+    core_.log().warn("stored data not fetched:");
+    core_.log().warn(text);
+    storedFailed_ = true;
+    wake();
+}
+
+int32_t ServerRequestHandler::run() {
+    if (storedReply_ != nullptr) {
+        finishFetch(addressBook());
+    } else if (std::exchange(storedFailed_, false)) {
+        storedState_ = kStoredDone;
+        sendEntriesWithoutId(addressBook());
+        core_.setDialogState(kDialogFetchFailed);
+    }
+    // The question must not take the place of a choice that is still open (the one after the
+    // session): that choice's answer wakes the task again.
+    if (askKeptPlace_ && pendingChoice_ == 0) {
+        askKeptPlace_ = false;
+        pendingChoice_ = kChoiceStoredPlace;
+        core_.showChoice(core_.textTable().getText(kTextStoredPlace), this, 1,
+                         kTextStoredPlaceAccept, kTextStoredPlaceDecline, 1, nullptr);
+    }
+    return kWaitForWake;
+}
+
+void ServerRequestHandler::finishFetch(AddressBookHandler* book) {
+    const std::unique_ptr<StoredDataReply> reply = std::move(storedReply_);
+    const SharedRef<ServerMessage> request = std::exchange(storedRequest_, SharedRef<ServerMessage>());
+    // Which place is new has to be known before the book takes the answer in. The question is
+    // asked last, so that it stands on top of an address book that waited for the exchange.
+    if (book != nullptr && core_.configuration().flag(kItemAskStoredPlace)) {
+        keptPlace_ = unknownPlace(*reply, *book);
+        askKeptPlace_ = !keptPlace_.isEmpty();
+    }
+    if (book != nullptr) {
+        book->onSyncReply(request, *reply);
+    }
+    // Only the exchange's own fetch is kept, so the exchange still waits here and the inbox
+    // takes its part of the answer.
+    if (auto* inbox = dynamic_cast<Inbox*>(core_.createHandler(Inbox::kHandlerId))) {
+        inbox->onSyncReply(request, *reply);
+    }
+    storedState_ = kStoredDone;
+    sendEntriesWithoutId(book);
+    core_.setDialogState(kDialogExchangeOver);
+}
+
+SharedRef<Location> ServerRequestHandler::unknownPlace(const StoredDataReply& reply,
+                                                       const AddressBookHandler& book) const {
+    for (auto entry = reply.entries.rbegin(); entry != reply.entries.rend(); ++entry) {
+        if (entry->kind != StoredDataReply::kAddressBook) {
+            continue;
+        }
+        for (auto record = entry->records.rbegin(); record != entry->records.rend(); ++record) {
+            if (!book.containsEntry((*record)->id)) {
+                return (*record)->place;
+            }
+        }
+    }
+    return SharedRef<Location>();
+}
+
+void ServerRequestHandler::sendEntriesWithoutId(AddressBookHandler* book) {
+    AddressBookSync* sync = storedDataSync();
+    // The user's own change in flight keeps the handler busy: this batch would be refused, and
+    // its refusal would end that change. The entries go with the next exchange.
+    if (book == nullptr || sync == nullptr || sync->isBusy()) {
+        return;
+    }
+    auto message = std::make_unique<RecordListMessage>(RecordListMessage::kSessionMode);
+    for (const std::unique_ptr<SavedLocation>& entry : book->entryList()) {
+        if (entry->id != 0) {
+            continue;
+        }
+        auto copy = std::make_unique<SavedLocation>(entry->places());
+        copy->copyFrom(entry.get());
+        // The book holds fewer entries than a change may carry.
+        (void)message->addEntry(std::move(copy));
+    }
+    // Handler 652 refuses an empty change with a message (text 42): with every entry known to
+    // the server nothing goes.
+    if (message->entryCount() == 0) {
+        return;
+    }
+    // Once per exchange and quietly; the address book hears the answer and gives the entries
+    // their ids, and neither outcome starts anything here, so the exchange never resends itself.
+    sync->send(book, SharedRef<ServerMessage>(std::move(message)), false);
 }
 
 void ServerRequestHandler::onContentResult(int32_t state) {

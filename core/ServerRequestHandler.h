@@ -2,6 +2,8 @@
 // user starts, it sends the session request (type 8), reads the session reply (answer 11) into
 // the settings, the request queue, the session configuration and the navigation session, and
 // then does what the reply's action says: most often it lets the waiting continuation proceed.
+// After its own session it exchanges the stored data (address book and inbox) with the server
+// through handler 652.
 #pragma once
 
 #include <array>
@@ -16,22 +18,30 @@
 #include "core/api/ProgressCancelListener.h"
 #include "foundation/SharedRef.h"
 #include "foundation/String.h"
+#include "foundation/Task.h"
 #include "net/RequestListener.h"
+#include "places/AddressBookSyncListener.h"
 #include "screens/ServerReplySource.h"
 #include "ui/HandlerBase.h"
 
 namespace kelvor {
 
+class AddressBookHandler;
+class AddressBookSync;
+class Location;
 class NavigatorCoreImpl;
 class ResourceSync;
 class ServerRequest;
 class SessionReply;
+class StoredDataReply;
 
 class ServerRequestHandler final : public HandlerBase,
                                    public RequestListener,
                                    public ProgressCancelListener,
                                    public DialogListener,
                                    public MessageListener,
+                                   public AddressBookSyncListener,
+                                   public Task,
                                    public ServerReplySource {
 public:
     static constexpr int32_t kHandlerId = 212;
@@ -71,6 +81,19 @@ public:
     static constexpr int32_t kParamIdentityFirst = 8;
     // The identity request's priority after the session.
     static constexpr int32_t kIdentityPriority = 10;
+    // The stored-data exchange: the task that finishes it, the question about a place the
+    // address book did not know and its buttons, the exchange's states, and the core's dialog
+    // states it sets (exchange running, fetch failed, exchange over).
+    static constexpr int32_t kTaskPriority = 5;
+    static constexpr int32_t kChoiceStoredPlace = 3;
+    static constexpr int32_t kTextStoredPlace = 124;
+    static constexpr int32_t kTextStoredPlaceAccept = 370;
+    static constexpr int32_t kTextStoredPlaceDecline = 476;
+    static constexpr int32_t kStoredWaiting = 1;
+    static constexpr int32_t kStoredDone = 2;
+    static constexpr int32_t kDialogExchangeRunning = 1;
+    static constexpr int32_t kDialogFetchFailed = 3;
+    static constexpr int32_t kDialogExchangeOver = 4;
 
     ServerRequestHandler(NavigatorCoreImpl& core, int32_t id);
     ~ServerRequestHandler() override;
@@ -120,6 +143,13 @@ public:
     // content result 4; any other outcome leaves the pages on the phone, which are loaded (3).
     void onSyncResult(int32_t status) override;
 
+    // The stored-data fetch's outcome: kept for the task, which finishes the exchange.
+    void onSyncFailed(const SharedRef<ServerMessage>& request, const String& text) override;
+    void onSyncReply(const SharedRef<ServerMessage>& request, const StoredDataReply& reply) override;
+    // Task: hands a kept fetch answer to the address book and the inbox, sends the entries
+    // without a server id, and asks about a place the book did not know.
+    int32_t run() override;
+
     // The listener of the dialogs that the request kinds 2, 3, 4, 7 and 9 show: leaving the
     // dialog (its first operation, which screen 3 calls) goes on as after a session; the
     // second sends an id request again quietly, or resets the screens for the other kinds; a
@@ -149,6 +179,11 @@ public:
     int32_t lastAction() const { return action_; }
     int32_t pendingChoice() const { return pendingChoice_; }
     const String& replyUrl() const { return url_; }
+    // 0 before any exchange, then kStoredWaiting or kStoredDone.
+    int32_t storedDataState() const { return storedState_; }
+    // The place that choice 3 offers (or will offer once no other choice is open) as the
+    // session's reference.
+    const SharedRef<Location>& keptPlace() const { return keptPlace_; }
     // The background synchronisations of the last post-session step, one per pack kind.
     ResourceSync& sessionSync(int32_t i) { return *syncs_[static_cast<size_t>(i)]; }
     // Adds a parameter for the next session request; false when the list is full.
@@ -176,6 +211,14 @@ private:
     void runLastStep(bool withChoice = true);
     void ownFail(int32_t code, const String& text);
     void showKindDialog(int32_t textId, bool withFlag);
+    // Post-session step 4.
+    void sendStoredDataState();
+    void finishFetch(AddressBookHandler* book);
+    void sendEntriesWithoutId(AddressBookHandler* book);
+    // The last of the answer's address book entries whose id the book does not know.
+    SharedRef<Location> unknownPlace(const StoredDataReply& reply, const AddressBookHandler& book) const;
+    AddressBookHandler* addressBook();
+    AddressBookSync* storedDataSync();
 
     NavigatorCoreImpl& core_;
     OwnContinuation own_{*this};
@@ -201,6 +244,14 @@ private:
     std::array<String, 4> replyTexts_;
     int8_t replyStatus_ = 0;
     std::array<std::unique_ptr<ResourceSync>, 3> syncs_;
+    // The stored-data exchange: its state, the fetch's answer (or failure) kept for the task,
+    // and the place choice 3 offers.
+    int8_t storedState_ = 0;
+    SharedRef<ServerMessage> storedRequest_;
+    std::unique_ptr<StoredDataReply> storedReply_;
+    bool storedFailed_ = false;
+    SharedRef<Location> keptPlace_;
+    bool askKeptPlace_ = false;
 };
 
 }  // namespace kelvor

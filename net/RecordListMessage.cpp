@@ -36,6 +36,11 @@ bool RecordListMessage::addSecondEntry(std::unique_ptr<AddressBookEntry> entry) 
     return entry != nullptr && addTo(secondEntries_, std::move(entry));
 }
 
+const AddressBookEntry* RecordListMessage::entryAt(int32_t i) const {
+    if (i < 0 || i >= entryCount()) return nullptr;
+    return entries_[static_cast<size_t>(i)].get();
+}
+
 void RecordListMessage::reset() {
     ids_.clear();
     entries_.clear();

@@ -37,6 +37,8 @@ public:
     int32_t idCount() const { return static_cast<int32_t>(ids_.size()); }
     int32_t entryCount() const { return static_cast<int32_t>(entries_.size()); }
     int32_t secondEntryCount() const { return static_cast<int32_t>(secondEntries_.size()); }
+    // The added entry at index i, in the order sent; null outside the list.
+    const AddressBookEntry* entryAt(int32_t i) const;
 
 private:
     int32_t mode_;

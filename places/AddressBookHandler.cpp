@@ -12,6 +12,7 @@
 #include "platform/SysServices.h"
 #include "ui/text/UiConfig.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kelvor {
@@ -382,15 +383,22 @@ void AddressBookHandler::onSyncReply(const SharedRef<ServerMessage>& request,
                                      const StoredDataReply& reply) {
     if (sync_ == nullptr || request.isEmpty()) return;
     if (request->typeId() == AddressBookSync::kChangeType) {
-        applyChange(reply);
+        applyChange(request, reply);
     } else if (request->typeId() == AddressBookSync::kFetchType) {
         applyFetch(reply);
     }
     if (sync_->showsProgress()) (void)owner().returnToScreen(returnScreen_);
 }
 
-void AddressBookHandler::applyChange(const StoredDataReply& reply) {
+void AddressBookHandler::applyChange(const SharedRef<ServerMessage>& request,
+                                     const StoredDataReply& reply) {
     const Change change = std::exchange(sent_, Change::kNone);
+    // One change runs at a time: with none of this handler's own in flight, the answer is
+    // another sender's batch.
+    if (change == Change::kNone) {
+        applyAddedIds(request, reply);
+        return;
+    }
     if (sentEntry_ == nullptr) return;
     origin_ = std::move(sentOrigin_);
     originIndex_ = sentOriginIndex_;
@@ -420,6 +428,27 @@ void AddressBookHandler::applyChange(const StoredDataReply& reply) {
         if (!reply.ids.empty()) pending_->id = reply.ids.front();
     }
     store();
+}
+
+void AddressBookHandler::applyAddedIds(const SharedRef<ServerMessage>& request,
+                                       const StoredDataReply& reply) {
+    const auto* batch = dynamic_cast<const RecordListMessage*>(request.get());
+    if (batch == nullptr) return;
+    const int32_t count = std::min(batch->entryCount(), static_cast<int32_t>(reply.ids.size()));
+    for (int32_t i = 0; i < count; ++i) {
+        const auto* sent = dynamic_cast<const SavedLocation*>(batch->entryAt(i));
+        if (sent == nullptr) continue;
+        for (int32_t j = 0; j < book_->count(); ++j) {
+            const SavedLocation* stored = book_->entryAt(j);
+            if (stored->id != 0 || !stored->equalsIgnoringId(*sent, false)) continue;
+            SavedLocation named(stored->places());
+            named.copyFrom(stored);
+            named.id = reply.ids[static_cast<size_t>(i)];
+            book_->removeAt(j);
+            (void)book_->addOrUpdate(named);
+            break;
+        }
+    }
 }
 
 void AddressBookHandler::applyFetch(const StoredDataReply& reply) {

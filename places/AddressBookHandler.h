@@ -146,7 +146,10 @@ private:
     // Stores the pending entry without leaving the screen.
     void store();
     void sendChange(Change change);
-    void applyChange(const StoredDataReply& reply);
+    void applyChange(const SharedRef<ServerMessage>& request, const StoredDataReply& reply);
+    // A batch of additions this handler did not send (the session's entries without an id):
+    // each stored entry equal to one sent takes the id the server gave it.
+    void applyAddedIds(const SharedRef<ServerMessage>& request, const StoredDataReply& reply);
     void applyFetch(const StoredDataReply& reply);
 
     int32_t shownCount_ = 0;

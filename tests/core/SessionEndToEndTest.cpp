@@ -75,8 +75,11 @@ ServerOptions forgettingServer(bool once, bool always) {
 class SessionEndToEndTest : public LoopbackCoreTest {
 protected:
     SessionEndToEndTest() : SessionEndToEndTest(serverOptions()) {}
+    // The stored-data exchange after the session has a suite of its own: here the server sees
+    // the session and the requests of the test alone.
     explicit SessionEndToEndTest(const ServerOptions& options) {
-        startOnLoopback(options, StubbedProgram{.routeSession = false}.table());
+        startOnLoopback(options,
+                        StubbedProgram{.routeSession = false, .storedData = false}.table());
     }
 };
 

@@ -1,7 +1,7 @@
-// The address book of the real core against the stand-in server on loopback: an entry added
-// on the phone gets a server id and keeps it when the handler is made again from its file, a
-// place put on the server arrives with a fetch, an entry the server drops goes from the phone,
-// and a deletion on the phone reaches the server.
+// The address book of the real core against the stand-in server on loopback: a place put on
+// the server arrives with the exchange after the session, an entry added on the phone gets a
+// server id and keeps it when the handler is made again from its file, an entry the server
+// drops goes from the phone, and a deletion on the phone reaches the server.
 #include "core/ComponentFactories.h"
 #include "core/NavigatorCoreImpl.h"
 #include "foundation/AppLocation.h"
@@ -69,26 +69,27 @@ protected:
 TEST_F(AddressBookLoopback, TheBookStaysInStepWithTheServer) {
     ASSERT_GT(port, 0);
     ASSERT_TRUE(openSession());
+    // The exchange after the session brings the server's own place.
+    runUntil([&] { return book().book().count() == 1; });
+    ASSERT_EQ(names(), "Cafe+");
 
     auto place = std::make_unique<AppLocation>(core->richLocationContext(), 8);
     place->text3 = "Mill Lane";
     book().saveLocation(SharedRef<Location>(std::move(place)), AddressBookHandler::kListScreenId,
                         String("Home"), String(""), String(""));
     book().onEntryConfirmed(String("Home"), String(""), String(""));
-    runUntil([&] { return book().book().count() == 1 && book().book().entryAt(0)->id != 0; });
-    ASSERT_EQ(names(), "Home+");
-    const int64_t id = book().book().entryAt(0)->id;
+    runUntil([&] { return book().book().count() == 2 && book().book().entryAt(1)->id != 0; });
+    ASSERT_EQ(names(), "Cafe+ Home+");
+    const int64_t id = book().book().entryAt(1)->id;
 
     // Made again from its file, the entry keeps its id.
     AddressBookHandler again(*core, AddressBookHandler::kHandlerId);
     again.init();
-    ASSERT_EQ(again.book().count(), 1);
-    EXPECT_EQ(again.book().entryAt(0)->id, id);
+    ASSERT_EQ(again.book().count(), 2);
+    EXPECT_EQ(again.book().entryAt(1)->id, id);
 
-    fetch();  // the server's own place arrives
-    EXPECT_EQ(names(), "Cafe+ Home+");
-    fetch();  // the server dropped its first entry, the phone's "Home"
-    EXPECT_EQ(names(), "Cafe+");
+    fetch();  // the server dropped its first entry, its own "Cafe"
+    EXPECT_EQ(names(), "Home+");
 
     // A deletion on the phone reaches the server: a later fetch brings nothing back.
     book().confirmDelete(0);

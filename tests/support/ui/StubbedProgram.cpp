@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "places/AddressBookSync.h"
 #include "ui/HandlerBase.h"
 #include "ui/UiComponent.h"
 
@@ -18,7 +19,7 @@ public:
 ComponentFactories StubbedProgram::table() const {
     ComponentFactories table = ComponentFactories::program();
     for (ComponentFactories::HandlerRow& row : table.handlers) {
-        if (everyHandler || !row.make) {
+        if (everyHandler || !row.make || (!storedData && row.id == AddressBookSync::kHandlerId)) {
             row.make = [](NavigatorCore& core, int32_t id) -> std::unique_ptr<HandlerBase> {
                 return std::make_unique<StubHandler>(core, id);
             };

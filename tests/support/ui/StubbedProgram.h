@@ -14,6 +14,9 @@ struct StubbedProgram {
     bool routeSession = true;
     // Bare handlers also in place of the handlers the program builds.
     bool everyHandler = false;
+    // Keeps the program's stored-data synchronisation (handler 652); false puts a bare handler
+    // in its place, so that no stored-data exchange follows the session.
+    bool storedData = true;
 
     ComponentFactories table() const;
 };

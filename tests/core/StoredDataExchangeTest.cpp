@@ -1,0 +1,261 @@
+// The stored-data exchange after the session: the real session handler, address book, inbox and
+// their synchronisation against the stand-in server on loopback. The server's places reach the
+// book and the inbox, the phone's entries without an id get theirs in one change per exchange,
+// a place the book did not know is offered as the destination, and a server that answers badly
+// loses no stored data and says what went wrong.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/CustomizationDefaults.h"
+#include "core/ServerRequestHandler.h"
+#include "core/api/NavigatorCore.h"
+#include "foundation/AppLocation.h"
+#include "foundation/ByteStream.h"
+#include "foundation/Location.h"
+#include "foundation/Scheduler.h"
+#include "foundation/TextTable.h"
+#include "guidance/NavSession.h"
+#include "net/StoredDataStateMessage.h"
+#include "places/AddressBookHandler.h"
+#include "places/Inbox.h"
+#include "places/SavedLocation.h"
+#include "places/StoredDataReply.h"
+#include "screens/DialogModel.h"
+#include "tests/support/app/LoopbackCoreTest.h"
+#include "tests/support/ui/StubbedProgram.h"
+
+namespace kelvor {
+namespace {
+
+constexpr int32_t kCafeLatitude = 51000000;
+constexpr int32_t kBakeryLatitude = 51200000;
+
+std::string utf8(const String& text) {
+    const std::unique_ptr<char[]> bytes = text.toMultiByte();
+    return bytes ? std::string(bytes.get()) : std::string();
+}
+
+std::vector<uint8_t> packOfTheBuild(const std::string& name) {
+    std::ifstream in(std::string(KELVOR_RUNTIME_ROOT) + "/res/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class StoredDataExchange : public LoopbackCoreTest {
+protected:
+    // Starts server and core with options and the configuration items (item 13: the choice
+    // after the session, 89: the question about a new place), and stores "Home", an entry the
+    // server has not seen, in the phone's book.
+    void start(const ServerOptions& options, bool choiceAfterSession = false, bool askPlace = false) {
+        // The build's texts and configuration; the two items are the test's.
+        for (const char* name : {"text_en.bin", "customization.bin"}) {
+            services.files().put(String(("res/" + std::string(name)).c_str()),
+                                 packOfTheBuild(name));
+        }
+        startOnLoopback(options, StubbedProgram{}.table());
+        for (const auto& [item, on] : {std::pair{13, choiceAfterSession}, std::pair{89, askPlace}}) {
+            auto& config = const_cast<CustomizationDefaults&>(core->configuration());
+            ByteStream one(1);
+            ASSERT_EQ(one.writeByte(on ? 1 : 0), ByteStream::kOk);
+            ASSERT_TRUE(config.applyCustomizationItem(item, one)) << item;
+        }
+        storeEntry("Home", 0);
+    }
+    // Stores an entry in the phone's book without the server.
+    void storeEntry(const char* name, int64_t id) {
+        SavedLocation entry(core->richLocationContext());
+        auto place = std::make_unique<AppLocation>(core->richLocationContext(), 8);
+        place->text3 = String(name);
+        entry.place = SharedRef<Location>(std::move(place));
+        entry.name = String(name);
+        entry.id = id;
+        (void)book().book().addOrUpdate(entry);
+    }
+    // The user adds name through the entry screen.
+    void addByUser(const char* name) {
+        auto place = std::make_unique<AppLocation>(core->richLocationContext(), 8);
+        place->text3 = String(name);
+        book().saveLocation(SharedRef<Location>(std::move(place)),
+                            AddressBookHandler::kListScreenId, String(name), String(""), String(""));
+        book().onEntryConfirmed(String(name), String(""), String(""));
+    }
+    static ServerOptions withPlaces() {
+        ServerOptions options = serverOptions();
+        options.bookPlaces.push_back({"Cafe", kCafeLatitude, -1000000, "0777"});
+        options.bookPlaces.push_back({"Bakery", kBakeryLatitude, -1200000, "0779"});
+        options.inboxPlaces.push_back({"Mill", 51100000, -1100000, "0778"});
+        return options;
+    }
+
+    AddressBookHandler& book() {
+        return dynamic_cast<AddressBookHandler&>(*core->createHandler(AddressBookHandler::kHandlerId));
+    }
+    Inbox& inbox() { return dynamic_cast<Inbox&>(*core->createHandler(Inbox::kHandlerId)); }
+    ServerRequestHandler& session() {
+        return dynamic_cast<ServerRequestHandler&>(
+            *core->createHandler(ServerRequestHandler::kHandlerId));
+    }
+    DialogModel& dialogs() {
+        return dynamic_cast<DialogModel&>(*core->createHandler(DialogModel::kHandlerId));
+    }
+    // The book's names, each with "+" when it has a server id.
+    std::string names() {
+        std::string out;
+        for (const auto& e : book().entryList()) {
+            out += (out.empty() ? "" : " ") + utf8(e->name) + (e->id != 0 ? "+" : "");
+        }
+        return out;
+    }
+    int64_t logged(const char* type) const {
+        const std::vector<std::string> types = typesLogged();
+        return std::count(types.begin(), types.end(), std::string(type));
+    }
+    bool exchangeOver() {
+        return session().storedDataState() == ServerRequestHandler::kStoredDone;
+    }
+    String text(int32_t id) {
+        const String found = core->textTable().getText(id);
+        EXPECT_GT(found.length(), 0) << "text " << id;
+        return found;
+    }
+    // The text of the message the core shows last.
+    String shownMessage() { return dialogs().progressLine(0); }
+};
+
+TEST_F(StoredDataExchange, TheServersPlacesArriveAndThePhonesEntriesGetTheirIds) {
+    start(withPlaces());
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    runUntil([&] { return exchangeOver() && names() == "Bakery+ Cafe+ Home+"; });
+    EXPECT_EQ(names(), "Bakery+ Cafe+ Home+");
+    EXPECT_EQ(logged("type=15"), 1);
+    EXPECT_EQ(logged("type=16"), 1);
+    EXPECT_EQ(core->getDialogState(), ServerRequestHandler::kDialogExchangeOver);
+    EXPECT_EQ(session().pendingChoice(), 0);  // no question without configuration item 89
+    ASSERT_EQ(inbox().count(), 1);
+    EXPECT_EQ(utf8(inbox().messageAt(0)->text), "Mill");
+    EXPECT_EQ(inbox().unreadCount(), 1);
+
+    // The next session: every entry has its id, so no change goes, and the inbox asks from its
+    // new sequence and gets nothing twice.
+    session().startSession(0);
+    runUntil([&] { return logged("type=15") == 2 && exchangeOver(); });
+    ASSERT_EQ(logged("type=15"), 2);
+    EXPECT_EQ(logged("type=16"), 1);
+    EXPECT_EQ(names(), "Bakery+ Cafe+ Home+");
+    EXPECT_EQ(inbox().count(), 1);
+    EXPECT_FALSE(shownMessage().equals(text(42)));  // no empty change was refused either
+}
+
+TEST_F(StoredDataExchange, TheLastUnknownPlaceIsOfferedAsTheDestination) {
+    start(withPlaces(), false, true);
+    storeEntry("Bakery", 2);  // the id the server gives its second place: the book knows it
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    runUntil([&] { return session().pendingChoice() == ServerRequestHandler::kChoiceStoredPlace; });
+    ASSERT_EQ(session().pendingChoice(), ServerRequestHandler::kChoiceStoredPlace);
+    EXPECT_TRUE(dialogs().messageText().equals(text(ServerRequestHandler::kTextStoredPlace)));
+    // The question comes after the book took the answer in.
+    EXPECT_EQ(names(), "Bakery+ Cafe+ Home+");
+
+    session().onAnswer(0, 0);
+    EXPECT_EQ(session().pendingChoice(), 0);
+    ASSERT_NE(core->navSession()->destination.get(), nullptr);
+    EXPECT_EQ(core->navSession()->destination->latitude, kCafeLatitude);
+}
+
+TEST_F(StoredDataExchange, ADeclinedPlaceLeavesTheDestinationAndCloses) {
+    start(withPlaces(), false, true);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    runUntil([&] { return session().pendingChoice() == ServerRequestHandler::kChoiceStoredPlace; });
+    ASSERT_EQ(session().pendingChoice(), ServerRequestHandler::kChoiceStoredPlace);
+    const int32_t question = core->currentScreenId();
+    const Location* destination = core->navSession()->destination.get();
+
+    session().onClose();
+    EXPECT_EQ(session().pendingChoice(), 0);
+    EXPECT_EQ(core->navSession()->destination.get(), destination);
+    EXPECT_NE(core->currentScreenId(), question);
+}
+
+TEST_F(StoredDataExchange, TheQuestionWaitsForTheChoiceAfterTheSession) {
+    start(withPlaces(), true, true);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    runUntil([&] { return exchangeOver() && names() == "Bakery+ Cafe+ Home+"; });
+    EXPECT_EQ(names(), "Bakery+ Cafe+ Home+");
+    (void)core->scheduler().runPass();
+    EXPECT_EQ(session().pendingChoice(), ServerRequestHandler::kChoiceAfterSession);
+
+    session().onAnswer(0, 0);
+    runUntil([&] { return session().pendingChoice() == ServerRequestHandler::kChoiceStoredPlace; });
+    EXPECT_EQ(session().pendingChoice(), ServerRequestHandler::kChoiceStoredPlace);
+    ASSERT_NE(session().keptPlace().get(), nullptr);
+    EXPECT_EQ(session().keptPlace()->latitude, kBakeryLatitude);
+}
+
+TEST_F(StoredDataExchange, TheUsersOwnChangeInFlightIsLeftToFinish) {
+    start(serverOptions());
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    runUntil([&] { return exchangeOver() && names() == "Home+"; });
+    ASSERT_EQ(names(), "Home+");
+    storeEntry("Shed", 0);
+    addByUser("Work");
+    // A fetch answer is taken in while the user's change is on its way: the entries without an
+    // id wait for the next exchange.
+    session().onSyncReply(SharedRef<ServerMessage>(std::make_unique<StoredDataStateMessage>()),
+                          StoredDataReply{});
+    (void)session().run();
+    runUntil([&] { return names() == "Home+ Shed Work+"; });
+    EXPECT_EQ(names(), "Home+ Shed Work+");
+    EXPECT_EQ(logged("type=16"), 2);  // the first exchange's and the user's
+    EXPECT_FALSE(shownMessage().equals(text(46)));
+}
+
+TEST_F(StoredDataExchange, AFailedFetchKeepsTheStoredDataAndStillSendsTheNewEntries) {
+    ServerOptions options = withPlaces();
+    options.faultType = 15;
+    options.errorChunk = true;
+    options.errorCode = -98;
+    options.errorText = "unreadable";
+    start(options);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    runUntil([&] { return exchangeOver() && names() == "Home+"; });
+    EXPECT_EQ(names(), "Home+");
+    EXPECT_EQ(core->getDialogState(), ServerRequestHandler::kDialogFetchFailed);
+    EXPECT_EQ(inbox().count(), 0);
+    // Opening the book tells the user that it may be behind.
+    core->openAddressBook(nullptr);
+    EXPECT_TRUE(shownMessage().equals(text(47)));
+}
+
+TEST_F(StoredDataExchange, ARefusedChangeKeepsTheEntryWithoutIdAndSaysSo) {
+    ServerOptions options = withPlaces();
+    options.faultType = 16;
+    options.errorChunk = true;
+    options.errorCode = -95;
+    options.errorText = "refused";
+    start(options);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    runUntil([&] { return shownMessage().equals(text(42)); });
+    EXPECT_TRUE(shownMessage().equals(text(42)));
+    EXPECT_EQ(names(), "Bakery+ Cafe+ Home");
+    EXPECT_EQ(core->getDialogState(), ServerRequestHandler::kDialogExchangeOver);
+    // What the phone stores holds the entry still.
+    AddressBookHandler again(*core, AddressBookHandler::kHandlerId);
+    again.init();
+    EXPECT_EQ(again.book().count(), 3);
+}
+
+}  // namespace
+}  // namespace kelvor
