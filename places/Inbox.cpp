@@ -122,7 +122,11 @@ void Inbox::addMessages(Messages messages) {
         messages_.insert(messages_.begin(), std::move(message));
     }
     (void)save();
-    owner().showTopScreen();
+    // Only a screen that shows the inbox is shown again: a delivery that ends while the user
+    // works elsewhere (the exchange after the session, a text message) must not reset that
+    // screen under the user's keys. The menu reads the unread count when it shows.
+    owner().showTopIfCurrent(kScreenId);
+    owner().showTopIfCurrent(kMenuScreenId);
 }
 
 InboxMessage* Inbox::messageAt(int32_t i) const {

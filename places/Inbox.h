@@ -35,6 +35,8 @@ class Inbox final : public HandlerBase,
 public:
     static constexpr int32_t kHandlerId = 702;
     static constexpr int32_t kScreenId = 702;
+    // The navigation menu, whose inbox row shows whether messages are new.
+    static constexpr int32_t kMenuScreenId = 100;
     static constexpr const char* kPath = "data/inbox";
     static constexpr int32_t kVersion = 2;
     static constexpr int32_t kCapacity = 10;
@@ -70,7 +72,8 @@ public:
     bool save();
 
     // Stores the new messages, each in front of the others with the next id; the 11th pushes
-    // out the oldest. Saves and refreshes the top screen (also with none).
+    // out the oldest. Saves (also with none) and shows the top screen again when it is the inbox
+    // or the menu.
     void addMessages(Messages messages);
     // The message at index i (0 the newest); null outside the inbox.
     InboxMessage* messageAt(int32_t i) const;

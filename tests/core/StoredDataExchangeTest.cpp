@@ -30,6 +30,7 @@
 #include "screens/DialogModel.h"
 #include "tests/support/app/LoopbackCoreTest.h"
 #include "tests/support/ui/StubbedProgram.h"
+#include "ui/UiComponent.h"
 
 namespace kelvor {
 namespace {
@@ -46,6 +47,17 @@ std::vector<uint8_t> packOfTheBuild(const std::string& name) {
     std::ifstream in(std::string(KELVOR_RUNTIME_ROOT) + "/res/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
+
+// A screen the user works on, which counts how often it was shown.
+class WorkScreen final : public UiComponent {
+public:
+    explicit WorkScreen(NavigatorCore& core) : UiComponent(core, 601) {}
+    void show() override {
+        ++shows;
+        UiComponent::show();
+    }
+    int32_t shows = 0;
+};
 
 class StoredDataExchange : public LoopbackCoreTest {
 protected:
@@ -151,6 +163,34 @@ TEST_F(StoredDataExchange, TheServersPlacesArriveAndThePhonesEntriesGetTheirIds)
     EXPECT_EQ(names(), "Bakery+ Cafe+ Home+");
     EXPECT_EQ(inbox().count(), 1);
     EXPECT_FALSE(shownMessage().equals(text(42)));  // no empty change was refused either
+}
+
+TEST_F(StoredDataExchange, ADeliveryLeavesTheScreenTheUserWorksOn) {
+    start(serverOptions());
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    runUntil([&] { return exchangeOver(); });
+    WorkScreen work(*core);
+    core->showScreen(&work);
+    ASSERT_EQ(work.shows, 1);
+
+    // A fetch answer with a place for the inbox ends while the user works on that screen.
+    StoredDataReply reply;
+    StoredDataReply::Entry& delivery = reply.entries.emplace_back();
+    delivery.kind = StoredDataReply::kInbox;
+    delivery.value = 5;
+    auto record = std::make_unique<SavedLocation>(core->richLocationContext());
+    record->place = SharedRef<Location>(std::make_unique<AppLocation>(core->richLocationContext(), 8));
+    record->name = String("Mill");
+    delivery.records.push_back(std::move(record));
+    session().onSyncReply(SharedRef<ServerMessage>(std::make_unique<StoredDataStateMessage>()),
+                          reply);
+    (void)session().run();
+    ASSERT_EQ(inbox().count(), 1);
+    EXPECT_EQ(inbox().sequence(), 5);
+    EXPECT_EQ(core->currentScreenId(), 601);
+    EXPECT_EQ(work.shows, 1);
+    core->resetScreens(false, false);
 }
 
 TEST_F(StoredDataExchange, TheLastUnknownPlaceIsOfferedAsTheDestination) {

@@ -348,7 +348,7 @@ TEST_F(LocationSmsTest, ReceivedMessagesGoToTheInbox) {
     EXPECT_EQ(inbox.unreadCount(), 2);
     EXPECT_EQ(utf8(inbox.messageAt(0)->sender), "+443");
     EXPECT_EQ(calls(), "showMessage(\"Unreadable from +442\",3,2147483647)\n"
-                       "createHandler(702)\nshowTopScreen()\n");
+                       "createHandler(702)\nshowTopIfCurrent(702)\nshowTopIfCurrent(100)\n");
     receive({{"+442", "nonsense"}});
     EXPECT_EQ(inbox.count(), 2);
 }
@@ -358,7 +358,7 @@ TEST_F(LocationSmsTest, TheNewMessagesQuestion) {
     core.placeData.askOpenInbox = true;
     receive({{"+441", good}});
     EXPECT_EQ(sms.question(), LocationSms::kQuestionNewMessages);
-    EXPECT_EQ(calls(), "createHandler(702)\nshowTopScreen()\n"
+    EXPECT_EQ(calls(), "createHandler(702)\nshowTopIfCurrent(702)\nshowTopIfCurrent(100)\n"
                        "showChoice(\"Open inbox?\",listener,1,370,476,1,null)\n");
     sms.onAnswer(0, 0);
     EXPECT_EQ(calls(), "createHandler(702)\nsetSessionRef(place)\n");
