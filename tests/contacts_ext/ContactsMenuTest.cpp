@@ -332,5 +332,104 @@ TEST_F(ContactsMenuTest, TextsFollowTheDevicesPrimaryLanguage) {
     }
 }
 
+std::u16string defaultText(HKEY root, const std::u16string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return u"<no key>";
+    }
+    char16_t buffer[300] = {};
+    DWORD size = sizeof buffer;
+    const LONG read =
+        RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS ? std::u16string(buffer) : u"<no value>";
+}
+
+template <class Function>
+Function exportOf(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+TEST_F(ContactsMenuTest, RegistrationWritesTheFourKeysAndUnregistrationRemovesThem) {
+    const std::string machinePath = KELVOR_CONTACTS_MENU;
+    const std::u16string path(machinePath.begin(), machinePath.end());
+    const HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_NE(module, nullptr);
+    auto registerServer = exportOf<HRESULT (*)()>(module, "DllRegisterServer");
+    auto unregisterServer = exportOf<HRESULT (*)()>(module, "DllUnregisterServer");
+    ASSERT_NE(registerServer, nullptr);
+    ASSERT_NE(unregisterServer, nullptr);
+    const std::u16string softkey = u"CLSID\\{E23947DB-D1DF-40C4-8E33-E41BD13C8621}";
+    const std::u16string context = u"CLSID\\{883D0675-0F20-4DED-A781-EB961DD2F9DA}";
+    const std::u16string menus = u"SOFTWARE\\Microsoft\\Shell\\Extensions\\ContextMenus\\Contacts\\";
+    const std::u16string mainMenu = menus + u"Main_Menu\\{E23947DB-D1DF-40C4-8E33-E41BD13C8621}";
+    const std::u16string contextMenu =
+        menus + u"Main_ContextMenu\\{883D0675-0F20-4DED-A781-EB961DD2F9DA}";
+
+    ASSERT_EQ(registerServer(), S_OK);
+    EXPECT_EQ(defaultText(HKEY_CLASSES_ROOT, softkey), u"Contacts Softkey Menu Extension");
+    EXPECT_EQ(defaultText(HKEY_CLASSES_ROOT, softkey + u"\\InprocServer32"), path);
+    EXPECT_EQ(defaultText(HKEY_LOCAL_MACHINE, mainMenu), u"Contacts Softkey Menu Extension");
+    EXPECT_EQ(defaultText(HKEY_CLASSES_ROOT, context), u"Contacts Context Menu Extension");
+    EXPECT_EQ(defaultText(HKEY_CLASSES_ROOT, context + u"\\InprocServer32"), path);
+    EXPECT_EQ(defaultText(HKEY_LOCAL_MACHINE, contextMenu), u"Contacts Context Menu Extension");
+
+    ASSERT_EQ(unregisterServer(), S_OK);
+    for (const auto& [root, key] : {std::pair{HKEY_CLASSES_ROOT, softkey},
+                                    std::pair{HKEY_CLASSES_ROOT, context},
+                                    std::pair{HKEY_LOCAL_MACHINE, mainMenu},
+                                    std::pair{HKEY_LOCAL_MACHINE, contextMenu}}) {
+        EXPECT_EQ(defaultText(root, key), u"<no key>");
+    }
+    EXPECT_EQ(unregisterServer(), E_FAIL);  // the last key was gone already
+
+    // A registry that has room for the first key only: the failure midway leaves none.
+    const size_t limit = 1024 * 1024;
+    const std::string head = "[HKEY_CURRENT_USER\\Filler]\n\"F\"=\"";
+    const std::string filler = head + std::string(limit - 200 - head.size() - 2, 'x') + "\"\n";
+    ASSERT_TRUE(device_.write("registry.txt", filler));
+    EXPECT_EQ(registerServer(), E_FAIL);
+    EXPECT_EQ(defaultText(HKEY_CLASSES_ROOT, softkey), u"<no key>");
+    EXPECT_EQ(readText(fs::path(device_.path()) / "registry.txt"),
+              "[HKEY_CLASSES_ROOT\\CLSID]\n" + filler);
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST_F(ContactsMenuTest, TheModuleGoesOnlyWithoutObjectsAndLocks) {
+    const std::string machinePath = KELVOR_CONTACTS_MENU;
+    const std::u16string path(machinePath.begin(), machinePath.end());
+    const HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_NE(module, nullptr);
+    auto canUnload = exportOf<HRESULT (*)()>(module, "DllCanUnloadNow");
+    auto classObject = exportOf<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(module, "DllGetClassObject");
+    ASSERT_NE(canUnload, nullptr);
+    ASSERT_NE(classObject, nullptr);
+    void* pointer = nullptr;
+    EXPECT_EQ(classObject(IID_IUnknown, IID_IClassFactory, &pointer), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(pointer, nullptr);
+    ASSERT_EQ(classObject(kContactsContextMenuClass, IID_IClassFactory, &pointer), S_OK);
+    static_cast<IClassFactory*>(pointer)->Release();
+    ASSERT_EQ(classObject(kContactsSoftkeyMenuClass, IID_IClassFactory, &pointer), S_OK);
+    auto* factory = static_cast<IClassFactory*>(pointer);
+    EXPECT_EQ(canUnload(), S_OK);
+
+    ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+    EXPECT_EQ(canUnload(), S_FALSE);
+    ASSERT_EQ(factory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(canUnload(), S_OK);
+
+    void* object = nullptr;
+    EXPECT_EQ(factory->CreateInstance(factory, IID_IContextMenu, &object), CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IContextMenu, &object), S_OK);
+    EXPECT_EQ(canUnload(), S_FALSE);
+    void* site = nullptr;
+    EXPECT_EQ(static_cast<IContextMenu*>(object)->QueryInterface(IID_IDataObject, &site),
+              E_NOINTERFACE);
+    static_cast<IContextMenu*>(object)->Release();
+    EXPECT_EQ(canUnload(), S_OK);
+    factory->Release();
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
 }  // namespace
 }  // namespace kelvor
