@@ -245,7 +245,7 @@ void PolygonRasterizer::addPixelEdge(int32_t c0, int32_t r0, int32_t c1, int32_t
             return;
         }
         if (mode_ == 1 || std::abs(c1 - c0) <= 3) {
-            if (r0 > minY_ && r0 < maxY_) {
+            if (r0 >= minY_ && r0 <= maxY_) {
                 int32_t side = 0;
                 if (outline == kLeftOutline) {
                     side = c1 > c0 ? kSide1 : kSide2;
@@ -422,7 +422,7 @@ void PolygonRasterizer::drawRun(int32_t row, const Edge& e, bool left) const {
 }
 
 void PolygonRasterizer::fillBetween(int32_t row, const Edge& left, const Edge& right) {
-    if (row >= maxY_ || row <= minY_) {
+    if (row > maxY_ || row < minY_) {
         return;
     }
     const int32_t inner0 = left.edgeClass == 1 ? std::max(left.x, left.previousX) : left.x;
@@ -476,8 +476,8 @@ void PolygonRasterizer::fillEdges() {
         }
         return a.inverseSlope < b.inverseSlope;
     });
-    const int32_t startRow = std::min(edges_[0].top - 1, maxY_ - 1);
-    const int32_t endRow = std::max(lowestRow_, minY_ + 1);
+    const int32_t startRow = std::min(edges_[0].top - 1, maxY_);
+    const int32_t endRow = std::max(lowestRow_, minY_);
     active_.clear();
     int32_t next = 0;
     for (row_ = startRow; row_ >= endRow; --row_) {

@@ -150,11 +150,11 @@ void Surface565::blendPixel(uint32_t argb, int32_t index) {
 }
 
 void Surface565::fillSpan(int32_t row, int32_t x0, int32_t x1) {
-    if (!pixels_ || row <= clipMinY_ || row >= clipMaxY_) {
+    if (!pixels_ || row < clipMinY_ || row > clipMaxY_) {
         return;
     }
-    const int32_t from = std::max(x0, clipMinX_ + 1);
-    const int32_t to = std::min(x1, clipMaxX_ - 1);
+    const int32_t from = std::max(x0, clipMinX_);
+    const int32_t to = std::min(x1, clipMaxX_);
     if (from > to) {
         return;
     }
@@ -230,7 +230,7 @@ void Surface565::edgeRun(int32_t row, int32_t x0, int32_t x1, int32_t coverage, 
     }
 }
 
-void Surface565::drawEndPixel(int32_t row, int32_t x, int32_t flags, bool left) {
+void Surface565::drawEndPixel(int32_t row, int32_t x, int32_t flags) {
     if (x < clipMinX_ || x > clipMaxX_) {
         return;
     }
@@ -245,11 +245,10 @@ void Surface565::drawEndPixel(int32_t row, int32_t x, int32_t flags, bool left) 
     const uint16_t p = matched ? pixels_[i] : baseColour;
     pixels_[i] = blend(curveFlag_ == 1 ? falling : mixed, p, baseColour);
     mask_[i] = second ? 2 : 6;
-    const bool onClipEdge = left ? x <= clipMinX_ + 1 : x >= clipMaxX_ - 1;
-    if (onClipEdge) {
+    const int32_t nx = (flags & kKindMask) == kKindRightEnd ? x + 1 : x - 1;
+    if (nx < clipMinX_ || nx > clipMaxX_) {
         return;
     }
-    const int32_t nx = (flags & kKindMask) == kKindRightEnd ? x + 1 : x - 1;
     const size_t n = static_cast<size_t>(nx) + static_cast<size_t>(width_) * row;
     if ((mask_[n] & selector) != 0) {
         return;
@@ -264,19 +263,19 @@ void Surface565::edgeEnds(int32_t row, int32_t left, int32_t leftFlags, int32_t 
         return;
     }
     if ((leftFlags & kKindMask) != 0) {
-        drawEndPixel(row, left, leftFlags, true);
+        drawEndPixel(row, left, leftFlags);
     }
     if ((rightFlags & kKindMask) != 0) {
-        drawEndPixel(row, right, rightFlags, false);
+        drawEndPixel(row, right, rightFlags);
     }
 }
 
 void Surface565::coverSpan(int32_t row, int32_t x0, int32_t x1, int32_t coverage, int32_t flags) {
-    if (!pixels_ || !(clipMinY_ + 1 < row && row < clipMaxY_ - 1)) {
+    if (!pixels_ || row < clipMinY_ || row > clipMaxY_) {
         return;
     }
-    const int32_t from = std::max(std::min(x0, x1), clipMinX_ + 1);
-    const int32_t to = std::min(std::max(x0, x1), clipMaxX_ - 1);
+    const int32_t from = std::max(std::min(x0, x1), clipMinX_);
+    const int32_t to = std::min(std::max(x0, x1), clipMaxX_);
     if (to - from + 1 < 2) {
         return;
     }
@@ -285,6 +284,9 @@ void Surface565::coverSpan(int32_t row, int32_t x0, int32_t x1, int32_t coverage
     const size_t after = static_cast<size_t>(from + 1) + static_cast<size_t>(width_) * row;
     const bool above = kind == kKindAbove || (kind == 0 && (mask_[after] & 2) != 0);
     const int32_t r = above ? row - 1 : row;
+    if (r < clipMinY_) {
+        return;
+    }
     const int32_t selector = second ? secondPassSelector_ : (edgeSelector_ | neighbourSelector_);
     const int32_t main = mainValue(std::clamp(coverage, 0, 255));
     const uint16_t baseColour = base();

@@ -128,7 +128,7 @@ private:
     int32_t mainValue(int32_t coverage) const;
     int32_t complementValue(int32_t coverage) const;
     uint16_t base() const { return hasSecond_ ? second_ : fill_; }
-    void drawEndPixel(int32_t row, int32_t x, int32_t flags, bool left);
+    void drawEndPixel(int32_t row, int32_t x, int32_t flags);
 
     int32_t clipMinX_ = 0;
     int32_t clipMaxX_ = -1;

@@ -107,8 +107,9 @@ TEST_P(CairoCoverage, AgreesAwayFromTheEdgesAndWithinAPixelPerPixelOfPerimeter) 
     double ours = 0;
     double theirs = 0;
     int mismatches = 0;
-    for (int y = 1; y < kHeight - 1; ++y) {
-        for (int x = 1; x < kWidth - 1; ++x) {
+    // Every pixel, the surface's border rows and columns too: shapes cut by the border reach it.
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
             const double c = canvas.coverage(x, y);
             ours += c;
             theirs += ref(x, y) / 255.0;
@@ -127,6 +128,20 @@ TEST_P(CairoCoverage, AgreesAwayFromTheEdgesAndWithinAPixelPerPixelOfPerimeter) 
     std::printf("[ coverage ] %-28s ours %9.1f cairo %9.1f perimeter %7.1f -> %.3f\n",
                 shape.title.c_str(), ours, theirs, perimeter, perPixel);
     EXPECT_LE(perPixel, 1.0) << shape.title;
+}
+
+TEST(CairoCoverageBorder, APolygonPastTheSurfaceCoversEveryPixel) {
+    Canvas canvas(kWidth, kHeight);
+    canvas.fillPolygon({{-7.5, -9.25}, {251.5, -3}, {246, 333.5}, {-12, 329}});
+    int uncovered = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (canvas.coverage(x, y) != 1.0 && ++uncovered <= 5) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << canvas.coverage(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(uncovered, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CairoCoverage, ::testing::ValuesIn(rastertest::comparisonShapes()),

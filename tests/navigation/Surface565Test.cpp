@@ -108,13 +108,17 @@ TEST(Surface565Test, FillSpanStaysInsideTheClipAndBlendsByAlpha) {
     for (const auto& c : cases) {
         Black b(8, 5);
         b.s.setColour(0xFFFFFF, Surface565::kNoColour, c.alpha);
-        b.s.fillSpan(0, 0, 7);  // the first and last rows are never filled
-        b.s.fillSpan(4, 0, 7);
+        // The first and last rows are filled like any other; a span past the sides is cut.
+        b.s.fillSpan(0, 0, 7);
+        b.s.fillSpan(4, 2, 5);
         b.s.fillSpan(2, -10, 20);
+        b.s.fillSpan(-1, 0, 7);
+        b.s.fillSpan(5, 0, 7);
         for (int x = 0; x < 8; ++x) {
-            EXPECT_EQ(b.s.pixel(x, 0), 0);
-            EXPECT_EQ(b.s.pixel(x, 4), 0);
-            const bool inside = x >= 1 && x <= 6;
+            EXPECT_EQ(b.s.pixel(x, 0), c.expected);
+            EXPECT_EQ(b.s.pixel(x, 4), x >= 2 && x <= 5 ? c.expected : 0);
+            EXPECT_EQ(b.s.pixel(x, 1), 0);
+            const bool inside = true;
             EXPECT_EQ(b.s.pixel(x, 2), inside ? c.expected : 0)
                 << "alpha " << c.alpha << " x " << x;
             EXPECT_EQ(b.s.mask(x, 2), inside ? 4 : 0);
@@ -148,15 +152,24 @@ TEST(Surface565Test, EdgeOperationsLeaveTheirMaskBytes) {
     EXPECT_NE(b.s.pixel(4, 4), 0);
 }
 
-TEST(Surface565Test, EndPixelsBesideTheClipEdgeHaveNoNeighbour) {
+TEST(Surface565Test, EndPixelsOnTheClipEdgeHaveNoNeighbourOffIt) {
     Black b(10, 4);
     b.s.setColour(0xFFFFFF, Surface565::kNoColour, 0);
-    b.s.edgeEnds(2, 1, Surface565::kKindLeftEnd | (10 << 16), 8,
+    // End pixels on the first and last columns: their neighbours would lie off the surface.
+    b.s.edgeEnds(2, 0, Surface565::kKindLeftEnd | (10 << 16), 9,
                  Surface565::kKindRightEnd | (10 << 16));
-    EXPECT_EQ(b.s.pixel(1, 2), kWhite565);
-    EXPECT_EQ(b.s.pixel(8, 2), kWhite565);
-    EXPECT_EQ(b.s.pixel(0, 2), 0);
-    EXPECT_EQ(b.s.pixel(9, 2), 0);
+    EXPECT_EQ(b.s.pixel(0, 2), kWhite565);
+    EXPECT_EQ(b.s.pixel(9, 2), kWhite565);
+    for (int x = 1; x < 9; ++x) {
+        EXPECT_EQ(b.s.pixel(x, 2), 0) << x;
+    }
+    EXPECT_EQ(b.s.pixel(9, 1), 0);
+    EXPECT_EQ(b.s.pixel(0, 3), 0);
+    // One column in, the neighbour on the first and last columns is drawn.
+    b.s.edgeEnds(1, 1, Surface565::kKindLeftEnd | (10 << 16), 8,
+                 Surface565::kKindRightEnd | (10 << 16));
+    EXPECT_NE(b.s.pixel(0, 1), 0);
+    EXPECT_NE(b.s.pixel(9, 1), 0);
 }
 
 TEST(Surface565Test, OpaqueSecondPassLeavesFirstPassPixelsAlone) {
