@@ -158,6 +158,13 @@ TEST_F(PocketOutlookStandInTest, OtherMethodsAreNotOffered) {
     EXPECT_EQ(application_->CreateItem(0, &created), E_NOTIMPL);
     void* other = nullptr;
     EXPECT_EQ(application_->QueryInterface(IID_IClassFactory, &other), E_NOINTERFACE);
+    // Called through its vtable only: no type information, no late-bound calls.
+    UINT typeInfos = 7;
+    EXPECT_EQ(application_->GetTypeInfoCount(&typeInfos), S_OK);
+    EXPECT_EQ(typeInfos, 0u);
+    EXPECT_EQ(application_->GetTypeInfoCount(nullptr), E_POINTER);
+    EXPECT_EQ(application_->Invoke(1, IID_IUnknown, 0, 0, nullptr, nullptr, nullptr, nullptr),
+              E_NOTIMPL);
 }
 
 TEST(ContactStoreTest, BadBlocksAndLinesAreSkipped) {

@@ -124,20 +124,6 @@ ULONG PlayerControl::Release() {
     return left;
 }
 
-HRESULT PlayerControl::GetTypeInfoCount(UINT* pctinfo) {
-    if (pctinfo == nullptr) {
-        return E_POINTER;
-    }
-    *pctinfo = 0;
-    return S_OK;
-}
-HRESULT PlayerControl::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-HRESULT PlayerControl::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
-HRESULT PlayerControl::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                              UINT*) {
-    return E_NOTIMPL;
-}
-
 HRESULT PlayerControl::close() {
     {
         std::lock_guard<std::mutex> guard(mutex_);

@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "platform/winapi/media/ClipDecoder.h"
+#include "platform/winapi/src/DispatchWithoutTypeInfo.h"
 
 namespace kelvor {
 
-class PlayerControl final : public IWMPPlayer, public IConnectionPointContainer {
+class PlayerControl final : public DispatchWithoutTypeInfo<IWMPPlayer>,
+                            public IConnectionPointContainer {
 public:
     PlayerControl();
 
@@ -35,14 +37,6 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
-    // IDispatch: no type information; late-bound calls are not offered.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames,
-                                            LCID lcid, DISPID* rgDispId) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                                     DISPPARAMS* pDispParams, VARIANT* pVarResult,
-                                     EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
     // IWMPCore.
     HRESULT STDMETHODCALLTYPE close() override;
     HRESULT STDMETHODCALLTYPE get_URL(BSTR* pbstrURL) override;

@@ -50,19 +50,6 @@ ULONG ContactItem::Release() {
     return left;
 }
 
-HRESULT ContactItem::GetTypeInfoCount(UINT* pctinfo) {
-    if (pctinfo == nullptr) {
-        return E_POINTER;
-    }
-    *pctinfo = 0;
-    return S_OK;
-}
-HRESULT ContactItem::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-HRESULT ContactItem::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
-HRESULT ContactItem::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-    return E_NOTIMPL;
-}
-
 HRESULT ContactItem::get_Birthday(DATE*) { return E_NOTIMPL; }
 HRESULT ContactItem::get_Anniversary(DATE*) { return E_NOTIMPL; }
 HRESULT ContactItem::get_BusinessFaxNumber(BSTR*) { return E_NOTIMPL; }

@@ -9,10 +9,11 @@
 #include <atomic>
 
 #include "platform/winapi/src/ContactStore.h"
+#include "platform/winapi/src/DispatchWithoutTypeInfo.h"
 
 namespace kelvor {
 
-class ContactItem final : public IContact {
+class ContactItem final : public DispatchWithoutTypeInfo<IContact> {
 public:
     explicit ContactItem(ContactStore::Contact contact);
 
@@ -20,14 +21,6 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
-    // IDispatch: no type information; late-bound calls are not offered.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames,
-                                            LCID lcid, DISPID* rgDispId) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                                     DISPPARAMS* pDispParams, VARIANT* pVarResult,
-                                     EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
     // IContact.
     HRESULT STDMETHODCALLTYPE get_Birthday(DATE* pst) override;
     HRESULT STDMETHODCALLTYPE get_Anniversary(DATE* pst) override;

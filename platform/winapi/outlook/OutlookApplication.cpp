@@ -37,22 +37,6 @@ ULONG OutlookApplication::Release() {
     return left;
 }
 
-HRESULT OutlookApplication::GetTypeInfoCount(UINT* pctinfo) {
-    if (pctinfo == nullptr) {
-        return E_POINTER;
-    }
-    *pctinfo = 0;
-    return S_OK;
-}
-HRESULT OutlookApplication::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-HRESULT OutlookApplication::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return E_NOTIMPL;
-}
-HRESULT OutlookApplication::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) {
-    return E_NOTIMPL;
-}
-
 HRESULT OutlookApplication::Logon(LONG) {
     if (ContactStore::load().logonRefused()) {
         DeviceFolder::appendLog("pocket outlook: logon refused");

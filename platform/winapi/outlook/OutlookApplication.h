@@ -9,9 +9,11 @@
 
 #include <atomic>
 
+#include "platform/winapi/src/DispatchWithoutTypeInfo.h"
+
 namespace kelvor {
 
-class OutlookApplication final : public IPOutlookApp {
+class OutlookApplication final : public DispatchWithoutTypeInfo<IPOutlookApp> {
 public:
     OutlookApplication();
 
@@ -19,14 +21,6 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
-    // IDispatch: no type information; late-bound calls are not offered.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames,
-                                            LCID lcid, DISPID* rgDispId) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                                     DISPPARAMS* pDispParams, VARIANT* pVarResult,
-                                     EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
     // IPOutlookApp.
     // S_OK and logged on, or E_FAIL when the store refuses log-ons.
     HRESULT STDMETHODCALLTYPE Logon(LONG hWnd) override;
