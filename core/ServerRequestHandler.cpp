@@ -115,9 +115,7 @@ std::unique_ptr<StoredDataReply> copyOf(const StoredDataReply& reply) {
         kept.value = entry.value;
         kept.ids = entry.ids;
         for (const std::unique_ptr<SavedLocation>& record : entry.records) {
-            auto place = std::make_unique<SavedLocation>(record->places());
-            place->copyFrom(record.get());
-            kept.records.push_back(std::move(place));
+            kept.records.push_back(record->copy());
         }
     }
     return copy;
@@ -745,10 +743,8 @@ void ServerRequestHandler::sendEntriesWithoutId(AddressBookHandler* book) {
         if (entry->id != 0) {
             continue;
         }
-        auto copy = std::make_unique<SavedLocation>(entry->places());
-        copy->copyFrom(entry.get());
         // The book holds fewer entries than a change may carry.
-        (void)message->addEntry(std::move(copy));
+        (void)message->addEntry(entry->copy());
     }
     // Handler 652 refuses an empty change with a message (text 42): with every entry known to
     // the server nothing goes.

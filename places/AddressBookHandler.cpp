@@ -46,12 +46,6 @@ int32_t findEntry(const AddressBook& book, const SavedLocation* origin, int32_t 
     return -1;
 }
 
-std::unique_ptr<SavedLocation> copyOf(const SavedLocation& entry) {
-    auto copy = std::make_unique<SavedLocation>(entry.places());
-    copy->copyFrom(&entry);
-    return copy;
-}
-
 }  // namespace
 
 AddressBookHandler::AddressBookHandler(NavigatorCore& owner, int32_t id) : HandlerBase(owner, id) {}
@@ -98,7 +92,7 @@ bool AddressBookHandler::takeEntry(int32_t index) {
     if (entry == nullptr) return false;
     currentIndex_ = index;
     pending_->copyFrom(entry);
-    origin_ = copyOf(*entry);
+    origin_ = entry->copy();
     originIndex_ = index;
     return true;
 }
@@ -282,13 +276,13 @@ void AddressBookHandler::sendChange(Change change) {
     if (change == Change::kDelete) {
         (void)message->addId(pending_->id);
     } else if (change == Change::kAdd) {
-        (void)message->addEntry(copyOf(*pending_));
+        (void)message->addEntry(pending_->copy());
     } else {
-        (void)message->addSecondEntry(copyOf(*pending_));
+        (void)message->addSecondEntry(pending_->copy());
     }
     sent_ = change;
-    sentEntry_ = copyOf(*pending_);
-    sentOrigin_ = origin_ ? copyOf(*origin_) : nullptr;
+    sentEntry_ = pending_->copy();
+    sentOrigin_ = origin_ ? origin_->copy() : nullptr;
     sentOriginIndex_ = originIndex_;
     sync_->send(this, SharedRef<ServerMessage>(std::move(message)), true);
 }

@@ -98,6 +98,12 @@ int32_t SavedLocation::readWire(ByteStream& stream) {
     return status;
 }
 
+std::unique_ptr<SavedLocation> SavedLocation::copy() const {
+    auto copy = std::make_unique<SavedLocation>(*places_);
+    copy->copyFrom(this);
+    return copy;
+}
+
 void SavedLocation::copyFrom(const SavedLocation* other) {
     if (other == nullptr) {
         reset();

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/SharedRef.h"
 #include "foundation/String.h"
@@ -52,6 +53,8 @@ public:
 
     // Takes the id, the texts, a copy of the place and the context of other; resets with none.
     void copyFrom(const SavedLocation* other);
+    // A new entry in this entry's context holding what copyFrom takes.
+    std::unique_ptr<SavedLocation> copy() const;
     void reset();
     // Same texts and equal places; with withId the same id too.
     bool equalsIgnoringId(const SavedLocation& other, bool withId) const;
