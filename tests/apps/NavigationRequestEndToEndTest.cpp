@@ -147,7 +147,7 @@ TEST_F(NavigationRequestEndToEnd, ARequestStartsTheProgramAndReachesItsAddressSe
     EXPECT_TRUE(send(two[0], "writer1.out")) << run.folderText("writer1.out");
     EXPECT_TRUE(searched(two[0])) << run.folderText("navserver.log");
     const std::vector<pid_t> running = programs();
-    ASSERT_EQ(running.size(), 1u) << run.folderText("writer1.out");
+    ASSERT_EQ(running.size(), 1u) << run.deviceText("program.out");
 
     EXPECT_TRUE(send(two[1], "writer2.out")) << run.folderText("writer2.out");
     EXPECT_TRUE(searched(two[1])) << run.folderText("navserver.log");

@@ -27,6 +27,10 @@ TEST(MenuTest, ItemsGoInByPositionAndAreFoundByCommand) {
     EXPECT_EQ(textAt(menu, 1), u"before 10");
     EXPECT_EQ(textAt(menu, 2), u"first");
     EXPECT_EQ(textAt(menu, 3), u"last");
+    EXPECT_EQ(GetMenuItemID(menu, 1), 13u);
+    EXPECT_EQ(GetMenuItemID(menu, 3), 12u);
+    EXPECT_EQ(GetMenuItemID(menu, 4), static_cast<UINT>(-1));
+    EXPECT_EQ(GetMenuItemID(menu, -1), static_cast<UINT>(-1));
 
     EXPECT_EQ(GetMenuState(menu, 13, MF_BYCOMMAND), MF_GRAYED);
     EXPECT_EQ(EnableMenuItem(menu, 10, MF_BYCOMMAND | MF_GRAYED), static_cast<BOOL>(MF_ENABLED));
@@ -48,6 +52,7 @@ TEST(MenuTest, ItemsGoInByPositionAndAreFoundByCommand) {
     ASSERT_TRUE(DestroyMenu(menu));
     EXPECT_FALSE(DestroyMenu(menu));
     EXPECT_EQ(GetMenuItemCount(menu), -1);
+    EXPECT_EQ(GetMenuItemID(menu, 0), static_cast<UINT>(-1));
     EXPECT_FALSE(InsertMenuW(menu, 0, MF_BYPOSITION, 1, u"gone"));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Opening documents and addresses with the shell. The verb and the file are written to the
 // device's log ("shell execute: <verb> <file>"); only the program's own path starts anything:
-// the program root's executable, in the same device folder, detached.
+// the program root's executable, in the same device folder, detached, its output appended to
+// the device folder's "program.out".
 
 #include "objbase.h"
 #include "windef.h"

@@ -415,6 +415,8 @@ int GetMenuItemCount(HMENU hMenu);
 int GetMenuStringW(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int cchMax, UINT flags);
 // The item's MF_GRAYED, MF_DISABLED and MF_SEPARATOR flags; -1 when there is no such item.
 UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
+// The command id of the item at position nPos; -1 when there is no such item.
+UINT GetMenuItemID(HMENU hMenu, int nPos);
 
 // ---- Clipboard formats ----
 

@@ -164,3 +164,13 @@ UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
     }
     return (*items)[static_cast<size_t>(at)].state;
 }
+
+UINT GetMenuItemID(HMENU hMenu, int nPos) {
+    Menus& menus = Menus::instance();
+    std::lock_guard<std::mutex> lock(menus.mutex);
+    std::vector<kelvor::MenuItem>* items = menus.findLocked(hMenu);
+    if (items == nullptr || nPos < 0 || static_cast<size_t>(nPos) >= items->size()) {
+        return static_cast<UINT>(-1);
+    }
+    return (*items)[static_cast<size_t>(nPos)].id;
+}

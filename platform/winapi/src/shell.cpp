@@ -16,10 +16,12 @@
 #include "platform/winapi/src/ProgramPaths.h"
 #include "platform/winapi/src/WideText.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,7 +94,9 @@ bool isOwnProgram(LPCWSTR file) {
 
 // Starts the program root's executable in its own session, with this process's environment
 // and the same device folder and root named; its end is reaped by a thread of its own, which
-// signals exited. errno's value when it cannot start.
+// signals exited. errno's value when it cannot start. Its output goes to the device folder's
+// "program.out", not to the starter's: whoever waits for the starter's output to end (a script
+// that reads a command's answer) does not wait for the program too.
 int startProgramProcess(const std::shared_ptr<Waitable>& exited) {
     std::string device = DeviceFolder::path();
     char resolved[PATH_MAX];
@@ -114,12 +118,20 @@ int startProgramProcess(const std::shared_ptr<Waitable>& exited) {
     envp.push_back(nullptr);
     std::string program = ProgramPaths::root() + "/kelvornav";
     char* argv[] = {program.data(), nullptr};
+    const std::string output = device + "/program.out";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, envp.data());
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data());
     posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         return failed;
     }
