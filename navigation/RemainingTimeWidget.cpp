@@ -30,8 +30,32 @@ void RemainingTimeWidget::setBounds(int32_t x, int32_t y, int32_t w, int32_t h) 
     setDayColours(context_.dayColours());
 }
 
+namespace {
+
+int32_t heightOf(const Font* font) { return font != nullptr ? font->getHeight() : 0; }
+
+}  // namespace
+
 void RemainingTimeWidget::layoutTexts() {
-    wrap(minutesLines_, minutesText_, font_, 1, dividerX_ - 2);
+    delayLaidOut_ = trafficDelayShown();
+    minutesFont_ = font_;
+    layoutValues(height_);
+    // The delay stands under the values, so both lines must fit the strip's height (a bar
+    // about two small lines high on the phone): the delay takes the small plain font where
+    // the widget's is too high, and the values the small bold one where that is still so.
+    if (delayLaidOut_ && heightOf(stripFont_) + heightOf(minutesFont_) > height_) {
+        if (Font* small = context_.core.uiConfig().font(GuidanceScreenContext::kPlainSmall);
+            small != nullptr && heightOf(small) < heightOf(font_)) {
+            minutesFont_ = small;
+        }
+        if (heightOf(stripFont_) + heightOf(minutesFont_) > height_) {
+            layoutValues(height_ - heightOf(minutesFont_));
+        }
+    }
+    wrap(minutesLines_, minutesText_, minutesFont_, 1, dividerX_ - 2);
+}
+
+void RemainingTimeWidget::layoutValues(int32_t maxHeight) {
     // Each value is centred in its own half of the strip, so each must fit that half whole: in
     // the strip's font, else without the time's suffix, else both again in the small bold font
     // (the platform's fonts are large for a 240-wide strip). Where nothing fits, the smallest
@@ -39,12 +63,16 @@ void RemainingTimeWidget::layoutTexts() {
     Font* const fonts[] = {font_, context_.core.uiConfig().font(GuidanceScreenContext::kBoldSmall)};
     const SharedString* const times[] = {&timeText_, &clockText_};
     const SharedString* time = &clockText_;
+    stripFont_ = nullptr;
     for (Font* font : fonts) {
         if (font == nullptr ||
             (font != font_ && font_ != nullptr && font->getHeight() >= font_->getHeight())) {
             continue;
         }
         stripFont_ = font;
+        if (font->getHeight() > maxHeight) {
+            continue;
+        }
         for (const SharedString* candidate : times) {
             time = candidate;
             if (textWidth(font, distanceText_) <= distanceWidth() &&
@@ -69,9 +97,12 @@ int32_t RemainingTimeWidget::distanceWidth() const {
 int32_t RemainingTimeWidget::timeWidth() const { return dividerX_ - dividerX_ / 2 - 4; }
 
 void RemainingTimeWidget::paint(Graphics& graphics) {
+    const bool delay = trafficDelayShown();
+    if (delay != delayLaidOut_) {
+        layoutTexts();
+    }
     const int32_t h = height_;
     graphics.translate(left_, top_);
-    const bool delay = trafficDelayShown();
     const int32_t half = dividerX_ / 2;
     graphics.setColor(lineColour_);
     graphics.drawLine(half, 0, half, delay ? h / 2 : h);
@@ -79,8 +110,16 @@ void RemainingTimeWidget::paint(Graphics& graphics) {
     graphics.setColor(textColour_);
     Font* const valueFont = stripFont_ != nullptr ? stripFont_ : font_;
     graphics.setFont(valueFont);
-    const int32_t fontHeight = valueFont != nullptr ? valueFont->getHeight() : 0;
-    const int32_t y = delay ? 2 : (h - fontHeight) / 2;
+    const int32_t fontHeight = heightOf(valueFont);
+    int32_t y = delay ? 2 : (h - fontHeight) / 2;
+    int32_t minutesBottom = h - margin4();
+    if (delay && y + fontHeight > minutesBottom - heightOf(minutesFont_)) {
+        // A strip too low for these margins shares its spare rows out above, between and
+        // below the two lines.
+        const int32_t spare = std::max(0, h - fontHeight - heightOf(minutesFont_));
+        y = spare / 3;
+        minutesBottom = h - spare / 3;
+    }
     const SharedString distance = distanceLines_.getText(true);
     const SharedString time = timeLines_.getText(true);
     const int32_t distanceWidth = textWidth(valueFont, distance);
@@ -90,13 +129,13 @@ void RemainingTimeWidget::paint(Graphics& graphics) {
     graphics.drawString(time, (dividerX_ - 4 - timeWidth - half) / 2 + half + 2, y, anchor);
 
     if (delay) {
-        if (valueFont != font_) {
-            graphics.setFont(font_);
+        if (valueFont != minutesFont_) {
+            graphics.setFont(minutesFont_);
         }
         const SharedString minutes = minutesLines_.getText(true);
         const int32_t x =
-            std::max((dividerX_ - textWidth(font_, minutes)) / 2, leftColumnWidth_ + 1) + 1;
-        graphics.drawString(minutes, x, h - margin4(), Graphics::kLeft | Graphics::kBottom);
+            std::max((dividerX_ - textWidth(minutesFont_, minutes)) / 2, leftColumnWidth_ + 1) + 1;
+        graphics.drawString(minutes, x, minutesBottom, Graphics::kLeft | Graphics::kBottom);
     }
 
     graphics.setColor(lineColour_);

@@ -26,9 +26,19 @@ public:
 
     // The font the two values are laid out in: the widget's, or a smaller one.
     Font* stripFont() const { return stripFont_; }
+    // The font of the traffic delay's line: the widget's, or the small plain one where the
+    // strip is too low for two lines of it.
+    Font* minutesFont() const { return minutesFont_; }
 
 private:
+    // Lays both values out in the widget's font or the small bold one, the largest that is at
+    // most maxHeight high and fits their halves of the strip.
+    void layoutValues(int32_t maxHeight);
+
     Font* stripFont_ = nullptr;
+    Font* minutesFont_ = nullptr;
+    // Whether the texts were laid out for a strip that shows a traffic delay.
+    bool delayLaidOut_ = false;
     int32_t dividerX_ = 0;
     int32_t leftColumnWidth_ = 0;
 };

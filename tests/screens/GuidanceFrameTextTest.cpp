@@ -81,6 +81,8 @@ public:
           width_(width),
           height_(height),
           pack_(KELVOR_RUNTIME_ROOT, width, height) {
+        // The display's dots per inch: a VGA phone has twice a QVGA phone's.
+        core.config.scale = kScale * std::min(width, height) / 240;
         EXPECT_TRUE(
             core.setTexts(fileText(std::string(KELVOR_SOURCE_DIR) + "/resources/texts/en.tsv")))
             << core.error();
@@ -96,6 +98,10 @@ public:
     // 2.7 km and 3 minutes to go; or arrived.
     std::unique_ptr<GuidancePanelScreen> drive(int32_t id, bool arrived) {
         auto screen = shown(id);
+        drive(*screen, arrived);
+        return screen;
+    }
+    void drive(GuidancePanelScreen& screen, bool arrived) {
         NavStateRecord& state = session.displayState;
         state.setText(arrived ? String(u"You have arrived.") : String(u"Oak Street"));
         state.setRoadName(String(u"Elm Street"));
@@ -105,8 +111,7 @@ public:
         state.setSpeed(500);
         state.setMarks(kTurnLeft, 0);
         state.setNextSignMark(kTurnLeft);
-        screen->updateInstruments();
-        return screen;
+        screen.updateInstruments();
     }
 
     // Paints the frame as the canvas does, writes it and gives the texts it drew, each once:
@@ -143,23 +148,76 @@ private:
     ImageCache cache_;
 };
 
+// The texts a driver must read, each in one of its forms, were drawn; every text drawn stands
+// whole on the screen; the bar's values stand in their halves of its strip, a jam's delay in
+// the strip, and the map layout's distance and unit in its field box; no two texts overlap.
+void expectReadable(const GuidancePanelScreen& screen, const std::vector<DrawnText>& drawn,
+                    int32_t width, int32_t height,
+                    const std::vector<std::vector<std::string>>& wanted) {
+    for (const std::vector<std::string>& forms : wanted) {
+        bool found = false;
+        for (const DrawnText& t : drawn) {
+            for (const std::string& form : forms) found |= t.text == form;
+        }
+        EXPECT_TRUE(found) << forms.front();
+    }
+
+    const Box whole{0, 0, width, height};
+    const RemainingTimeWidget& strip =
+        static_cast<const RemainingTimeWidget&>(*screen.instrument());
+    const int32_t half = strip.left() + strip.dividerX() / 2;
+    const Box stripBox{strip.left(), strip.top(), strip.right() + 1, strip.bottom() + 1};
+    const GuidanceScreen::Layout& l = screen.layout();
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const DrawnText& t = drawn[i];
+        EXPECT_TRUE(whole.holds(t.cell)) << describe(t);
+        EXPECT_EQ(t.text.find("..."), std::string::npos) << describe(t);
+        const bool bar = t.cell.top >= screen.softKeyBar().top();
+        if (bar && t.text.find(" km") != std::string::npos) {
+            EXPECT_TRUE((Box{strip.left(), strip.top(), half, strip.bottom() + 1}.holds(t.cell)))
+                << describe(t);
+        } else if (bar && t.text.rfind("00:", 0) == 0) {
+            EXPECT_TRUE(
+                (Box{half, strip.top(), strip.right() + 1, strip.bottom() + 1}.holds(t.cell)))
+                << describe(t);
+        } else if (t.text.ends_with(" min")) {
+            EXPECT_TRUE(stripBox.holds(t.cell)) << describe(t);
+        } else if (!screen.arrowLayout() && (t.text == "1.7" || t.text == "km")) {
+            EXPECT_TRUE(
+                (Box{l.boxX, l.boxY, l.boxX + l.boxWidth, l.boxY + l.boxHeight}.holds(t.cell)))
+                << describe(t);
+        }
+        for (size_t j = i + 1; j < drawn.size(); ++j) {
+            EXPECT_FALSE(overlap(t.cell, drawn[j].cell))
+                << describe(t) << " and " << describe(drawn[j]);
+        }
+    }
+}
+
+struct Size {
+    int32_t width;
+    int32_t height;
+};
+
+struct View {
+    const char* name;
+    int32_t screen;
+    int32_t dimension;
+};
+
+constexpr View kViews[] = {{"2d", 400, 0}, {"3d", 400, 1}, {"arrows", 401, 0}};
+
+std::string frameName(const Size& size, const View& view) {
+    return "guidance_text_" + std::to_string(size.width) + "x" + std::to_string(size.height) + "_" +
+           view.name;
+}
+
 TEST(GuidanceFrameText, EveryTextStandsWholeInItsBoxAndNoneOverlapsAnother) {
-    const struct {
-        int32_t width;
-        int32_t height;
-    } sizes[] = {{240, 320}, {320, 240}};
-    const struct {
-        const char* name;
-        int32_t screen;
-        int32_t dimension;
-    } views[] = {{"2d", 400, 0}, {"3d", 400, 1}, {"arrows", 401, 0}};
-    for (const auto& size : sizes) {
-        for (const auto& view : views) {
+    for (const Size& size : {Size{240, 320}, Size{320, 240}}) {
+        for (const View& view : kViews) {
             for (const bool nextTurn : {true, false}) {
                 for (const bool arrived : {false, true}) {
-                    const std::string name = "guidance_text_" + std::to_string(size.width) + "x" +
-                                             std::to_string(size.height) + "_" + view.name +
-                                             (nextTurn ? "" : "_no220") +
+                    const std::string name = frameName(size, view) + (nextTurn ? "" : "_no220") +
                                              (arrived ? "_arrived" : "");
                     SCOPED_TRACE(name);
                     FrameAt f(size.width, size.height);
@@ -177,49 +235,34 @@ TEST(GuidanceFrameText, EveryTextStandsWholeInItsBoxAndNoneOverlapsAnother) {
                         wanted.push_back({"00:03 left", "00:03"});
                         wanted.push_back({view.screen == 400 ? "km" : "1.7 km"});
                     }
-                    for (const std::vector<std::string>& forms : wanted) {
-                        bool found = false;
-                        for (const DrawnText& t : drawn) {
-                            for (const std::string& form : forms) found |= t.text == form;
-                        }
-                        EXPECT_TRUE(found) << forms.front();
-                    }
-
-                    const Box whole{0, 0, size.width, size.height};
-                    const RemainingTimeWidget& strip =
-                        static_cast<const RemainingTimeWidget&>(*screen->instrument());
-                    const int32_t half = strip.left() + strip.dividerX() / 2;
-                    const GuidanceScreen::Layout& l = screen->layout();
-                    for (size_t i = 0; i < drawn.size(); ++i) {
-                        const DrawnText& t = drawn[i];
-                        EXPECT_TRUE(whole.holds(t.cell)) << describe(t);
-                        EXPECT_EQ(t.text.find("..."), std::string::npos) << describe(t);
-                        // The values of the bar in their halves of its strip; the distance
-                        // and its unit inside the field box of the map layout.
-                        const bool bar = t.cell.top >= screen->softKeyBar().top();
-                        if (bar && t.text.find(" km") != std::string::npos) {
-                            EXPECT_TRUE(
-                                (Box{strip.left(), strip.top(), half, strip.bottom() + 1}.holds(
-                                    t.cell)))
-                                << describe(t);
-                        } else if (bar && t.text.rfind("00:", 0) == 0) {
-                            EXPECT_TRUE((
-                                Box{half, strip.top(), strip.right() + 1, strip.bottom() + 1}.holds(
-                                    t.cell)))
-                                << describe(t);
-                        } else if (!screen->arrowLayout() && (t.text == "1.7" || t.text == "km")) {
-                            EXPECT_TRUE(
-                                (Box{l.boxX, l.boxY, l.boxX + l.boxWidth, l.boxY + l.boxHeight}
-                                     .holds(t.cell)))
-                                << describe(t);
-                        }
-                        for (size_t j = i + 1; j < drawn.size(); ++j) {
-                            EXPECT_FALSE(overlap(t.cell, drawn[j].cell))
-                                << describe(t) << " and " << describe(drawn[j]);
-                        }
-                    }
+                    expectReadable(*screen, drawn, size.width, size.height, wanted);
                 }
             }
+        }
+    }
+}
+
+// With a jam ahead the strip shows its delay under the distance and the time left; the three
+// stand apart inside the strip on the small screen as on the large one, whose bar is taller.
+TEST(GuidanceFrameText, AJamsDelayStandsApartFromTheValuesInTheStrip) {
+    for (const Size& size : {Size{240, 320}, Size{320, 240}, Size{480, 640}}) {
+        for (const View& view : kViews) {
+            const std::string name = frameName(size, view) + "_delay";
+            SCOPED_TRACE(name);
+            FrameAt f(size.width, size.height);
+            f.settings.dimension = view.dimension;
+            f.settings.online = true;
+            f.session.trafficPoints = true;
+            f.link.hasEvent = true;
+            f.link.event = {2, 900, 6};
+            auto screen = f.shown(view.screen);
+            // The widgets find the current guidance screen through the core.
+            f.core.components[view.screen] = screen.get();
+            f.core.shown.push_back(screen.get());
+            f.drive(*screen, false);
+            const std::vector<DrawnText> drawn = f.paint(*screen, name);
+            expectReadable(*screen, drawn, size.width, size.height,
+                           {{"Oak Street"}, {"2.7 km"}, {"00:03 left", "00:03"}, {"+6 min"}});
         }
     }
 }
