@@ -31,6 +31,15 @@ bool inside(int64_t offset, int64_t length, int64_t size) {
     return offset >= 0 && length >= 0 && offset <= size && length <= size - offset;
 }
 
+// The section [offset, offset + length) of bytes; nothing when it does not lie inside them.
+std::optional<std::span<const uint8_t>> sectionOf(std::span<const uint8_t> bytes, int32_t offset,
+                                                  int32_t length) {
+    if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
+        return std::nullopt;
+    }
+    return bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(length));
+}
+
 // A primary record's successor block (two flag bytes, the successors, their flag pairs and
 // the remaining distance and time when flagged), taken whole; nothing, and the reader where it
 // was, when it runs past the bytes.
@@ -132,6 +141,41 @@ struct RouteData::SegmentLayout {
     int32_t count = 0;      // C: number of deltas
     std::span<const uint8_t> deltas;  // C pairs of x and y steps
     std::span<const uint8_t> tail;    // after the height nibbles, to the end of the buffer
+};
+
+// What one walk of a data block found, every field checked: the tree patches, the block's id
+// table entries, the copied bytes, and the event entries, marks and clips of its sections.
+struct RouteData::BlockPlan {
+    struct Patch {
+        size_t target = 0;
+        std::span<const uint8_t> bytes;
+    };
+    // An event entry's fields; its text is decoded from its bytes when it is taken.
+    struct Event {
+        uint16_t index3 = 0;
+        int16_t word1 = 0;
+        int16_t word2 = 0;
+        uint16_t index1 = 0;
+        uint16_t index2 = 0;
+        uint8_t index4 = 0;
+        std::span<const uint8_t> entry;  // from its first byte to the end of its text
+        int16_t values[3] = {0, 0, 0};
+    };
+    struct Clip {
+        uint16_t number = 0;
+        std::span<const uint8_t> bytes;
+    };
+
+    std::vector<Patch> patches;
+    int32_t firstPrimaryId = 1;
+    int32_t primaryIds = 0;
+    int32_t firstSecondaryIndex = 0;
+    std::vector<int32_t> offsets;  // the primary entries, then the secondary ones
+    std::array<int64_t, kBufferCount> copyOffsets{};
+    std::array<std::span<const uint8_t>, kBufferCount> copies;
+    std::vector<Event> events;
+    std::vector<RouteMark> marks;
+    std::vector<Clip> clips;
 };
 
 RouteData::RouteData(TimeServices& time) : time_(time) { clear(); }
@@ -266,7 +310,8 @@ void RouteData::allocateTables(int32_t primaryIds, int32_t secondaryIds, int32_t
     tablesAllocated_ = true;
 }
 
-RouteData::RecordResult RouteData::walkDataBlock(std::span<const uint8_t> bytes, bool apply) {
+RouteData::RecordResult RouteData::planDataBlock(std::span<const uint8_t> bytes,
+                                                 BlockPlan& plan) const {
     SpanReader in(bytes);
     BlockFields f;
     if (!f.readFrom(in)) {
@@ -280,6 +325,7 @@ RouteData::RecordResult RouteData::walkDataBlock(std::span<const uint8_t> bytes,
         return kMalformed;
     }
     SpanReader patches(*heads);
+    plan.patches.clear();
     for (int32_t k = 0; k < f.patchCount; ++k) {
         uint16_t page = 0;
         uint8_t offsetInPage = 0;
@@ -292,8 +338,8 @@ RouteData::RecordResult RouteData::walkDataBlock(std::span<const uint8_t> bytes,
         if (!inside(target, length, treeSize_) || !patch) {
             return kMalformed;
         }
-        if (apply && length > 0) {
-            std::memcpy(treeBytes_.data() + target, patch->data(), length);
+        if (length > 0) {
+            plan.patches.push_back({static_cast<size_t>(target), *patch});
         }
     }
 
@@ -318,22 +364,23 @@ RouteData::RecordResult RouteData::walkDataBlock(std::span<const uint8_t> bytes,
     if (!table) {
         return kMalformed;
     }
-    SpanReader offsets(*table);
-    for (int32_t k = 0; k < ids; ++k) {
-        uint32_t offset = 0;
-        if (!offsets.readU24Be(offset)) {
-            return kMalformed;
-        }
-        const bool primary = k < f.primaryIds;
-        const int32_t limit = sizes_[primary ? kPrimary : kSecondary];
-        if (offset != kAbsentOffset && int64_t{offset} >= limit) {
-            return kMalformed;
-        }
-        if (apply) {
-            const auto at = static_cast<size_t>(primary ? firstPrimaryId + k
-                                                        : firstSecondaryIndex + k - f.primaryIds);
-            (primary ? primaryOffsets_ : secondaryOffsets_)[at] = static_cast<int32_t>(offset);
-        }
+    plan.firstPrimaryId = firstPrimaryId;
+    plan.primaryIds = f.primaryIds;
+    plan.firstSecondaryIndex = firstSecondaryIndex;
+    plan.offsets.resize(static_cast<size_t>(ids));
+    // The table was taken whole above, so its entries are read in place; an entry must be the
+    // absent mark or lie inside its buffer.
+    const uint8_t* entry = table->data();
+    bool outside = false;
+    for (int32_t k = 0; k < ids; ++k, entry += 3) {
+        const uint32_t offset =
+            (uint32_t{entry[0]} << 16) | (uint32_t{entry[1]} << 8) | uint32_t{entry[2]};
+        const int32_t limit = sizes_[k < f.primaryIds ? kPrimary : kSecondary];
+        outside |= offset != kAbsentOffset && int64_t{offset} >= limit;
+        plan.offsets[static_cast<size_t>(k)] = static_cast<int32_t>(offset);
+    }
+    if (outside) {
+        return kMalformed;
     }
 
     // The copied bytes, in their travel order: name-list bytes before name bytes.
@@ -343,36 +390,59 @@ RouteData::RecordResult RouteData::walkDataBlock(std::span<const uint8_t> bytes,
                                                f.nameLength, f.extraLength};
     for (Buffer which : {kPrimary, kSecondary, kNameList, kNames, kExtra}) {
         const int32_t length = copyLengths[which];
+        plan.copies[which] = {};
         if (length > 0) {
             const std::optional<std::span<const uint8_t>> copy =
                 in.read(static_cast<size_t>(length));
             if (!inside(copyOffsets[which], length, sizes_[which]) || !copy) {
                 return kMalformed;
             }
-            if (apply) {
-                std::memcpy(buffers_[which].data() + copyOffsets[which], copy->data(),
-                            copy->size());
-            }
+            plan.copyOffsets[which] = copyOffsets[which];
+            plan.copies[which] = *copy;
         }
     }
 
+    plan.events.clear();
     if (f.eventLength > 0) {
         const std::optional<std::span<const uint8_t>> events = in.read(f.eventLength);
-        if (!events || !scanEventEntries(*events, apply)) {
+        if (!events || !planEventEntries(*events, plan)) {
             return kMalformed;
         }
     }
+    plan.marks.clear();
     if (f.markLength > 0) {
         const std::optional<std::span<const uint8_t>> marks = in.read(f.markLength);
-        if (!marks || !scanMarks(*marks, apply)) {
+        if (!marks || !planMarks(*marks, plan)) {
             return kMalformed;
         }
     }
-    if (f.clipCount > 0 && !scanNameClips(in, f.clipCount, apply)) {
+    plan.clips.clear();
+    if (f.clipCount > 0 && !planNameClips(in, f.clipCount, plan)) {
         return kMalformed;
     }
     // The sections lie end to end: bytes past the last one mean a length field disagrees.
     return in.remaining() == 0 ? kTaken : kMalformed;
+}
+
+void RouteData::takeDataBlock(const BlockPlan& plan) {
+    for (const BlockPlan::Patch& patch : plan.patches) {
+        std::memcpy(treeBytes_.data() + patch.target, patch.bytes.data(), patch.bytes.size());
+    }
+    const auto primaryIds = static_cast<size_t>(plan.primaryIds);
+    const auto split = plan.offsets.begin() + static_cast<std::ptrdiff_t>(primaryIds);
+    std::copy(plan.offsets.begin(), split,
+              primaryOffsets_.begin() + static_cast<std::ptrdiff_t>(plan.firstPrimaryId));
+    std::copy(split, plan.offsets.end(),
+              secondaryOffsets_.begin() + static_cast<std::ptrdiff_t>(plan.firstSecondaryIndex));
+    for (size_t which = 0; which < kBufferCount; ++which) {
+        const std::span<const uint8_t> copy = plan.copies[which];
+        if (!copy.empty()) {
+            std::memcpy(buffers_[which].data() + plan.copyOffsets[which], copy.data(), copy.size());
+        }
+    }
+    takeEventEntries(plan);
+    takeMarks(plan);
+    takeNameClips(plan);
 }
 
 RouteData::RecordResult RouteData::readDataBlock(std::span<const uint8_t> bytes) {
@@ -380,58 +450,58 @@ RouteData::RecordResult RouteData::readDataBlock(std::span<const uint8_t> bytes)
         return kNotLoaded;
     }
     // Every field is checked before anything is taken, so a refused block changes nothing.
-    if (const RecordResult status = walkDataBlock(bytes, false); status != kTaken) {
+    BlockPlan plan;
+    if (const RecordResult status = planDataBlock(bytes, plan); status != kTaken) {
         return status;
     }
-    return walkDataBlock(bytes, true);
+    takeDataBlock(plan);
+    return kTaken;
 }
 
-bool RouteData::scanEventEntries(std::span<const uint8_t> section, bool apply) {
+bool RouteData::planEventEntries(std::span<const uint8_t> section, BlockPlan& plan) const {
     SpanReader in(section);
     int32_t filled = eventCount_;
     // Entries follow each other until the section is used up or the records are full.
     while (in.remaining() > 0 && filled < eventCapacity_) {
-        const std::span<const uint8_t> entry = in.rest();
-        uint16_t index3 = 0;
-        int16_t word1 = 0;
-        int16_t word2 = 0;
-        uint16_t index1 = 0;
-        uint16_t index2 = 0;
-        uint8_t index4 = 0;
+        const std::span<const uint8_t> rest = in.rest();
+        BlockPlan::Event event;
         uint16_t textUnits = 0;
         uint16_t textLength = 0;
-        int16_t values[3] = {0, 0, 0};
-        if (!in.readU16Be(index3) || !in.readS16Be(word1) || !in.readS16Be(word2) ||
-            !in.readU16Be(index1) || !in.readU16Be(index2) || !in.readU8(index4) ||
-            !in.readU16Be(textUnits) || !in.readU16Be(textLength) || !in.skip(textLength) ||
-            !in.readS16Be(values[0]) || !in.readS16Be(values[1]) || !in.readS16Be(values[2])) {
+        if (!in.readU16Be(event.index3) || !in.readS16Be(event.word1) ||
+            !in.readS16Be(event.word2) || !in.readU16Be(event.index1) ||
+            !in.readU16Be(event.index2) || !in.readU8(event.index4) || !in.readU16Be(textUnits) ||
+            !in.readU16Be(textLength) || !in.skip(textLength) || !in.readS16Be(event.values[0]) ||
+            !in.readS16Be(event.values[1]) || !in.readS16Be(event.values[2])) {
             return false;
         }
-        if (apply) {
-            RouteEventRecord& record = events_[static_cast<size_t>(filled)];
-            record.reset();
-            record.index3 = index3;
-            record.word1 = word1;
-            record.word2 = word2;
-            record.index1 = static_cast<int32_t>(uint32_t{index1} << shift1_);
-            record.index2 = static_cast<int32_t>(uint32_t{index2} << shift1_);
-            record.index4 = index4;
-            // The decoder is held to the entry's own text.
-            record.text = String(decodeUtf8String(entry.data(), kEventTextAt + 4 + textLength,
-                                                  kEventTextAt, 0, true));
-            record.value1 = values[0];
-            record.value2 = values[1];
-            record.value3 = values[2];
-        }
+        event.entry = rest.first(kEventTextAt + 4 + size_t{textLength});
+        plan.events.push_back(event);
         ++filled;
-    }
-    if (apply) {
-        eventCount_ = filled;
     }
     return true;
 }
 
-bool RouteData::scanMarks(std::span<const uint8_t> section, bool apply) {
+void RouteData::takeEventEntries(const BlockPlan& plan) {
+    for (const BlockPlan::Event& event : plan.events) {
+        RouteEventRecord& record = events_[static_cast<size_t>(eventCount_++)];
+        record.reset();
+        record.index3 = event.index3;
+        record.word1 = event.word1;
+        record.word2 = event.word2;
+        record.index1 = static_cast<int32_t>(uint32_t{event.index1} << shift1_);
+        record.index2 = static_cast<int32_t>(uint32_t{event.index2} << shift1_);
+        record.index4 = event.index4;
+        // The decoder is held to the entry's own text.
+        record.text = String(decodeUtf8String(event.entry.data(),
+                                              static_cast<int32_t>(event.entry.size()),
+                                              kEventTextAt, 0, true));
+        record.value1 = event.values[0];
+        record.value2 = event.values[1];
+        record.value3 = event.values[2];
+    }
+}
+
+bool RouteData::planMarks(std::span<const uint8_t> section, BlockPlan& plan) const {
     SpanReader in(section);
     int32_t filled = markCount_;
     const auto capacity = static_cast<int32_t>(marks_.size());
@@ -445,23 +515,25 @@ bool RouteData::scanMarks(std::span<const uint8_t> section, bool apply) {
             !in.readU16Be(extra) || !in.readU8(kind)) {
             return false;
         }
-        if (apply) {
-            RouteMark& mark = marks_[static_cast<size_t>(filled)];
-            mark.code = code;
-            mark.value = value;
-            mark.distance = static_cast<int32_t>(uint32_t{distance} << shift1_);
-            mark.extra = extra;
-            mark.kind = kind;
-        }
+        RouteMark mark;
+        mark.code = code;
+        mark.value = value;
+        mark.distance = static_cast<int32_t>(uint32_t{distance} << shift1_);
+        mark.extra = extra;
+        mark.kind = kind;
+        plan.marks.push_back(mark);
         ++filled;
-    }
-    if (apply) {
-        markCount_ = filled;
     }
     return true;
 }
 
-bool RouteData::scanNameClips(SpanReader& in, int32_t count, bool apply) {
+void RouteData::takeMarks(const BlockPlan& plan) {
+    for (const RouteMark& mark : plan.marks) {
+        marks_[static_cast<size_t>(markCount_++)] = mark;
+    }
+}
+
+bool RouteData::planNameClips(SpanReader& in, int32_t count, BlockPlan& plan) const {
     for (int32_t k = 0; k < count; ++k) {
         uint16_t number = 0;
         int32_t length = 0;
@@ -473,51 +545,53 @@ bool RouteData::scanNameClips(SpanReader& in, int32_t count, bool apply) {
         if (!clip) {
             return false;
         }
-        if (apply) {
-            // A clip sent again under its number replaces (and frees) the one held.
-            clips_[number] = std::make_unique<std::vector<uint8_t>>(clip->begin(), clip->end());
-        }
+        plan.clips.push_back({number, *clip});
     }
     return true;
 }
 
-RouteData::RecordResult RouteData::readSection(std::span<const uint8_t> bytes, int32_t offset,
-                                               int32_t length, SectionScan scan) {
-    revision_ = nextRevision();
-    if (!inside(offset, length, static_cast<int64_t>(bytes.size()))) {
-        return kMalformed;
+void RouteData::takeNameClips(const BlockPlan& plan) {
+    for (const BlockPlan::Clip& clip : plan.clips) {
+        // A clip sent again under its number replaces (and frees) the one held.
+        clips_[clip.number] =
+            std::make_unique<std::vector<uint8_t>>(clip.bytes.begin(), clip.bytes.end());
     }
-    const std::span<const uint8_t> section =
-        bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(length));
-    if (!(this->*scan)(section, false)) {
-        return kMalformed;
-    }
-    (void)(this->*scan)(section, true);  // checked whole just above
-    return kTaken;
 }
 
 RouteData::RecordResult RouteData::readEventEntries(std::span<const uint8_t> bytes, int32_t offset,
                                                     int32_t length) {
-    return readSection(bytes, offset, length, &RouteData::scanEventEntries);
+    revision_ = nextRevision();
+    const std::optional<std::span<const uint8_t>> section = sectionOf(bytes, offset, length);
+    BlockPlan plan;
+    if (!section || !planEventEntries(*section, plan)) {
+        return kMalformed;
+    }
+    takeEventEntries(plan);
+    return kTaken;
 }
 
 RouteData::RecordResult RouteData::readMarks(std::span<const uint8_t> bytes, int32_t offset,
                                              int32_t length) {
-    return readSection(bytes, offset, length, &RouteData::scanMarks);
+    revision_ = nextRevision();
+    const std::optional<std::span<const uint8_t>> section = sectionOf(bytes, offset, length);
+    BlockPlan plan;
+    if (!section || !planMarks(*section, plan)) {
+        return kMalformed;
+    }
+    takeMarks(plan);
+    return kTaken;
 }
 
 RouteData::RecordResult RouteData::readNameClips(std::span<const uint8_t> bytes, int32_t offset,
                                                  int32_t count) {
     revision_ = nextRevision();
     SpanReader in(bytes);
-    if (offset < 0 || count < 0 || !in.skip(static_cast<size_t>(offset))) {
+    BlockPlan plan;
+    if (offset < 0 || count < 0 || !in.skip(static_cast<size_t>(offset)) ||
+        !planNameClips(in, count, plan)) {
         return kMalformed;
     }
-    SpanReader check = in;
-    if (!scanNameClips(check, count, false)) {
-        return kMalformed;
-    }
-    (void)scanNameClips(in, count, true);  // checked whole just above
+    takeNameClips(plan);
     return kTaken;
 }
 

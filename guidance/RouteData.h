@@ -191,20 +191,22 @@ private:
 
     [[nodiscard]] RecordResult readHeader(std::span<const uint8_t> bytes);
     [[nodiscard]] RecordResult readDataBlock(std::span<const uint8_t> bytes);
-    // Reads a data block field by field: without apply it only checks them and changes
-    // nothing; with apply (on a block that passed the check) it takes them.
-    [[nodiscard]] RecordResult walkDataBlock(std::span<const uint8_t> bytes, bool apply);
+    // What one walk of a block (or of a section) found: where each part lies and the values
+    // of its entries, all checked, so that taking it changes the route and nothing else can
+    // fail. A block is read once; a refused one changes nothing.
+    struct BlockPlan;
+    [[nodiscard]] RecordResult planDataBlock(std::span<const uint8_t> bytes, BlockPlan& plan) const;
+    void takeDataBlock(const BlockPlan& plan);
     void allocateTables(int32_t primaryIds, int32_t secondaryIds, int32_t treeSize,
                         const int32_t sizes[5]);
-    // True when the section is well formed (and, with apply, taken).
-    bool scanEventEntries(std::span<const uint8_t> section, bool apply);
-    bool scanMarks(std::span<const uint8_t> section, bool apply);
-    // Checks the section [offset, offset + length) of bytes whole with scan, then applies it.
-    using SectionScan = bool (RouteData::*)(std::span<const uint8_t>, bool);
-    [[nodiscard]] RecordResult readSection(std::span<const uint8_t> bytes, int32_t offset,
-                                           int32_t length, SectionScan scan);
+    // True when the section is well formed; its entries are then in the plan.
+    bool planEventEntries(std::span<const uint8_t> section, BlockPlan& plan) const;
+    bool planMarks(std::span<const uint8_t> section, BlockPlan& plan) const;
     // Reads count clips from where the reader stands, and moves it past them.
-    bool scanNameClips(SpanReader& in, int32_t count, bool apply);
+    bool planNameClips(SpanReader& in, int32_t count, BlockPlan& plan) const;
+    void takeEventEntries(const BlockPlan& plan);
+    void takeMarks(const BlockPlan& plan);
+    void takeNameClips(const BlockPlan& plan);
     LookupResult lookupSegment(int32_t absoluteId, SegmentLayout& layout) const;
     // The segment's last x (axis 0) or y (axis 1): its start plus every step on that axis.
     int32_t endCoordinate(int32_t id, size_t axis) const;
