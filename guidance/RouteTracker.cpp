@@ -550,7 +550,7 @@ bool RouteTracker::seedCandidates() {
     query_->setRect(fixX_ - kSeedHalfBoxM, fixY_ - kSeedHalfBoxM, fixX_ + kSeedHalfBoxM,
                     fixY_ + kSeedHalfBoxM);
     query_->setKind(1, 0);
-    const int32_t found = graph_->querySegments(query_.get());
+    const int32_t found = tiles_.querySegments(*graph_, *query_);
     // Nearest first: the query's flag word is the squared distance from the box's centre.
     std::array<std::pair<int32_t, int32_t>, kSeedSegments> nearest{};
     int32_t taken = 0;
@@ -1114,7 +1114,7 @@ bool RouteTracker::locateNearestRouteSegment(int32_t cx, int32_t cy, int32_t rad
     }
     query_->setRect(cx - radius, cy - radius, cx + radius, cy + radius);
     query_->setKind(1, 0);
-    const int32_t found = graph_->querySegments(query_.get());
+    const int32_t found = tiles_.querySegments(*graph_, *query_);
     NearestRoute best;
     int64_t bestSquared = std::numeric_limits<int64_t>::max();
     auto consider = [&](int32_t id) {

@@ -14,16 +14,10 @@ struct TileBox {
     TileBox quadrant(uint32_t q) const {
         const auto mx = static_cast<int32_t>((int64_t{x1} + x2) >> 1);
         const auto my = static_cast<int32_t>((int64_t{y1} + y2) >> 1);
-        switch (q & 3) {
-            case 0:
-                return {x1, my, mx, y2};
-            case 1:
-                return {mx, my, x2, y2};
-            case 2:
-                return {x1, y1, mx, my};
-            default:
-                return {mx, y1, x2, my};
-        }
+        // Chosen without branches: the walk meets quadrants in no order a predictor could learn.
+        const bool right = (q & 1) != 0;
+        const bool lower = (q & 2) != 0;
+        return {right ? mx : x1, lower ? y1 : my, right ? x2 : mx, lower ? my : y2};
     }
 };
 

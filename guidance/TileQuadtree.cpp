@@ -17,9 +17,12 @@ namespace {
 
 using Box = TileBox;
 
+// All four sides compared, without a branch per side.
 bool meets(const Box& box, const MapAreaQuery& query) {
-    return !(box.x2 < query.left() || box.x1 > query.right() || box.y2 < query.top() ||
-             box.y1 > query.bottom());
+    return static_cast<bool>(static_cast<int>(box.x2 >= query.left()) &
+                             static_cast<int>(box.x1 <= query.right()) &
+                             static_cast<int>(box.y2 >= query.top()) &
+                             static_cast<int>(box.y1 <= query.bottom()));
 }
 
 bool inside(int32_t x, int32_t y, const MapAreaQuery& query) {
@@ -54,11 +57,13 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
     const int32_t levels = std::clamp(depth, 0, kMaxLevels);
     // Per level: the position to resume at when a branch ends early (-1: none), the box of the
     // node last read there, and for an inner node that the walk entered, the end of its subtree.
+    // The entered subtrees are a stack: levels below `entered` hold the end of theirs, and a
+    // node of a level drops that level's entry and every deeper one by lowering `entered`.
     std::array<int64_t, kMaxLevels> resume;
     resume.fill(-1);
     std::array<Box, kMaxLevels> boxes{};
-    std::array<int64_t, kMaxLevels> subtreeEnd;
-    subtreeEnd.fill(-1);
+    std::array<int64_t, kMaxLevels> subtreeEnd{};
+    int32_t entered = 0;
     const bool wantsIds = query.kind() < kFirstKeyOnlyKind;
     const bool wantsSecondIds = query.kind() == kKindWithSecondIds;
 
@@ -78,14 +83,12 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
             }
             pos = static_cast<size_t>(resume[static_cast<size_t>(level)]);
             // The subtree left and every one inside it are behind the walk now.
-            for (int32_t l = level; l < kMaxLevels; ++l) {
-                subtreeEnd[static_cast<size_t>(l)] = -1;
-            }
+            entered = std::min(entered, level);
             continue;
         }
         const auto level = static_cast<int32_t>(b >> 4);
         const auto l = static_cast<size_t>(level);
-        if (level >= levels || (level > 0 && subtreeEnd[l - 1] < 0)) {
+        if (level >= levels || level > entered) {
             return refuse();
         }
         // Every node lies inside the subtree that encloses it.
@@ -94,9 +97,7 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
         if (!node.seek(pos + 1)) {
             return refuse();
         }
-        for (size_t deeper = l; deeper < static_cast<size_t>(kMaxLevels); ++deeper) {
-            subtreeEnd[deeper] = -1;
-        }
+        entered = level;
         boxes[l] = level == 0 ? Box{bounds[0], bounds[1], bounds[2], bounds[3]}
                               : boxes[l - 1].quadrant((b >> 2) & 3);
         resume[l] = -1;
@@ -116,6 +117,7 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
             resume[l] = static_cast<int64_t>(end);
             if (met) {
                 subtreeEnd[l] = static_cast<int64_t>(end);
+                entered = level + 1;
                 pos = inner;
             } else {
                 pos = end;
