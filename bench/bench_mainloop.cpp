@@ -129,9 +129,14 @@ struct Guided {
                 RouteData::kTaken) {
             return;
         }
+        ok = startGuidance();
+    }
+
+    // Guidance starts over on the loaded route, as when a route has just been received.
+    bool startGuidance() {
         session.mainLoopState = MainLoop::kRouteReceived;
-        (void)tick(GpsFix());  // starts the guidance
-        ok = session.mainLoopState == MainLoop::kStartingGuidance;
+        (void)tick(GpsFix());
+        return session.mainLoopState == MainLoop::kStartingGuidance;
     }
 
     int32_t tick(GpsFix fix) {
@@ -156,21 +161,42 @@ struct Guided {
     }
 };
 
+// Each timed tick is a guided one: the stretch ends a kilometre short of the destination on a
+// route too short for the whole stretch, and where the stretch runs out the drive starts over on a
+// guidance started over, untimed, instead of jumping back along the road. A tick that does not leave the
+// loop guiding stops the benchmark with an error.
 void BM_TickPerFix(benchmark::State& state) {
     const auto kilometres = static_cast<int32_t>(state.range(0));
-    Guided guided(kilometres);
     const int32_t middle = kilometres * 500;
-    const std::vector<GpsFix> fixes = guided.fixes(middle - kStretch / 2, middle + kStretch / 2);
+    const int32_t half = std::min(kStretch / 2, middle - 1000);
+    Guided guided(kilometres);
+    const std::vector<GpsFix> fixes = guided.fixes(middle - half, middle + half);
     if (!guided.ok || fixes.empty()) {
         state.SkipWithError("the route did not load");
         return;
     }
     size_t next = 0;
+    int64_t drives = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(guided.tick(fixes[next]));
-        next = (next + 1) % fixes.size();
+        if (next == fixes.size()) {
+            state.PauseTiming();
+            const bool started = guided.startGuidance();
+            state.ResumeTiming();
+            if (!started) {
+                state.SkipWithError("guidance did not start again");
+                return;
+            }
+            next = 0;
+            ++drives;
+        }
+        benchmark::DoNotOptimize(guided.tick(fixes[next++]));
+        if (guided.session.mainLoopState != MainLoop::kGuiding) {
+            state.SkipWithError("a tick left the loop not guiding");
+            return;
+        }
     }
-    state.counters["guiding"] = guided.session.mainLoopState == MainLoop::kGuiding ? 1 : 0;
+    state.counters["stretchKm"] = 2.0 * half / 1000.0;
+    state.counters["drives"] = static_cast<double>(drives);
 }
 BENCHMARK(BM_TickPerFix)->Arg(5)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
