@@ -4,6 +4,7 @@
 
 #include "core/api/NavigatorCore.h"
 #include "platform/SysServices.h"
+#include "ui/SysCanvas.h"
 #include "ui/UiComponent.h"
 
 namespace kelvor {
@@ -47,6 +48,13 @@ void ScreenStack::setCurrent(UiComponent* screen) {
     if (locked_) {
         return;
     }
+    // The current screen shown again is a refresh (a background delivery, an answer that came
+    // in): keys the user typed for it meanwhile stay queued for it instead of being lost.
+    SysCanvas* const refreshed =
+        screen != nullptr && screen == current_ ? owner_.getCanvas() : nullptr;
+    if (refreshed != nullptr) {
+        refreshed->keepQueuedInputFor(screen);
+    }
     if (current_ != nullptr && !hiding_) {
         current_->hide();
         hiding_ = true;
@@ -56,6 +64,9 @@ void ScreenStack::setCurrent(UiComponent* screen) {
         owner_.sysServices().SetKeyInputMode(screen->keyInputMode());
         screen->show();
         hiding_ = false;
+    }
+    if (refreshed != nullptr) {
+        refreshed->keepQueuedInputFor(nullptr);
     }
 }
 

@@ -394,7 +394,10 @@ void SysCanvas::setCurrentScreen(UiComponent* screen) {
     screen->setPopupBox(popup_.get());
     screen_ = screen;
     screen->attachKeyRepeatTimer(timer_.get());
-    emptyRing();
+    // Keys typed for one screen must not act on the next.
+    if (screen != keepInputFor_) {
+        emptyRing();
+    }
     attachMenus(screen);
     core_.sysServices().SetKeyInputMode(screen->keyInputMode());
     if (screen->width() != width_ || screen->height() != height_) {

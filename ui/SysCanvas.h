@@ -100,6 +100,10 @@ public:
     // 1 when taken or dropped by rule, 0 without a current screen.
     bool enqueueEvent(int32_t type, int32_t a, int32_t b);
     void setCurrentScreen(UiComponent* screen);
+    // Showing screen (and only it) leaves the queued input alone while set; null ends it. The
+    // screen stack sets it around showing its current screen again, whose queued keys are still
+    // meant for it.
+    void keepQueuedInputFor(const UiComponent* screen) { keepInputFor_ = screen; }
     void setup(int32_t width, int32_t height);
     bool openMenu();
     // Makes menu the one in use and opens it: a screen's own panel opening itself.
@@ -175,6 +179,7 @@ private:
     int32_t pressedKey_ = 0;
     int32_t sizeChanges_ = -1;
     bool pointerOnScreen_ = false;
+    const UiComponent* keepInputFor_ = nullptr;
 };
 
 }  // namespace kelvor

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Image.h"
@@ -10,6 +11,7 @@
 #include "tests/support/RecordingGraphics.h"
 #include "tests/ui/CanvasFixture.h"
 #include "ui/Painter.h"
+#include "ui/ScreenStack.h"
 
 namespace kelvor {
 namespace {
@@ -188,6 +190,72 @@ TEST(SysCanvasTest, ResizeEmptiesTheRingAndEndsInOneFullRepaint) {
     EXPECT_EQ(f.core.services.backBuffer->flushCount(), 1);
     EXPECT_EQ(f.canvas.painter().isDirty(), false);
     EXPECT_TRUE(f.canvas.repaintAll());
+}
+
+// A screen that, once armed, opens another screen as it shows.
+class OpeningScreen : public ProbeScreen {
+public:
+    OpeningScreen(NavigatorCore& owner, std::vector<std::string>& log, ScreenStack& stack)
+        : ProbeScreen(owner, log), stack_(stack) {}
+    void onShow() override {
+        ProbeScreen::onShow();
+        if (UiComponent* next = std::exchange(opens, nullptr)) {
+            stack_.pushScreen(next);
+        }
+    }
+    UiComponent* opens = nullptr;
+
+private:
+    ScreenStack& stack_;
+};
+
+TEST(SysCanvasTest, KeysQueuedForAScreenSurviveItsRefreshButNotAnotherScreen) {
+    enum class Then { kShownAgain, kAnotherShown, kShownAgainOpensAnother };
+    const struct {
+        const char* name;
+        Then then;
+        bool delivered;
+    } cases[] = {
+        {"the current screen shown again", Then::kShownAgain, true},
+        {"another screen shown", Then::kAnotherShown, false},
+        {"the current screen shown again opens another", Then::kShownAgainOpensAnother, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasFixture f;
+        ScreenStack stack(f.core);
+        OpeningScreen first(f.core, f.widgets.log, stack);
+        ProbeScreen second(f.core, f.widgets.log);
+        stack.pushScreen(&first);
+        f.settle();
+        (void)f.widgets.take();
+        EXPECT_TRUE(f.canvas.keyPressed(5));
+        if (c.then == Then::kAnotherShown) {
+            stack.pushScreen(&second);
+        } else {
+            first.opens = c.then == Then::kShownAgainOpensAnother ? &second : nullptr;
+            stack.showTop(false);
+        }
+        f.settle();
+        const std::string log = f.widgets.take();
+        EXPECT_NE(log.find("onShow()"), std::string::npos) << log;
+        EXPECT_EQ(log.find("keyPressed(5)") != std::string::npos, c.delivered) << log;
+    }
+}
+
+TEST(SysCanvasTest, AScreenShownAgainEarlierGetsNoKeysQueuedForAnother) {
+    CanvasFixture f;
+    ScreenStack stack(f.core);
+    ProbeScreen first(f.core, f.widgets.log);
+    ProbeScreen second(f.core, f.widgets.log);
+    stack.pushScreen(&first);
+    stack.showTop(false);
+    stack.pushScreen(&second);
+    f.settle();
+    EXPECT_TRUE(f.canvas.keyPressed(5));
+    EXPECT_TRUE(stack.goBack(1));
+    EXPECT_TRUE(stack.isCurrent(&first));
+    EXPECT_EQ(f.canvas.queuedEvents(), 0);
 }
 
 TEST(SysCanvasTest, ShadeBandsAreTranslucentStripsOfTheDpiHeight) {
