@@ -21,6 +21,7 @@
 #include "tests/navigation/MapFixtures.h"
 #include "tests/navigation/RecordingGuidanceLink.h"
 #include "tests/navigation/RendererFixtures.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/pack/PackDrawingServices.h"
 #include "ui/images/ImageCache.h"
 #include "ui/images/ImageCatalog.h"
@@ -35,11 +36,7 @@ constexpr int32_t kH = 320;
 constexpr int32_t kTurnLeft = 1;
 constexpr int32_t kTurnRight = 2;
 
-std::string pngPath(const std::string& name) {
-    const char* folder = std::getenv("KELVOR_TEST_PNG_DIR");
-    const std::string dir = folder != nullptr && *folder != '\0' ? folder : ::testing::TempDir();
-    return dir + "/" + name + ".png";
-}
+using test::pngPath;
 
 std::string text(const String& s) {
     const std::unique_ptr<char[]> bytes = s.toMultiByte();

@@ -22,6 +22,7 @@
 #include "tests/navigation/MapFixtures.h"
 #include "tests/navigation/RecordingGuidanceLink.h"
 #include "tests/navigation/RendererFixtures.h"
+#include "tests/support/TestPictures.h"
 
 namespace kelvor::test {
 namespace {
@@ -29,11 +30,7 @@ namespace {
 constexpr int32_t kW = 240;
 constexpr int32_t kH = 320;
 
-std::string pngPath(const std::string& name) {
-    const char* folder = std::getenv("KELVOR_TEST_PNG_DIR");
-    const std::string dir = folder != nullptr && *folder != '\0' ? folder : ::testing::TempDir();
-    return dir + "/" + name + ".png";
-}
+using test::pngPath;
 
 struct Rect {
     int32_t x;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "navigation/render/Surface565.h"
+#include "tests/support/TestPictures.h"
 
 namespace kelvor::test {
 
@@ -21,13 +22,6 @@ struct PixelD {
     double x;
     double y;
 };
-
-// The PNG of a picture test: into KELVOR_TEST_PNG_DIR when set, else the test's temp folder.
-inline std::string pngPath(const std::string& name) {
-    const char* folder = std::getenv("KELVOR_TEST_PNG_DIR");
-    const std::string dir = folder != nullptr && *folder != '\0' ? folder : ::testing::TempDir();
-    return dir + "/" + name + ".png";
-}
 
 inline uint16_t rgb565(uint32_t rgb) { return Surface565::toRgb565(rgb); }
 

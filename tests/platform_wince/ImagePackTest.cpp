@@ -23,6 +23,7 @@
 #include "screens/Screen600.h"
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/pack/PackDrawingServices.h"
 #include "ui/ScreenStack.h"
 #include "ui/images/ImageCache.h"
@@ -39,11 +40,7 @@ std::string text(const String& s) {
     return bytes ? bytes.get() : std::string();
 }
 
-std::string pngPath(const std::string& name) {
-    const char* folder = std::getenv("KELVOR_TEST_PNG_DIR");
-    const std::string dir = folder != nullptr && *folder != '\0' ? folder : ::testing::TempDir();
-    return dir + "/" + name + ".png";
-}
+using test::pngPath;
 
 std::vector<uint8_t> runtimePack(const std::string& name) {
     std::ifstream in(std::string(KELVOR_RUNTIME_ROOT) + "/res/" + name, std::ios::binary);

@@ -19,6 +19,7 @@
 #include "platform/wince/WinFont.h"
 #include "platform/wince/WinGraphics.h"
 #include "tests/screens/GuidancePanelFixture.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/pack/PackDrawingServices.h"
 #include "ui/images/ImageCache.h"
 #include "ui/images/ImageCatalog.h"
@@ -33,11 +34,7 @@ constexpr int32_t kTurnLeft = 1;
 // The next-turn picture of the arrow layout.
 constexpr int32_t kImageNextTurn = 220;
 
-std::string pngPath(const std::string& name) {
-    const char* folder = std::getenv("KELVOR_TEST_PNG_DIR");
-    const std::string dir = folder != nullptr && *folder != '\0' ? folder : ::testing::TempDir();
-    return dir + "/" + name + ".png";
-}
+using test::pngPath;
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -23,6 +23,7 @@
 #include "platform/winapi/src/DrawnTextLog.h"
 #include "platform/wince/WinFont.h"
 #include "platform/wince/WinGraphics.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/pack/PackDrawingServices.h"
 #include "tests/support/ui/FakeCore.h"
 #include "ui/images/ImageCache.h"
@@ -79,11 +80,7 @@ private:
     ImageCache cache_;
 };
 
-inline std::string pngPath(const std::string& name) {
-    const char* folder = std::getenv("KELVOR_TEST_PNG_DIR");
-    const std::string dir = folder != nullptr && *folder != '\0' ? folder : ::testing::TempDir();
-    return dir + "/" + name + ".png";
-}
+using test::pngPath;
 
 // Paints a width x height frame through the phone layer's graphics, writes it as name.png and
 // gives the texts it drew, each once: a text drawn again in the same place is the same text.
