@@ -1,11 +1,11 @@
 #include "apps/contactshost/ContactsHost.h"
 
-#include <objbase.h>
-#include <windows.h>
-
 #include "apps/contactshost/ContactSite.h"
 #include "foundation/Utf8.h"
 #include "platform/winapi/src/ContactStore.h"
+
+#include <objbase.h>
+#include <windows.h>
 
 #include <charconv>
 #include <cstdio>

@@ -1,7 +1,9 @@
-// The Contacts extension's request through the platform layer with the real program: a writer
-// that sends as the extension does, run while the program is not running, starts kelvornav
-// through the shell and its request reaches the program's address search on navserver; a second
-// request while the program runs starts nothing and is searched in turn.
+// The Contacts extension's request through the platform layer with the real program: a request
+// sent while the program is not running starts kelvornav through the shell and reaches the
+// program's address search on navserver; a second request while the program runs starts
+// nothing and is searched in turn. The request comes from a writer that sends as the extension
+// does (NavigationRequestEndToEnd), and from the Contacts host running the extension's menu
+// item for a contact of the device's store (ContactsEndToEnd).
 #include <msgqueue.h>
 #include <tlhelp32.h>
 #include <windows.h>
@@ -155,6 +157,72 @@ TEST_F(NavigationRequestEndToEnd, ARequestStartsTheProgramAndReachesItsAddressSe
     const std::string log = run.deviceText("log.txt");
     EXPECT_EQ(countOf(log, "shell execute: "), 1u) << log;
     EXPECT_NE(log.find("window activated"), std::string::npos) << log;
+
+    EXPECT_TRUE(endProcess(running[0])) << "kelvornav did not end on TERM";
+    EXPECT_FALSE(isRunning(running[0]));
+    EXPECT_TRUE(run.stopServer());
+}
+
+// The Contacts host with the extension it registered, for a contact whose home and work
+// addresses are houses of navserver's world.
+class ContactsEndToEnd : public NavigationRequestEndToEnd {
+protected:
+    static constexpr int kToolLimitMs = 60000;
+
+    // The installer's tool with the Pocket Outlook application and the contacts store.
+    bool setUpDevice(int port, const PlatformRun::Address& home, const PlatformRun::Address& work) {
+        std::ofstream(run.folder() / "contacts.in")
+            << "contact 17\nfirst Anna\nlast Berg\nhome street " << home.street
+            << "\nhome city " << home.city << "\nhome postal " << home.postcode
+            << "\nwork street " << work.street << "\nwork city " << work.city
+            << "\nwork postal " << work.postcode << "\n";
+        ChildProcess setup(
+            {KELVOR_DEVICESETUP, "--root", run.root().string(), "--device",
+             run.device().string(), "--server", "http://127.0.0.1:" + std::to_string(port) + "/",
+             "--player", KELVOR_MEDIA_PLAYER, "--outlook", KELVOR_POCKET_OUTLOOK, "--contacts",
+             (run.folder() / "contacts.in").string()},
+            {}, (run.folder() / "devicesetup.out").string());
+        return setup.started() && setup.wait(kToolLimitMs) && setup.exitCode() == 0;
+    }
+
+    // The host's command as a user of the phone's Contacts application gives it, with the
+    // environment the program it may start runs with; what it printed, or "" when it did not end.
+    std::string host(const std::vector<std::string>& args, const std::string& name) {
+        std::vector<std::string> command{KELVOR_CONTACTSHOST};
+        command.insert(command.end(), args.begin(), args.end());
+        ChildProcess host(
+            command,
+            {"KELVOR_ROOT=" + run.root().string(), "KELVOR_DEVICE=" + run.device().string(),
+             "KELVOR_HEADLESS=1", "KELVOR_INPUT_SCRIPT=" + (run.folder() / "answer.script").string(),
+             "KELVOR_TEXT_LOG=1", "KELVOR_AUDIO=off"},
+            (run.folder() / name).string());
+        return host.started() && host.wait(kGuardMs) ? host.output() : "";
+    }
+};
+
+TEST_F(ContactsEndToEnd, AContactsHomeFromTheMenuStartsTheProgramAndItsSearch) {
+    const int port = run.startServer(kWorldSeed);
+    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    const std::vector<PlatformRun::Address> two = run.addresses(2, kWorldSeed);
+    ASSERT_EQ(two.size(), 2u);
+    const PlatformRun::Address& home = two[0];
+    const PlatformRun::Address& work = two[1];
+    ASSERT_TRUE(setUpDevice(port, home, work)) << run.folderText("devicesetup.out");
+    // The session's choice (screen 4) is answered with its first button.
+    std::ofstream(run.folder() / "answer.script") << "0 wait-text navigating 120000\n0 key F1\n";
+    ASSERT_EQ(host({"register", KELVOR_CONTACTS_MENU}, "register.out"), "0\n");
+    ASSERT_TRUE(programs().empty());
+
+    EXPECT_EQ(host({"invoke", "17", "Navigate to Home"}, "home.out"), "0\n");
+    EXPECT_TRUE(searched(home)) << run.folderText("navserver.log");
+    const std::vector<pid_t> running = programs();
+    ASSERT_EQ(running.size(), 1u) << run.deviceText("program.out");
+
+    EXPECT_EQ(host({"invoke", "17", "Navigate to Work"}, "work.out"), "0\n");
+    EXPECT_TRUE(searched(work)) << run.folderText("navserver.log");
+    EXPECT_EQ(programs(), running);
+    const std::string log = run.deviceText("log.txt");
+    EXPECT_EQ(countOf(log, "shell execute: "), 1u) << log;
 
     EXPECT_TRUE(endProcess(running[0])) << "kelvornav did not end on TERM";
     EXPECT_FALSE(isRunning(running[0]));
