@@ -2,16 +2,22 @@
 // program, headless, on a device folder that devicesetup prepared, against navserver started as
 // a process with the build's packs and a log file, fed by the road's input script with the
 // stand-in's recording switches on. What the user saw and heard is read from the recordings.
+// The contacts road runs the Contacts application's stand-in beside the program, as a user
+// would switch to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/winapi/png/PngFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PlatformRun.h"
 #include "tools/promptclips/PlayedPrompts.h"
 
@@ -23,6 +29,7 @@ namespace fs = std::filesystem;
 // Guard time only: the program ends by itself long before (the test drive runs at twice its
 // speed).
 constexpr int kProgramLimitMs = 600000;
+constexpr int kInvokeLimitMs = 60000;
 constexpr uint32_t kWorldSeed = 7;
 
 // A value of navserver's log line: name="text" or name=number.
@@ -120,15 +127,19 @@ protected:
         if (::testing::Test::HasFailure()) run.keep();
     }
 
-    // A road's template (scripts/NAME.script.in) with the two addresses filled in, and nothing
+    // A road's template (scripts/NAME.script.in) with the addresses filled in, and nothing
     // else changed.
-    static std::string script(const std::vector<PlatformRun::Address>& two,
+    static std::string script(const std::vector<PlatformRun::Address>& addresses,
                               const std::string& name = "main-road") {
         std::string text =
             PlatformRun::readText(fs::path(KELVOR_SOURCE_DIR) / "scripts" / (name + ".script.in"));
-        const std::pair<std::string, std::string> fills[] = {
-            {"@CITY1@", two[0].city}, {"@STREET1@", two[0].street}, {"@NUMBER1@", two[0].number},
-            {"@CITY2@", two[1].city}, {"@STREET2@", two[1].street}, {"@NUMBER2@", two[1].number}};
+        std::vector<std::pair<std::string, std::string>> fills;
+        for (size_t i = 0; i < addresses.size(); ++i) {
+            const std::string n = std::to_string(i + 1);
+            fills.insert(fills.end(), {{"@CITY" + n + "@", addresses[i].city},
+                                       {"@STREET" + n + "@", addresses[i].street},
+                                       {"@NUMBER" + n + "@", addresses[i].number}});
+        }
         for (const auto& [mark, value] : fills) {
             for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
                 text.replace(at, mark.size(), value);
@@ -136,6 +147,25 @@ protected:
             }
         }
         return text;
+    }
+
+    // What the kept played files announce, in order; heard gets every prompt's clips. Every
+    // kept file must be the sound pack's clips joined whole.
+    std::vector<Announcement> announcements(std::string& heard) {
+        PlayedPrompts clips;
+        EXPECT_TRUE(clips.loadPack(fs::path(KELVOR_RUNTIME_ROOT) / "res" / "s"));
+        std::vector<Announcement> said;
+        for (const std::vector<std::string>& prompt : clips.splitPlayed(run.device() / "played")) {
+            EXPECT_FALSE(prompt.empty());
+            for (const std::string& clip : prompt) heard += clip + " ";
+            heard += "| ";
+            EXPECT_TRUE(prompt.empty() || prompt.back() != "?") << heard;
+            if (const Announcement one = announcementOf(prompt);
+                one.kind != Announcement::kNothing) {
+                said.push_back(one);
+            }
+        }
+        return said;
     }
 
     PlatformRun run{{KELVOR_KELVORNAV, KELVOR_NAVSERVER, KELVOR_DEVICESETUP, KELVOR_MEDIA_PLAYER,
@@ -229,26 +259,11 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
         EXPECT_LT(PlatformRun::findText(drawn, turn.street, guidance), drawn.size()) << turn.street;
     }
 
-    // What the user heard: every kept played file is the sound pack's clips joined whole; the
-    // prompts announce the route's turns in the turn log's order, each turn by one prompt of
-    // its side (a "then" naming the next turn's side), and end with the arrival, heard once.
-    PlayedPrompts clips;
-    ASSERT_TRUE(clips.loadPack(fs::path(KELVOR_RUNTIME_ROOT) / "res" / "s"));
-    const std::vector<std::vector<std::string>> prompts =
-        clips.splitPlayed(run.device() / "played");
+    // What the user heard: the prompts announce the route's turns in the turn log's order,
+    // each turn by one prompt of its side (a "then" naming the next turn's side), and end with
+    // the arrival, heard once.
     std::string heard;
-    std::vector<Announcement> said;
-    for (const std::vector<std::string>& prompt : prompts) {
-        for (const std::string& clip : prompt) heard += clip + " ";
-        heard += "| ";
-        if (const Announcement one = announcementOf(prompt); one.kind != Announcement::kNothing) {
-            said.push_back(one);
-        }
-    }
-    for (const std::vector<std::string>& prompt : prompts) {
-        ASSERT_FALSE(prompt.empty());
-        EXPECT_NE(prompt.back(), "?") << heard;
-    }
+    const std::vector<Announcement> said = announcements(heard);
     ASSERT_EQ(said.size(), turns.size() + 1) << heard;
     for (size_t i = 0; i < turns.size(); ++i) {
         EXPECT_EQ(said[i].kind, Announcement::kTurn) << i << ": " << heard;
@@ -258,6 +273,94 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
             EXPECT_EQ(said[i].thenSide, turns[i + 1].side) << turns[i + 1].street << ": " << heard;
         }
     }
+    EXPECT_EQ(said.back().kind, Announcement::kArrival) << heard;
+}
+
+// A contact's "Navigate to Home" from the Contacts application while the program shows its
+// menu: the Contacts host runs the extension's command, which finds the program running and
+// hands it the contact's home address through the message queue; the program comes to the
+// front, searches the address as given (nothing typed), and from the place picked the road goes
+// on as the main road's to the arrival and the exit.
+TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
+    const int port = run.startServer(kWorldSeed);
+    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    const std::vector<PlatformRun::Address> three = run.addresses(3, kWorldSeed);
+    ASSERT_EQ(three.size(), 3u);
+    const PlatformRun::Address& home = three[2];
+    std::ofstream(run.folder() / "contacts.in")
+        << "contact 21\nfirst Anna\nlast Berg\nhome street " << home.street << "\nhome city "
+        << home.city << "\nhome postal " << home.postcode << "\nhome country United Kingdom\n";
+    std::string setup;
+    ASSERT_TRUE(run.setUpDevice(port, setup,
+                                {"--outlook", KELVOR_POCKET_OUTLOOK, "--contacts",
+                                 (run.folder() / "contacts.in").string()}))
+        << setup;
+    const std::vector<std::string> hostEnvironment{"KELVOR_DEVICE=" + run.device().string(),
+                                                   "KELVOR_ROOT=" + run.root().string()};
+    ChildProcess registration({KELVOR_CONTACTSHOST, "register", KELVOR_CONTACTS_MENU},
+                              hostEnvironment, (run.folder() / "register.out").string());
+    ASSERT_TRUE(registration.started() && registration.wait(kInvokeLimitMs) &&
+                registration.exitCode() == 0)
+        << registration.output();
+
+    // Once the menu is shot, the user of the Contacts application picks the command.
+    bool hostEnded = false;
+    int hostCode = -1;
+    std::string hostOutput;
+    const auto invoke = [&] {
+        const fs::path menuShot = run.folder() / "shots" / "c1-100.png";
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kProgramLimitMs);
+        while (!fs::exists(menuShot) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ChildProcess host({KELVOR_CONTACTSHOST, "invoke", "21", "Navigate to Home"},
+                          hostEnvironment, (run.folder() / "invoke.out").string());
+        hostEnded = host.started() && host.wait(kInvokeLimitMs);
+        hostCode = host.exitCode();
+        hostOutput = host.output();
+    };
+    ASSERT_TRUE(run.runProgram(script(three, "contacts-road"), kProgramLimitMs, invoke))
+        << "kelvornav did not end";
+    EXPECT_TRUE(hostEnded);
+    EXPECT_EQ(hostCode, 0) << hostOutput;
+    EXPECT_EQ(hostOutput, "0\n");
+    EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
+    const std::string log = run.deviceText("log.txt");
+    EXPECT_EQ(log.find("input script:"), std::string::npos) << log;
+    // The program was running: the request brought its window to the front, and the shell
+    // started nothing.
+    EXPECT_NE(log.find("window activated: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("shell execute: "), std::string::npos) << log;
+    for (const char* shot : {"c1-100", "c2-602", "c3-300", "c5-400", "c6-400-arrived"}) {
+        std::vector<uint16_t> pixels;
+        EXPECT_TRUE(readShot(run.folder() / "shots" / (std::string(shot) + ".png"), pixels))
+            << shot;
+    }
+
+    // The server was asked for the contact's address as the contact holds it, then for the
+    // typed start point, then for the route between them; no error answer.
+    std::vector<std::string> searches;
+    std::vector<std::string> routes;
+    for (const std::string& line : PlatformRun::linesOf(run.folderText("navserver.log"))) {
+        EXPECT_EQ(line.find("error"), std::string::npos) << line;
+        if (line.rfind("type=2 ", 0) == 0) searches.push_back(line);
+        if (line.rfind("type=4 ", 0) == 0 && searches.size() == 2) routes.push_back(line);
+    }
+    ASSERT_EQ(searches.size(), 2u) << run.folderText("navserver.log");
+    EXPECT_NE(searches[0].find("answers=4,"), std::string::npos) << searches[0];
+    EXPECT_EQ(valueOf(searches[0], "city"), home.city) << searches[0];
+    EXPECT_EQ(valueOf(searches[0], "street"), home.street) << searches[0];
+    EXPECT_EQ(valueOf(searches[0], "postcode"), home.postcode) << searches[0];
+    EXPECT_EQ(valueOf(searches[0], "number"), "") << searches[0];
+    EXPECT_EQ(valueOf(searches[1], "street"), three[1].street) << searches[1];
+    ASSERT_EQ(routes.size(), 1u) << run.folderText("navserver.log");
+    EXPECT_NE(routes[0].find("answers=18,5,6,"), std::string::npos) << routes[0];
+    EXPECT_LT(metresFrom(valueOf(routes[0], "origin"), three[1]), 30.0) << routes[0];
+
+    std::string heard;
+    const std::vector<Announcement> said = announcements(heard);
+    ASSERT_FALSE(said.empty()) << heard;
     EXPECT_EQ(said.back().kind, Announcement::kArrival) << heard;
 }
 

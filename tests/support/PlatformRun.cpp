@@ -51,8 +51,14 @@ PlatformRun::~PlatformRun() {
 
 int PlatformRun::startServer(uint32_t worldSeed, const std::vector<std::string>& flags) {
     const std::string res = programs_.runtimeRoot + "/res";
-    std::vector<std::string> args{programs_.navserver, "--port", "0", "--world-seed",
-                                  std::to_string(worldSeed), "--res", res, "--log",
+    std::vector<std::string> args{programs_.navserver,
+                                  "--port",
+                                  "0",
+                                  "--world-seed",
+                                  std::to_string(worldSeed),
+                                  "--res",
+                                  res,
+                                  "--log",
                                   (folder_ / "navserver.log").string()};
     args.insert(args.end(), flags.begin(), flags.end());
     server_ = std::make_unique<ChildProcess>(args, std::vector<std::string>{},
@@ -97,25 +103,37 @@ std::vector<PlatformRun::Address> PlatformRun::addresses(int count, uint32_t wor
     return ok ? found : std::vector<Address>{};
 }
 
-bool PlatformRun::setUpDevice(int port, std::string& output) {
+bool PlatformRun::setUpDevice(int port, std::string& output,
+                              const std::vector<std::string>& options) {
     bool ok = false;
-    output = runTool({programs_.devicesetup, "--root", root_.string(), "--device",
-                      device_.string(), "--server",
-                      "http://127.0.0.1:" + std::to_string(port) + "/", "--player",
-                      programs_.mediaPlayer},
-                     folder_ / "devicesetup.out", ok);
+    std::vector<std::string> args{programs_.devicesetup,
+                                  "--root",
+                                  root_.string(),
+                                  "--device",
+                                  device_.string(),
+                                  "--server",
+                                  "http://127.0.0.1:" + std::to_string(port) + "/",
+                                  "--player",
+                                  programs_.mediaPlayer};
+    args.insert(args.end(), options.begin(), options.end());
+    output = runTool(args, folder_ / "devicesetup.out", ok);
     return ok;
 }
 
-bool PlatformRun::runProgram(const std::string& script, int limitMs) {
+bool PlatformRun::runProgram(const std::string& script, int limitMs,
+                             const std::function<void()>& meanwhile) {
     std::ofstream(folder_ / "road.script") << script;
     ChildProcess program(
         {programs_.kelvornav},
         {"KELVOR_ROOT=" + root_.string(), "KELVOR_DEVICE=" + device_.string(), "KELVOR_HEADLESS=1",
          "KELVOR_INPUT_SCRIPT=" + (folder_ / "road.script").string(),
-         "KELVOR_SHOTS=" + (folder_ / "shots").string(), "KELVOR_TEXT_LOG=1", "KELVOR_KEEP_PLAYED=1",
-         "KELVOR_WAV=" + (folder_ / "prompts.wav").string(), "KELVOR_AUDIO=off"},
+         "KELVOR_SHOTS=" + (folder_ / "shots").string(), "KELVOR_TEXT_LOG=1",
+         "KELVOR_KEEP_PLAYED=1", "KELVOR_WAV=" + (folder_ / "prompts.wav").string(),
+         "KELVOR_AUDIO=off"},
         (folder_ / "kelvornav.log").string());
+    if (program.started() && meanwhile) {
+        meanwhile();
+    }
     if (!program.started() || !program.wait(limitMs)) {
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,11 +52,15 @@ public:
     bool stopServer();
     // count addresses of the seed's world; none when the tool fails.
     std::vector<Address> addresses(int count, uint32_t worldSeed);
-    // devicesetup for the server at port; false with its output in output.
-    bool setUpDevice(int port, std::string& output);
+    // devicesetup for the server at port, with any further options (--outlook, --contacts);
+    // false with its output in output.
+    bool setUpDevice(int port, std::string& output, const std::vector<std::string>& options = {});
     // Runs the program on the script (written to road.script) until it ends, at most limitMs;
     // false when it did not end by itself. Its exit code and output (kelvornav.log) are kept.
-    bool runProgram(const std::string& script, int limitMs);
+    // meanwhile, when given, runs on the caller's thread once the program has started, as
+    // another program of the device would while this one runs; the limit counts from its end.
+    bool runProgram(const std::string& script, int limitMs,
+                    const std::function<void()>& meanwhile = {});
     int exitCode() const { return exitCode_; }
 
     // A file of the run's folder ("navserver.log", "kelvornav.log") or of the device folder.
