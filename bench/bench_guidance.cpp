@@ -6,8 +6,18 @@
 // maneuver, on a straight road that then turns, as a drive along it makes them; its cost should
 // not depend on that distance. BM_GuidanceStraightFirstFix: the first computation on that
 // stretch, which walks all the way to the turn.
+//
+// BM_GuidanceWorstFix/R/S: a drive on a route of R km made of straight stretches of S km between
+// turns, from its start to 500 m past its first turn at a fix every 14 m (50 km/h), 30 times over
+// with a fresh engine, so that the route's first fix and the first fix after a turn are timed
+// like every other. Counters: worstFixUs, the largest over the drive's fixes of each fix's least
+// time over the 30 passes, and worstFixM, where along the drive (metres) that fix lies.
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
 
 #include <memory>
 #include <vector>
@@ -161,5 +171,79 @@ BENCHMARK(BM_GuidanceStraight)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMicros
 
 void BM_GuidanceStraightFirstFix(benchmark::State& state) { straightRoute(state, false); }
 BENCHMARK(BM_GuidanceStraightFirstFix)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void BM_GuidanceWorstFix(benchmark::State& state) {
+    const auto routeKm = static_cast<int32_t>(state.range(0));
+    const auto stretchKm = static_cast<int32_t>(state.range(1));
+    std::vector<test::Leg> legs(static_cast<size_t>(std::max(1, routeKm / stretchKm)));
+    for (size_t i = 0; i < legs.size(); ++i) {
+        legs[i].turn = i == 0 ? 0 : (i % 2 == 1 ? 90 : -90);
+        legs[i].length = stretchKm * 1000;
+        legs[i].name = i % 2 == 0 ? "A1" : "Oak Street";
+        legs[i].roadClass = i % 2 == 0 ? 1 : 4;
+    }
+    test::ManeuverRoute r = test::maneuverRoute(legs);
+    // Remaining distances travel in 16 bits: past 65 km they go in units of 8 m, which every
+    // length here is a multiple of.
+    r.graph.shift1 = routeKm > 60 ? 3 : 0;
+    ReplayServices clock;  // the routes need only a time of day
+    RouteData route(clock);
+    if (test::load(route, r.graph, 64) != RouteData::kTaken) {
+        state.SkipWithError("route did not load");
+        return;
+    }
+    constexpr int32_t kFixSpacingM = 14;
+    const int32_t driveM = std::min(stretchKm * 1000 + 500, routeKm * 1000 - kFixSpacingM);
+    std::vector<RoutePiece> positions;
+    std::vector<int32_t> along;
+    int32_t start = 0;
+    for (size_t k = 0; k < r.routeIds.size() && start < driveM; ++k) {
+        const int32_t first = (kFixSpacingM - start % kFixSpacingM) % kFixSpacingM;
+        for (int32_t offset = first; offset < r.lengths[k] && start + offset < driveM;
+             offset += kFixSpacingM) {
+            positions.push_back({RoutePiece::kOnSegment, r.routeIds[k], offset});
+            along.push_back(start + offset);
+        }
+        start += r.lengths[k];
+    }
+    constexpr int32_t kPasses = 30;
+    std::vector<double> least(positions.size(), std::numeric_limits<double>::max());
+    Context context;
+    ProjectionHelper projection;
+    for (auto _ : state) {
+        for (int32_t pass = 0; pass < kPasses; ++pass) {
+            GuidanceEngine engine(context, projection, String("enus"));
+            engine.setRouteData(&route);
+            ManeuverList previous;
+            previous.reset();
+            ManeuverList result;
+            for (size_t i = 0; i < positions.size(); ++i) {
+                result.reset();
+                const auto before = std::chrono::steady_clock::now();
+                const int32_t status = engine.compute(positions[i], previous, result, true, true,
+                                                      GuidanceEngine::kAllEntries);
+                const auto after = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(status);
+                least[i] = std::min(
+                    least[i], std::chrono::duration<double, std::micro>(after - before).count());
+            }
+        }
+    }
+    const auto worst = std::max_element(least.begin(), least.end());
+    state.counters["worstFixUs"] = *worst;
+    state.counters["worstFixM"] = along[static_cast<size_t>(worst - least.begin())];
+    state.counters["fixes"] = static_cast<double>(positions.size());
+}
+BENCHMARK(BM_GuidanceWorstFix)
+    ->Args({5, 1})
+    ->Args({5, 5})
+    ->Args({50, 1})
+    ->Args({50, 5})
+    ->Args({50, 50})
+    ->Args({500, 1})
+    ->Args({500, 5})
+    ->Args({500, 50})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -163,8 +163,8 @@ struct Guided {
 
 // Each timed tick is a guided one: the stretch ends a kilometre short of the destination on a
 // route too short for the whole stretch, and where the stretch runs out the drive starts over on a
-// guidance started over, untimed, instead of jumping back along the road. A tick that does not leave the
-// loop guiding stops the benchmark with an error.
+// guidance started over, untimed, instead of jumping back along the road. A tick that does not
+// leave the loop guiding stops the benchmark with an error.
 void BM_TickPerFix(benchmark::State& state) {
     const auto kilometres = static_cast<int32_t>(state.range(0));
     const int32_t middle = kilometres * 500;

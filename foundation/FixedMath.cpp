@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -120,35 +121,37 @@ int32_t fixedSin(int32_t angleMicrodegrees) {
 }
 
 int32_t atanDegrees(int32_t ratio) {
-    // |INT32_MIN| lies past the last entry; held at it, the search stays within 90.
+    // |INT32_MIN| is held at the largest ratio, which reads 90.
     const int64_t u =
         ratio < 0 ? std::min(-static_cast<int64_t>(ratio), int64_t{0x7FFFFFFF}) : ratio;
-    int32_t low = 0;
-    int32_t high = 91;
-    int32_t middle = 45;
-    int32_t answer = -1;
-    while (low < high) {
-        const int64_t entry = kTangents[static_cast<std::size_t>(middle + 1)];
-        if (u == entry) {
-            answer = middle + 1;
-            break;
-        }
-        if (u > entry) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-        middle = (low + high) / 2;
+    // The last of entries 1..90 at or below u, in seven halvings without a branch: the angles
+    // that reach here come in no order a predictor could learn.
+    const int32_t* first = kTangents.data() + 1;
+    size_t length = 90;
+    while (length > 1) {
+        const size_t half = length / 2;
+        first += first[half - 1] <= u ? half : 0;
+        length -= half;
     }
-    if (answer < 0) {
-        answer = middle;
-    }
+    const auto answer = static_cast<int32_t>(first - kTangents.data()) - (*first <= u ? 0 : 1);
     return ratio < 0 ? -answer : answer;
 }
 
 uint32_t integerSqrt(uint32_t n) { return roundedSqrt(n); }
 
-uint64_t isqrt64(uint64_t n) { return roundedSqrt(n); }
+uint64_t isqrt64(uint64_t n) {
+    // The double's root is within one of the whole root; the steps below make it exact, then
+    // it is rounded as the bit-by-bit root rounds.
+    uint64_t root =
+        std::min<uint64_t>(static_cast<uint64_t>(std::sqrt(static_cast<double>(n))), 0xFFFFFFFFu);
+    while (root * root > n) {
+        --root;
+    }
+    while (root < 0xFFFFFFFFu && (root + 1) * (root + 1) <= n) {
+        ++root;
+    }
+    return n - root * root > root ? root + 1 : root;
+}
 
 int32_t intPower(int32_t base, int32_t exponent) {
     if (exponent <= 1) {

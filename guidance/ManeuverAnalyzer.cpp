@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace kelvor {
 
@@ -531,7 +532,8 @@ void ManeuverAnalyzer::updateSideRoads(const SegmentRecord& segment, const Segme
                                        int32_t length) {
     const int32_t next = segment.nextSegment;
     const int32_t wayBack = -segment.travelId;
-    const int32_t routeAngle = angle(segment.travelId, next, kArriveLeave, &shape);
+    // The route's own angle matters only beside a side road; most segments of a walk have none.
+    std::optional<int32_t> routeAngleOnce;
     const int32_t atJunction = clampToInt32(int64_t{segment.remainingDistance} - length);
     const int32_t count = connectionCount(segment);
     for (int32_t i = 0; i < count; ++i) {
@@ -540,6 +542,10 @@ void ManeuverAnalyzer::updateSideRoads(const SegmentRecord& segment, const Segme
         if (id == next || id == wayBack || segment.successorFlag2[at] == 0) {
             continue;
         }
+        if (!routeAngleOnce) {
+            routeAngleOnce = angle(segment.travelId, next, kArriveLeave, &shape);
+        }
+        const int32_t routeAngle = *routeAngleOnce;
         const int32_t a = angle(segment.travelId, id, kArriveLeave, &shape);
         const bool left = (a > 180 && routeAngle > 180 && a < routeAngle) ||
                           (a < 180 && routeAngle < 180 && a < routeAngle) ||

@@ -492,9 +492,8 @@ void RouteData::takeEventEntries(const BlockPlan& plan) {
         record.index2 = static_cast<int32_t>(uint32_t{event.index2} << shift1_);
         record.index4 = event.index4;
         // The decoder is held to the entry's own text.
-        record.text = String(decodeUtf8String(event.entry.data(),
-                                              static_cast<int32_t>(event.entry.size()),
-                                              kEventTextAt, 0, true));
+        record.text = String(decodeUtf8String(
+            event.entry.data(), static_cast<int32_t>(event.entry.size()), kEventTextAt, 0, true));
         record.value1 = event.values[0];
         record.value2 = event.values[1];
         record.value3 = event.values[2];

@@ -19,10 +19,9 @@ using Box = TileBox;
 
 // All four sides compared, without a branch per side.
 bool meets(const Box& box, const MapAreaQuery& query) {
-    return static_cast<bool>(static_cast<int>(box.x2 >= query.left()) &
-                             static_cast<int>(box.x1 <= query.right()) &
-                             static_cast<int>(box.y2 >= query.top()) &
-                             static_cast<int>(box.y1 <= query.bottom()));
+    return static_cast<bool>(
+        static_cast<int>(box.x2 >= query.left()) & static_cast<int>(box.x1 <= query.right()) &
+        static_cast<int>(box.y2 >= query.top()) & static_cast<int>(box.y1 <= query.bottom()));
 }
 
 bool inside(int32_t x, int32_t y, const MapAreaQuery& query) {
