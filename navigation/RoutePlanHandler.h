@@ -35,7 +35,7 @@
 #include "foundation/StringList.h"
 #include "navigation/ItineraryEntry.h"
 #include "navigation/NavigationHandler.h"
-#include "navigation/RouteAlternative.h"
+#include "navigation/messages/RouteAlternative.h"
 
 namespace kelvor {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/String.h"
-#include "navigation/RoutePackage.h"
+#include "navigation/messages/RoutePackage.h"
 
 namespace kelvor {
 

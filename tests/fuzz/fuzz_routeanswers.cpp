@@ -5,10 +5,10 @@
 #include "foundation/ByteStream.h"
 #include "foundation/LocationContext.h"
 #include "foundation/StoredLocation.h"
-#include "navigation/RouteAlternative.h"
-#include "navigation/RoutePackage.h"
-#include "navigation/RouteResult.h"
-#include "navigation/RouteStep.h"
+#include "navigation/messages/RouteAlternative.h"
+#include "navigation/messages/RoutePackage.h"
+#include "navigation/messages/RouteResult.h"
+#include "navigation/messages/RouteStep.h"
 #include "platform/posix/PosixSysServices.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "navigation/GuidanceRouteRequest.h"
+#include "navigation/messages/GuidanceRouteRequest.h"
 
 #include <gtest/gtest.h>
 

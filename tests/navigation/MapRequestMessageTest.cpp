@@ -1,4 +1,4 @@
-#include "navigation/MapRequestMessage.h"
+#include "navigation/messages/MapRequestMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "foundation/ByteStream.h"
 #include "foundation/GeoProjection.h"
 #include "foundation/StoredLocation.h"
-#include "navigation/MapRequestMessage.h"
+#include "navigation/messages/MapRequestMessage.h"
 #include "net/NetRequest.h"
 #include "net/codec/RouteAnswers.h"
 #include "tests/navigation/MainLoopFixture.h"

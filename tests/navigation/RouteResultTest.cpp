@@ -1,4 +1,4 @@
-#include "navigation/RouteResult.h"
+#include "navigation/messages/RouteResult.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/StoredLocation.h"
-#include "navigation/RouteResultOwner.h"
+#include "navigation/messages/RouteResultOwner.h"
 #include "net/codec/RouteAnswers.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/LocationFakes.h"

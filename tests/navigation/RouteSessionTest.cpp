@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "navigation/RouteUpdateRequest.h"
+#include "navigation/messages/RouteUpdateRequest.h"
 #include "net/codec/RouteUpdateAnswers.h"
 #include "tests/guidance/RouteFixtures.h"
 #include "tests/navigation/RouteSessionFixture.h"

@@ -12,12 +12,12 @@
 
 #include "foundation/AppLocation.h"
 #include "guidance/RouteEventRecord.h"
-#include "navigation/GuidanceRouteRequest.h"
 #include "navigation/MainLoop.h"
 #include "navigation/NavHelper.h"
 #include "navigation/RouteSession.h"
 #include "navigation/RouteSessionGuidance.h"
 #include "navigation/TrafficRoutesController.h"
+#include "navigation/messages/GuidanceRouteRequest.h"
 #include "tests/navigation/MainLoopFixture.h"
 #include "tests/navigation/RouteSessionFixture.h"
 #include "tests/support/curl/LoopbackClient.h"

@@ -12,7 +12,7 @@
 #include "guidance/ProjectionHelper.h"
 #include "guidance/RouteData.h"
 #include "guidance/SegmentShape.h"
-#include "navigation/GuidanceRouteRequest.h"
+#include "navigation/messages/GuidanceRouteRequest.h"
 #include "net/NetworManager.h"
 #include "places/AddressEntryScreen.h"
 #include "places/AddressResultsScreen.h"

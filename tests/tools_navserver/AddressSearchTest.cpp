@@ -15,7 +15,7 @@
 #include "foundation/ByteStream.h"
 #include "foundation/Scheduler.h"
 #include "foundation/StoredLocation.h"
-#include "navigation/GuidanceRouteRequest.h"
+#include "navigation/messages/GuidanceRouteRequest.h"
 #include "net/ServerMessage.h"
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/LocationFakes.h"

@@ -1,4 +1,4 @@
-#include "navigation/RoutePackage.h"
+#include "navigation/messages/RoutePackage.h"
 
 #include "foundation/ByteStream.h"
 #include "platform/TimeServices.h"

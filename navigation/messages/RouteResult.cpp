@@ -1,9 +1,9 @@
-#include "navigation/RouteResult.h"
+#include "navigation/messages/RouteResult.h"
 
 #include "foundation/ByteStream.h"
 #include "foundation/LocationContext.h"
 #include "foundation/TextSource.h"
-#include "navigation/RouteResultOwner.h"
+#include "navigation/messages/RouteResultOwner.h"
 
 namespace kelvor {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/String.h"
-#include "navigation/RouteResult.h"
-#include "navigation/RouteStep.h"
+#include "navigation/messages/RouteResult.h"
+#include "navigation/messages/RouteStep.h"
 
 namespace kelvor {
 

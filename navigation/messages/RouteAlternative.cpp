@@ -1,4 +1,4 @@
-#include "navigation/RouteAlternative.h"
+#include "navigation/messages/RouteAlternative.h"
 
 #include "foundation/ByteStream.h"
 #include "guidance/NavSession.h"

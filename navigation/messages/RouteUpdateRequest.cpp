@@ -1,4 +1,4 @@
-#include "navigation/RouteUpdateRequest.h"
+#include "navigation/messages/RouteUpdateRequest.h"
 
 #include <string>
 

@@ -12,7 +12,7 @@
 #include "foundation/SharedRef.h"
 #include "foundation/StoredLocation.h"
 #include "foundation/String.h"
-#include "navigation/RoutePackage.h"
+#include "navigation/messages/RoutePackage.h"
 
 namespace kelvor {
 
