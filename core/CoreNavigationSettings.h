@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "navigation/NavigationSettings.h"
+#include "navigation/session/NavigationSettings.h"
 
 namespace kelvor {
 

@@ -47,9 +47,9 @@
 #include "guidance/NavSession.h"
 #include "guidance/RouteData.h"
 #include "guidance/SoundTable.h"
-#include "navigation/MainLoop.h"
-#include "navigation/NavigationHandler.h"
 #include "navigation/render/CoreRendererServices.h"
+#include "navigation/session/MainLoop.h"
+#include "navigation/session/NavigationHandler.h"
 #include "net/AuditData.h"
 #include "net/AuditRecord.h"
 #include "net/NetRequest.h"
@@ -72,8 +72,8 @@
 #include "ui/SysCanvas.h"
 #include "ui/UiComponent.h"
 #include "ui/images/BrandedPoiImages.h"
-#include "ui/images/PoiImageSource.h"
 #include "ui/images/ImageCache.h"
+#include "ui/images/PoiImageSource.h"
 #include "ui/text/TextFormatter.h"
 
 namespace kelvor {

@@ -1,7 +1,7 @@
 #include "navigation/GuidanceScreenContext.h"
 
 #include "guidance/NavSession.h"
-#include "navigation/NavigationSettings.h"
+#include "navigation/session/NavigationSettings.h"
 
 namespace kelvor {
 

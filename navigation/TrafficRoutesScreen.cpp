@@ -4,7 +4,7 @@
 
 #include "core/api/NavigatorCore.h"
 #include "foundation/TextTable.h"
-#include "navigation/TrafficRoutesController.h"
+#include "navigation/session/TrafficRoutesController.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "platform/SysServices.h"

@@ -11,7 +11,7 @@
 
 #include "foundation/SharedRef.h"
 #include "foundation/String.h"
-#include "navigation/TrafficRoutesView.h"
+#include "navigation/session/TrafficRoutesView.h"
 #include "platform/Image.h"
 #include "ui/UiComponent.h"
 #include "ui/text/WrappedText.h"

@@ -6,7 +6,7 @@
 #include "foundation/Location.h"
 #include "foundation/StoredLocation.h"
 #include "foundation/TextTable.h"
-#include "navigation/NavigationSettings.h"
+#include "navigation/session/NavigationSettings.h"
 #include "places/PlacesContext.h"
 #include "places/PoiSearch.h"
 #include "platform/Image.h"

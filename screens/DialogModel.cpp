@@ -7,7 +7,7 @@
 #include "foundation/PositionSource.h"
 #include "foundation/TextTable.h"
 #include "guidance/NavSession.h"
-#include "navigation/NavigationSettings.h"
+#include "navigation/session/NavigationSettings.h"
 #include "platform/DeviceServices.h"
 #include "platform/Image.h"
 #include "screens/ScreenFonts.h"

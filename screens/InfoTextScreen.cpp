@@ -4,7 +4,7 @@
 
 #include "core/api/NavigatorCore.h"
 #include "foundation/TextTable.h"
-#include "navigation/NavigationSettings.h"
+#include "navigation/session/NavigationSettings.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "screens/ScreenFonts.h"

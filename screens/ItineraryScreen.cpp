@@ -5,8 +5,8 @@
 
 #include "core/api/NavigatorCore.h"
 #include "foundation/TextTable.h"
-#include "navigation/ItineraryEntry.h"
-#include "navigation/ItineraryHandler.h"
+#include "navigation/session/ItineraryEntry.h"
+#include "navigation/session/ItineraryHandler.h"
 #include "platform/Image.h"
 #include "ui/CdeckIconItem.h"
 #include "ui/SysCanvas.h"

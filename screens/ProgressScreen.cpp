@@ -2,7 +2,7 @@
 
 #include "core/api/NavigatorCore.h"
 #include "foundation/Scheduler.h"
-#include "navigation/NavigationSettings.h"
+#include "navigation/session/NavigationSettings.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "screens/DialogModel.h"

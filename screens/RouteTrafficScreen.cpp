@@ -6,7 +6,7 @@
 #include "core/api/NavigatorCore.h"
 #include "foundation/TextTable.h"
 #include "guidance/RouteEventRecord.h"
-#include "navigation/NavHelper.h"
+#include "navigation/session/NavHelper.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "screens/ScreenFonts.h"

@@ -4,9 +4,9 @@
 
 #include "core/api/NavigatorCore.h"
 #include "foundation/TextTable.h"
-#include "navigation/NavigationSettings.h"
-#include "navigation/RoutePlanHandler.h"
 #include "navigation/messages/RouteAlternative.h"
+#include "navigation/session/NavigationSettings.h"
+#include "navigation/session/RoutePlanHandler.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "platform/Image.h"

@@ -3,7 +3,7 @@
 #include "core/api/NavigatorCore.h"
 #include "foundation/Location.h"
 #include "foundation/TextTable.h"
-#include "navigation/RoutePlanHandler.h"
+#include "navigation/session/RoutePlanHandler.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "screens/ScreenFonts.h"

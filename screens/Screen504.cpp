@@ -4,8 +4,8 @@
 
 #include "core/api/NavigatorCore.h"
 #include "foundation/TextTable.h"
-#include "navigation/RoutePlanHandler.h"
 #include "navigation/messages/RouteAlternative.h"
+#include "navigation/session/RoutePlanHandler.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "platform/Image.h"

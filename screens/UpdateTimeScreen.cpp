@@ -4,7 +4,7 @@
 
 #include "core/api/NavigatorCore.h"
 #include "foundation/TextTable.h"
-#include "navigation/NavigationHandler.h"
+#include "navigation/session/NavigationHandler.h"
 #include "ui/SysCanvas.h"
 
 namespace kelvor {

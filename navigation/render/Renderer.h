@@ -22,9 +22,9 @@
 
 #include "foundation/SharedRef.h"
 #include "foundation/Task.h"
-#include "navigation/GuidanceRenderer.h"
 #include "navigation/render/MapOverlay.h"
 #include "navigation/render/MapPalette.h"
+#include "navigation/session/GuidanceRenderer.h"
 
 namespace kelvor {
 

@@ -16,7 +16,7 @@
 #include "core/ComponentRegistry.h"
 #include "core/NavigatorCoreImpl.h"
 #include "core/ResourceBundle.h"
-#include "navigation/NavigationHandler.h"
+#include "navigation/session/NavigationHandler.h"
 #include "net/codec/ContentAnswers.h"
 #include "tests/cdeck/CdeckStubScreen.h"
 #include "tests/support/FakeDeviceServices.h"

@@ -12,9 +12,9 @@
 
 #include "core/NavigatorCoreImpl.h"
 #include "foundation/AppLocation.h"
-#include "navigation/MapViewProjection.h"
-#include "navigation/RoutePlanHandler.h"
 #include "navigation/messages/RouteAlternative.h"
+#include "navigation/session/MapViewProjection.h"
+#include "navigation/session/RoutePlanHandler.h"
 #include "screens/Screen506.h"
 #include "tests/support/app/LoopbackCoreTest.h"
 #include "tests/support/ui/StubbedProgram.h"

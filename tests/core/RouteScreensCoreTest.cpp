@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "core/CustomizationDefaults.h"
-#include "navigation/ItineraryHandler.h"
-#include "navigation/NavHelper.h"
-#include "navigation/NavigationHandler.h"
-#include "navigation/RoutePlanHandler.h"
-#include "navigation/RouteSession.h"
+#include "navigation/session/ItineraryHandler.h"
+#include "navigation/session/NavHelper.h"
+#include "navigation/session/NavigationHandler.h"
+#include "navigation/session/RoutePlanHandler.h"
+#include "navigation/session/RouteSession.h"
 #include "screens/ItineraryScreen.h"
 #include "screens/RouteTrafficScreen.h"
 #include "screens/Screen404.h"

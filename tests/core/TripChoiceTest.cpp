@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "navigation/RoutePlanController.h"
 #include "navigation/RoutePlanScreen.h"
+#include "navigation/session/RoutePlanController.h"
 #include "places/AddressSearchHandler.h"
 #include "screens/Screen600.h"
 #include "tests/core/CoreDialogFixture.h"

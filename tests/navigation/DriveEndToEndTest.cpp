@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "foundation/AppLocation.h"
-#include "navigation/MainLoop.h"
 #include "navigation/messages/GuidanceRouteRequest.h"
+#include "navigation/session/MainLoop.h"
 #include "platform/posix/PosixSysServices.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/RecordingPromptPlayer.h"

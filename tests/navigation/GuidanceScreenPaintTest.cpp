@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "navigation/GuidanceRenderer.h"
 #include "navigation/GuidanceScreen.h"
+#include "navigation/session/GuidanceRenderer.h"
 #include "tests/navigation/GuidanceFixture.h"
 #include "tests/navigation/RecordingGuidanceLink.h"
 #include "tests/support/RecordingGraphics.h"

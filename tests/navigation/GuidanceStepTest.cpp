@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "guidance/ManeuverRecord.h"
-#include "navigation/MainLoop.h"
+#include "navigation/session/MainLoop.h"
 #include "tests/guidance/RecordingPromptPlayer.h"
 #include "tests/navigation/MainLoopFixture.h"
 

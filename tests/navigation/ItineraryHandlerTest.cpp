@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "guidance/GuidanceEngine.h"
-#include "navigation/ItineraryHandler.h"
+#include "navigation/session/ItineraryHandler.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/ManeuverRoute.h"
 #include "tests/guidance/RouteFixtures.h"

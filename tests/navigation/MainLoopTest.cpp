@@ -1,4 +1,4 @@
-#include "navigation/MainLoop.h"
+#include "navigation/session/MainLoop.h"
 
 #include <gtest/gtest.h>
 

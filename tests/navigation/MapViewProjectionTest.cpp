@@ -1,4 +1,4 @@
-#include "navigation/MapViewProjection.h"
+#include "navigation/session/MapViewProjection.h"
 
 #include <gtest/gtest.h>
 

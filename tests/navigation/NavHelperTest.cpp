@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "foundation/StoredLocation.h"
-#include "navigation/NavigationHandlerLink.h"
 #include "navigation/messages/MapRequestMessage.h"
 #include "navigation/messages/RouteResult.h"
 #include "navigation/messages/RouteUpdateRequest.h"
+#include "navigation/session/NavigationHandlerLink.h"
 #include "net/codec/RouteAnswers.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/RecordingPromptPlayer.h"

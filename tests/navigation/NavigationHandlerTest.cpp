@@ -1,4 +1,4 @@
-#include "navigation/NavigationHandler.h"
+#include "navigation/session/NavigationHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "navigation/GuidanceLink.h"
 #include "navigation/GuidanceScreen.h"
+#include "navigation/session/GuidanceLink.h"
 #include "tests/support/FakeImage.h"
 
 namespace kelvor::test {

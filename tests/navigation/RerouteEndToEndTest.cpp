@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "foundation/AppLocation.h"
-#include "navigation/MainLoop.h"
-#include "navigation/RouteSession.h"
+#include "navigation/session/MainLoop.h"
+#include "navigation/session/RouteSession.h"
 #include "tests/navigation/MainLoopFixture.h"
 #include "tests/support/curl/LoopbackClient.h"
 #include "tools/navserver/CityWorld.h"

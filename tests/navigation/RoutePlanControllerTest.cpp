@@ -1,4 +1,4 @@
-#include "navigation/RoutePlanController.h"
+#include "navigation/session/RoutePlanController.h"
 
 #include <string>
 

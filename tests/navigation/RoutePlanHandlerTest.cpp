@@ -1,4 +1,4 @@
-#include "navigation/RoutePlanHandler.h"
+#include "navigation/session/RoutePlanHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // guidance screens, the pictures, the map view, the day/night switch and the route event ahead
 // of the vehicle.
 
-#include "navigation/RouteSessionGuidance.h"
+#include "navigation/session/RouteSessionGuidance.h"
 
 #include "tests/navigation/RouteSessionFixture.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "foundation/GeoProjection.h"
-#include "navigation/MainLoop.h"
 #include "navigation/render/CoreRendererServices.h"
 #include "navigation/render/MapRenderer.h"
 #include "navigation/render/Renderer.h"
+#include "navigation/session/MainLoop.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/ManeuverRoute.h"
 #include "tests/guidance/RecordingPromptPlayer.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "foundation/Timer.h"
-#include "navigation/RouteSessionGuidance.h"
-#include "navigation/TrafficRoutesController.h"
 #include "navigation/messages/MapRequestMessage.h"
 #include "navigation/messages/RouteUpdateRequest.h"
+#include "navigation/session/RouteSessionGuidance.h"
+#include "navigation/session/TrafficRoutesController.h"
 #include "net/codec/RouteAnswers.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/navigation/RouteSessionFixture.h"

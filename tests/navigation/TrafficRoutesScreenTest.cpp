@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "navigation/TrafficRoutesController.h"
 #include "navigation/TrafficRoutesScreen.h"
+#include "navigation/session/TrafficRoutesController.h"
 #include "net/codec/RouteAnswers.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"

@@ -17,7 +17,7 @@
 #include "guidance/NavSession.h"
 #include "guidance/NavSessionSettings.h"
 #include "navigation/GuidanceScreenContext.h"
-#include "navigation/NavigationSettings.h"
+#include "navigation/session/NavigationSettings.h"
 #include "screens/GuidancePanelScreen.h"
 #include "screens/GuidanceSoftKeyBar.h"
 #include "tests/navigation/RecordingGuidanceLink.h"

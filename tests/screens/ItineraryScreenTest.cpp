@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "navigation/ItineraryEntry.h"
-#include "navigation/ItineraryHandler.h"
-#include "navigation/MainLoop.h"
+#include "navigation/session/ItineraryEntry.h"
+#include "navigation/session/ItineraryHandler.h"
+#include "navigation/session/MainLoop.h"
 #include "tests/guidance/ManeuverRoute.h"
 #include "tests/guidance/RouteFixtures.h"
 #include "tests/screens/RouteDataFixture.h"

@@ -16,7 +16,7 @@
 #include "guidance/NavSessionSettings.h"
 #include "guidance/RouteData.h"
 #include "guidance/SoundTable.h"
-#include "navigation/NavHelper.h"
+#include "navigation/session/NavHelper.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/NetFakes.h"

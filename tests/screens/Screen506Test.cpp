@@ -15,7 +15,7 @@
 #include "foundation/LocationContext.h"
 #include "guidance/NavSession.h"
 #include "guidance/NavSessionSettings.h"
-#include "navigation/RoutePlanHandler.h"
+#include "navigation/session/RoutePlanHandler.h"
 #include "net/codec/RoutePlanAnswers.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/FakeImage.h"

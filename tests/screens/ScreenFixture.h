@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "navigation/NavigationSettings.h"
+#include "navigation/session/NavigationSettings.h"
 #include "screens/DialogModel.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/ui/FakeCore.h"

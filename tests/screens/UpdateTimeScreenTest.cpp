@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "navigation/NavigationHandler.h"
+#include "navigation/session/NavigationHandler.h"
 #include "screens/ScreenFonts.h"
 #include "tests/screens/RouteDataFixture.h"
 #include "ui/text/TextFormatter.h"

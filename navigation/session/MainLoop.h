@@ -34,8 +34,8 @@
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
 #include "guidance/TrackerStatus.h"
-#include "navigation/GuidanceRenderer.h"
-#include "navigation/RenderListener.h"
+#include "navigation/session/GuidanceRenderer.h"
+#include "navigation/session/RenderListener.h"
 
 namespace kelvor {
 

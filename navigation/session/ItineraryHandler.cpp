@@ -1,4 +1,4 @@
-#include "navigation/ItineraryHandler.h"
+#include "navigation/session/ItineraryHandler.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "guidance/NavSession.h"
 #include "guidance/Polyline.h"
 #include "guidance/RouteData.h"
-#include "navigation/NavigationSettings.h"
+#include "navigation/session/NavigationSettings.h"
 #include "ui/UiComponent.h"
 
 namespace kelvor {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "navigation/GuidanceLink.h"
+#include "navigation/session/GuidanceLink.h"
 
 namespace kelvor {
 

@@ -1,4 +1,4 @@
-#include "navigation/RoutePlanHandler.h"
+#include "navigation/session/RoutePlanHandler.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@
 #include "foundation/ByteStream.h"
 #include "foundation/TextTable.h"
 #include "guidance/NavSession.h"
-#include "navigation/NavigationSettings.h"
 #include "navigation/messages/MapRequestMessage.h"
+#include "navigation/session/NavigationSettings.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "net/RouteChoices.h"

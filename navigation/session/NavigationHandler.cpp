@@ -1,4 +1,4 @@
-#include "navigation/NavigationHandler.h"
+#include "navigation/session/NavigationHandler.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,10 +12,10 @@
 #include "foundation/GpsFix.h"
 #include "foundation/TextTable.h"
 #include "guidance/NavSession.h"
-#include "navigation/NavHelper.h"
-#include "navigation/NavigationSettings.h"
-#include "navigation/RouteSession.h"
 #include "navigation/messages/MapRequestMessage.h"
+#include "navigation/session/NavHelper.h"
+#include "navigation/session/NavigationSettings.h"
+#include "navigation/session/RouteSession.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "net/NetworkErrorText.h"

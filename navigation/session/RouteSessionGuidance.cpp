@@ -1,14 +1,14 @@
-#include "navigation/RouteSessionGuidance.h"
+#include "navigation/session/RouteSessionGuidance.h"
 
 #include "core/api/NavigatorCore.h"
 #include "guidance/NavSession.h"
 #include "guidance/RouteEventRecord.h"
 #include "guidance/TrackerStatus.h"
 
-#include "navigation/NavHelper.h"
-#include "navigation/NavigationSettings.h"
-#include "navigation/RouteSession.h"
-#include "navigation/TrafficRoutesController.h"
+#include "navigation/session/NavHelper.h"
+#include "navigation/session/NavigationSettings.h"
+#include "navigation/session/RouteSession.h"
+#include "navigation/session/TrafficRoutesController.h"
 
 namespace kelvor {
 

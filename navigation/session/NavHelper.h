@@ -19,7 +19,7 @@
 #include <span>
 
 #include "foundation/SharedRef.h"
-#include "navigation/RouteSessionLink.h"
+#include "navigation/session/RouteSessionLink.h"
 #include "net/RequestListener.h"
 #include "ui/HandlerBase.h"
 

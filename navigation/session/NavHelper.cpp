@@ -1,4 +1,4 @@
-#include "navigation/NavHelper.h"
+#include "navigation/session/NavHelper.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,15 +10,15 @@
 #include "guidance/RouteData.h"
 #include "guidance/SoundTable.h"
 #include "guidance/TrackerStatus.h"
-#include "navigation/ItineraryHandler.h"
-#include "navigation/MainLoop.h"
-#include "navigation/NavigationHandlerLink.h"
-#include "navigation/NavigationSettings.h"
-#include "navigation/RouteSession.h"
-#include "navigation/TrafficRoutesController.h"
 #include "navigation/messages/MapRequestMessage.h"
 #include "navigation/messages/RouteResult.h"
 #include "navigation/messages/RouteUpdateRequest.h"
+#include "navigation/session/ItineraryHandler.h"
+#include "navigation/session/MainLoop.h"
+#include "navigation/session/NavigationHandlerLink.h"
+#include "navigation/session/NavigationSettings.h"
+#include "navigation/session/RouteSession.h"
+#include "navigation/session/TrafficRoutesController.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "platform/SoundPlayer.h"

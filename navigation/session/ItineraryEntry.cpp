@@ -1,4 +1,4 @@
-#include "navigation/ItineraryEntry.h"
+#include "navigation/session/ItineraryEntry.h"
 
 namespace kelvor {
 

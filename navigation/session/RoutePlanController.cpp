@@ -1,4 +1,4 @@
-#include "navigation/RoutePlanController.h"
+#include "navigation/session/RoutePlanController.h"
 
 #include <utility>
 
@@ -7,7 +7,7 @@
 #include "foundation/PositionSource.h"
 #include "foundation/TextTable.h"
 #include "guidance/NavSession.h"
-#include "navigation/NavigationSettings.h"
+#include "navigation/session/NavigationSettings.h"
 
 namespace kelvor {
 

@@ -26,7 +26,7 @@
 #include "guidance/RouteWalk.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
-#include "navigation/ItineraryEntry.h"
+#include "navigation/session/ItineraryEntry.h"
 #include "ui/HandlerBase.h"
 
 namespace kelvor {

@@ -17,7 +17,7 @@
 #include "foundation/SharedRef.h"
 #include "foundation/String.h"
 #include "foundation/TimerListener.h"
-#include "navigation/TrafficRouteChoice.h"
+#include "navigation/session/TrafficRouteChoice.h"
 #include "net/RequestListener.h"
 #include "ui/HandlerBase.h"
 

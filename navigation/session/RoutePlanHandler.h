@@ -33,9 +33,9 @@
 #include "foundation/SharedRef.h"
 #include "foundation/String.h"
 #include "foundation/StringList.h"
-#include "navigation/ItineraryEntry.h"
-#include "navigation/NavigationHandler.h"
 #include "navigation/messages/RouteAlternative.h"
+#include "navigation/session/ItineraryEntry.h"
+#include "navigation/session/NavigationHandler.h"
 
 namespace kelvor {
 

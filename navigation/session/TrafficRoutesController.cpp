@@ -1,4 +1,4 @@
-#include "navigation/TrafficRoutesController.h"
+#include "navigation/session/TrafficRoutesController.h"
 
 #include <algorithm>
 
@@ -9,11 +9,11 @@
 #include "foundation/TextTable.h"
 #include "foundation/Timer.h"
 #include "guidance/SoundTable.h"
-#include "navigation/NavHelper.h"
-#include "navigation/NavigationSettings.h"
-#include "navigation/RouteSession.h"
-#include "navigation/TrafficRoutesView.h"
 #include "navigation/messages/MapRequestMessage.h"
+#include "navigation/session/NavHelper.h"
+#include "navigation/session/NavigationSettings.h"
+#include "navigation/session/RouteSession.h"
+#include "navigation/session/TrafficRoutesView.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "platform/SoundPlayer.h"

@@ -1,4 +1,4 @@
-#include "navigation/RouteSession.h"
+#include "navigation/session/RouteSession.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,12 +17,12 @@
 #include "guidance/Polyline.h"
 #include "guidance/RouteData.h"
 #include "guidance/SegmentShape.h"
-#include "navigation/GuidanceRenderer.h"
-#include "navigation/MainLoop.h"
-#include "navigation/NavHelper.h"
-#include "navigation/NavigationSettings.h"
-#include "navigation/TrafficRoutesController.h"
 #include "navigation/messages/GuidanceRouteRequest.h"
+#include "navigation/session/GuidanceRenderer.h"
+#include "navigation/session/MainLoop.h"
+#include "navigation/session/NavHelper.h"
+#include "navigation/session/NavigationSettings.h"
+#include "navigation/session/TrafficRoutesController.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "net/RouteChoices.h"

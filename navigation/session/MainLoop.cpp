@@ -1,4 +1,4 @@
-#include "navigation/MainLoop.h"
+#include "navigation/session/MainLoop.h"
 
 #include <algorithm>
 #include <span>
@@ -13,8 +13,8 @@
 #include "guidance/RoadLabels.h"
 #include "guidance/RoutePiece.h"
 #include "guidance/SoundTable.h"
-#include "navigation/NavigationSettings.h"
-#include "navigation/RouteSessionLink.h"
+#include "navigation/session/NavigationSettings.h"
+#include "navigation/session/RouteSessionLink.h"
 #include "platform/DeviceServices.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SysServices.h"

@@ -21,7 +21,7 @@
 #include "foundation/SharedRef.h"
 #include "foundation/Timer.h"
 #include "foundation/TimerListener.h"
-#include "navigation/RouteSessionLink.h"
+#include "navigation/session/RouteSessionLink.h"
 #include "net/RequestListener.h"
 #include "ui/HandlerBase.h"
 
