@@ -32,7 +32,7 @@
 #include <memory>
 #include <vector>
 
-#include "navigation/GuidanceScreen.h"
+#include "navigation/screens/GuidanceScreen.h"
 
 namespace kelvor {
 

@@ -1,7 +1,7 @@
 #include "screens/GuidanceSoftKeyBar.h"
 
 #include "core/api/NavigatorCore.h"
-#include "navigation/InstrumentWidget.h"
+#include "navigation/screens/InstrumentWidget.h"
 #include "platform/Graphics.h"
 #include "screens/GuidancePanelScreen.h"
 #include "ui/Command.h"

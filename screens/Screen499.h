@@ -37,7 +37,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "navigation/MapBrowseScreen.h"
+#include "navigation/screens/MapBrowseScreen.h"
 
 namespace kelvor {
 

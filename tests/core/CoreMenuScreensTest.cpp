@@ -15,7 +15,7 @@
 #include "core/ResourceBundle.h"
 #include "core/SessionConfig.h"
 #include "core/api/TextHistoryListener.h"
-#include "navigation/NavigationMenuScreen.h"
+#include "navigation/screens/NavigationMenuScreen.h"
 #include "places/TextHistory.h"
 #include "screens/DialogModel.h"
 #include "screens/Screen4.h"

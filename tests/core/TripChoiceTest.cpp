@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "navigation/RoutePlanScreen.h"
+#include "navigation/screens/RoutePlanScreen.h"
 #include "navigation/session/RoutePlanController.h"
 #include "places/AddressSearchHandler.h"
 #include "screens/Screen600.h"

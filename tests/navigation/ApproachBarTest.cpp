@@ -1,6 +1,6 @@
 // The bars lit by the next-maneuver distance at normal and slow speed.
 
-#include "navigation/ApproachBar.h"
+#include "navigation/screens/ApproachBar.h"
 
 #include <string>
 

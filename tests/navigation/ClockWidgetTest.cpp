@@ -1,6 +1,6 @@
 // The side column: its preferred width, its bounds and its painting.
 
-#include "navigation/ClockWidget.h"
+#include "navigation/screens/ClockWidget.h"
 
 #include <string>
 

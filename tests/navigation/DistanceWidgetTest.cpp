@@ -1,6 +1,6 @@
 // The sliding panel's life on the fake clock and its painting.
 
-#include "navigation/DistanceWidget.h"
+#include "navigation/screens/DistanceWidget.h"
 
 #include <string>
 

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "navigation/GuidanceScreenContext.h"
-#include "navigation/TrafficDelaySource.h"
+#include "navigation/screens/GuidanceScreenContext.h"
+#include "navigation/screens/TrafficDelaySource.h"
 #include "tests/navigation/MainLoopFixture.h"
 #include "tests/support/FixedWidthFont.h"
 #include "ui/UiComponent.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "guidance/TrackerStatus.h"
-#include "navigation/GuidanceScreen.h"
 #include "navigation/render/Renderer.h"
 #include "navigation/render/Surface565.h"
+#include "navigation/screens/GuidanceScreen.h"
 #include "platform/winapi/png/PngFile.h"
 #include "platform/wince/WinFont.h"
 #include "platform/wince/WinGraphics.h"

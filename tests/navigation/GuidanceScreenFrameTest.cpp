@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "guidance/TrackerStatus.h"
-#include "navigation/ApproachBar.h"
-#include "navigation/GuidanceScreen.h"
 #include "navigation/render/MapRenderer.h"
 #include "navigation/render/Renderer.h"
 #include "navigation/render/RoadLabelPlacer.h"
 #include "navigation/render/Surface565.h"
+#include "navigation/screens/ApproachBar.h"
+#include "navigation/screens/GuidanceScreen.h"
 #include "platform/winapi/png/PngFile.h"
 #include "platform/wince/WinFont.h"
 #include "platform/wince/WinGraphics.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "navigation/GuidanceScreen.h"
+#include "navigation/screens/GuidanceScreen.h"
 #include "navigation/session/GuidanceRenderer.h"
 #include "tests/navigation/GuidanceFixture.h"
 #include "tests/navigation/RecordingGuidanceLink.h"

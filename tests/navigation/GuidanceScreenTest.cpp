@@ -1,12 +1,12 @@
 // The guidance screen's commands, keys, layout and updates, over a recording stand-in of the
 // drive behind it.
 
-#include "navigation/GuidanceScreen.h"
+#include "navigation/screens/GuidanceScreen.h"
 
 #include <string>
 #include <vector>
 
-#include "navigation/DistanceWidget.h"
+#include "navigation/screens/DistanceWidget.h"
 #include "tests/navigation/GuidanceFixture.h"
 #include "tests/navigation/RecordingGuidanceLink.h"
 #include "tests/support/FakeImage.h"

@@ -1,12 +1,12 @@
 // The refresh that every instrument widget shares: texts by change bit, the traffic delay only
 // on a current guidance screen with an event ahead, the heading and the reception image.
 
-#include "navigation/InstrumentWidget.h"
+#include "navigation/screens/InstrumentWidget.h"
 
 #include <string>
 
 #include "foundation/GpsFix.h"
-#include "navigation/RemainingTimeWidget.h"
+#include "navigation/screens/RemainingTimeWidget.h"
 #include "tests/navigation/GuidanceFixture.h"
 
 namespace kelvor::test {

@@ -2,7 +2,7 @@
 // keys and their repeats, panning and zooming to the cursor, the zoom chooser, following the
 // position on the clock, hit testing, the status line, the commands and the back key, and the
 // painting of objects and cursor.
-#include "navigation/MapBrowseScreen.h"
+#include "navigation/screens/MapBrowseScreen.h"
 
 #include <gtest/gtest.h>
 

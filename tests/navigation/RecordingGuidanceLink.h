@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "navigation/GuidanceScreen.h"
+#include "navigation/screens/GuidanceScreen.h"
 #include "navigation/session/GuidanceLink.h"
 #include "tests/support/FakeImage.h"
 

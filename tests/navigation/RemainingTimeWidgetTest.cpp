@@ -1,6 +1,6 @@
 // The two-value strip: its bounds and its painting with and without a traffic delay.
 
-#include "navigation/RemainingTimeWidget.h"
+#include "navigation/screens/RemainingTimeWidget.h"
 
 #include <cstdlib>
 #include <memory>

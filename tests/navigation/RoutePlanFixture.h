@@ -13,7 +13,7 @@
 #include "foundation/SharedRef.h"
 #include "guidance/NavSession.h"
 #include "guidance/NavSessionSettings.h"
-#include "navigation/RoutePlanScreen.h"
+#include "navigation/screens/RoutePlanScreen.h"
 #include "navigation/session/RoutePlanController.h"
 #include "tests/navigation/MainLoopFixture.h"
 #include "tests/screens/ScreenFixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "navigation/TrafficRoutesScreen.h"
+#include "navigation/screens/TrafficRoutesScreen.h"
 #include "navigation/session/TrafficRoutesController.h"
 #include "net/codec/RouteAnswers.h"
 #include "platform/Font.h"

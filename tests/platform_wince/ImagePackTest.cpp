@@ -16,7 +16,7 @@
 #include "core/NavigatorCoreImpl.h"
 #include "core/ResourceBundle.h"
 #include "foundation/Scheduler.h"
-#include "navigation/NavigationMenuScreen.h"
+#include "navigation/screens/NavigationMenuScreen.h"
 #include "places/AddressSearchHandler.h"
 #include "platform/Image.h"
 #include "platform/wince/WinGraphics.h"

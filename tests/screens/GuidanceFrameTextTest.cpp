@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "guidance/NavStateRecord.h"
-#include "navigation/RemainingTimeWidget.h"
+#include "navigation/screens/RemainingTimeWidget.h"
 #include "platform/winapi/png/PngFile.h"
 #include "platform/winapi/src/DrawnTextLog.h"
 #include "platform/wince/WinFont.h"

@@ -16,7 +16,7 @@
 
 #include "guidance/NavSession.h"
 #include "guidance/NavSessionSettings.h"
-#include "navigation/GuidanceScreenContext.h"
+#include "navigation/screens/GuidanceScreenContext.h"
 #include "navigation/session/NavigationSettings.h"
 #include "screens/GuidancePanelScreen.h"
 #include "screens/GuidanceSoftKeyBar.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "guidance/NavStateRecord.h"
-#include "navigation/InstrumentWidget.h"
+#include "navigation/screens/InstrumentWidget.h"
 #include "tests/screens/GuidancePanelFixture.h"
 #include "ui/ImageElement.h"
 #include "ui/TextElement.h"

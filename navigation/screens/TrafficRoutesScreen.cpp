@@ -1,4 +1,4 @@
-#include "navigation/TrafficRoutesScreen.h"
+#include "navigation/screens/TrafficRoutesScreen.h"
 
 #include <algorithm>
 

@@ -49,7 +49,7 @@
 #include "foundation/String.h"
 #include "foundation/Timer.h"
 #include "foundation/TimerListener.h"
-#include "navigation/MapObject.h"
+#include "navigation/screens/MapObject.h"
 #include "ui/PopupListPainter.h"
 #include "ui/UiComponent.h"
 #include "ui/text/WrappedText.h"

@@ -9,7 +9,7 @@
 #include "foundation/SharedRef.h"
 #include "foundation/SharedString.h"
 #include "foundation/TimerListener.h"
-#include "navigation/GuidanceScreenContext.h"
+#include "navigation/screens/GuidanceScreenContext.h"
 #include "platform/Image.h"
 #include "ui/UiElement.h"
 #include "ui/text/WrappedText.h"

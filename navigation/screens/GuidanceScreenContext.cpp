@@ -1,4 +1,4 @@
-#include "navigation/GuidanceScreenContext.h"
+#include "navigation/screens/GuidanceScreenContext.h"
 
 #include "guidance/NavSession.h"
 #include "navigation/session/NavigationSettings.h"

@@ -1,4 +1,4 @@
-#include "navigation/NavigationMenuScreen.h"
+#include "navigation/screens/NavigationMenuScreen.h"
 
 #include "core/api/AppActions.h"
 #include "core/api/NavigatorCore.h"

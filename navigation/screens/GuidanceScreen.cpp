@@ -1,4 +1,4 @@
-#include "navigation/GuidanceScreen.h"
+#include "navigation/screens/GuidanceScreen.h"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@
 #include "foundation/String.h"
 #include "guidance/NavSession.h"
 #include "guidance/NavStateRecord.h"
-#include "navigation/ClockWidget.h"
-#include "navigation/DistanceWidget.h"
-#include "navigation/RemainingTimeWidget.h"
+#include "navigation/screens/ClockWidget.h"
+#include "navigation/screens/DistanceWidget.h"
+#include "navigation/screens/RemainingTimeWidget.h"
 #include "navigation/session/GuidanceRenderer.h"
 #include "navigation/session/NavigationSettings.h"
 #include "platform/DeviceServices.h"

@@ -1,4 +1,4 @@
-#include "navigation/RemainingTimeWidget.h"
+#include "navigation/screens/RemainingTimeWidget.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "navigation/InstrumentWidget.h"
+#include "navigation/screens/InstrumentWidget.h"
 
 #include "core/api/NavigatorCore.h"
 #include "foundation/GpsFix.h"
 #include "foundation/String.h"
 #include "foundation/StringBuffer.h"
 #include "guidance/NavSession.h"
-#include "navigation/TrafficDelaySource.h"
+#include "navigation/screens/TrafficDelaySource.h"
 #include "navigation/session/NavigationSettings.h"
 #include "platform/Graphics.h"
 #include "ui/SysCanvas.h"

@@ -1,4 +1,4 @@
-#include "navigation/MapBrowseScreen.h"
+#include "navigation/screens/MapBrowseScreen.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "navigation/RoutePlanScreen.h"
+#include "navigation/screens/RoutePlanScreen.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "navigation/ApproachBar.h"
+#include "navigation/screens/ApproachBar.h"
 
 #include "guidance/NavStateRecord.h"
 #include "platform/Graphics.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "foundation/Timer.h"
-#include "navigation/InstrumentWidget.h"
+#include "navigation/screens/InstrumentWidget.h"
 
 namespace kelvor {
 

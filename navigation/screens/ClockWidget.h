@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "navigation/InstrumentWidget.h"
+#include "navigation/screens/InstrumentWidget.h"
 
 namespace kelvor {
 

@@ -1,4 +1,4 @@
-#include "navigation/DistanceWidget.h"
+#include "navigation/screens/DistanceWidget.h"
 
 #include <algorithm>
 

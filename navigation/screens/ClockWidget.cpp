@@ -1,4 +1,4 @@
-#include "navigation/ClockWidget.h"
+#include "navigation/screens/ClockWidget.h"
 
 #include "foundation/String.h"
 #include "platform/Font.h"
