@@ -44,6 +44,7 @@ enum ActionType : int8_t {
     kExit = 2,
     kExitAsking = 3,
     kSubmit = 4,
+    kChooseItem = 5,
     kDetails = 6,
     kRoute = 7,
     kRouteDirect = 8,
@@ -691,6 +692,11 @@ void CdeckController::dispatchAction(const CdeckAction* action, SharedRef<Server
                                      SharedRef<Location> location, int32_t screenId,
                                      const String& contentName,
                                      SharedRef<Location> fallbackLocation) {
+    // A command that chooses the focused item arrives after that item's own action, whose
+    // page may still be read: the place it remembered for that page stays.
+    if (action != nullptr && action->type() == kChooseItem) {
+        return;
+    }
     remembered_.reset();
     if (action == nullptr) {
         return;
@@ -764,7 +770,7 @@ void CdeckController::dispatchAction(const CdeckAction* action, SharedRef<Server
             deleteHistory(contentName);
             break;
         default:
-            // -1, 1, 5, 16, 20, 25 (the screen's own) and anything outside -1..24: nothing.
+            // -1, 1, 16, 20, 25 (the screen's own) and anything outside -1..24: nothing.
             break;
     }
 }

@@ -92,6 +92,31 @@ TEST_F(CdeckTemplateTest, ARememberedPlaceWithoutPictureShowsItsOwnImage) {
     EXPECT_EQ(screen->headItem()->next->image->getWidth(), 13);
 }
 
+TEST_F(CdeckTemplateTest, AChoosingCommandOpensTheItemsPageWithItsPlace) {
+    // The menu's "choose" command runs the focused item's details page, which is read after
+    // the command is done: the page still shows the item's place.
+    put("detail.xml", std::string("<screen>") + kKeyedTemplate + "</screen>");
+    CdeckScreen* list = load("places", R"(
+        <items><item id="row"><text>Row</text><action type="6" parameter="detail"/></item></items>
+        <menucommands><command label="choose"><action type="5"/></command></menucommands>)");
+    ASSERT_NE(list, nullptr);
+    pushAndShow(*list);
+    list->headItem()->setLocation(placeWith({{"name", "Oslo"}}));
+    list->onCommand(list->menuCommand(0));
+    for (int32_t i = 0; i < 1000 && controller->parser().isParsing(); ++i) {
+        (void)core.scheduler().runPass();
+    }
+    ASSERT_FALSE(core.shown.empty());
+    // A page that is not kept under its name goes with the back stack's pop: here, with the
+    // test.
+    const std::unique_ptr<UiComponent> popped(core.shown.back());
+    auto* detail = dynamic_cast<CdeckScreen*>(popped.get());
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(detail, list);
+    pushAndShow(*detail);
+    EXPECT_EQ(rows(*detail), "1 Other|1 Oslo|");
+}
+
 TEST_F(CdeckTemplateTest, RecordsWithoutKeysShowTheTemplateOnlyForOneRecord) {
     addRecord("tpl", placeWith({{"name", "Ann"}}));
     CdeckScreen* one = load("onerecord", kPlainTemplate);
