@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,39 @@ TEST(PhoneStandInTest, NoAnswerComesAfterTheRadioClientEnded) {
     EXPECT_EQ(RIL_Deinitialize(ril), S_OK);
     EXPECT_EQ(answers.load(), 0);
     EXPECT_EQ(RIL_GetCellTowerInfo(ril), E_INVALIDARG);
+}
+
+struct SizedAnswer {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    bool came = false;
+    DWORD size = 1;
+};
+
+void CALLBACK keepAnswerSize(DWORD, HRESULT, const void*, DWORD size, DWORD_PTR param) {
+    auto* answer = reinterpret_cast<SizedAnswer*>(param);
+    std::lock_guard<std::mutex> lock(answer->mutex);
+    answer->came = true;
+    answer->size = size;
+    answer->arrived.notify_all();
+}
+
+TEST(PhoneStandInTest, ACellFileMayAskForAnAnswerOfNoBytes) {
+    kelvor::TempDeviceFolder device;
+    ASSERT_TRUE(device.write("cell.txt", "cell 513 size 0 delay 0"));
+    SizedAnswer answer;
+    HRIL ril = nullptr;
+    ASSERT_EQ(RIL_Initialize(1, &keepAnswerSize, nullptr, RIL_NCLASS_ALL,
+                             reinterpret_cast<DWORD_PTR>(&answer), &ril),
+              S_OK);
+    EXPECT_GT(RIL_GetCellTowerInfo(ril), 0);
+    {
+        std::unique_lock<std::mutex> lock(answer.mutex);
+        EXPECT_TRUE(answer.arrived.wait_for(lock, std::chrono::seconds(30),
+                                            [&answer] { return answer.came; }));
+        EXPECT_EQ(answer.size, 0u);
+    }
+    EXPECT_EQ(RIL_Deinitialize(ril), S_OK);
 }
 
 TEST(PhoneStandInTest, APowerRequirementIsReleasedOnce) {

@@ -102,8 +102,11 @@ public:
     HRESULT askCellTower() {
         const CellFile cell = readCellFile();
         std::vector<BYTE> answer(cell.size, 0);
-        std::memcpy(answer.data(), &cell.info,
-                    cell.size < sizeof(cell.info) ? cell.size : sizeof(cell.info));
+        // A file may ask for an answer of no bytes: it has no room to copy the record into.
+        if (!answer.empty()) {
+            std::memcpy(answer.data(), &cell.info,
+                        cell.size < sizeof(cell.info) ? cell.size : sizeof(cell.info));
+        }
         // Where an early answer stands: its thread is calling back, then it is done.
         auto calling = std::make_shared<bool>(false);
         auto done = std::make_shared<bool>(false);
