@@ -185,6 +185,32 @@ bool wideToUtf8(const char16_t* units, int32_t count, char* target, int32_t capa
     return produced > 0 && produced <= capacity;
 }
 
+std::string utf8Of(std::u16string_view text) {
+    int32_t length = 0;
+    if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX) ||
+        !wideToUtf8Length(text.data(), static_cast<int32_t>(text.size()), length)) {
+        return std::string();
+    }
+    std::string out(static_cast<size_t>(length), '\0');
+    if (!wideToUtf8(text.data(), static_cast<int32_t>(text.size()), out.data(), length)) {
+        return std::string();
+    }
+    return out;
+}
+
+std::u16string wideOf(std::string_view text) {
+    int32_t length = 0;
+    if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX) ||
+        !utf8ToWideLength(text.data(), static_cast<int32_t>(text.size()), length)) {
+        return std::u16string();
+    }
+    std::u16string out(static_cast<size_t>(length), u'\0');
+    if (!utf8ToWide(text.data(), static_cast<int32_t>(text.size()), out.data(), length)) {
+        return std::u16string();
+    }
+    return out;
+}
+
 SharedString decodeUtf8String(const uint8_t* bytes, int32_t size, int32_t offset, int32_t extra,
                               bool withCount) {
     if (bytes == nullptr || size < 0 || offset < 0) {

@@ -10,6 +10,8 @@
 // 4-byte sequence and a lone surrogate as U+FFFD (EF BF BD). Neither writes a NUL terminator.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "foundation/SharedString.h"
 
@@ -30,6 +32,12 @@ class String;
 [[nodiscard]] bool wideToUtf8(const char16_t* units, int32_t count, char* target, int32_t capacity);
 // The number of UTF-8 bytes wideToUtf8 would produce, with the rules of utf8ToWideLength.
 [[nodiscard]] bool wideToUtf8Length(const char16_t* units, int32_t count, int32_t& length);
+
+// The same conversions between standard strings, for the platform layer and its stand-in, which
+// hand texts to files, logs, sockets and libraries: empty for an empty text or one too long
+// for the converters above.
+std::string utf8Of(std::u16string_view text);
+std::u16string wideOf(std::string_view text);
 
 // Decodes one length-prefixed text of a resource pack found at offset in the size bytes.
 // withCount: a 16-bit big-endian character count, then a 16-bit big-endian byte length, then

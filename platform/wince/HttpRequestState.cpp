@@ -8,6 +8,7 @@
 #include "core/api/NavigatorCore.h"
 #include "foundation/ByteStream.h"
 #include "foundation/ConnectionId.h"
+#include "foundation/Utf8.h"
 #include "platform/HttpListener.h"
 #include "platform/wince/WinApplication.h"
 #include "platform/wince/WinNetworkSession.h"
@@ -20,14 +21,6 @@ std::atomic<int32_t> workersRunning{0};
 
 // Winsock error 997 (an operation still pending) means the data connection is not there.
 constexpr DWORD kIoPending = 997;
-
-std::string narrowOf(const std::u16string& text) {
-    std::string out;
-    for (const char16_t c : text) {
-        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -199,7 +192,7 @@ bool HttpRequestState::resolveHost() {
     }
     // Looked up once, so that the name is known before the connection is made; a name that
     // does not resolve here is left for the connection to report.
-    const std::string name = narrowOf(host_);
+    const std::string name = utf8Of(host_);
     (void)gethostbyname(name.c_str());
     WSACleanup();
     return true;

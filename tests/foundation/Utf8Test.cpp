@@ -136,6 +136,25 @@ TEST(Utf8Test, LoneSurrogatesEncodeAsReplacement) {
     }
 }
 
+TEST(Utf8Test, StandardStringsConvertByTheSameRules) {
+    struct Case {
+        const char* name;
+        std::u16string units;
+        std::string bytes;
+    } cases[] = {
+        {"empty", u"", ""},
+        {"ascii", u"nav.example", "nav.example"},
+        {"pair among others", u"a\u00e9\xD83C\xDFB5\u20AC", "a\xC3\xA9\xF0\x9F\x8E\xB5\xE2\x82\xAC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8Of(c.units), c.bytes);
+        EXPECT_EQ(wideOf(c.bytes), c.units);
+    }
+    EXPECT_EQ(utf8Of(u"\xDE00"), "\xEF\xBF\xBD");
+    EXPECT_EQ(wideOf("\xC0\xAF"), u"\xFFFD\xFFFD");
+}
+
 TEST(Utf8Test, CountsAndCapacities) {
     char16_t wide[4] = {};
     char narrow[4] = {};

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 #include "tests/support/TempDeviceFolder.h"
 
 namespace kelvor {

@@ -240,6 +240,18 @@ TEST_F(MediaPlayerStandInTest, AFileThatDoesNotDecodeSendsTheErrorEvent) {
     EXPECT_EQ(lastPlayed().at(5), "error");
 }
 
+TEST_F(MediaPlayerStandInTest, TheLogNamesAClipOutsideTheBasicPlaneInUtf8) {
+    BSTR url = SysAllocString(u"/nowhere/\xD83C\xDFB5.mp3");
+    ASSERT_EQ(player_->put_URL(url), S_OK);
+    SysFreeString(url);
+    ASSERT_EQ(controls_->play(), S_OK);
+    ASSERT_EQ(sink_.waitFor(1).size(), 1u);
+    const std::vector<std::string> fields = lastPlayed();
+    ASSERT_GE(fields.size(), 6u);
+    EXPECT_EQ(fields[1], "/nowhere/\xF0\x9F\x8E\xB5.mp3");
+    EXPECT_EQ(fields[5], "error");
+}
+
 TEST_F(MediaPlayerStandInTest, ConnectionsAndModesRefuseWhatTheyDoNotKnow) {
     IConnectionPoint* other = nullptr;
     EXPECT_EQ(points_->FindConnectionPoint(IID_IDispatch, &other), CONNECT_E_NOCONNECTION);

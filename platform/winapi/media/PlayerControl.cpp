@@ -3,6 +3,7 @@
 #include <oleauto.h>
 #include <wmpids.h>
 
+#include "foundation/Utf8.h"
 #include "platform/winapi/media/AudioOutput.h"
 #include "platform/winapi/media/PlayRecords.h"
 #include "platform/winapi/src/ProgramPaths.h"
@@ -38,23 +39,6 @@ bool machinePath(const std::u16string& url, std::string& path) {
         return true;
     }
     return ProgramPaths::map(url.c_str(), path);
-}
-
-std::string utf8Of(const std::u16string& text) {
-    std::string out;
-    for (const char16_t unit : text) {
-        if (unit < 0x80) {
-            out += static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            out += static_cast<char>(0xc0 | (unit >> 6));
-            out += static_cast<char>(0x80 | (unit & 0x3f));
-        } else {
-            out += static_cast<char>(0xe0 | (unit >> 12));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (unit & 0x3f));
-        }
-    }
-    return out;
 }
 
 template <class Interface>

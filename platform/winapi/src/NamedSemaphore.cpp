@@ -1,7 +1,7 @@
 #include "platform/winapi/src/NamedSemaphore.h"
 
 #include "platform/winapi/src/DeviceFolder.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

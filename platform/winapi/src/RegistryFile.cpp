@@ -2,7 +2,7 @@
 
 #include "foundation/Utf8.h"
 #include "platform/winapi/src/DeviceFolder.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 #include <cstdio>
 #include <fstream>

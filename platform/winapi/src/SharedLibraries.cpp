@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/winapi/src/ProgramPaths.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 namespace kelvor {
 namespace {

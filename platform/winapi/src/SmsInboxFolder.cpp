@@ -2,7 +2,7 @@
 
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/SmsRecord.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

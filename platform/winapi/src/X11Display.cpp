@@ -1,7 +1,7 @@
 #include "platform/winapi/src/X11Display.h"
 
 #include "platform/winapi/src/DeviceFolder.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 #include "platform/winapi/src/WindowInput.h"
 #include "platform/winapi/src/WindowManager.h"
 

@@ -19,7 +19,7 @@
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/GuidText.h"
 #include "platform/winapi/src/ProvisioningElement.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 namespace kelvor {
 namespace {

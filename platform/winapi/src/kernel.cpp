@@ -8,7 +8,7 @@
 #include "platform/winapi/src/KernelObject.h"
 #include "platform/winapi/src/LocalSemaphore.h"
 #include "platform/winapi/src/NamedSemaphore.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 #include <pthread.h>
 #include <time.h>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/winapi/src/DeviceFolder.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 namespace kelvor {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/ProvisioningElement.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 using kelvor::DeviceFolder;
 using kelvor::ProvisioningElement;

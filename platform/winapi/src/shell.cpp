@@ -14,7 +14,7 @@
 #include "platform/winapi/src/HandleTable.h"
 #include "platform/winapi/src/KernelObject.h"
 #include "platform/winapi/src/ProgramPaths.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 #include <fcntl.h>
 #include <limits.h>

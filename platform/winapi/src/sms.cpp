@@ -14,7 +14,7 @@
 #include "platform/winapi/src/HandleTable.h"
 #include "platform/winapi/src/KernelObject.h"
 #include "platform/winapi/src/SmsRecord.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 namespace kelvor {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/winapi/src/DeviceFolder.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 namespace kelvor {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 #include <time.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/winapi/src/InternetTransfer.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 namespace kelvor {
 namespace {

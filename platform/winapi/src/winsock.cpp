@@ -14,7 +14,7 @@
 #include "platform/winapi/src/KernelObject.h"
 #include "platform/winapi/src/PosixDescriptor.h"
 #include "platform/winapi/src/UdpDescriptor.h"
-#include "platform/winapi/src/WideText.h"
+#include "foundation/Utf8.h"
 
 #include <atomic>
 #include <cstring>
