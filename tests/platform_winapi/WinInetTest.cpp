@@ -25,6 +25,8 @@ TEST(WinInetTest, AUrlSplitsIntoItsPartsOrSaysWhyNot) {
         INTERNET_PORT port = 0;
         std::u16string path = u"";
         std::u16string extra = u"";
+        std::u16string user = u"";
+        std::u16string password = u"";
     };
     const Case cases[] = {
         {u"http://nav.example:8080/srv/a?sid=FF", 64, 0, INTERNET_SCHEME_HTTP, u"nav.example", 8080,
@@ -36,12 +38,25 @@ TEST(WinInetTest, AUrlSplitsIntoItsPartsOrSaysWhyNot) {
         {u"http://h:70000/p", 64, ERROR_INTERNET_INVALID_URL},
         {u"http://:80/p", 64, ERROR_INTERNET_INVALID_URL},
         {u"http://nav.example/p", 11, ERROR_INSUFFICIENT_BUFFER},  // 11 letters and no room for 0
+        {u"http://kel:s3cret@nav.example:81/srv?a#b", 64, 0, INTERNET_SCHEME_HTTP, u"nav.example",
+         81, u"/srv", u"?a#b", u"kel", u"s3cret"},
+        {u"http://kel@nav.example/", 64, 0, INTERNET_SCHEME_HTTP, u"nav.example", 80, u"/", u"",
+         u"kel"},
+        {u"http://[::1]:8080/srv", 64, 0, INTERNET_SCHEME_HTTP, u"::1", 8080, u"/srv"},
+        {u"https://u:p@[2001:db8::7]/a/../b?q", 64, 0, INTERNET_SCHEME_HTTPS, u"2001:db8::7", 443,
+         u"/a/../b", u"?q", u"u", u"p"},
+        {u"http://[::1/srv", 64, ERROR_INTERNET_INVALID_URL},
+        {u"http://h/p q", 64, ERROR_INTERNET_INVALID_URL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.url, c.url + std::char_traits<char16_t>::length(c.url)));
-        std::vector<WCHAR> host(c.hostChars), path(64), extra(64);
+        std::vector<WCHAR> host(c.hostChars), path(64), extra(64), user(64), password(64);
         URL_COMPONENTSW parts{};
         parts.dwStructSize = sizeof parts;
+        parts.lpszUserName = user.data();
+        parts.dwUserNameLength = 64;
+        parts.lpszPassword = password.data();
+        parts.dwPasswordLength = 64;
         parts.lpszHostName = host.data();
         parts.dwHostNameLength = c.hostChars;
         parts.lpszUrlPath = path.data();
@@ -60,6 +75,8 @@ TEST(WinInetTest, AUrlSplitsIntoItsPartsOrSaysWhyNot) {
         EXPECT_EQ(parts.nPort, c.port);
         EXPECT_EQ(std::u16string(path.data(), parts.dwUrlPathLength), c.path);
         EXPECT_EQ(std::u16string(extra.data(), parts.dwExtraInfoLength), c.extra);
+        EXPECT_EQ(std::u16string(user.data(), parts.dwUserNameLength), c.user);
+        EXPECT_EQ(std::u16string(password.data(), parts.dwPasswordLength), c.password);
     }
 }
 
@@ -74,6 +91,20 @@ TEST(WinInetTest, AWantedPartWithoutABufferPointsIntoTheUrl) {
     EXPECT_EQ(parts.dwHostNameLength, 1u);
     EXPECT_EQ(parts.lpszUrlPath, url + 11);
     EXPECT_EQ(parts.dwUrlPathLength, 4u);
+
+    const char16_t* withUser = u"http://me:pw@[::1]:81/a";
+    parts = URL_COMPONENTSW{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwUserNameLength = 1;
+    parts.dwPasswordLength = 1;
+    parts.dwHostNameLength = 1;
+    ASSERT_TRUE(InternetCrackUrlW(withUser, 0, 0, &parts));
+    EXPECT_EQ(parts.lpszUserName, withUser + 7);
+    EXPECT_EQ(parts.dwUserNameLength, 2u);
+    EXPECT_EQ(parts.lpszPassword, withUser + 10);
+    EXPECT_EQ(parts.dwPasswordLength, 2u);
+    EXPECT_EQ(parts.lpszHostName, withUser + 14);
+    EXPECT_EQ(parts.dwHostNameLength, 3u);
 }
 
 // A post of body to the object on the local port, each handle closed at the end.

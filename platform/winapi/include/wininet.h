@@ -84,8 +84,9 @@ HINTERNET InternetOpenW(LPCWSTR lpszAgent, DWORD dwAccessType, LPCWSTR lpszProxy
 // Splits an http or https URL. For each wanted part (length not 0): with a buffer, the part
 // and a terminating zero are copied into it and the length becomes the part's length, or the
 // call fails with ERROR_INSUFFICIENT_BUFFER when it does not fit; without a buffer the pointer
-// is set into lpszUrl. The port is the URL's or the scheme's default. dwUrlLength 0: lpszUrl
-// ends at its zero.
+// is set into lpszUrl. The port is the URL's or the scheme's default; the user name and
+// password are those before an "@"; an IPv6 host comes without its brackets. dwUrlLength 0:
+// lpszUrl ends at its zero.
 BOOL InternetCrackUrlW(LPCWSTR lpszUrl, DWORD dwUrlLength, DWORD dwFlags,
                        LPURL_COMPONENTSW lpUrlComponents);
 // A connection to a host of the session; HTTP service only. Nothing is sent yet.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/winapi/src/InternetTransfer.h"
+#include "platform/winapi/src/UrlParts.h"
 #include "foundation/Utf8.h"
 
 namespace kelvor {
@@ -156,84 +157,32 @@ BOOL InternetCrackUrlW(LPCWSTR lpszUrl, DWORD dwUrlLength, DWORD dwFlags,
     // The parts point into the caller's text when no buffer is given: work on that text.
     const std::u16string url =
         dwUrlLength == 0 ? std::u16string(lpszUrl) : std::u16string(lpszUrl, dwUrlLength);
-    const size_t schemeEnd = url.find(u"://");
-    if (schemeEnd == std::u16string::npos) {
-        return kelvor::fail(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
-    }
-    std::u16string scheme = url.substr(0, schemeEnd);
-    for (char16_t& c : scheme) {
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    }
-    INTERNET_SCHEME kind = INTERNET_SCHEME_UNKNOWN;
-    INTERNET_PORT port = INTERNET_INVALID_PORT_NUMBER;
-    if (scheme == u"http") {
-        kind = INTERNET_SCHEME_HTTP;
-        port = INTERNET_DEFAULT_HTTP_PORT;
-    } else if (scheme == u"https") {
-        kind = INTERNET_SCHEME_HTTPS;
-        port = INTERNET_DEFAULT_HTTPS_PORT;
-    } else {
-        return kelvor::fail(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
-    }
-    const size_t hostStart = schemeEnd + 3;
-    size_t hostEnd = url.find_first_of(u"/?#", hostStart);
-    if (hostEnd == std::u16string::npos) {
-        hostEnd = url.size();
-    }
-    size_t nameEnd = hostEnd;
-    const size_t colon = url.find(u':', hostStart);
-    if (colon != std::u16string::npos && colon < hostEnd) {
-        nameEnd = colon;
-        uint32_t number = 0;
-        if (colon + 1 == hostEnd) {
-            return kelvor::fail(ERROR_INTERNET_INVALID_URL);
-        }
-        for (size_t i = colon + 1; i < hostEnd; ++i) {
-            if (url[i] < u'0' || url[i] > u'9' || number > 65535) {
-                return kelvor::fail(ERROR_INTERNET_INVALID_URL);
-            }
-            number = number * 10 + static_cast<uint32_t>(url[i] - u'0');
-        }
-        if (number > 65535) {
-            return kelvor::fail(ERROR_INTERNET_INVALID_URL);
-        }
-        port = static_cast<INTERNET_PORT>(number);
-    }
-    if (nameEnd == hostStart) {
-        return kelvor::fail(ERROR_INTERNET_INVALID_URL);
-    }
-    size_t pathEnd = url.find_first_of(u"?#", hostEnd);
-    if (pathEnd == std::u16string::npos) {
-        pathEnd = url.size();
+    kelvor::UrlParts split;
+    DWORD error = 0;
+    if (!kelvor::UrlParts::split(url, split, error)) {
+        return kelvor::fail(error);
     }
     URL_COMPONENTSW& parts = *lpUrlComponents;
     // A wanted part without a buffer points into the caller's own text.
-    auto give = [&](size_t start, size_t length, LPWSTR& buffer, DWORD& capacity) {
+    auto give = [&](const kelvor::UrlParts::Span& part, LPWSTR& buffer, DWORD& capacity) {
         if (capacity == 0) {
             return true;
         }
         if (buffer == nullptr) {
-            buffer = const_cast<LPWSTR>(lpszUrl) + start;
-            capacity = static_cast<DWORD>(length);
+            buffer = const_cast<LPWSTR>(lpszUrl) + part.start;
+            capacity = static_cast<DWORD>(part.length);
             return true;
         }
-        return kelvor::givePart(url, start, length, buffer, capacity);
+        return kelvor::givePart(url, part.start, part.length, buffer, capacity);
     };
-    bool fits = give(0, schemeEnd, parts.lpszScheme, parts.dwSchemeLength);
-    fits = give(hostStart, nameEnd - hostStart, parts.lpszHostName, parts.dwHostNameLength) && fits;
-    fits = give(hostEnd, pathEnd - hostEnd, parts.lpszUrlPath, parts.dwUrlPathLength) && fits;
-    fits =
-        give(pathEnd, url.size() - pathEnd, parts.lpszExtraInfo, parts.dwExtraInfoLength) && fits;
-    if (parts.dwUserNameLength != 0 && parts.lpszUserName != nullptr) {
-        parts.lpszUserName[0] = 0;
-        parts.dwUserNameLength = 0;
-    }
-    if (parts.dwPasswordLength != 0 && parts.lpszPassword != nullptr) {
-        parts.lpszPassword[0] = 0;
-        parts.dwPasswordLength = 0;
-    }
-    parts.nScheme = kind;
-    parts.nPort = port;
+    bool fits = give(split.schemeText, parts.lpszScheme, parts.dwSchemeLength);
+    fits = give(split.user, parts.lpszUserName, parts.dwUserNameLength) && fits;
+    fits = give(split.password, parts.lpszPassword, parts.dwPasswordLength) && fits;
+    fits = give(split.host, parts.lpszHostName, parts.dwHostNameLength) && fits;
+    fits = give(split.path, parts.lpszUrlPath, parts.dwUrlPathLength) && fits;
+    fits = give(split.extra, parts.lpszExtraInfo, parts.dwExtraInfoLength) && fits;
+    parts.nScheme = split.scheme;
+    parts.nPort = split.port;
     return fits ? TRUE : kelvor::fail(ERROR_INSUFFICIENT_BUFFER);
 }
 
