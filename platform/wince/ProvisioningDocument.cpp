@@ -1,10 +1,21 @@
 #include "platform/wince/ProvisioningDocument.h"
 
+#include "foundation/ByteStream.h"
+#include "foundation/Clock.h"
+#include "foundation/Scheduler.h"
+#include "foundation/String.h"
+#include "foundation/StringMap.h"
+#include "foundation/Utf8.h"
+#include "foundation/XmlHandler.h"
+#include "foundation/XmlParser.h"
+#include "foundation/XmlParserOwner.h"
+#include "platform/wince/AccessPointConfig.h"
+
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <utility>
-
-#include "platform/wince/AccessPointConfig.h"
 
 namespace kelvor {
 namespace {
@@ -46,136 +57,97 @@ std::u16string decimal(int32_t value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
-// One tag of a document: a start, end or empty-element tag with its attributes.
-struct Tag {
-    bool end = false;
-    bool empty = false;
-    std::u16string name;
-    std::vector<std::pair<std::u16string, std::u16string>> attributes;
+std::u16string textOf(const String& text) {
+    return text.isNull() ? std::u16string() : std::u16string(text.chars(), text.length());
+}
 
-    std::u16string attribute(const std::u16string& key) const {
-        for (const auto& [name, value] : attributes) {
-            if (name == key) return value;
-        }
-        return std::u16string();
-    }
+std::u16string attributeOf(const StringMap& attributes, const char* name) {
+    return textOf(attributes.get(String(name)));
+}
+
+// The parser reads the whole answer at once here: its scheduler never runs a pass, and a
+// damaged answer just ends the reading where it is damaged.
+class StillClock : public Clock {
+public:
+    uint32_t uptimeMs() const override { return 0; }
 };
 
-bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+class QuietOwner : public XmlParserOwner {
+public:
+    void showCdeckText(const String& /*text*/) override {}
+};
 
-bool isNameChar(char16_t c) {
-    return !isSpace(c) && c != u'=' && c != u'>' && c != u'/' && c != u'<' && c != u'"' &&
-           c != u'\'';
-}
+// Collects the entries of the first GPRS entries list as the parser reports its elements.
+class GprsEntriesReader : public XmlHandler {
+public:
+    explicit GprsEntriesReader(XmlParser& parser) : parser_(parser) {}
 
-// The character that a reference names ("amp", "#38", "#x26"); false for any other.
-bool decodeReference(const std::u16string& reference, std::u16string& out) {
-    static const std::pair<const char16_t*, char16_t> kNamed[] = {
-        {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}};
-    for (const auto& [name, c] : kNamed) {
-        if (reference == name) {
-            out += c;
-            return true;
-        }
-    }
-    if (reference.size() < 2 || reference[0] != u'#') {
-        return false;
-    }
-    const bool hex = reference[1] == u'x';
-    const uint32_t base = hex ? 16 : 10;
-    uint32_t code = 0;
-    for (size_t i = hex ? 2 : 1; i < reference.size(); ++i) {
-        const char16_t c = reference[i];
-        uint32_t digit = 16;
-        if (c >= u'0' && c <= u'9') digit = c - u'0';
-        if (hex && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-        if (hex && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-        if (digit >= base || code > 0x10ffff) return false;
-        code = code * base + digit;
-    }
-    if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-        return false;
-    }
-    if (code >= 0x10000) {
-        code -= 0x10000;
-        out += static_cast<char16_t>(0xd800 + (code >> 10));
-        out += static_cast<char16_t>(0xdc00 + (code & 0x3ff));
-    } else {
-        out += static_cast<char16_t>(code);
-    }
-    return true;
-}
+    std::vector<ProvisioningDocument::GprsEntry> entries;
 
-// Reads the next tag from at on, skipping text, the declaration and comments; false at the end
-// of the text or at a damaged tag.
-bool nextTag(const std::u16string& text, size_t& at, Tag& tag) {
-    for (;;) {
-        at = text.find(u'<', at);
-        if (at == std::u16string::npos) return false;
-        if (text.compare(at, 4, u"<!--") == 0) {
-            const size_t end = text.find(u"-->", at + 4);
-            if (end == std::u16string::npos) return false;
-            at = end + 3;
-        } else if (text.compare(at, 2, u"<?") == 0) {
-            const size_t end = text.find(u"?>", at + 2);
-            if (end == std::u16string::npos) return false;
-            at = end + 2;
-        } else {
-            break;
-        }
-    }
-    tag = Tag();
-    ++at;
-    if (at < text.size() && text[at] == u'/') {
-        tag.end = true;
-        ++at;
-    }
-    const size_t nameStart = at;
-    while (at < text.size() && isNameChar(text[at])) ++at;
-    tag.name = text.substr(nameStart, at - nameStart);
-    if (tag.name.empty()) return false;
-    for (;;) {
-        while (at < text.size() && isSpace(text[at])) ++at;
-        if (at >= text.size()) return false;
-        if (text[at] == u'>') {
-            ++at;
-            return true;
-        }
-        if (text.compare(at, 2, u"/>") == 0 && !tag.end) {
-            tag.empty = true;
-            at += 2;
-            return true;
-        }
-        if (tag.end) return false;
-        const size_t keyStart = at;
-        while (at < text.size() && isNameChar(text[at])) ++at;
-        std::u16string key = text.substr(keyStart, at - keyStart);
-        while (at < text.size() && isSpace(text[at])) ++at;
-        if (key.empty() || at >= text.size() || text[at] != u'=') return false;
-        ++at;
-        while (at < text.size() && isSpace(text[at])) ++at;
-        if (at >= text.size() || (text[at] != u'"' && text[at] != u'\'')) return false;
-        const char16_t quote = text[at++];
-        std::u16string value;
-        while (at < text.size() && text[at] != quote) {
-            if (text[at] == u'&') {
-                const size_t end = text.find(u';', at);
-                if (end == std::u16string::npos || end - at > 10 ||
-                    !decodeReference(text.substr(at + 1, end - at - 1), value)) {
-                    return false;
-                }
-                at = end + 1;
-            } else if (text[at] == u'<') {
-                return false;
-            } else {
-                value += text[at++];
+    bool begin(int32_t /*mode*/, int32_t /*quote*/) override { return true; }
+
+    bool startTag(const String& name, const StringMap& attributes) override {
+        const size_t level = ++depth_;
+        const bool characteristic = name.equals("characteristic");
+        if (!listSeen_ && characteristic &&
+            attributeOf(attributes, "type") == u"CM_GPRSEntries") {
+            listSeen_ = true;
+            listDepth_ = level;
+        } else if (listDepth_ != 0 && level == listDepth_ + 1 && characteristic) {
+            entryDepth_ = level;
+            entry_ = {std::u16string(), attributeOf(attributes, "type")};
+            hasDestId_ = false;
+            cellular_ = false;
+        } else if (entryDepth_ != 0) {
+            if (characteristic && attributeOf(attributes, "type") == u"DevSpecificCellular") {
+                cellular_ = true;
+            } else if (name.equals("parm") && !hasDestId_ &&
+                       attributeOf(attributes, "name") == u"DestId") {
+                hasDestId_ = true;
+                entry_.destId = attributeOf(attributes, "value");
             }
         }
-        if (at >= text.size()) return false;
-        ++at;
-        tag.attributes.emplace_back(std::move(key), std::move(value));
+        return true;
     }
-}
+
+    bool endTag(const String& /*name*/) override {
+        if (entryDepth_ != 0 && depth_ == entryDepth_) {
+            takeEntry();
+            entryDepth_ = 0;
+        }
+        if (depth_ == listDepth_) {
+            parser_.cancel();  // only the first list counts
+        }
+        --depth_;
+        return true;
+    }
+
+    bool endDocument() override { return true; }
+    bool text(const String& /*elementName*/, const String& /*text*/) override { return true; }
+    bool attach(XmlParser& /*parser*/, const String& /*name*/) override { return false; }
+
+private:
+    void takeEntry() {
+        if (!hasDestId_ || !cellular_ ||
+            entry_.destId.size() > ProvisioningDocument::kMaxDestIdChars) {
+            return;
+        }
+        if (entry_.name.size() > ProvisioningDocument::kMaxEntryNameChars) {
+            entry_.name.resize(ProvisioningDocument::kMaxEntryNameChars);
+        }
+        entries.push_back(entry_);
+    }
+
+    XmlParser& parser_;
+    // Depths of the open element, the list's and the entry's (0: none open).
+    size_t depth_ = 0;
+    size_t listDepth_ = 0;
+    size_t entryDepth_ = 0;
+    bool listSeen_ = false;
+    ProvisioningDocument::GprsEntry entry_;
+    bool hasDestId_ = false;
+    bool cellular_ = false;
+};
 
 }  // namespace
 
@@ -188,59 +160,22 @@ const std::u16string& ProvisioningDocument::gprsQuery() {
 
 std::vector<ProvisioningDocument::GprsEntry> ProvisioningDocument::gprsEntries(
     const std::u16string& answer) {
-    std::vector<GprsEntry> entries;
-    // Depths of the open elements: the list's and the entry's (0: none open).
-    size_t depth = 0;
-    size_t listDepth = 0;
-    size_t entryDepth = 0;
-    bool listSeen = false;
-    GprsEntry entry;
-    bool hasDestId = false;
-    bool cellular = false;
-    size_t at = 0;
-    Tag tag;
-    while (nextTag(answer, at, tag)) {
-        if (tag.end) {
-            if (depth == 0) break;
-            if (entryDepth != 0 && depth == entryDepth) {
-                if (hasDestId && cellular && entry.destId.size() <= kMaxDestIdChars) {
-                    if (entry.name.size() > kMaxEntryNameChars) {
-                        entry.name.resize(kMaxEntryNameChars);
-                    }
-                    entries.push_back(entry);
-                }
-                entryDepth = 0;
-            }
-            if (depth == listDepth) {
-                break;  // only the first list counts
-            }
-            --depth;
-            continue;
-        }
-        const size_t level = depth + 1;  // this element's depth
-        const bool characteristic = tag.name == u"characteristic";
-        if (!listSeen && characteristic && tag.attribute(u"type") == u"CM_GPRSEntries") {
-            listSeen = true;
-            listDepth = level;
-            if (tag.empty) break;
-        } else if (listDepth != 0 && level == listDepth + 1 && characteristic && !tag.empty) {
-            entryDepth = level;
-            entry = GprsEntry{std::u16string(), tag.attribute(u"type")};
-            hasDestId = false;
-            cellular = false;
-        } else if (entryDepth != 0) {
-            if (characteristic && tag.attribute(u"type") == u"DevSpecificCellular") {
-                cellular = true;
-            } else if (tag.name == u"parm" && tag.attribute(u"name") == u"DestId" && !hasDestId) {
-                hasDestId = true;
-                entry.destId = tag.attribute(u"value");
-            }
-        }
-        if (!tag.empty) {
-            depth = level;
-        }
+    const std::string bytes = utf8Of(answer);
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        return {};
     }
-    return entries;
+    StillClock clock;
+    Scheduler scheduler(clock);
+    QuietOwner owner;
+    XmlParser parser(owner, scheduler);
+    GprsEntriesReader reader(parser);
+    (void)parser.setInput(reader, std::make_unique<ByteStream>(
+                                      bytes.data(), static_cast<int32_t>(bytes.size())));
+    // Every step reads at least one byte of the closed stream, so this bound is never reached.
+    for (size_t step = 0; parser.isParsing() && step <= bytes.size(); ++step) {
+        (void)parser.parseStep();
+    }
+    return std::move(reader.entries);
 }
 
 bool ProvisioningDocument::escape(const std::u16string& value, std::u16string& out) {

@@ -29,9 +29,10 @@ public:
     static const std::u16string& gprsQuery();
     // The entries of a GPRS entries answer: after the characteristic of type CM_GPRSEntries,
     // each characteristic in it that holds a characteristic of type DevSpecificCellular and a
-    // DestId parameter, in document order. Attribute values are decoded; an entry whose DestId
-    // is longer than kMaxDestIdChars is left out, and a longer name is cut. Reading stops at
-    // the first damaged tag.
+    // DestId parameter, in document order. The answer is read with the XML parser: attribute
+    // values are decoded, element names match in any case, character data is text. An entry
+    // whose DestId is longer than kMaxDestIdChars is left out, and a longer name is cut.
+    // Reading stops where the answer stops being well-formed; the entries before stay.
     static std::vector<GprsEntry> gprsEntries(const std::u16string& answer);
     // The document that adds the network of config under the braced id text: its network, its
     // proxy (when config's proxy flag is set) and its GPRS entry. The configuration's texts

@@ -195,6 +195,59 @@ TEST(ProvisioningDocumentTest, ADestIdOfFortyCharactersIsReadAndALongerOneIsLeft
     EXPECT_EQ(entries[0].destId, forty);
 }
 
+TEST(ProvisioningDocumentTest, AnAnswerYieldsTheEntriesOfItsFirstGprsList) {
+    // An entry of the list: its name, then its DestId parameter and its cellular part.
+    const auto entry = [](const std::u16string& name, const std::u16string& destId) {
+        return u"<characteristic type=\"" + name + u"\"><parm name=\"DestId\" value=\"" + destId +
+               u"\"/><characteristic type=\"DevSpecificCellular\"/></characteristic>";
+    };
+    const std::u16string open = u"<wap-provisioningdoc><characteristic type=\"CM_GPRSEntries\">";
+    const std::u16string close = u"</characteristic></wap-provisioningdoc>";
+    struct Case {
+        const char* name;
+        std::u16string answer;
+        std::vector<std::pair<std::u16string, std::u16string>> entries;  // name, DestId
+    };
+    const Case cases[] = {
+        {"two entries in order, references decoded",
+         u"<?xml version=\"1.0\"?><!-- the device's answer -->" + open +
+             entry(u"Op &amp; Co", u"{1}") + entry(u"Caf&#xE9; &#x1F600;", u"{2}") + close,
+         {{u"Op & Co", u"{1}"}, {u"Caf\u00e9 \U0001F600", u"{2}"}}},
+        {"an entry without its cellular part",
+         open + u"<characteristic type=\"Wifi\"><parm name=\"DestId\" value=\"{3}\"/>"
+                u"</characteristic>" + entry(u"B", u"{4}") + close,
+         {{u"B", u"{4}"}}},
+        {"entries before the list do not count",
+         u"<wap-provisioningdoc>" + entry(u"Early", u"{5}") +
+             u"<characteristic type=\"CM_GPRSEntries\">" + entry(u"Late", u"{6}") + close,
+         {{u"Late", u"{6}"}}},
+        {"only the first list counts",
+         u"<wap-provisioningdoc><characteristic type=\"CM_GPRSEntries\">" + entry(u"A", u"{7}") +
+             u"</characteristic><characteristic type=\"CM_GPRSEntries\">" + entry(u"B", u"{8}") +
+             close,
+         {{u"A", u"{7}"}}},
+        {"reading stops at the damage, what came before stays",
+         open + entry(u"A", u"{9}") + u"<characteristic type=\"B>" + entry(u"C", u"{10}") + close,
+         {{u"A", u"{9}"}}},
+        {"markup inside character data is text, and reading goes on after it",
+         open + entry(u"A", u"{11}") + u"<![CDATA[" + entry(u"Ghost", u"{12}") + u"]]>" +
+             entry(u"B", u"{14}") + close,
+         {{u"A", u"{11}"}, {u"B", u"{14}"}}},
+        {"a name past 128 characters is cut", open + entry(std::u16string(130, u'n'), u"{13}") + close,
+         {{std::u16string(128, u'n'), u"{13}"}}},
+        {"not XML", u"CM_GPRSEntries", {}},
+        {"empty", u"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::u16string, std::u16string>> read;
+        for (const ProvisioningDocument::GprsEntry& found : ProvisioningDocument::gprsEntries(c.answer)) {
+            read.emplace_back(found.name, found.destId);
+        }
+        EXPECT_EQ(read, c.entries);
+    }
+}
+
 // The request queue's owner in the program: the platform's services and the user's settings.
 class PlatformQueueOwner final : public NetworOwner {
 public:
