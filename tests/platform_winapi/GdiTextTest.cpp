@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace kelvor {
@@ -306,6 +308,20 @@ TEST_F(GdiTextTest, ImpossibleLengthsAreRefused) {
     EXPECT_FALSE(GetTextExtentExPointW(surface_.dc(), u"x", -1, 0, nullptr, nullptr, &size));
     EXPECT_EQ(DrawnTextLog::newest(), mark);
     EXPECT_EQ(inkOf(surface_, kBlue).right, 0);
+}
+
+TEST(FontFaceTest, TheFontFilesAreMappedRatherThanCopiedOntoTheHeap) {
+    LOGFONTW regular{};
+    regular.lfHeight = -13;
+    LOGFONTW bold = regular;
+    bold.lfWeight = FW_BOLD;
+    ASSERT_NE(FontFace::forLogFont(regular, 96), nullptr);
+    ASSERT_NE(FontFace::forLogFont(bold, 96), nullptr);
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mapped.find(std::string(FontFace::kFontFolder) + "/DejaVuSans.ttf\n"), std::string::npos);
+    EXPECT_NE(mapped.find(std::string(FontFace::kFontFolder) + "/DejaVuSans-Bold.ttf\n"),
+              std::string::npos);
 }
 
 TEST(FontFaceTest, TheGlyphCacheStaysWithinItsBytes) {

@@ -4,11 +4,14 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -23,13 +26,21 @@ constexpr size_t kMaxGlyphs = 4096;
 // Faces kept; the program uses a handful of sizes.
 constexpr size_t kMaxFaces = 64;
 
+// One font file mapped read-only: the faces read their tables and outlines from the file's
+// pages, which the system's file cache holds and shares, rather than from a copy on the heap
+// (the two files were half the program's heap). Mapped for the process's life, as the library
+// and its faces are kept.
+struct MappedFont {
+    const FT_Byte* bytes = nullptr;
+    size_t size = 0;
+};
+
 struct Library {
     std::mutex mutex;
     FT_Library library = nullptr;
     bool triedInit = false;
-    // The font files' bytes, which the faces read from: regular and bold.
-    std::vector<FT_Byte> files[2];
-    bool loaded[2] = {false, false};
+    // The font files the faces read from: regular and bold.
+    MappedFont files[2];
     std::map<std::tuple<bool, bool, long, int, int>, std::shared_ptr<FontFace>> faces;
 };
 
@@ -39,20 +50,29 @@ Library& library() {
 }
 
 bool loadFile(Library& lib, bool bold) {
-    const int which = bold ? 1 : 0;
-    if (lib.loaded[which]) {
+    MappedFont& file = lib.files[bold ? 1 : 0];
+    if (file.bytes != nullptr) {
         return true;
     }
     const std::string path =
         std::string(FontFace::kFontFolder) + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    void* mapped = MAP_FAILED;
+    if (descriptor >= 0 && ::fstat(descriptor, &status) == 0 && status.st_size > 0) {
+        mapped = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE,
+                        descriptor, 0);
+    }
+    if (descriptor >= 0) {
+        ::close(descriptor);  // the mapping stays without it
+    }
+    if (mapped == MAP_FAILED) {
         std::fprintf(stderr, "fonts: cannot read %s\n", path.c_str());
         return false;
     }
-    lib.files[which].assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    lib.loaded[which] = !lib.files[which].empty();
-    return lib.loaded[which];
+    file.bytes = static_cast<const FT_Byte*>(mapped);
+    file.size = static_cast<size_t>(status.st_size);
+    return true;
 }
 
 }  // namespace
@@ -80,9 +100,9 @@ std::shared_ptr<FontFace> FontFace::forLogFont(const LOGFONTW& logFont, int dpi)
     if (lib.library == nullptr || !loadFile(lib, bold)) {
         return nullptr;
     }
-    const std::vector<FT_Byte>& bytes = lib.files[bold ? 1 : 0];
+    const MappedFont& file = lib.files[bold ? 1 : 0];
     auto handle = std::make_unique<Handle>();
-    if (FT_New_Memory_Face(lib.library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0,
+    if (FT_New_Memory_Face(lib.library, file.bytes, static_cast<FT_Long>(file.size), 0,
                            &handle->face) != 0) {
         handle->face = nullptr;
         return nullptr;
