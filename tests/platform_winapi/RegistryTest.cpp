@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/winapi/src/RegistryFile.h"
 #include "tests/support/TempDeviceFolder.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,28 @@ TEST(RegistryFileTest, AMalformedFileIsACorruptRegistry) {
         HKEY key = nullptr;
         EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A", 0, 0, &key), ERROR_BADDB) << text;
     }
+}
+
+TEST(RegistryFileTest, TheFileIsReadIntoATextOfItsOwnSize) {
+    TempDeviceFolder device;
+    std::string text = "before";
+    ASSERT_TRUE(RegistryFile::readText(text));
+    EXPECT_EQ(text, "");
+
+    ASSERT_TRUE(device.write("registry.txt", kTree));
+    ASSERT_TRUE(RegistryFile::readText(text));
+    EXPECT_EQ(text, kTree);
+    // Not a buffer of the largest file cut down to the text: no more than it is held.
+    EXPECT_LT(text.capacity(), 4096u);
+
+    const std::string largest = ";" + std::string(RegistryFile::kMaxFileBytes - 2, 'x') + "\n";
+    ASSERT_TRUE(device.write("registry.txt", largest));
+    ASSERT_TRUE(RegistryFile::readText(text));
+    EXPECT_EQ(text.size(), RegistryFile::kMaxFileBytes);
+    ASSERT_TRUE(device.write("registry.txt", largest + ";"));
+    EXPECT_FALSE(RegistryFile::readText(text));
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A", 0, 0, &key), ERROR_BADDB);
 }
 
 TEST(RegistryFileTest, KeyNamesAreLimitedTo255Units) {

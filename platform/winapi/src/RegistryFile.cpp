@@ -2,8 +2,8 @@
 
 #include "foundation/Utf8.h"
 #include "platform/winapi/src/DeviceFolder.h"
-#include "foundation/Utf8.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -317,20 +317,31 @@ bool RegistryFile::load(std::shared_ptr<const std::vector<RegistryKey>>& roots) 
 }
 
 bool RegistryFile::load(std::vector<RegistryKey>& roots) {
+    std::string text;
+    return readText(text) && parse(text, roots);
+}
+
+bool RegistryFile::readText(std::string& text) {
+    text.clear();
     std::ifstream file(DeviceFolder::path() + "/registry.txt", std::ios::binary);
     if (!file) {
-        roots.clear();
-        roots.resize(kRootCount);
         return true;
     }
-    std::string text(kMaxFileBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    const size_t size = static_cast<size_t>(file.gcount());
-    if (size > kMaxFileBytes || file.bad()) {
+    // The file is replaced whole by a rename, never written in place: the size read here is
+    // the size of the text that follows.
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxFileBytes || !file) {
         return false;
     }
-    text.resize(size);
-    return parse(text, roots);
+    std::string read(static_cast<size_t>(size), '\0');
+    file.read(read.data(), size);
+    if (file.gcount() != size || file.peek() != std::ifstream::traits_type::eof()) {
+        return false;
+    }
+    text = std::move(read);
+    return true;
 }
 
 std::string RegistryFile::format(const std::vector<RegistryKey>& roots) {

@@ -51,6 +51,10 @@ public:
     // file cannot be read or is not in the form above.
     [[nodiscard]] static bool load(std::shared_ptr<const std::vector<RegistryKey>>& roots);
     [[nodiscard]] static bool load(std::vector<RegistryKey>& roots);
+    // The device folder's registry file as it stands, in a text of the file's own size; an
+    // empty text when there is no file. False when it cannot be read or holds more than
+    // kMaxFileBytes.
+    [[nodiscard]] static bool readText(std::string& text);
     // Rewrites the device folder's registry whole with the tree (a new file renamed over the
     // old, so a reader sees one or the other); the caller holds the RegistryLock. False when it
     // cannot be written.
