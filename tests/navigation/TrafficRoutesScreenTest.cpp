@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "foundation/TextTable.h"
 #include "navigation/screens/TrafficRoutesScreen.h"
 #include "navigation/session/TrafficRoutesController.h"
 #include "net/codec/RouteAnswers.h"
@@ -86,6 +89,17 @@ TEST_F(TrafficRoutesScreenTest, Layout) {
     EXPECT_EQ(screen->title(), String("Traffic"));
     ASSERT_NE(screen->ownCommand(), nullptr);
     EXPECT_EQ(screen->menuValue(), TrafficRoutesScreen::kCommandStyle);
+}
+
+TEST(TrafficRoutesScreenTitle, TheProgramsEnglishTitleNamesTheAlternatives) {
+    // The title text is the screen's own: the network connection list has its own title.
+    std::ifstream in(KELVOR_RUNTIME_ROOT "/res/text_en.bin", std::ios::binary);
+    const Bytes pack((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TextTable texts;
+    ASSERT_EQ(texts.load(pack.data(), static_cast<int32_t>(pack.size())), TextTable::kOk);
+    const String title = texts.getText(TrafficRoutesScreen::kTitleText);
+    EXPECT_EQ(std::u16string(title.chars(), static_cast<size_t>(title.length())),
+              u"Alternative routes");
 }
 
 TEST_F(TrafficRoutesScreenTest, KeysStopAtTheEnds) {
