@@ -18,8 +18,9 @@ build:
 
 Usage:
   unity.py groups <batch size> <output.cmake> <list file> <include root>...
-      The list file holds lines "target<TAB>source dir<TAB>file;file;..."; the project's
-      headers are found under the include roots.
+      The list file holds lines "target<TAB>source dir<TAB>file;file;..." (a target named
+      "target@set" is one set of a target's files, batched apart from its other sets); the
+      project's headers are found under the include roots.
   unity.py compile <log file> <compiler and arguments...>
 """
 
@@ -374,7 +375,10 @@ def write_groups(batch, output, list_file, roots):
             row = row.rstrip('\n')
             if not row:
                 continue
-            target, source_dir, joined = row.split('\t')
+            row_name, source_dir, joined = row.split('\t')
+            # "target@set": the files of one set of the target, batched apart from its others.
+            target, _, file_set = row_name.partition('@')
+            prefix = '%s_%s' % (target, file_set) if file_set else target
             files = [f for f in joined.split(';') if f.endswith(('.cpp', '.cc', '.cxx'))]
             files = [f if os.path.isabs(f) else os.path.join(source_dir, f) for f in files]
             for index, group in enumerate(deal(files, batch, reader)):
@@ -382,7 +386,7 @@ def write_groups(batch, output, list_file, roots):
                     continue  # a batch of one file is that file compiled alone
                 quoted = ' '.join('"%s"' % f for f in group)
                 lines.append('set_source_files_properties(%s TARGET_DIRECTORY %s PROPERTIES '
-                             'UNITY_GROUP "%s_%d")' % (quoted, target, target, index))
+                             'UNITY_GROUP "%s_%d")' % (quoted, target, prefix, index))
     write_if_changed(output, '# Made by cmake/unity.py groups: the unity batches of each '
                      'target.\n' + '\n'.join(lines) + '\n')
     return 0

@@ -105,6 +105,31 @@ class DealTest(unittest.TestCase):
         batches = unity.deal(list(names), 2, names_of=lambda path: names[path])
         self.assertEqual(batches, [["a", "c"], ["b", "d"]])
 
+    def test_the_sets_of_a_target_are_batched_apart_under_their_own_group_names(self):
+        # s1..s3 and t1..t2 clash in nothing, but the t files are a set of their own.
+        files = {"%s.cpp" % n: "namespace k {\nint %s() { return 1; }\n}\n" % n
+                 for n in ("s1", "s2", "s3", "t1", "t2")}
+        with tempfile.TemporaryDirectory() as folder:
+            write_tree(folder, files)
+            listing = os.path.join(folder, "list.txt")
+            with open(listing, "w", encoding="utf-8") as out:
+                out.write("lib\t%s\ts1.cpp;s2.cpp;s3.cpp\n" % folder)
+                out.write("lib@app\t%s\tt1.cpp;t2.cpp\n" % folder)
+            output = os.path.join(folder, "groups.cmake")
+            self.assertEqual(unity.write_groups(8, output, listing, [folder]), 0)
+            with open(output, encoding="utf-8") as text:
+                rows = [line for line in text.read().splitlines() if line.startswith("set_")]
+        self.assertEqual(len(rows), 2, rows)
+        self.assertIn("s1.cpp", rows[0])
+        self.assertIn("s3.cpp", rows[0])
+        self.assertNotIn("t1.cpp", rows[0])
+        self.assertTrue(rows[0].endswith('TARGET_DIRECTORY lib PROPERTIES UNITY_GROUP "lib_0")'),
+                        rows[0])
+        self.assertIn("t1.cpp", rows[1])
+        self.assertIn("t2.cpp", rows[1])
+        self.assertTrue(rows[1].endswith('TARGET_DIRECTORY lib PROPERTIES UNITY_GROUP "lib_app_0")'),
+                        rows[1])
+
 
 class CompileTest(unittest.TestCase):
     def compile_batch(self, folder, names):
