@@ -109,6 +109,20 @@ bool programWindowAppears(std::chrono::seconds limit) {
     return false;
 }
 
+// True once the log holds the text (within the time).
+bool logShows(const std::string& path, const std::string& text, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (readText(path).find(text) != std::string::npos) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 TEST(WinMainTest, ASecondInstanceBringsTheFirstForwardAndEnds) {
     TempDeviceFolder device;
     TempProgramRoot root;
@@ -121,8 +135,10 @@ TEST(WinMainTest, ASecondInstanceBringsTheFirstForwardAndEnds) {
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.exitCode(std::chrono::seconds(20)), 0);
     EXPECT_TRUE(first->running());
-    EXPECT_NE(readText(device.path() + "/log.txt").find("window activated: class VESTRELWINNT"),
-              std::string::npos);
+    // The first instance logs the activation on its own thread once the second's request
+    // arrives, which may be after the second has ended.
+    EXPECT_TRUE(logShows(device.path() + "/log.txt", "window activated: class VESTRELWINNT",
+                         std::chrono::seconds(20)));
 
     // The instance lock of a killed program is not kept: the next one starts.
     first.reset();
