@@ -19,9 +19,9 @@
 #include "platform/wince/WinFont.h"
 #include "platform/wince/WinGraphics.h"
 #include "tests/navigation/GuidanceFixture.h"
-#include "tests/navigation/MapFixtures.h"
 #include "tests/navigation/RecordingGuidanceLink.h"
-#include "tests/navigation/RendererFixtures.h"
+#include "tests/navigation/render/MapFixtures.h"
+#include "tests/navigation/render/RendererFixtures.h"
 #include "tests/support/TestPictures.h"
 
 namespace kelvor::test {

@@ -8,8 +8,8 @@
 #include "navigation/render/MapRenderer.h"
 #include "navigation/render/PolygonRasterizer.h"
 #include "navigation/render/Surface565.h"
-#include "tests/navigation/MapFixtures.h"
-#include "tests/navigation/RendererFixtures.h"
+#include "tests/navigation/render/MapFixtures.h"
+#include "tests/navigation/render/RendererFixtures.h"
 #include "tests/support/FixedWidthFont.h"
 #include "tests/support/RecordingGraphics.h"
 

@@ -16,8 +16,8 @@
 #include "navigation/render/MapPalette.h"
 #include "navigation/render/Surface565.h"
 #include "platform/winapi/png/PngFile.h"
-#include "tests/navigation/PictureChecks.h"
-#include "tests/navigation/RendererFixtures.h"
+#include "tests/navigation/render/PictureChecks.h"
+#include "tests/navigation/render/RendererFixtures.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/RecordingGraphics.h"
 

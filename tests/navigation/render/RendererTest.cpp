@@ -11,7 +11,7 @@
 #include "navigation/render/ManeuverRenderer.h"
 #include "navigation/render/Surface565.h"
 #include "tests/navigation/MainLoopFixture.h"
-#include "tests/navigation/RendererFixtures.h"
+#include "tests/navigation/render/RendererFixtures.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/RecordingGraphics.h"
 

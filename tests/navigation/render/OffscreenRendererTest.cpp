@@ -9,7 +9,7 @@
 #include "guidance/TileQuadtree.h"
 #include "navigation/render/ManeuverRenderer.h"
 #include "navigation/render/Renderer.h"
-#include "tests/navigation/RendererFixtures.h"
+#include "tests/navigation/render/RendererFixtures.h"
 
 namespace kelvor {
 namespace {

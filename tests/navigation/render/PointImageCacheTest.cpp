@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "tests/navigation/RendererFixtures.h"
+#include "tests/navigation/render/RendererFixtures.h"
 #include "tests/support/FakeImage.h"
 
 namespace kelvor {

@@ -15,9 +15,9 @@
 #include "navigation/render/RoadLabelPlacer.h"
 #include "navigation/render/Surface565.h"
 #include "platform/winapi/png/PngFile.h"
-#include "tests/navigation/MapFixtures.h"
-#include "tests/navigation/PictureChecks.h"
-#include "tests/navigation/RendererFixtures.h"
+#include "tests/navigation/render/MapFixtures.h"
+#include "tests/navigation/render/PictureChecks.h"
+#include "tests/navigation/render/RendererFixtures.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/RecordingGraphics.h"
 
