@@ -20,7 +20,7 @@
 #include "navigation/session/NavigationSettings.h"
 #include "screens/GuidancePanelScreen.h"
 #include "screens/GuidanceSoftKeyBar.h"
-#include "tests/navigation/RecordingGuidanceLink.h"
+#include "tests/navigation/screens/RecordingGuidanceLink.h"
 #include "tests/support/FixedWidthFont.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/ui/FakeCore.h"

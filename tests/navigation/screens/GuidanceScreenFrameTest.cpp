@@ -18,10 +18,10 @@
 #include "platform/winapi/png/PngFile.h"
 #include "platform/wince/WinFont.h"
 #include "platform/wince/WinGraphics.h"
-#include "tests/navigation/GuidanceFixture.h"
-#include "tests/navigation/RecordingGuidanceLink.h"
 #include "tests/navigation/render/MapFixtures.h"
 #include "tests/navigation/render/RendererFixtures.h"
+#include "tests/navigation/screens/GuidanceFixture.h"
+#include "tests/navigation/screens/RecordingGuidanceLink.h"
 #include "tests/support/TestPictures.h"
 
 namespace kelvor::test {

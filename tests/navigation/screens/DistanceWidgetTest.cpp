@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/navigation/GuidanceFixture.h"
+#include "tests/navigation/screens/GuidanceFixture.h"
 #include "tests/support/RecordingGraphics.h"
 
 namespace kelvor::test {

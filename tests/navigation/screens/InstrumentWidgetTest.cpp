@@ -7,7 +7,7 @@
 
 #include "foundation/GpsFix.h"
 #include "navigation/screens/RemainingTimeWidget.h"
-#include "tests/navigation/GuidanceFixture.h"
+#include "tests/navigation/screens/GuidanceFixture.h"
 
 namespace kelvor::test {
 namespace {

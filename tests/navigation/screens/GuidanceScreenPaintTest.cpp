@@ -9,8 +9,8 @@
 
 #include "navigation/screens/GuidanceScreen.h"
 #include "navigation/session/GuidanceRenderer.h"
-#include "tests/navigation/GuidanceFixture.h"
-#include "tests/navigation/RecordingGuidanceLink.h"
+#include "tests/navigation/screens/GuidanceFixture.h"
+#include "tests/navigation/screens/RecordingGuidanceLink.h"
 #include "tests/support/RecordingGraphics.h"
 
 namespace kelvor::test {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/navigation/GuidanceFixture.h"
+#include "tests/navigation/screens/GuidanceFixture.h"
 #include "tests/support/FixedWidthFont.h"
 #include "tests/support/RecordingGraphics.h"
 

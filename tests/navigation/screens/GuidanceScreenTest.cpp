@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "navigation/screens/DistanceWidget.h"
-#include "tests/navigation/GuidanceFixture.h"
-#include "tests/navigation/RecordingGuidanceLink.h"
+#include "tests/navigation/screens/GuidanceFixture.h"
+#include "tests/navigation/screens/RecordingGuidanceLink.h"
 #include "tests/support/FakeImage.h"
 #include "ui/Command.h"
 
