@@ -31,10 +31,10 @@
 #include "platform/wince/WinFont.h"
 #include "platform/wince/WinGraphics.h"
 #include "platform/wince/WinImage.h"
-#include "tests/navigation/MainLoopFixture.h"
 #include "tests/navigation/render/MapFixtures.h"
 #include "tests/navigation/render/RendererFixtures.h"
 #include "tests/navigation/screens/RecordingGuidanceLink.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "tests/support/ui/FakeCore.h"
 
 namespace {

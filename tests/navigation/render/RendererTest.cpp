@@ -10,8 +10,8 @@
 #include "navigation/render/CoreRendererServices.h"
 #include "navigation/render/ManeuverRenderer.h"
 #include "navigation/render/Surface565.h"
-#include "tests/navigation/MainLoopFixture.h"
 #include "tests/navigation/render/RendererFixtures.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/RecordingGraphics.h"
 

@@ -13,7 +13,7 @@
 
 #include "navigation/screens/GuidanceScreenContext.h"
 #include "navigation/screens/TrafficDelaySource.h"
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "tests/support/FixedWidthFont.h"
 #include "ui/UiComponent.h"
 

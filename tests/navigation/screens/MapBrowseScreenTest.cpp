@@ -24,7 +24,7 @@
 #include "net/codec/RouteAnswers.h"
 #include "places/AddressSearchHandler.h"
 #include "places/RecentLocations.h"
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/NetFakes.h"
 #include "tests/support/QueueFakes.h"

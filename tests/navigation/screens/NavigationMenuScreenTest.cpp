@@ -9,7 +9,7 @@
 
 #include "guidance/NavSession.h"
 #include "places/InboxCounter.h"
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/FakeImage.h"
 #include "ui/Command.h"

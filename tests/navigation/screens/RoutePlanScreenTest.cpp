@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/navigation/RoutePlanFixture.h"
+#include "tests/navigation/session/RoutePlanFixture.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/pack/PhoneFrame.h"

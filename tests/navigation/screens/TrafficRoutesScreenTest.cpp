@@ -15,7 +15,7 @@
 #include "net/codec/RouteAnswers.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
-#include "tests/navigation/RouteSessionFixture.h"
+#include "tests/navigation/session/RouteSessionFixture.h"
 #include "tests/support/RecordingGraphics.h"
 
 namespace kelvor {

@@ -14,7 +14,7 @@
 #include "net/codec/RouteAnswers.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/RecordingPromptPlayer.h"
-#include "tests/navigation/RouteSessionFixture.h"
+#include "tests/navigation/session/RouteSessionFixture.h"
 
 namespace kelvor {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "ui/UiComponent.h"
 
 namespace kelvor {

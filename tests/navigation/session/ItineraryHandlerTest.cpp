@@ -11,7 +11,7 @@
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/ManeuverRoute.h"
 #include "tests/guidance/RouteFixtures.h"
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "ui/UiComponent.h"
 
 namespace kelvor {

@@ -11,7 +11,7 @@
 #include "navigation/messages/RouteUpdateRequest.h"
 #include "net/codec/RouteUpdateAnswers.h"
 #include "tests/guidance/RouteFixtures.h"
-#include "tests/navigation/RouteSessionFixture.h"
+#include "tests/navigation/session/RouteSessionFixture.h"
 
 namespace kelvor {
 namespace {

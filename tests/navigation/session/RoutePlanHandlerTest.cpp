@@ -17,7 +17,7 @@
 #include "net/NetRequest.h"
 #include "net/codec/RouteAnswers.h"
 #include "net/codec/RoutePlanAnswers.h"
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "tests/support/NetFakes.h"
 #include "tests/support/QueueFakes.h"
 #include "ui/UiComponent.h"

@@ -16,7 +16,7 @@
 #include "foundation/AppLocation.h"
 #include "navigation/session/MainLoop.h"
 #include "navigation/session/RouteSession.h"
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "tests/support/curl/LoopbackClient.h"
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/NavServer.h"

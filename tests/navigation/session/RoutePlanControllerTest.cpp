@@ -6,7 +6,7 @@
 
 #include "foundation/RichLocation.h"
 #include "foundation/StoredLocation.h"
-#include "tests/navigation/RoutePlanFixture.h"
+#include "tests/navigation/session/RoutePlanFixture.h"
 
 namespace kelvor::test {
 namespace {

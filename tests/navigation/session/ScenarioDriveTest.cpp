@@ -15,7 +15,7 @@
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/ManeuverRoute.h"
 #include "tests/guidance/RecordingPromptPlayer.h"
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "tools/replay/DriveFixes.h"
 
 namespace kelvor {

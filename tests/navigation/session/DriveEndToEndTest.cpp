@@ -17,7 +17,7 @@
 #include "platform/posix/PosixSysServices.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/RecordingPromptPlayer.h"
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "tests/support/curl/LoopbackClient.h"
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/NavServer.h"

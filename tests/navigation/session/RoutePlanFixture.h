@@ -15,7 +15,7 @@
 #include "guidance/NavSessionSettings.h"
 #include "navigation/screens/RoutePlanScreen.h"
 #include "navigation/session/RoutePlanController.h"
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "tests/screens/ScreenFixture.h"
 
 namespace kelvor::test {

@@ -4,7 +4,7 @@
 
 #include "navigation/session/RouteSessionGuidance.h"
 
-#include "tests/navigation/RouteSessionFixture.h"
+#include "tests/navigation/session/RouteSessionFixture.h"
 
 namespace kelvor::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "guidance/ManeuverRecord.h"
 #include "navigation/session/MainLoop.h"
 #include "tests/guidance/RecordingPromptPlayer.h"
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 
 namespace kelvor {
 namespace {

@@ -15,7 +15,7 @@
 #include "navigation/messages/MapRequestMessage.h"
 #include "net/NetRequest.h"
 #include "net/codec/RouteAnswers.h"
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/NetFakes.h"
 #include "tests/support/QueueFakes.h"

@@ -14,7 +14,7 @@
 #include "navigation/session/TrafficRoutesController.h"
 #include "net/codec/RouteAnswers.h"
 #include "tests/guidance/GuidanceTestSupport.h"
-#include "tests/navigation/RouteSessionFixture.h"
+#include "tests/navigation/session/RouteSessionFixture.h"
 
 namespace kelvor {
 namespace {

@@ -21,7 +21,7 @@
 #include "navigation/session/NavHelper.h"
 #include "navigation/session/RouteSession.h"
 #include "net/NetRequest.h"
-#include "tests/navigation/MainLoopFixture.h"
+#include "tests/navigation/session/MainLoopFixture.h"
 #include "tests/support/QueueFakes.h"
 
 namespace kelvor::test {
