@@ -335,17 +335,31 @@ void LineStroker::finish(bool arrow, int32_t arrowWidth, int32_t arrowLength, bo
     const int64_t dy = int64_t{joint_.y} - start_.y;
     const int64_t len = std::max(prevLength_, 1);
     if (arrow) {
-        int64_t tipDistance = len + 16 * int64_t{arrowLength};
+        int64_t headLength = 16 * int64_t{arrowLength};
         if (mode3d && std::abs(dy) > std::abs(dx)) {
-            tipDistance += 16 * int64_t{arrowLength} / 3;
+            headLength += 16 * int64_t{arrowLength} / 3;
         }
+        int64_t half = 8 * int64_t{arrowWidth};
+        int64_t baseDistance = len;
+        if (arrowInset_ > 0 && half > 0 && headLength > 0) {
+            // The inset head: its base moves forward, its tip back along the slanted sides,
+            // and its width shrinks with its length.
+            const int64_t side = std::max<int64_t>(length(half, headLength), 1);
+            const int64_t inner =
+                std::max<int64_t>(headLength - arrowInset_ - arrowInset_ * side / half, 1);
+            half = half * inner / headLength;
+            baseDistance += arrowInset_;
+            headLength = inner;
+        }
+        const int64_t tipDistance = baseDistance + headLength;
         const Point tip{static_cast<int32_t>(start_.x + dx * tipDistance / len),
                         static_cast<int32_t>(start_.y + dy * tipDistance / len)};
-        const int64_t half = 8 * int64_t{arrowWidth};
+        const Point base{static_cast<int32_t>(start_.x + dx * baseDistance / len),
+                         static_cast<int32_t>(start_.y + dy * baseDistance / len)};
         const Point across{static_cast<int32_t>(dy * half / len),
                            static_cast<int32_t>(-dx * half / len)};
-        const Point leftBase = add(joint_, across);
-        const Point rightBase = sub(joint_, across);
+        const Point leftBase = add(base, across);
+        const Point rightBase = sub(base, across);
         edge(leftEnd_, leftBase, kLeft);
         edge(leftBase, tip, kLeft);
         edge(rightEnd_, rightBase, kRight);

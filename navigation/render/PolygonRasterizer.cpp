@@ -11,8 +11,10 @@ namespace {
 
 constexpr int32_t kInitialEdges = 30;
 constexpr int32_t kEdgeGrowth = 18;
-constexpr int32_t kInitialSpans = 7;
-constexpr int32_t kSpanGrowth = 4;
+constexpr int32_t kInitialPoints = 32;
+// Coverage in 1/65536 of a pixel.
+constexpr int64_t kFull = 65536;
+constexpr int64_t kHalf = 32768;
 // Pixel coordinates are kept within +-2^26 so that every Bresenham term fits 32 bits.
 constexpr int64_t kPixelLimit = int64_t{1} << 26;
 // Stroke points (half pixels) are kept within +-2^24, so 1/16 pixel within +-2^27.
@@ -35,8 +37,8 @@ void PolygonRasterizer::ensureTables(int32_t edgeCapacity) {
         edges_.resize(static_cast<size_t>(edgeCapacity));
         active_.reserve(edges_.size());
     }
-    if (static_cast<int32_t>(spans_.size()) < kInitialSpans) {
-        spans_.resize(kInitialSpans);
+    if (points_.capacity() < kInitialPoints) {
+        points_.reserve(kInitialPoints);
     }
 }
 
@@ -61,17 +63,24 @@ void PolygonRasterizer::setPerspective(int32_t q, int32_t f, int32_t e, int32_t 
 void PolygonRasterizer::beginStroke(int32_t width, uint32_t colour, uint32_t second) {
     mode_ = 1;
     resetPath();
-    stroker_.setWidth(width * 16 - (width < 2 ? 1 : 0));
+    pen_ = width * 16 - (width < 2 ? 1 : 0);
+    stroker_.setWidth(pen_);
+    colour_ = colour;
+    outline_ = second;
+    alpha_ = 0;
     if (surface_ != nullptr) {
-        surface_->setColourOpaque(colour, second);
+        surface_->beginLayer();
     }
 }
 
 void PolygonRasterizer::beginLine(uint32_t colour, uint32_t second, int32_t alpha) {
     mode_ = 0;
     resetPath();
+    colour_ = colour;
+    outline_ = second;
+    alpha_ = alpha;
     if (surface_ != nullptr) {
-        surface_->setColour(colour, second, alpha);
+        surface_->beginLayer();
     }
 }
 
@@ -79,9 +88,6 @@ void PolygonRasterizer::beginPolygon(int32_t capacity, bool keepMode) {
     mode_ = 0;
     resetPath();
     ensureTables(std::max(capacity, kInitialEdges));
-    if (surface_ != nullptr) {
-        surface_->setMaskTest(false, false);
-    }
     if (!keepMode) {
         savedMode_ = mode3d_;
         modeSaved_ = true;
@@ -96,6 +102,7 @@ void PolygonRasterizer::addPolygonPoint(int32_t x, int32_t y) {
     } else {
         addEdge(last_.x, last_.y, x, y, kPolygonEdge);
     }
+    points_.push_back({p, false});
     last_ = p;
     ++pointCount_;
 }
@@ -108,14 +115,111 @@ void PolygonRasterizer::closePolygon() {
 }
 
 void PolygonRasterizer::endPolygon() {
-    if (edgeCount_ > 1) {
-        fillEdges();
+    if (edgeCount_ > 1 && surface_ != nullptr) {
+        if (outline_ == Surface565::kNoColour) {
+            fillPolygonPass(false);
+        } else if (alpha_ >= 1 && alpha_ <= 254) {
+            // See-through: the fill first, so that the outline does not show through it.
+            clearEdges();
+            addPolygonEdges(true);
+            fillPolygonPass(true);
+            clearEdges();
+            addPolygonEdges(false);
+            fillPolygonPass(false);
+        } else {
+            fillPolygonPass(false);
+            clearEdges();
+            addPolygonEdges(true);
+            fillPolygonPass(true);
+        }
     }
     if (modeSaved_) {
         mode3d_ = savedMode_;
         modeSaved_ = false;
     }
     resetPath();
+}
+
+// One pass of a polygon: the whole of it (in the outline colour when it has one) or, inset,
+// the fill one pixel in from its sides.
+void PolygonRasterizer::fillPolygonPass(bool inset) {
+    const bool outlined = outline_ != Surface565::kNoColour;
+    surface_->setColour(outlined && !inset ? outline_ : colour_, alpha_);
+    surface_->setBorder(outlined && !inset);
+    if (edgeCount_ > 1) {
+        fillEdges();
+    }
+    surface_->setBorder(false);
+}
+
+// The polygon's edges again from its points, or (inset) with every side moved one outline
+// width towards its inside: each corner goes to where the two moved sides meet (limited for
+// very sharp corners).
+void PolygonRasterizer::addPolygonEdges(bool inset) {
+    // Drop repeated points, so that every side has a direction.
+    size_t n = 0;
+    for (size_t i = 0; i < points_.size(); ++i) {
+        if (n == 0 || !(points_[i].p == points_[n - 1].p)) {
+            points_[n++] = points_[i];
+        }
+    }
+    while (n > 1 && points_[n - 1].p == points_[0].p) {
+        --n;
+    }
+    if (n < 3) {
+        return;
+    }
+    if (!inset) {
+        for (size_t i = 0; i < n; ++i) {
+            const LineStroker::Point a = points_[i].p;
+            const LineStroker::Point b = points_[(i + 1) % n].p;
+            addEdge(a.x, a.y, b.x, b.y, kPolygonEdge);
+        }
+        return;
+    }
+    int64_t area = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const LineStroker::Point a = points_[i].p;
+        const LineStroker::Point b = points_[(i + 1) % n].p;
+        area += int64_t{a.x} * b.y - int64_t{b.x} * a.y;
+    }
+    if (area == 0) {
+        return;
+    }
+    const int64_t sign = area > 0 ? 1 : -1;
+    // The inward normal of side i (from point i to i + 1), kOutlineWidth long.
+    auto normal = [&](size_t i) {
+        const LineStroker::Point a = points_[i].p;
+        const LineStroker::Point b = points_[(i + 1) % n].p;
+        const int64_t dx = int64_t{b.x} - a.x;
+        const int64_t dy = int64_t{b.y} - a.y;
+        const int64_t len = std::max<int64_t>(LineStroker::length(dx, dy), 1);
+        return LineStroker::Point{static_cast<int32_t>(-dy * sign * kOutlineWidth / len),
+                                  static_cast<int32_t>(dx * sign * kOutlineWidth / len)};
+    };
+    constexpr int64_t kSquare = int64_t{kOutlineWidth} * kOutlineWidth;
+    LineStroker::Point firstCorner{};
+    LineStroker::Point previous{};
+    LineStroker::Point before = normal(n - 1);
+    for (size_t i = 0; i < n; ++i) {
+        const LineStroker::Point after = normal(i);
+        const int64_t sx = int64_t{before.x} + after.x;
+        const int64_t sy = int64_t{before.y} + after.y;
+        // The mitre: the sum of the normals scaled to reach both moved sides.
+        const int64_t dot = int64_t{before.x} * after.x + int64_t{before.y} * after.y;
+        const int64_t denominator = std::max<int64_t>(kSquare + dot, kSquare / 4);
+        const LineStroker::Point corner{
+            static_cast<int32_t>(points_[i].p.x + sx * kSquare / denominator),
+            static_cast<int32_t>(points_[i].p.y + sy * kSquare / denominator)};
+        if (i == 0) {
+            firstCorner = corner;
+        } else {
+            addEdge(previous.x, previous.y, corner.x, corner.y, kPolygonEdge);
+        }
+        previous = corner;
+        before = after;
+    }
+    addEdge(previous.x, previous.y, firstCorner.x, firstCorner.y, kPolygonEdge);
 }
 
 bool PolygonRasterizer::isNewPoint(int32_t x, int32_t y) const {
@@ -136,6 +240,14 @@ int32_t PolygonRasterizer::addPoint(int32_t x, int32_t y, bool close) {
     if (pointState_ != 0 && p == last_) {
         return 1;
     }
+    const int32_t taken = takePoint(p, close);
+    if (taken != 0) {
+        points_.push_back({p, close});
+    }
+    return taken;
+}
+
+int32_t PolygonRasterizer::takePoint(LineStroker::Point p, bool close) {
     closing_ = close;
     if (pointState_ == 0) {
         first_ = p;
@@ -170,33 +282,64 @@ void PolygonRasterizer::endPathWithCaps(int32_t width, int32_t length) {
 }
 
 void PolygonRasterizer::finishStroke(bool arrow, int32_t width, int32_t length) {
-    if (mode_ == 1) {
-        if (pointState_ == 1 && pending_ && !(pendingPoint_ == first_)) {
-            stroker_.start(first_, pendingPoint_);
-            pointState_ = 2;
-        }
-        if (pointState_ == 2) {
-            stroker_.finish(arrow, width, length, mode3d_ != 0);
-            // A path that touches the band at all is filled, also one that starts above it.
-            if ((edgeCount_ > 0 || spanCount_ > 0) && lowestRow_ <= maxY_ && highestRow_ >= minY_) {
-                fillEdges();
+    if (mode_ == 1 && surface_ != nullptr) {
+        // A thin pen keeps at least half of its width for the fill.
+        const int32_t inner = std::max(pen_ - 2 * kOutlineWidth, pen_ / 2);
+        const bool outlined = outline_ != Surface565::kNoColour && inner < pen_;
+        surface_->setColour(outlined ? outline_ : colour_, 0);
+        surface_->setBorder(outlined);
+        strokePass(arrow, width, length);
+        surface_->setBorder(false);
+        if (outlined && points_.size() >= 2) {
+            // The fill: the same points with a pen one outline narrower on each side.
+            surface_->setColour(colour_, 0);
+            const std::vector<PathPoint>& points = points_;
+            clearEdges();
+            pointState_ = 0;
+            pending_ = false;
+            stroker_.reset();
+            stroker_.setWidth(inner);
+            stroker_.setArrowInset(kOutlineWidth);
+            for (const PathPoint& point : points) {
+                (void)takePoint(point.p, point.close);
             }
+            strokePass(arrow, width, length);
+            stroker_.setWidth(pen_);
+            stroker_.setArrowInset(0);
         }
     }
     resetPath();
 }
 
-void PolygonRasterizer::resetPath() {
+void PolygonRasterizer::strokePass(bool arrow, int32_t width, int32_t length) {
+    if (pointState_ == 1 && pending_ && !(pendingPoint_ == first_)) {
+        stroker_.start(first_, pendingPoint_);
+        pointState_ = 2;
+    }
+    if (pointState_ == 2) {
+        stroker_.finish(arrow, width, length, mode3d_ != 0);
+        // A path that touches the band at all is filled, also one that starts above it.
+        if (edgeCount_ > 0 && lowestRow_ <= maxY_ && highestRow_ >= minY_) {
+            fillEdges();
+        }
+    }
+}
+
+void PolygonRasterizer::clearEdges() {
     edgeCount_ = 0;
-    spanCount_ = 0;
+    idCounter_ = 0;
+    lowestRow_ = 0x7fffffff;
+    highestRow_ = static_cast<int32_t>(0x80000001u);
+}
+
+void PolygonRasterizer::resetPath() {
+    clearEdges();
+    points_.clear();
     closing_ = false;
     pointState_ = 0;
     accepted_ = false;
     pending_ = false;
     pointCount_ = 0;
-    idCounter_ = 0;
-    lowestRow_ = 0x7fffffff;
-    highestRow_ = static_cast<int32_t>(0x80000001u);
     stroker_.reset();
 }
 
@@ -237,34 +380,10 @@ void PolygonRasterizer::addEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
 
 void PolygonRasterizer::addPixelEdge(int32_t c0, int32_t r0, int32_t c1, int32_t r1,
                                      int32_t flags) {
-    const int32_t outline = flags & 0x300;
     if (r0 == r1) {
+        // The rows of the edges beside it end here already; it only widens the rows touched.
         lowestRow_ = std::min(lowestRow_, r0 - 1);
         highestRow_ = std::max(highestRow_, r0);
-        if (c0 == c1 || (flags & kHidden) != 0) {
-            return;
-        }
-        if (mode_ == 1 || std::abs(c1 - c0) <= 3) {
-            if (r0 >= minY_ && r0 <= maxY_) {
-                int32_t side = 0;
-                if (outline == kLeftOutline) {
-                    side = c1 > c0 ? kSide1 : kSide2;
-                } else if (outline == kRightOutline) {
-                    side = c1 > c0 ? kSide2 : kSide1;
-                }
-                if (spanCount_ == static_cast<int32_t>(spans_.size())) {
-                    spans_.resize(spans_.size() + kSpanGrowth);
-                }
-                spans_[static_cast<size_t>(spanCount_++)] =
-                    Span{r0, c0, c1, side | ((flags & kCapOrJoin) != 0 ? kSecondPassBit : 0)};
-            }
-            return;
-        }
-        // A long horizontal polygon edge dips one row at its middle, so that it is drawn by
-        // two shallow edges with their anti-aliased runs.
-        const int32_t mid = c0 + (c1 - c0) / 2;
-        addPixelEdge(c0, r0, mid, r0 - 1, flags);
-        addPixelEdge(mid, r0 - 1, c1, r0, flags);
         return;
     }
     lowestRow_ = std::min({lowestRow_, r0, r1});
@@ -280,6 +399,7 @@ void PolygonRasterizer::addPixelEdge(int32_t c0, int32_t r0, int32_t c1, int32_t
     e.bottom = downwards ? r0 : r1;
     e.firstX = downwards ? c1 : c0;
     e.lastX = downwards ? c0 : c1;
+    const int32_t outline = flags & 0x300;
     const bool hidden = (flags & kHidden) != 0;
     if (hidden) {
         e.id = kHiddenId;
@@ -365,104 +485,99 @@ void PolygonRasterizer::advance(Edge& e) const {
     }
 }
 
-int32_t PolygonRasterizer::steepEndFlags(const Edge& e, bool left) const {
-    if (e.x < minX_ || e.x > maxX_) {
-        return 0;
-    }
-    int32_t c = kVerticalCoverage;
-    if (e.direction != 0) {
-        const int64_t raw = int64_t{256} * (int64_t{e.error} - e.decrement) /
-                            (int64_t{e.increment} - e.decrement + 3);
-        c = static_cast<int32_t>(std::clamp<int64_t>(raw, 0, 255));
-        // raw is the part of the end pixel on the side the edge leans to; keep the part
-        // outside the shape.
-        if (left != (e.direction > 0)) {
-            c = 255 - c;
-        }
-    }
-    const int32_t pass = (e.flags & kSecondPassBit) != 0 ? Surface565::kSecondPass : 0;
-    return (left ? Surface565::kKindLeftEnd : Surface565::kKindRightEnd) | pass | (c << 16);
+int32_t PolygonRasterizer::lowColumn(const Edge& e) {
+    return e.edgeClass == 1 ? std::min(e.x, e.previousX) : e.x;
 }
 
-void PolygonRasterizer::drawRun(int32_t row, const Edge& e, bool left) const {
-    // The outside of a shallow edge is the row above when it leans right on the left of a span
-    // or left on the right of one.
-    const bool above = left == (e.direction > 0);
-    const int64_t denominator = int64_t{e.increment} - e.decrement + 3;
-    const int64_t raw = int64_t{256} * (int64_t{e.previousError} - e.decrement) / denominator;
-    const int64_t rawStep = int64_t{256} * e.increment / denominator;
-    int64_t coverage = above ? 255 - raw : raw;
-    const int64_t step = above ? -rawStep : rawStep;
-    int32_t from = e.previousX;
-    int32_t to = e.x;
-    const int32_t dir = e.direction;
-    if (dir > 0) {
-        if (from < minX_) {
-            coverage += step * (int64_t{minX_} - from);
-            from = minX_;
-        }
-        to = std::min(to, maxX_);
-        if (from > to) {
-            return;
-        }
-    } else {
-        if (from > maxX_) {
-            coverage += step * (int64_t{from} - maxX_);
-            from = maxX_;
-        }
-        to = std::max(to, minX_);
-        if (from < to) {
-            return;
-        }
+int32_t PolygonRasterizer::highColumn(const Edge& e) {
+    return e.edgeClass == 1 ? std::max(e.x, e.previousX) : e.x;
+}
+
+int64_t PolygonRasterizer::steepCoverage(const Edge& e, bool left) {
+    if (e.direction == 0) {
+        return kHalf;
     }
-    const int32_t pass = (e.flags & kSecondPassBit) != 0 ? Surface565::kSecondPass : 0;
-    surface_->edgeRun(row, from, to, static_cast<int32_t>(std::clamp<int64_t>(coverage, -512, 767)),
-                      static_cast<int32_t>(step),
-                      (above ? Surface565::kKindAbove : Surface565::kKindBelow) | pass);
+    // The error term is 2 dy f + 2 dx - dy, where the exact edge crosses the row's centre
+    // line at x + direction f (-1/2 <= f < 1/2).
+    const int64_t dx = std::abs(int64_t{e.lastX} - e.firstX);
+    const int64_t dy = int64_t{e.top} - e.bottom;
+    const int64_t f = (int64_t{e.error} - 2 * dx + dy) * kHalf / dy;
+    // The inside lies right of a left edge, left of a right one.
+    return left ? kHalf - e.direction * f : kHalf + e.direction * f;
+}
+
+int64_t PolygonRasterizer::runCoverage(const Edge& e, int32_t row, bool left, int64_t& step) {
+    // Column s of the edge (s = 0 at its top row) lies at row top - dy s / dx exactly: u =
+    // dy s / dx - t above this row's centre (t = top - row). The inside lies below a left
+    // edge that leans right and a right edge that leans left, else above.
+    const int64_t dx = std::abs(int64_t{e.lastX} - e.firstX);
+    const int64_t dy = int64_t{e.top} - e.bottom;
+    const int64_t t = int64_t{e.top} - row;
+    const int64_t s = (int64_t{e.previousX} - e.firstX) * e.direction;
+    const int64_t sign = left == (e.direction > 0) ? 1 : -1;
+    step = sign * (dy * kFull / dx);
+    return kHalf + sign * ((dy * s - t * dx) * kFull / dx);
+}
+
+int64_t PolygonRasterizer::coverageAt(const Edge& e, int32_t row, int32_t column, bool left) {
+    if (column < lowColumn(e)) {
+        return left ? 0 : kFull;
+    }
+    if (column > highColumn(e)) {
+        return left ? kFull : 0;
+    }
+    if ((e.flags & kHiddenBit) != 0) {
+        return kFull;
+    }
+    if (e.edgeClass == 2) {
+        return steepCoverage(e, left);
+    }
+    int64_t step = 0;
+    const int64_t first = runCoverage(e, row, left, step);
+    return first + step * std::abs(column - e.previousX);
+}
+
+void PolygonRasterizer::drawEdge(int32_t row, const Edge& e, bool left) {
+    if ((e.flags & kHiddenBit) != 0) {
+        surface_->fillSpan(row, lowColumn(e), highColumn(e));
+        return;
+    }
+    if (e.edgeClass == 2) {
+        surface_->coverPixel(row, e.x, static_cast<int32_t>(steepCoverage(e, left) >> 8));
+        return;
+    }
+    int64_t step = 0;
+    const int64_t first = runCoverage(e, row, left, step);
+    surface_->coverRun(row, e.previousX, e.x, first, step);
 }
 
 void PolygonRasterizer::fillBetween(int32_t row, const Edge& left, const Edge& right) {
     if (row > maxY_ || row < minY_) {
         return;
     }
-    const int32_t inner0 = left.edgeClass == 1 ? std::max(left.x, left.previousX) : left.x;
-    const int32_t inner1 = right.edgeClass == 1 ? std::min(right.x, right.previousX) : right.x;
-    int32_t leftFlags = 0;
-    int32_t rightFlags = 0;
-    if ((left.flags & kHiddenBit) == 0) {
-        if (left.edgeClass == 2) {
-            leftFlags = steepEndFlags(left, true);
-        } else {
-            drawRun(row, left, true);
+    const int32_t leftHigh = highColumn(left);
+    const int32_t rightLow = lowColumn(right);
+    if (leftHigh < rightLow) {
+        drawEdge(row, left, true);
+        drawEdge(row, right, false);
+        surface_->fillSpan(row, leftHigh + 1, rightLow - 1);
+        return;
+    }
+    // The edges share pixels (a sliver, a tip): each shared pixel keeps what both leave in.
+    const int32_t from = std::max(std::min(lowColumn(left), rightLow), minX_);
+    const int32_t to = std::min(std::max(leftHigh, highColumn(right)), maxX_);
+    for (int32_t column = from; column <= to; ++column) {
+        const int64_t c = coverageAt(left, row, column, true) +
+                          coverageAt(right, row, column, false) - kFull;
+        if (c > 0) {
+            surface_->coverPixel(row, column, static_cast<int32_t>(std::min(c, kFull) >> 8));
         }
     }
-    if ((right.flags & kHiddenBit) == 0) {
-        if (right.edgeClass == 2) {
-            rightFlags = steepEndFlags(right, false);
-        } else {
-            drawRun(row, right, false);
-        }
-    }
-    if (((leftFlags | rightFlags) & Surface565::kKindMask) != 0) {
-        surface_->edgeEnds(row, left.x, leftFlags, right.x, rightFlags);
-    }
-    surface_->fillSpan(row, inner0 + 1, inner1 - 1);
 }
 
 void PolygonRasterizer::fillEdges() {
     if (surface_ == nullptr || !surface_->hasBuffers()) {
         return;
-    }
-    for (int32_t i = 0; i < spanCount_; ++i) {
-        const Span& s = spans_[static_cast<size_t>(i)];
-        int32_t kind = 0;
-        if ((s.flags & kSide1) != 0) {
-            kind = Surface565::kKindAbove;
-        } else if ((s.flags & kSide2) != 0) {
-            kind = Surface565::kKindBelow;
-        }
-        const int32_t pass = (s.flags & kSecondPassBit) != 0 ? Surface565::kSecondPass : 0;
-        surface_->coverSpan(s.row, s.x0, s.x1, kStraightCoverage, kind | pass);
     }
     if (edgeCount_ == 0) {
         return;

@@ -2,22 +2,25 @@
 // Turns paths into pixels of a Surface565: filled polygons (markers, label boxes, areas) and
 // thick lines (roads, the route, arrows) with anti-aliased edges. Coordinates are in 1/16
 // pixel; the ends of every edge are rounded to whole pixels, so pixel centres lie on whole
-// coordinates. Edges go into an edge table and single-row edges into a list of straight spans;
-// the fill walks the rows from the highest row number down, pairing the active edges (in order
-// for polygons, even-odd; by side and nesting depth for strokes, non-zero).
+// coordinates. Edges go into an edge table; the fill walks the rows from the highest row
+// number down, pairing the active edges (in order for polygons, even-odd; by side and nesting
+// depth for strokes, non-zero).
 //
-// An edge covers the rows bottom .. top - 1 (bottom = its lower row number). Steep edges get an
-// end pixel per row, shallow ones a run of edge pixels; the anti-aliased part goes into the
-// pixel beside (outside) them:
-//  - the coverage of a steep edge's end pixel is 256 x (error - decrement) / (increment -
-//    decrement + 3), which is the part of the end pixel that lies outside the exact edge when
-//    the edge leans away from its inside, and its complement when it leans towards it;
-//  - a shallow edge's run takes the kind of the row its outside lies on (0x10 the row above,
-//    0x20 the row below), which for an edge leaning right is 0x20 on the left of a span and
-//    0x10 on the right, and its coverage is the part outside the exact edge, column by column.
+// An edge covers the rows bottom .. top - 1 (bottom = its lower row number), so a horizontal
+// edge adds no record: the rows of its neighbours already end there. On each row an edge
+// gives the pixels it crosses the part of them that lies inside the shape, and nothing
+// outside: a steep edge one end pixel (its exact crossing of the row's centre line from the
+// Bresenham error), a shallow edge a run of pixels whose coverage follows the exact line
+// column by column. Rounding the corners to whole pixels moves an edge by less than half a
+// pixel either way, so shapes keep their width on average.
+//
+// A shape with an outline colour is drawn twice: whole in the outline colour, then one pixel
+// in from its edges in the fill colour (a stroke with a pen two pixels narrower and an arrow
+// head moved in by a pixel, a polygon with its sides moved in), so that the outline is a band
+// one pixel wide that follows every edge.
 //
 // In 3D mode every edge end is projected through the view's perspective before it is rounded.
-// Nothing is allocated while drawing: the edge and span tables grow in blocks and are reused.
+// The edge table and the point lists grow in blocks and are reused from path to path.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,9 +47,8 @@ public:
     static constexpr int32_t kHiddenBit = 16;
     // The id of hidden edges; real edges never take it.
     static constexpr int16_t kHiddenId = 1000;
-    // The coverage of an exactly vertical edge's end and of a straight span.
-    static constexpr int32_t kVerticalCoverage = 121;
-    static constexpr int32_t kStraightCoverage = 177;
+    // The width of an outline, 1/16 pixel.
+    static constexpr int32_t kOutlineWidth = 16;
 
     struct Edge {
         int32_t next = -1;
@@ -69,13 +71,6 @@ public:
         int16_t three = 3;
         int16_t edgeClass = 0;  // 1 shallow, 2 steep or vertical, 0 horizontal
         int32_t step = 0;       // shallow edges: columns walked from firstX
-    };
-
-    struct Span {
-        int32_t row = 0;
-        int32_t x0 = 0;
-        int32_t x1 = 0;
-        int32_t flags = 0;
     };
 
     PolygonRasterizer();
@@ -118,17 +113,24 @@ public:
     // Inspection for tests and the views.
     int32_t edgeCount() const { return edgeCount_; }
     const Edge& edge(int32_t i) const { return edges_[static_cast<size_t>(i)]; }
-    int32_t spanCount() const { return spanCount_; }
-    const Span& span(int32_t i) const { return spans_[static_cast<size_t>(i)]; }
     int32_t edgeCapacity() const { return static_cast<int32_t>(edges_.size()); }
-    int32_t spanCapacity() const { return static_cast<int32_t>(spans_.size()); }
     int32_t lowestRow() const { return lowestRow_; }
     int32_t highestRow() const { return highestRow_; }
     uint8_t mode3d() const { return mode3d_; }
     const LineStroker& stroker() const { return stroker_; }
 
 private:
+    struct PathPoint {
+        LineStroker::Point p;
+        bool close = false;
+    };
+
     void finishStroke(bool arrow, int32_t width, int32_t length);
+    void strokePass(bool arrow, int32_t width, int32_t length);
+    int32_t takePoint(LineStroker::Point p, bool close);
+    void fillPolygonPass(bool inset);
+    void addPolygonEdges(bool inset);
+    void clearEdges();
     void resetPath();
     void ensureTables(int32_t edgeCapacity);
     void addPixelEdge(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t flags);
@@ -137,16 +139,22 @@ private:
     void activate(Edge& e, int32_t row) const;
     void advance(Edge& e) const;
     void fillBetween(int32_t row, const Edge& left, const Edge& right);
-    int32_t steepEndFlags(const Edge& e, bool left) const;
-    void drawRun(int32_t row, const Edge& e, bool left) const;
+    // The columns an edge covers on the current row.
+    static int32_t lowColumn(const Edge& e);
+    static int32_t highColumn(const Edge& e);
+    // Coverage (1/65536) inside the shape of a steep edge's pixel, and of a shallow edge's
+    // first run pixel with its change per column.
+    static int64_t steepCoverage(const Edge& e, bool left);
+    static int64_t runCoverage(const Edge& e, int32_t row, bool left, int64_t& step);
+    static int64_t coverageAt(const Edge& e, int32_t row, int32_t column, bool left);
+    void drawEdge(int32_t row, const Edge& e, bool left);
 
     Surface565* surface_ = nullptr;
     LineStroker stroker_;
     std::vector<Edge> edges_;
     int32_t edgeCount_ = 0;
-    std::vector<Span> spans_;
-    int32_t spanCount_ = 0;
     std::vector<int32_t> active_;
+    std::vector<PathPoint> points_;  // the stroke's or polygon's points, for the second pass
     int32_t minX_ = 0;
     int32_t maxX_ = -1;
     int32_t minY_ = 0;
@@ -161,6 +169,11 @@ private:
     uint8_t savedMode_ = 0;
     bool modeSaved_ = false;
     int32_t mode_ = 0;  // 0 polygon, 1 stroke
+    // The colours and pen of the strokes or polygons that follow.
+    uint32_t colour_ = 0;
+    uint32_t outline_ = 0xFF000000u;
+    int32_t alpha_ = 0;
+    int32_t pen_ = 0;  // 1/16 pixel
     bool closing_ = false;
     int32_t pointState_ = 0;  // 0 none, 1 one point, 2 drawing
     bool accepted_ = false;

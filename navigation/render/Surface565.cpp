@@ -95,29 +95,20 @@ void Surface565::clear(uint32_t colour, uint32_t second, uint8_t curveFlag) {
                     std::min(patternSize, total - done) * sizeof(uint16_t));
     }
     std::memset(mask_.get(), 0, total);
+    layer_ = 0;
 }
 
-void Surface565::setColour(uint32_t colour, uint32_t second, int32_t alpha) {
-    colourWord_ = kNoColour;
+void Surface565::setColour(uint32_t colour, int32_t alpha) {
     fill_ = toRgb565(colour);
-    hasSecond_ = second != kNoColour;
-    second_ = hasSecond_ ? toRgb565(second) : 0;
     alpha_ = alpha;
-    edgeSelector_ = 0;
-    neighbourSelector_ = 0;
-    secondPassSelector_ = 0;
+    alphaScale_ = alpha >= 1 && alpha <= 254 ? alpha + 1 : 256;
 }
 
-void Surface565::setColourOpaque(uint32_t colour, uint32_t second) {
-    setColour(colour, second, 0);
-    setMaskTest(true, true);
-}
-
-void Surface565::setMaskTest(bool on, bool second) {
-    const bool both = on && second;
-    edgeSelector_ = both ? 4 : 0;
-    neighbourSelector_ = both ? 4 : 0;
-    secondPassSelector_ = both ? 7 : 0;
+void Surface565::beginLayer() {
+    // 31 layers fit the mask byte; a picture has far fewer stroke classes, and clear starts
+    // again from the first.
+    layer_ = layer_ % 31 + 1;
+    border_ = false;
 }
 
 uint16_t Surface565::blendColours(int32_t alpha, uint16_t newColour, uint16_t oldColour) {
@@ -161,7 +152,20 @@ void Surface565::fillSpan(int32_t row, int32_t x0, int32_t x1) {
     const size_t start = static_cast<size_t>(from) + static_cast<size_t>(width_) * row;
     const size_t count = static_cast<size_t>(to - from + 1);
     uint16_t* px = pixels_.get() + start;
-    if (alpha_ >= 1 && alpha_ <= 254) {
+    uint8_t* mk = mask_.get() + start;
+    if (border_) {
+        // A border stays out of the fill of its own layer.
+        const uint8_t fill = fillMark();
+        const uint8_t mark = borderMark();
+        for (size_t i = 0; i < count; ++i) {
+            if (mk[i] != fill) {
+                px[i] = alphaScale_ == 256 ? fill_ : blend(alpha_, fill_, px[i]);
+                mk[i] = mark;
+            }
+        }
+        return;
+    }
+    if (alphaScale_ != 256) {
         for (size_t i = 0; i < count; ++i) {
             px[i] = blend(alpha_, fill_, px[i]);
         }
@@ -182,121 +186,64 @@ void Surface565::fillSpan(int32_t row, int32_t x0, int32_t x1) {
             px[i] = fill_;
         }
     }
-    std::memset(mask_.get() + start, 4, count);
+    std::memset(mk, fillMark(), count);
 }
 
-int32_t Surface565::mainValue(int32_t c) const {
-    return curveFlag_ == 1 ? 255 - table_[255 - c] : table_[c];
+void Surface565::cover(size_t i, int32_t a) {
+    // The fill alpha scales the coverage; 32 steps per channel, the three channels spread
+    // apart in one word so that one multiplication blends them all.
+    const uint32_t a32 = (static_cast<uint32_t>(a * alphaScale_) + 1024) >> 11;
+    if (a32 == 0) {
+        return;
+    }
+    if (border_ && mask_[i] == fillMark()) {
+        return;
+    }
+    mask_[i] = border_ ? borderMark() : fillMark();
+    if (a32 >= 32) {
+        pixels_[i] = fill_;
+        return;
+    }
+    const uint32_t o = pixels_[i];
+    const uint32_t spreadOld = (o | (o << 16)) & 0x07E0F81Fu;
+    const uint32_t spreadNew = (uint32_t{fill_} | (uint32_t{fill_} << 16)) & 0x07E0F81Fu;
+    const uint32_t mixed = (spreadOld + (((spreadNew - spreadOld) * a32) >> 5)) & 0x07E0F81Fu;
+    pixels_[i] = static_cast<uint16_t>(mixed | (mixed >> 16));
 }
 
-int32_t Surface565::complementValue(int32_t c) const {
-    return curveFlag_ == 1 ? table_[c] : 255 - table_[255 - c];
+void Surface565::coverPixel(int32_t row, int32_t x, int32_t coverage) {
+    if (!pixels_ || row < clipMinY_ || row > clipMaxY_ || x < clipMinX_ || x > clipMaxX_) {
+        return;
+    }
+    cover(static_cast<size_t>(x) + static_cast<size_t>(width_) * row,
+          std::clamp(coverage, 0, kFullCoverage));
 }
 
-void Surface565::edgeRun(int32_t row, int32_t x0, int32_t x1, int32_t coverage, int32_t step,
-                         int32_t flags) {
+void Surface565::coverRun(int32_t row, int32_t x0, int32_t x1, int64_t coverage, int64_t step) {
     if (!pixels_ || row < clipMinY_ || row > clipMaxY_) {
         return;
     }
-    const bool second = (flags & kSecondPass) != 0;
-    const int32_t neighbourRow = (flags & kKindMask) == kKindAbove ? row - 1 : row + 1;
-    const bool hasNeighbour = neighbourRow >= clipMinY_ && neighbourRow <= clipMaxY_;
     const int32_t dir = x1 >= x0 ? 1 : -1;
-    const uint16_t baseColour = base();
-    int32_t c = coverage;
-    for (int32_t x = x0;; x += dir) {
-        if (x >= clipMinX_ && x <= clipMaxX_) {
-            const int32_t cc = std::clamp(c, 8, 247);
-            const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width_) * row;
-            const bool matched = (mask_[i] & edgeSelector_) != 0;
-            if (!(matched && second)) {
-                const uint16_t p = matched ? pixels_[i] : baseColour;
-                pixels_[i] = blend(mainValue(cc), p, fill_);
-                mask_[i] = second ? 2 : 6;
-                if (hasNeighbour) {
-                    const size_t n =
-                        static_cast<size_t>(x) + static_cast<size_t>(width_) * neighbourRow;
-                    if ((mask_[n] & neighbourSelector_) == 0) {
-                        pixels_[n] = blend(complementValue(cc), pixels_[n], baseColour);
-                        mask_[n] = second ? 0 : 1;
-                    }
-                }
-            }
-        }
-        if (x == x1) {
+    int32_t from = x0;
+    int32_t to = x1;
+    // Columns before the clip only move the coverage on.
+    if (dir > 0 ? from < clipMinX_ : from > clipMaxX_) {
+        const int32_t skipped = dir > 0 ? clipMinX_ - from : from - clipMaxX_;
+        coverage += step * skipped;
+        from = dir > 0 ? clipMinX_ : clipMaxX_;
+    }
+    to = dir > 0 ? std::min(to, clipMaxX_) : std::max(to, clipMinX_);
+    if (dir > 0 ? from > to : from < to) {
+        return;
+    }
+    const size_t line = static_cast<size_t>(width_) * row;
+    for (int32_t x = from;; x += dir) {
+        const int64_t c = std::clamp<int64_t>(coverage >> 8, 0, kFullCoverage);
+        cover(line + static_cast<size_t>(x), static_cast<int32_t>(c));
+        if (x == to) {
             break;
         }
-        c += step;
-    }
-}
-
-void Surface565::drawEndPixel(int32_t row, int32_t x, int32_t flags) {
-    if (x < clipMinX_ || x > clipMaxX_) {
-        return;
-    }
-    const int32_t c = (flags >> 16) & 0xFF;
-    const bool second = (flags & kSecondPass) != 0;
-    const int32_t selector = second ? secondPassSelector_ : edgeSelector_;
-    const uint16_t baseColour = base();
-    const int32_t falling = 255 - table_[255 - c];
-    const int32_t mixed = (table_[c] + c) / 2;
-    const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width_) * row;
-    const bool matched = (mask_[i] & selector) != 0;
-    const uint16_t p = matched ? pixels_[i] : baseColour;
-    pixels_[i] = blend(curveFlag_ == 1 ? falling : mixed, p, baseColour);
-    mask_[i] = second ? 2 : 6;
-    const int32_t nx = (flags & kKindMask) == kKindRightEnd ? x + 1 : x - 1;
-    if (nx < clipMinX_ || nx > clipMaxX_) {
-        return;
-    }
-    const size_t n = static_cast<size_t>(nx) + static_cast<size_t>(width_) * row;
-    if ((mask_[n] & selector) != 0) {
-        return;
-    }
-    pixels_[n] = blend(curveFlag_ == 1 ? mixed : falling, pixels_[n], baseColour);
-    mask_[n] = second ? 0 : 1;
-}
-
-void Surface565::edgeEnds(int32_t row, int32_t left, int32_t leftFlags, int32_t right,
-                          int32_t rightFlags) {
-    if (!pixels_ || row < clipMinY_ || row > clipMaxY_) {
-        return;
-    }
-    if ((leftFlags & kKindMask) != 0) {
-        drawEndPixel(row, left, leftFlags);
-    }
-    if ((rightFlags & kKindMask) != 0) {
-        drawEndPixel(row, right, rightFlags);
-    }
-}
-
-void Surface565::coverSpan(int32_t row, int32_t x0, int32_t x1, int32_t coverage, int32_t flags) {
-    if (!pixels_ || row < clipMinY_ || row > clipMaxY_) {
-        return;
-    }
-    const int32_t from = std::max(std::min(x0, x1), clipMinX_);
-    const int32_t to = std::min(std::max(x0, x1), clipMaxX_);
-    if (to - from + 1 < 2) {
-        return;
-    }
-    const int32_t kind = flags & kKindMask;
-    const bool second = (flags & kSecondPass) != 0;
-    const size_t after = static_cast<size_t>(from + 1) + static_cast<size_t>(width_) * row;
-    const bool above = kind == kKindAbove || (kind == 0 && (mask_[after] & 2) != 0);
-    const int32_t r = above ? row - 1 : row;
-    if (r < clipMinY_) {
-        return;
-    }
-    const int32_t selector = second ? secondPassSelector_ : (edgeSelector_ | neighbourSelector_);
-    const int32_t main = mainValue(std::clamp(coverage, 0, 255));
-    const uint16_t baseColour = base();
-    const size_t start = static_cast<size_t>(width_) * r;
-    for (int32_t x = from; x <= to; ++x) {
-        const size_t i = start + static_cast<size_t>(x);
-        if ((mask_[i] & selector) == 0) {
-            pixels_[i] = blend(main, baseColour, pixels_[i]);
-            mask_[i] = second ? 0 : 1;
-        }
+        coverage += step;
     }
 }
 

@@ -3,19 +3,14 @@
 // buffer of mask bytes that records how each pixel was last written. The rasterizer writes
 // spans and anti-aliased edge pixels into it; the views blend icons into it.
 //
-// Mask bytes: 4 filled by a span, 6 edge pixel of the first pass, 2 edge pixel of the second
-// pass, 1 neighbour pixel of the first pass, 0 clear or neighbour pixel of the second pass.
+// Mask bytes: the low three bits say how a pixel was last written (4 filled, 2 border of a
+// stroke with an outline, 0 clear); the bits above hold the layer that wrote it. Each stroke
+// class (one beginStroke, one road class of the map) is a layer of its own: its roads merge
+// into one shape with one border round it, because a border never paints over the fill of its
+// own layer, while a later layer (the route over the roads) paints over everything.
 //
-// Mask selectors. A pixel's mask matches a selector when (mask & selector) != 0; a selector
-// holds the bits that stop a pixel from being drawn over:
-//  - 0 (mask test off) stops nothing: a polygon's straight spans and edges always draw, and
-//    its neighbour pixels blend against their own colours;
-//  - 4 (edge and neighbour selectors of an opaque stroke) keeps pixels that the first pass
-//    filled (spans 4 and edges 6) from being blended again by edges and neighbours;
-//  - 7 (second-pass selector of an opaque stroke) keeps every pixel already written (1, 2, 4,
-//    6) away from the second pass, which draws the caps and joins.
-//
-// "The row above" a row r is row r - 1 (the row drawn just before it on the screen).
+// Edge pixels carry the part of the pixel that the exact edge leaves inside the shape
+// (coverage 0..256) and nothing spills outside it, so a shape is as wide as its outline.
 //
 // Every operation does nothing on a surface without buffers (before a successful resize).
 
@@ -36,13 +31,12 @@ public:
 
     // The colour word that stands for "no colour".
     static constexpr uint32_t kNoColour = 0xFF000000u;
-    // Flag bits of edgeRun, edgeEnds and coverSpan.
-    static constexpr int32_t kSecondPass = 0x100;
-    static constexpr int32_t kKindMask = 0xF0;
-    static constexpr int32_t kKindAbove = 0x10;  // neighbour on the row above
-    static constexpr int32_t kKindBelow = 0x20;  // neighbour on the row below
-    static constexpr int32_t kKindLeftEnd = 0x40;
-    static constexpr int32_t kKindRightEnd = 0x80;
+    // The low bits of a mask byte.
+    static constexpr uint8_t kMaskFill = 4;
+    static constexpr uint8_t kMaskBorder = 2;
+    static constexpr uint8_t kMaskKind = 7;
+    // Full coverage of a pixel.
+    static constexpr int32_t kFullCoverage = 256;
 
     // An ARGB picture placed by its centre (drawImage).
     struct Image {
@@ -66,13 +60,13 @@ public:
     // Fills the surface with diagonal stripes of four shades between colour and second
     // (0xRRGGBB), zeroes the mask and stores the curve flag.
     void clear(uint32_t colour, uint32_t second, uint8_t curveFlag);
-    // Fill colour, second colour (kNoColour for none) and fill alpha (0 and 255: opaque);
-    // all selectors 0.
-    void setColour(uint32_t colour, uint32_t second, int32_t alpha);
-    // As setColour with alpha 0 and the selectors 4, 4 and 7.
-    void setColourOpaque(uint32_t colour, uint32_t second);
-    // Selectors 4, 4 and 7 when both are set, else 0, 0 and 0.
-    void setMaskTest(bool on, bool second);
+    // The colour (0xRRGGBB) and alpha (0 and 255: opaque) of what is drawn next.
+    void setColour(uint32_t colour, int32_t alpha);
+    // Starts a new layer: what follows merges with the fills of its own layer only.
+    void beginLayer();
+    // Border mode: pixels are drawn as border (mask 2) and never over a fill of this layer;
+    // otherwise as fill (mask 4), over anything.
+    void setBorder(bool border) { border_ = border; }
 
     // Blends new over old (RGB565) by alpha; equal colours come back unchanged.
     [[nodiscard]] static uint16_t blend(int32_t alpha, uint16_t newColour, uint16_t oldColour) {
@@ -80,18 +74,13 @@ public:
     }
     // Blends an ARGB colour into the pixel at index (x + w * y) by its alpha.
     void blendPixel(uint32_t argb, int32_t index);
-    // Fills columns x0..x1 of a row inside the clip rectangle, never its outermost rows and
-    // columns; mask 4.
+    // Fills columns x0..x1 of a row, clipped.
     void fillSpan(int32_t row, int32_t x0, int32_t x1);
-    // The anti-aliased pixels of a shallow edge along a row from x0 towards x1, the coverage
-    // growing by step per column.
-    void edgeRun(int32_t row, int32_t x0, int32_t x1, int32_t coverage, int32_t step,
-                 int32_t flags);
-    // The two anti-aliased end pixels of a span; the coverage of each end is in bits 16..23
-    // of its flags, its kind in bits 4..7.
-    void edgeEnds(int32_t row, int32_t left, int32_t leftFlags, int32_t right, int32_t rightFlags);
-    // The neighbour row of a straight (single-row) edge x0..x1.
-    void coverSpan(int32_t row, int32_t x0, int32_t x1, int32_t coverage, int32_t flags);
+    // One pixel of an edge, coverage 0..256.
+    void coverPixel(int32_t row, int32_t x, int32_t coverage);
+    // The pixels of an edge along a row from x0 towards x1 (either way); the coverage is in
+    // 1/65536 of a pixel and grows by step per column.
+    void coverRun(int32_t row, int32_t x0, int32_t x1, int64_t coverage, int64_t step);
     // Blends an image whose top-left corner is (centre - size / 2 + 1), clipped.
     void drawImage(const Image& image);
 
@@ -117,35 +106,31 @@ public:
     uint8_t mode3d() const { return mode3d_; }
     void setMode3d(uint8_t mode) { mode3d_ = mode; }
     uint16_t fillColour() const { return fill_; }
-    int32_t edgeSelector() const { return edgeSelector_; }
-    int32_t neighbourSelector() const { return neighbourSelector_; }
-    int32_t secondPassSelector() const { return secondPassSelector_; }
+    int32_t alpha() const { return alpha_; }
+    int32_t layer() const { return layer_; }
+    bool border() const { return border_; }
 
 private:
     [[nodiscard]] static uint16_t blendColours(int32_t alpha, uint16_t newColour,
                                                uint16_t oldColour);
-    // The curves of a coverage: the main value and its complement.
-    int32_t mainValue(int32_t coverage) const;
-    int32_t complementValue(int32_t coverage) const;
-    uint16_t base() const { return hasSecond_ ? second_ : fill_; }
-    void drawEndPixel(int32_t row, int32_t x, int32_t flags);
+    uint8_t fillMark() const { return static_cast<uint8_t>(kMaskFill | (layer_ << 3)); }
+    uint8_t borderMark() const { return static_cast<uint8_t>(kMaskBorder | (layer_ << 3)); }
+    // Covers pixel i by a (0..256, before the fill alpha).
+    void cover(size_t i, int32_t a);
 
     int32_t clipMinX_ = 0;
     int32_t clipMaxX_ = -1;
     int32_t clipMinY_ = 0;
     int32_t clipMaxY_ = -1;
-    int32_t edgeSelector_ = 0;
-    int32_t neighbourSelector_ = 0;
-    int32_t secondPassSelector_ = 0;
     int32_t width_ = 0;
     int32_t height_ = 0;
     uint8_t curveFlag_ = 1;
     std::unique_ptr<uint8_t[]> mask_;
     int32_t alpha_ = 0;
-    uint32_t colourWord_ = kNoColour;
+    int32_t alphaScale_ = 256;  // coverage scale of the fill alpha, 1..256
     uint16_t fill_ = 0;
-    uint16_t second_ = 0;
-    bool hasSecond_ = false;
+    int32_t layer_ = 0;  // 0..31
+    bool border_ = false;
     std::unique_ptr<uint16_t[]> pixels_;
     uint8_t mode3d_ = 0;
     uint16_t table_[256];

@@ -71,7 +71,7 @@ double distanceToOutline(const std::vector<PointD>& points, double px, double py
 
 class CairoCoverage : public ::testing::TestWithParam<Shape> {};
 
-TEST_P(CairoCoverage, AgreesAwayFromTheEdgesAndWithinAPixelPerPixelOfPerimeter) {
+TEST_P(CairoCoverage, AgreesAwayFromTheEdgesAndNeitherFatterNorThinnerAlongThem) {
     const Shape& shape = GetParam();
     Canvas canvas(kWidth, kHeight);
     canvas.fillPolygon(shape.points);
@@ -106,6 +106,7 @@ TEST_P(CairoCoverage, AgreesAwayFromTheEdgesAndWithinAPixelPerPixelOfPerimeter) 
     }
     double ours = 0;
     double theirs = 0;
+    double apart = 0;
     int mismatches = 0;
     // Every pixel, the surface's border rows and columns too: shapes cut by the border reach it.
     for (int y = 0; y < kHeight; ++y) {
@@ -113,6 +114,7 @@ TEST_P(CairoCoverage, AgreesAwayFromTheEdgesAndWithinAPixelPerPixelOfPerimeter) 
             const double c = canvas.coverage(x, y);
             ours += c;
             theirs += ref(x, y) / 255.0;
+            apart += std::abs(c - ref(x, y) / 255.0);
             if (!nearEdge[static_cast<size_t>(y) * kWidth + x]) {
                 const double expected = ref(x, y) == 255 ? 1.0 : 0.0;
                 if (c != expected && ++mismatches <= 5) {
@@ -124,10 +126,15 @@ TEST_P(CairoCoverage, AgreesAwayFromTheEdgesAndWithinAPixelPerPixelOfPerimeter) 
     }
     EXPECT_EQ(mismatches, 0) << shape.title;
     const double perimeter = rastertest::perimeter(shape.points);
-    const double perPixel = std::abs(ours - theirs) / perimeter;
-    std::printf("[ coverage ] %-28s ours %9.1f cairo %9.1f perimeter %7.1f -> %.3f\n",
-                shape.title.c_str(), ours, theirs, perimeter, perPixel);
-    EXPECT_LE(perPixel, 1.0) << shape.title;
+    // Per pixel of perimeter: the signed difference says whether the shape comes out fatter
+    // (positive) or thinner; rounding the corners to whole pixels moves edges both ways and
+    // must not add up to either. The absolute one sums every pixel's difference.
+    const double signedPerPixel = (ours - theirs) / perimeter;
+    const double absolutePerPixel = apart / perimeter;
+    std::printf("[ coverage ] %-28s ours %9.1f cairo %9.1f perimeter %7.1f -> %+.3f, %.3f\n",
+                shape.title.c_str(), ours, theirs, perimeter, signedPerPixel, absolutePerPixel);
+    EXPECT_LE(std::abs(signedPerPixel), 0.3) << shape.title;
+    EXPECT_LE(absolutePerPixel, 1.0) << shape.title;
 }
 
 TEST(CairoCoverageBorder, APolygonPastTheSurfaceCoversEveryPixel) {

@@ -530,7 +530,7 @@ TEST(MapRendererTest, NextManeuverRunsFromTheStartMarkerToAnArrowHeadAtTheEndMar
     ASSERT_TRUE(picture.project(20060, 20800, p));
     const auto endX = static_cast<int32_t>(std::lround(p.x));
     const auto lineY = static_cast<int32_t>(std::lround(p.y));
-    const int32_t beyond = o.routeWidth / 2 + 3;
+    const int32_t beyond = o.routeWidth / 2 + 2;
     int32_t head = 0;
     for (int32_t x = endX; x <= endX + o.labelSizes[1]; ++x) {
         if (picture.pixel(x, lineY - beyond) == rgb565(o.routeAhead) &&

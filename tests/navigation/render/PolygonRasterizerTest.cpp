@@ -39,45 +39,62 @@ TEST(PolygonRasterizerTest, TriangleEndingOnItsFirstPointIsClosedOnce) {
               std::vector<uint16_t>(open.surface.pixels(), open.surface.pixels() + 3600));
 }
 
-TEST(PolygonRasterizerTest, ShortHorizontalEdgeIsAStraightSpanALongerOneTwoEdges) {
-    const struct {
-        int columns;
-        int spans;
-        int edges;
-    } cases[] = {{1, 1, 0}, {3, 1, 0}, {-3, 1, 0}, {4, 0, 2}, {-9, 0, 2}, {0, 0, 0}};
-    for (const auto& c : cases) {
+TEST(PolygonRasterizerTest, HorizontalEdgeAddsNoRecordButWidensTheRowsTouched) {
+    for (const int columns : {1, 3, -3, 4, -9, 0}) {
         Canvas canvas(60, 60);
         PolygonRasterizer& r = canvas.rasterizer;
         r.beginPolygon(0, false);
-        r.addEdge(20 * 16, 30 * 16, (20 + c.columns) * 16, 30 * 16,
+        r.addEdge(20 * 16, 30 * 16, (20 + columns) * 16, 30 * 16,
                   PolygonRasterizer::kPolygonEdge);
-        EXPECT_EQ(r.spanCount(), c.spans) << c.columns;
-        EXPECT_EQ(r.edgeCount(), c.edges) << c.columns;
-        for (int i = 0; i < r.edgeCount(); ++i) {
-            // Each half runs from an end to the middle column, one row up.
-            EXPECT_EQ(r.edge(i).top, 30);
-            EXPECT_EQ(r.edge(i).bottom, 29);
-        }
-        if (c.edges == 2) {
-            EXPECT_EQ(r.edge(0).lastX, 20 + c.columns / 2);
-            EXPECT_EQ(r.edge(1).firstX, 20 + c.columns);
-        }
+        EXPECT_EQ(r.edgeCount(), 0) << columns;
+        EXPECT_EQ(r.lowestRow(), 29) << columns;
+        EXPECT_EQ(r.highestRow(), 30) << columns;
     }
 }
 
-TEST(PolygonRasterizerTest, ExactlyVerticalEdgeEndHasCoverage121) {
+TEST(PolygonRasterizerTest, VerticalEdgesHalfCoverTheirPixelsAndNothingBeyond) {
     Canvas canvas(60, 60);
     canvas.fillPolygon({{20, 10}, {40, 10}, {40, 50}, {20, 50}});
-    // The end pixels are solid; the pixels beside them keep (t[121] + 121) / 2 = 152 of their
-    // own black and take the rest in white.
-    const uint16_t beside = Surface565::blend(152, 0x0000, kWhite565);
-    EXPECT_EQ(canvas.surface.pixel(20, 30), kWhite565);
-    EXPECT_EQ(canvas.surface.pixel(19, 30), beside);
-    EXPECT_EQ(canvas.surface.pixel(40, 30), kWhite565);
-    EXPECT_EQ(canvas.surface.pixel(41, 30), beside);
-    EXPECT_EQ(canvas.surface.pixel(18, 30), 0);
-    EXPECT_EQ(canvas.surface.pixel(42, 30), 0);
-    EXPECT_EQ(canvas.surface.pixel(30, 30), kWhite565);
+    // The edges run through the centres of columns 20 and 40: half of each is inside.
+    EXPECT_NEAR(canvas.coverage(20, 30), 0.5, 1.0 / 32);
+    EXPECT_NEAR(canvas.coverage(40, 30), 0.5, 1.0 / 32);
+    EXPECT_EQ(canvas.surface.pixel(19, 30), 0);
+    EXPECT_EQ(canvas.surface.pixel(41, 30), 0);
+    EXPECT_EQ(canvas.surface.pixel(21, 30), kWhite565);
+    EXPECT_EQ(canvas.surface.pixel(39, 30), kWhite565);
+    // Rows 10 .. 49: the top row is in, the bottom row out.
+    EXPECT_EQ(canvas.surface.pixel(30, 10), kWhite565);
+    EXPECT_EQ(canvas.surface.pixel(30, 9), 0);
+    EXPECT_EQ(canvas.surface.pixel(30, 49), kWhite565);
+    EXPECT_EQ(canvas.surface.pixel(30, 50), 0);
+}
+
+TEST(PolygonRasterizerTest, SlantedEdgesCoverWhatLiesInsideTheExactLine) {
+    // A steep and a shallow right edge of a shape that reaches past the left side: each pixel
+    // on the rows between gets the part of it left of the exact line, within a coverage step.
+    const struct {
+        PointD a;
+        PointD b;
+    } cases[] = {{{30, 10}, {40, 50}}, {{10, 20}, {55, 35}}, {{40, 10}, {25, 50}}};
+    for (const auto& c : cases) {
+        Canvas canvas(60, 60);
+        canvas.fillPolygon({{-5, c.a.y}, c.a, c.b, {-5, c.b.y}});
+        const double slope = (c.b.x - c.a.x) / (c.b.y - c.a.y);
+        for (int y = static_cast<int>(c.a.y) + 1; y < static_cast<int>(c.b.y) - 1; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                // The area of the pixel left of the line, sampled 16 x 16.
+                double inside = 0;
+                for (int i = 0; i < 16; ++i) {
+                    for (int j = 0; j < 16; ++j) {
+                        const double px = x - 0.5 + (i + 0.5) / 16;
+                        const double py = y - 0.5 + (j + 0.5) / 16;
+                        inside += px < c.a.x + (py - c.a.y) * slope ? 1.0 / 256 : 0;
+                    }
+                }
+                EXPECT_NEAR(canvas.coverage(x, y), inside, 0.15) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(PolygonRasterizerTest, PathsWhollyAboveOrBelowTheBandFillNothing) {
@@ -218,20 +235,15 @@ TEST(PolygonRasterizerTest, EdgeIdsRestartWithEachPathAndNeverTakeTheHiddenId) {
     EXPECT_EQ(r.edgeCapacity(), capacity);  // the table is kept for the next path
 }
 
-TEST(PolygonRasterizerTest, EdgeTablesStartAt30And7AndGrowBy18And4) {
+TEST(PolygonRasterizerTest, EdgeTableStartsAt30AndGrowsBy18) {
     Canvas canvas(60, 60);
     PolygonRasterizer& r = canvas.rasterizer;
     r.beginPolygon(0, false);
     EXPECT_EQ(r.edgeCapacity(), 30);
-    EXPECT_EQ(r.spanCapacity(), 7);
     for (int i = 0; i < 31; ++i) {
         r.addEdge(0, i * 32, 32, i * 32 + 16, PolygonRasterizer::kPolygonEdge);
     }
-    for (int i = 0; i < 8; ++i) {
-        r.addEdge(0, 16 + i * 48, 32, 16 + i * 48, PolygonRasterizer::kPolygonEdge);
-    }
     EXPECT_EQ(r.edgeCapacity(), 48);
-    EXPECT_EQ(r.spanCapacity(), 11);
 }
 
 TEST(PolygonRasterizerTest, EdgesThousandsOfPixelsLongFillTheirInside) {

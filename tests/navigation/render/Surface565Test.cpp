@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace kelvor {
@@ -76,7 +77,7 @@ TEST(Surface565Test, BlendPixelByTheColoursAlpha) {
 TEST(Surface565Test, ClearDrawsDiagonalStripesOfFourShadesAndZeroesTheMask) {
     Surface565 s;
     ASSERT_EQ(s.resize(7, 9), Surface565::kOk);
-    s.setColour(0xFFFFFF, Surface565::kNoColour, 0);
+    s.setColour(0xFFFFFF, 0);
     s.fillSpan(3, 0, 6);
     s.clear(0xFFFFFF, 0x000000, 0);
     // White against black: (239 x 255) >> 8 = 238, (247 x 255) >> 8 = 246, 237 -> 236.
@@ -107,7 +108,7 @@ TEST(Surface565Test, FillSpanStaysInsideTheClipAndBlendsByAlpha) {
     };
     for (const auto& c : cases) {
         Black b(8, 5);
-        b.s.setColour(0xFFFFFF, Surface565::kNoColour, c.alpha);
+        b.s.setColour(0xFFFFFF, c.alpha);
         // The first and last rows are filled like any other; a span past the sides is cut.
         b.s.fillSpan(0, 0, 7);
         b.s.fillSpan(4, 2, 5);
@@ -128,78 +129,71 @@ TEST(Surface565Test, FillSpanStaysInsideTheClipAndBlendsByAlpha) {
     EXPECT_NE(Surface565::blend(254, kWhite565, 0), kWhite565);
 }
 
-TEST(Surface565Test, EdgeOperationsLeaveTheirMaskBytes) {
-    Black b(10, 10);
-    b.s.setColour(0xFFFFFF, Surface565::kNoColour, 0);
-    b.s.edgeRun(3, 2, 4, 128, 0, Surface565::kKindAbove);
-    EXPECT_EQ(b.s.mask(3, 3), 6);
-    EXPECT_EQ(b.s.mask(3, 2), 1);  // the neighbour on the row above
-    EXPECT_EQ(b.s.mask(3, 4), 0);
-    b.s.edgeRun(6, 4, 2, 128, 0, Surface565::kKindBelow | Surface565::kSecondPass);
-    EXPECT_EQ(b.s.mask(3, 6), 2);
-    EXPECT_EQ(b.s.mask(3, 7), 0);
-    EXPECT_NE(b.s.pixel(3, 7), 0);  // drawn, but marked as a second-pass neighbour
-    b.s.edgeEnds(8, 2, Surface565::kKindLeftEnd | (121 << 16), 7,
-                 Surface565::kKindRightEnd | (121 << 16));
-    EXPECT_EQ(b.s.mask(2, 8), 6);
-    EXPECT_EQ(b.s.mask(1, 8), 1);
-    EXPECT_EQ(b.s.mask(7, 8), 6);
-    EXPECT_EQ(b.s.mask(8, 8), 1);
-    b.s.coverSpan(5, 2, 6, 177, Surface565::kKindBelow);
-    EXPECT_EQ(b.s.mask(4, 5), 1);
-    b.s.coverSpan(5, 2, 6, 177, Surface565::kKindAbove | Surface565::kSecondPass);
-    EXPECT_EQ(b.s.mask(4, 4), 0);
-    EXPECT_NE(b.s.pixel(4, 4), 0);
-}
+// 0.0 .. 1.0 from the green channel of a white-on-black pixel.
+double greenOf(uint16_t pixel) { return ((pixel >> 5) & 0x3F) / 63.0; }
 
-TEST(Surface565Test, EndPixelsOnTheClipEdgeHaveNoNeighbourOffIt) {
+TEST(Surface565Test, EdgePixelsTakeTheirCoverageAndNothingBesideThem) {
     Black b(10, 4);
-    b.s.setColour(0xFFFFFF, Surface565::kNoColour, 0);
-    // End pixels on the first and last columns: their neighbours would lie off the surface.
-    b.s.edgeEnds(2, 0, Surface565::kKindLeftEnd | (10 << 16), 9,
-                 Surface565::kKindRightEnd | (10 << 16));
-    EXPECT_EQ(b.s.pixel(0, 2), kWhite565);
-    EXPECT_EQ(b.s.pixel(9, 2), kWhite565);
-    for (int x = 1; x < 9; ++x) {
-        EXPECT_EQ(b.s.pixel(x, 2), 0) << x;
+    b.s.setColour(0xFFFFFF, 0);
+    b.s.coverPixel(1, 3, 128);
+    EXPECT_NEAR(greenOf(b.s.pixel(3, 1)), 0.5, 1.0 / 32);
+    EXPECT_EQ(b.s.pixel(2, 1), 0);
+    EXPECT_EQ(b.s.pixel(4, 1), 0);
+    EXPECT_EQ(b.s.pixel(3, 0), 0);
+    EXPECT_EQ(b.s.pixel(3, 2), 0);
+    EXPECT_EQ(b.s.mask(3, 1) & Surface565::kMaskKind, Surface565::kMaskFill);
+    b.s.coverPixel(1, 5, 256);
+    EXPECT_EQ(b.s.pixel(5, 1), kWhite565);
+    // No coverage leaves the pixel and its mask alone.
+    b.s.coverPixel(1, 6, 0);
+    EXPECT_EQ(b.s.pixel(6, 1), 0);
+    EXPECT_EQ(b.s.mask(6, 1), 0);
+    // A run from column 12 back to 1, a quarter more per column, clipped to the surface and
+    // to 0..1; the columns off the surface still move the coverage on.
+    b.s.coverRun(2, 12, 1, -65536, 16384);
+    for (int x = 0; x < 10; ++x) {
+        const double want = x == 0 ? 0.0 : std::clamp(-1.0 + 0.25 * (12 - x), 0.0, 1.0);
+        EXPECT_NEAR(greenOf(b.s.pixel(x, 2)), want, 1.0 / 32) << x;
     }
-    EXPECT_EQ(b.s.pixel(9, 1), 0);
-    EXPECT_EQ(b.s.pixel(0, 3), 0);
-    // One column in, the neighbour on the first and last columns is drawn.
-    b.s.edgeEnds(1, 1, Surface565::kKindLeftEnd | (10 << 16), 8,
-                 Surface565::kKindRightEnd | (10 << 16));
-    EXPECT_NE(b.s.pixel(0, 1), 0);
-    EXPECT_NE(b.s.pixel(9, 1), 0);
 }
 
-TEST(Surface565Test, OpaqueSecondPassLeavesFirstPassPixelsAlone) {
-    Black b(10, 10);
-    b.s.setColourOpaque(0xFF0000, 0x0000FF);
-    b.s.fillSpan(4, 1, 8);
-    b.s.setColourOpaque(0x00FF00, Surface565::kNoColour);
-    const std::vector<uint16_t> before(b.s.pixels(), b.s.pixels() + 100);
-    b.s.coverSpan(5, 1, 8, 177, Surface565::kKindAbove | Surface565::kSecondPass);
-    b.s.edgeRun(4, 1, 8, 100, 0, Surface565::kKindBelow | Surface565::kSecondPass);
-    EXPECT_EQ(std::vector<uint16_t>(b.s.pixels(), b.s.pixels() + 100), before);
-    // The same operations in the first pass draw over the row's neighbours.
-    b.s.coverSpan(5, 1, 8, 177, Surface565::kKindBelow);
-    EXPECT_NE(b.s.pixel(3, 5), 0);
-    EXPECT_EQ(b.s.pixel(3, 4), Surface565::toRgb565(0xFF0000));
+TEST(Surface565Test, AlphaScalesTheCoverage) {
+    Black b(4, 1);
+    b.s.setColour(0xFFFFFF, 128);
+    b.s.coverPixel(0, 1, 256);
+    b.s.coverPixel(0, 2, 128);
+    EXPECT_NEAR(greenOf(b.s.pixel(1, 0)), 0.5, 1.0 / 32);
+    EXPECT_NEAR(greenOf(b.s.pixel(2, 0)), 0.25, 1.0 / 32);
 }
 
-TEST(Surface565Test, WithoutSecondColourEdgesAreSolidAndNeighboursBlendTheirOwnColours) {
-    Surface565 s;
-    ASSERT_EQ(s.resize(6, 6), Surface565::kOk);
-    s.clear(0x0000FF, 0x0000FF, 1);
-    s.setColour(0xFF0000, Surface565::kNoColour, 0);
-    EXPECT_EQ(s.edgeSelector(), 0);
-    const int c = 64;
-    s.edgeRun(3, 1, 1, c, 0, Surface565::kKindBelow);
-    EXPECT_EQ(s.pixel(1, 3), Surface565::toRgb565(0xFF0000));
-    // The neighbour keeps complement x its own blue and takes the rest in red.
-    EXPECT_EQ(s.pixel(1, 4), Surface565::blend(s.coverageTable(c), 0x001F, 0xF800));
-    EXPECT_NE(s.pixel(1, 4), 0x001F);
-    EXPECT_NE(s.pixel(1, 4), 0xF800);
+TEST(Surface565Test, ABorderStaysOutOfItsOwnLayersFillButNotOutOfAnEarlierOne) {
+    Black b(8, 3);
+    b.s.beginLayer();
+    b.s.setColour(0xFF0000, 0);
+    b.s.fillSpan(1, 2, 5);  // a fill of this layer
+    b.s.setColour(0x0000FF, 0);
+    b.s.setBorder(true);
+    b.s.fillSpan(1, 0, 7);
+    b.s.coverPixel(1, 3, 256);
+    const uint16_t red = Surface565::toRgb565(0xFF0000);
+    const uint16_t blue = Surface565::toRgb565(0x0000FF);
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(b.s.pixel(x, 1), x >= 2 && x <= 5 ? red : blue) << x;
+        EXPECT_EQ(b.s.mask(x, 1) & Surface565::kMaskKind,
+                  x >= 2 && x <= 5 ? Surface565::kMaskFill : Surface565::kMaskBorder);
+    }
+    // The next layer's border paints over the fill of the last one.
+    b.s.beginLayer();
+    b.s.setBorder(true);
+    b.s.fillSpan(1, 0, 7);
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(b.s.pixel(x, 1), blue) << x;
+    }
+    // And a fill paints over anything.
+    b.s.setBorder(false);
+    b.s.setColour(0xFF0000, 0);
+    b.s.fillSpan(1, 0, 7);
+    EXPECT_EQ(b.s.pixel(0, 1), red);
 }
 
 // A colour whose six green bits tell n (1..63) apart.
@@ -253,11 +247,10 @@ TEST(Surface565Test, RefusesSizesOutsideTheCapAndThenDrawsNothing) {
         EXPECT_FALSE(s.hasBuffers());
         EXPECT_EQ(s.width(), 0);
         s.clear(0xFFFFFF, 0, 1);
-        s.setColour(0xFFFFFF, Surface565::kNoColour, 0);
+        s.setColour(0xFFFFFF, 0);
         s.fillSpan(1, 0, 3);
-        s.edgeRun(1, 0, 3, 100, 1, 0x10);
-        s.edgeEnds(1, 0, 0x40, 3, 0x80);
-        s.coverSpan(2, 0, 3, 177, 0);
+        s.coverRun(1, 0, 3, 100, 1);
+        s.coverPixel(1, 0, 128);
         s.blendPixel(0xFFFFFFFF, 0);
         const uint32_t px[1] = {0xFFFFFFFF};
         s.drawImage({0, 0, 1, 1, px});

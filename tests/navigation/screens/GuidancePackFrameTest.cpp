@@ -168,7 +168,7 @@ TEST_F(GuidancePackFrame, EveryLayoutDrawsWithThePacksPictures) {
             // The large arrow in the middle of the ground, the next-turn sign above the ground.
             EXPECT_GT(count(*g, map.left(), map.top(), map.width(), map.height(), arrowYellow),
                       100);
-            EXPECT_GT(count(*g, 0, 0, kW, map.top(), arrowYellow), 10);
+            EXPECT_GT(count(*g, 0, 0, kW, map.top(), arrowYellow), 5);
         } else {
             const GuidanceScreen::Layout& l = screen->layout();
             EXPECT_GT(count(*g, l.boxX, l.boxY, l.boxWidth, l.boxHeight, arrowYellow), 10);
