@@ -69,10 +69,22 @@ Point LineStroker::offsetOf(int64_t dx, int64_t dy, int32_t len) const {
     if (len <= 0) {
         return {};
     }
-    const int64_t ox = int64_t{width_} * dy / len;
-    const int64_t oy = -int64_t{width_} * dx / len;
-    return {static_cast<int32_t>(awayFromZero(ox, oy == 0 ? 1 : 8) / 2),
-            static_cast<int32_t>(awayFromZero(oy, ox == 0 ? 1 : 8) / 2)};
+    auto offset = [&](int64_t width) {
+        const int64_t ox = width * dy / len;
+        const int64_t oy = -width * dx / len;
+        return Point{static_cast<int32_t>(awayFromZero(ox, oy == 0 ? 1 : 8) / 2),
+                     static_cast<int32_t>(awayFromZero(oy, ox == 0 ? 1 : 8) / 2)};
+    };
+    if (inset_ < 16) {
+        return offset(width_);
+    }
+    // Inside an outline of a pixel or more: the outline's offset moved in by whole pixels, so
+    // that the fill's edges round to whole pixels just as the outline's do and the band
+    // between them keeps its width all along.
+    const Point outer = offset(int64_t{width_} + 2 * inset_);
+    const Point inner = offset(width_);
+    auto snapped = [](int32_t v) { return (v >= 0 ? v + 8 : v - 8) / 16 * 16; };
+    return {outer.x - snapped(outer.x - inner.x), outer.y - snapped(outer.y - inner.y)};
 }
 
 Point LineStroker::unitStep(int64_t dx, int64_t dy, int32_t n) {
@@ -215,7 +227,7 @@ int32_t LineStroker::addPoint(Point p, bool last) {
     if (back) {
         sharp = true;
         fold = magnitude < 750;
-        if (len <= width_) {
+        if (len <= width_ + 2 * inset_) {
             if (last) {
                 replaceJoint(p);
                 return 1;
@@ -225,7 +237,8 @@ int32_t LineStroker::addPoint(Point p, bool last) {
     } else if (c == 0) {
         replaceJoint(p);
         return 1;
-    } else if (magnitude < 25 && straightCount_ < 2 && len < 2 * width_ && signOf(c) == lastTurn_) {
+    } else if (magnitude < 25 && straightCount_ < 2 && len < 2 * (width_ + 2 * inset_) &&
+               signOf(c) == lastTurn_) {
         ++straightCount_;
         replaceJoint(p);
         return 1;
@@ -268,7 +281,7 @@ int32_t LineStroker::addPoint(Point p, bool last) {
     Point innerChain;
     if (!fold) {
         innerChain = side(joint_, b, innerRight);
-        if (magnitude > 250 && len <= width_ && length(bx, by) > len) {
+        if (magnitude > 250 && len <= width_ + 2 * inset_ && length(bx, by) > len) {
             innerChain = newInnerStart;
         }
         edge(innerStart, innerChain, innerFlags);
@@ -289,15 +302,16 @@ int32_t LineStroker::addPoint(Point p, bool last) {
         edge(outerStart, prevOuterEnd, outerFlags);
         const int64_t gx = int64_t{newOuterStart.x} - prevOuterEnd.x;
         const int64_t gy = int64_t{newOuterStart.y} - prevOuterEnd.y;
-        if (gx * gx + gy * gy > 49 * 256) {
+        if (gx * gx + gy * gy > 49 * 256 || inset_ > 0) {
             Point middle{static_cast<int32_t>((int64_t{prevOuterEnd.x} + newOuterStart.x) / 2),
                          static_cast<int32_t>((int64_t{prevOuterEnd.y} + newOuterStart.y) / 2)};
             const int64_t tx = int64_t{joint_.x} - middle.x;
             const int64_t ty = int64_t{joint_.y} - middle.y;
             const int32_t tl = length(tx, ty);
+            const int64_t cut = std::min<int64_t>(16 + inset_, tl);
             if (tl > 0) {
-                middle = add(middle, Point{static_cast<int32_t>(tx * 16 / tl),
-                                           static_cast<int32_t>(ty * 16 / tl)});
+                middle = add(middle, Point{static_cast<int32_t>(tx * cut / tl),
+                                           static_cast<int32_t>(ty * cut / tl)});
             }
             edge(prevOuterEnd, middle, outerFlags | kSecondPass);
             edge(middle, newOuterStart, outerFlags | kSecondPass);
@@ -341,14 +355,13 @@ void LineStroker::finish(bool arrow, int32_t arrowWidth, int32_t arrowLength, bo
         }
         int64_t half = 8 * int64_t{arrowWidth};
         int64_t baseDistance = len;
-        if (arrowInset_ > 0 && half > 0 && headLength > 0) {
+        if (inset_ > 0 && half > 0 && headLength > 0) {
             // The inset head: its base moves forward, its tip back along the slanted sides,
             // and its width shrinks with its length.
             const int64_t side = std::max<int64_t>(length(half, headLength), 1);
-            const int64_t inner =
-                std::max<int64_t>(headLength - arrowInset_ - arrowInset_ * side / half, 1);
+            const int64_t inner = std::max<int64_t>(headLength - inset_ - inset_ * side / half, 1);
             half = half * inner / headLength;
-            baseDistance += arrowInset_;
+            baseDistance += inset_;
             headLength = inner;
         }
         const int64_t tipDistance = baseDistance + headLength;

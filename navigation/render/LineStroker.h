@@ -40,9 +40,11 @@ public:
     // Pen width W in 1/16 pixel.
     void setWidth(int32_t width) { width_ = width; }
     int32_t width() const { return width_; }
-    // Moves the arrow head in from its outline by inset (1/16 pixel) on every side: the head
-    // of a stroke's fill inside the head of its outline.
-    void setArrowInset(int32_t inset) { arrowInset_ = inset; }
+    // The fill inside an outline (inset in 1/16 pixel, 0 for none): the line takes the same
+    // turns as the outline's pen (two insets wider) would, the arrow head moves in by inset on
+    // every side, and every sharp turn is cut by a bevel inset further in than the outline's
+    // own, so that the fill stays inside the outline at the corners too.
+    void setInset(int32_t inset) { inset_ = inset; }
 
     // The start test: a second point is taken when it lies more than one pixel from the first.
     [[nodiscard]] static bool startAccepts(Point first, Point second);
@@ -73,7 +75,7 @@ private:
     PolygonRasterizer& rasterizer_;
     const char* name_ = "-?-";
     int32_t width_ = 16;
-    int32_t arrowInset_ = 0;
+    int32_t inset_ = 0;
     bool active_ = false;
     bool capPending_ = false;
     bool joined_ = false;  // a join was made: the chain starts are no longer the segment's

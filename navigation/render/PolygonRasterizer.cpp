@@ -293,19 +293,18 @@ void PolygonRasterizer::finishStroke(bool arrow, int32_t width, int32_t length) 
         if (outlined && points_.size() >= 2) {
             // The fill: the same points with a pen one outline narrower on each side.
             surface_->setColour(colour_, 0);
-            const std::vector<PathPoint>& points = points_;
             clearEdges();
             pointState_ = 0;
             pending_ = false;
             stroker_.reset();
             stroker_.setWidth(inner);
-            stroker_.setArrowInset(kOutlineWidth);
-            for (const PathPoint& point : points) {
+            stroker_.setInset((pen_ - inner) / 2);
+            for (const PathPoint& point : points_) {
                 (void)takePoint(point.p, point.close);
             }
             strokePass(arrow, width, length);
             stroker_.setWidth(pen_);
-            stroker_.setArrowInset(0);
+            stroker_.setInset(0);
         }
     }
     resetPath();
@@ -567,8 +566,8 @@ void PolygonRasterizer::fillBetween(int32_t row, const Edge& left, const Edge& r
     const int32_t from = std::max(std::min(lowColumn(left), rightLow), minX_);
     const int32_t to = std::min(std::max(leftHigh, highColumn(right)), maxX_);
     for (int32_t column = from; column <= to; ++column) {
-        const int64_t c = coverageAt(left, row, column, true) +
-                          coverageAt(right, row, column, false) - kFull;
+        const int64_t c =
+            coverageAt(left, row, column, true) + coverageAt(right, row, column, false) - kFull;
         if (c > 0) {
             surface_->coverPixel(row, column, static_cast<int32_t>(std::min(c, kFull) >> 8));
         }
@@ -636,9 +635,34 @@ void PolygonRasterizer::fillEdges() {
         }
         auto at = [&](size_t i) -> const Edge& { return edges_[static_cast<size_t>(active_[i])]; };
         if (n == 2 || mode_ == 0) {
+            bool upright = true;
+            int32_t lowest = endRow;
             for (size_t i = 0; i + 1 < n; i += 2) {
                 fillBetween(row, at(i), at(i + 1));
             }
+            for (size_t i = 0; i < n; ++i) {
+                upright = upright && at(i).direction == 0;
+                lowest = std::max(lowest, at(i).bottom);
+            }
+            if (!upright) {
+                continue;
+            }
+            // Upright edges only (rectangles, the straight parts of boxes): the rows down to
+            // the next edge that starts or ends are alike, and are drawn without stepping.
+            if (next < edgeCount_) {
+                lowest = std::max(lowest, edges_[static_cast<size_t>(next)].top);
+            }
+            lowest = std::max(lowest, minY_);
+            for (size_t i = 0; i + 1 < n && lowest < row; i += 2) {
+                if (at(i).x < at(i + 1).x) {
+                    surface_->fillUprightRows(lowest, row - 1, at(i).x, at(i + 1).x);
+                } else {
+                    for (int32_t r = row - 1; r >= lowest; --r) {
+                        fillBetween(r, at(i), at(i + 1));
+                    }
+                }
+            }
+            row_ = std::min(row_, lowest);
             continue;
         }
         // Strokes: each edge pairs with the next edge of the other side at the same depth.

@@ -38,7 +38,7 @@ public:
     static constexpr int32_t kPolygonEdge = 0x100;
     static constexpr int32_t kLeftOutline = 0x200;
     static constexpr int32_t kRightOutline = 0x300;
-    static constexpr int32_t kCapOrJoin = 0x1000;  // drawn in the second pass
+    static constexpr int32_t kCapOrJoin = 0x1000;  // an edge of a cap or join
     static constexpr int32_t kHidden = 0x10;
     // Flag bits of an edge record besides the add-edge flags.
     static constexpr int32_t kSide1 = 1;
@@ -154,7 +154,7 @@ private:
     std::vector<Edge> edges_;
     int32_t edgeCount_ = 0;
     std::vector<int32_t> active_;
-    std::vector<PathPoint> points_;  // the stroke's or polygon's points, for the second pass
+    std::vector<PathPoint> points_;  // the path's points, again for the fill inside an outline
     int32_t minX_ = 0;
     int32_t maxX_ = -1;
     int32_t minY_ = 0;

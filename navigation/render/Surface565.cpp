@@ -96,6 +96,7 @@ void Surface565::clear(uint32_t colour, uint32_t second, uint8_t curveFlag) {
     }
     std::memset(mask_.get(), 0, total);
     layer_ = 0;
+    updateMarks();
 }
 
 void Surface565::setColour(uint32_t colour, int32_t alpha) {
@@ -109,6 +110,7 @@ void Surface565::beginLayer() {
     // again from the first.
     layer_ = layer_ % 31 + 1;
     border_ = false;
+    updateMarks();
 }
 
 uint16_t Surface565::blendColours(int32_t alpha, uint16_t newColour, uint16_t oldColour) {
@@ -155,12 +157,10 @@ void Surface565::fillSpan(int32_t row, int32_t x0, int32_t x1) {
     uint8_t* mk = mask_.get() + start;
     if (border_) {
         // A border stays out of the fill of its own layer.
-        const uint8_t fill = fillMark();
-        const uint8_t mark = borderMark();
         for (size_t i = 0; i < count; ++i) {
-            if (mk[i] != fill) {
+            if (mk[i] != fillMark_) {
                 px[i] = alphaScale_ == 256 ? fill_ : blend(alpha_, fill_, px[i]);
-                mk[i] = mark;
+                mk[i] = drawMark_;
             }
         }
         return;
@@ -186,20 +186,20 @@ void Surface565::fillSpan(int32_t row, int32_t x0, int32_t x1) {
             px[i] = fill_;
         }
     }
-    std::memset(mk, fillMark(), count);
+    std::memset(mk, fillMark_, count);
 }
 
-void Surface565::cover(size_t i, int32_t a) {
+inline void Surface565::cover(size_t i, int32_t a) {
     // The fill alpha scales the coverage; 32 steps per channel, the three channels spread
     // apart in one word so that one multiplication blends them all.
     const uint32_t a32 = (static_cast<uint32_t>(a * alphaScale_) + 1024) >> 11;
     if (a32 == 0) {
         return;
     }
-    if (border_ && mask_[i] == fillMark()) {
+    if (border_ && mask_[i] == fillMark_) {
         return;
     }
-    mask_[i] = border_ ? borderMark() : fillMark();
+    mask_[i] = drawMark_;
     if (a32 >= 32) {
         pixels_[i] = fill_;
         return;
@@ -217,6 +217,26 @@ void Surface565::coverPixel(int32_t row, int32_t x, int32_t coverage) {
     }
     cover(static_cast<size_t>(x) + static_cast<size_t>(width_) * row,
           std::clamp(coverage, 0, kFullCoverage));
+}
+
+void Surface565::fillUprightRows(int32_t fromRow, int32_t toRow, int32_t left, int32_t right) {
+    if (!pixels_) {
+        return;
+    }
+    const int32_t first = std::max(fromRow, clipMinY_);
+    const int32_t last = std::min(toRow, clipMaxY_);
+    const bool leftIn = left >= clipMinX_ && left <= clipMaxX_;
+    const bool rightIn = right >= clipMinX_ && right <= clipMaxX_;
+    for (int32_t row = first; row <= last; ++row) {
+        const size_t line = static_cast<size_t>(width_) * row;
+        if (leftIn) {
+            cover(line + static_cast<size_t>(left), kFullCoverage / 2);
+        }
+        if (rightIn) {
+            cover(line + static_cast<size_t>(right), kFullCoverage / 2);
+        }
+        fillSpan(row, left + 1, right - 1);
+    }
 }
 
 void Surface565::coverRun(int32_t row, int32_t x0, int32_t x1, int64_t coverage, int64_t step) {

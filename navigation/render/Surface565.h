@@ -66,7 +66,10 @@ public:
     void beginLayer();
     // Border mode: pixels are drawn as border (mask 2) and never over a fill of this layer;
     // otherwise as fill (mask 4), over anything.
-    void setBorder(bool border) { border_ = border; }
+    void setBorder(bool border) {
+        border_ = border;
+        updateMarks();
+    }
 
     // Blends new over old (RGB565) by alpha; equal colours come back unchanged.
     [[nodiscard]] static uint16_t blend(int32_t alpha, uint16_t newColour, uint16_t oldColour) {
@@ -81,6 +84,9 @@ public:
     // The pixels of an edge along a row from x0 towards x1 (either way); the coverage is in
     // 1/65536 of a pixel and grows by step per column.
     void coverRun(int32_t row, int32_t x0, int32_t x1, int64_t coverage, int64_t step);
+    // Rows fromRow..toRow of a shape between two upright edges through the centres of columns
+    // left and right (left < right): half of each edge pixel and everything between.
+    void fillUprightRows(int32_t fromRow, int32_t toRow, int32_t left, int32_t right);
     // Blends an image whose top-left corner is (centre - size / 2 + 1), clipped.
     void drawImage(const Image& image);
 
@@ -113,8 +119,10 @@ public:
 private:
     [[nodiscard]] static uint16_t blendColours(int32_t alpha, uint16_t newColour,
                                                uint16_t oldColour);
-    uint8_t fillMark() const { return static_cast<uint8_t>(kMaskFill | (layer_ << 3)); }
-    uint8_t borderMark() const { return static_cast<uint8_t>(kMaskBorder | (layer_ << 3)); }
+    void updateMarks() {
+        fillMark_ = static_cast<uint8_t>(kMaskFill | (layer_ << 3));
+        drawMark_ = border_ ? static_cast<uint8_t>(kMaskBorder | (layer_ << 3)) : fillMark_;
+    }
     // Covers pixel i by a (0..256, before the fill alpha).
     void cover(size_t i, int32_t a);
 
@@ -131,6 +139,8 @@ private:
     uint16_t fill_ = 0;
     int32_t layer_ = 0;  // 0..31
     bool border_ = false;
+    uint8_t fillMark_ = kMaskFill;  // the mask of this layer's fill
+    uint8_t drawMark_ = kMaskFill;  // the mask of what is drawn now
     std::unique_ptr<uint16_t[]> pixels_;
     uint8_t mode3d_ = 0;
     uint16_t table_[256];

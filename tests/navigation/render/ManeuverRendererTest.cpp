@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -256,6 +257,143 @@ TEST(ManeuverRendererTest, PicturesOfThreeJunctions) {
             }
         }
         EXPECT_GT(background, kW * kH / 4);
+    }
+}
+
+// The share of colour o in pixel p when p is a blend of o, f and x (least squares over the
+// three channels).
+double shareOf(uint16_t p, uint16_t o, uint16_t f, uint16_t x) {
+    auto channels = [](uint16_t c) {
+        return std::array<double, 3>{static_cast<double>((c >> 8) & 0xF8),
+                                     static_cast<double>((c >> 3) & 0xFC),
+                                     static_cast<double>((c << 3) & 0xF8)};
+    };
+    const auto pc = channels(p);
+    const auto oc = channels(o);
+    const auto fc = channels(f);
+    const auto xc = channels(x);
+    double uu = 0;
+    double uv = 0;
+    double vv = 0;
+    double uw = 0;
+    double vw = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const double u = oc[i] - xc[i];
+        const double v = fc[i] - xc[i];
+        const double w = pc[i] - xc[i];
+        uu += u * u;
+        uv += u * v;
+        vv += v * v;
+        uw += u * w;
+        vw += v * w;
+    }
+    const double det = uu * vv - uv * uv;
+    if (std::abs(det) < 1e-6) {
+        return uu > 0 ? uw / uu : 0;
+    }
+    return (uw * vv - vw * uv) / det;
+}
+
+// Every run of a layer's fill colour, along the rows and along the columns, ends in that
+// layer's border within four pixels (the band is wider than a pixel along a row that meets
+// the edge at a slant): the mask bytes say which layer wrote a pixel and whether
+// as fill or as border. Runs that end near the surface's sides, or (for the roads) at a pixel that
+// a later layer (the arrow) wrote, are left out. Gives the number of run ends checked.
+int32_t checkBorderedRuns(const Surface565& surface, int32_t layer, uint16_t fill, uint16_t outline,
+                          const std::string& what) {
+    auto layerOf = [&](int32_t x, int32_t y) { return surface.mask(x, y) >> 3; };
+    auto kindOf = [&](int32_t x, int32_t y) { return surface.mask(x, y) & Surface565::kMaskKind; };
+    int32_t checked = 0;
+    int32_t failures = 0;
+    for (const bool alongRows : {true, false}) {
+        const int32_t lines = alongRows ? kH : kW;
+        const int32_t length = alongRows ? kW : kH;
+        for (int32_t line = 0; line < lines; ++line) {
+            auto xy = [&](int32_t i) {
+                return alongRows ? std::pair{i, line} : std::pair{line, i};
+            };
+            auto isFill = [&](int32_t i) {
+                const auto [x, y] = xy(i);
+                return layerOf(x, y) == layer && surface.pixel(x, y) == fill;
+            };
+            for (int32_t i = 0; i < length; ++i) {
+                if (!isFill(i)) {
+                    continue;
+                }
+                for (const int32_t dir : {-1, 1}) {
+                    if (i + 5 * dir < 0 || i + 5 * dir >= length || isFill(i + dir)) {
+                        continue;
+                    }
+                    bool bordered = false;
+                    bool later = false;
+                    const auto [bx, by] = xy(i + 5 * dir);
+                    const uint16_t beyond = surface.pixel(bx, by);
+                    if (layerOf(bx, by) == layer && kindOf(bx, by) == Surface565::kMaskFill) {
+                        continue;  // still inside, along an edge that lies almost on the line
+                    }
+                    for (int32_t k = 1; k <= 4; ++k) {
+                        const auto [x, y] = xy(i + k * dir);
+                        // A border pixel, or an edge pixel of the fill that holds a part of the
+                        // outline (the band of the outline may lie within it).
+                        bordered = bordered ||
+                                   (layerOf(x, y) == layer &&
+                                    (kindOf(x, y) == Surface565::kMaskBorder ||
+                                     shareOf(surface.pixel(x, y), outline, fill, beyond) >= 0.2 ||
+                                     shareOf(surface.pixel(x, y), outline, fill, fill) >= 0.5));
+                        later = later || layerOf(x, y) > layer;
+                    }
+                    if (later) {
+                        continue;
+                    }
+                    ++checked;
+                    if (!bordered && ++failures <= 5) {
+                        ADD_FAILURE() << what << ": no border past "
+                                      << (alongRows ? "row " : "column ") << line << " at " << i
+                                      << (dir > 0 ? " going on" : " going back") << [&] {
+                                             std::string t;
+                                             for (int32_t k = 1; k <= 5; ++k) {
+                                                 const auto [x, y] = xy(i + k * dir);
+                                                 t += " " + std::to_string(surface.pixel(x, y)) +
+                                                      "/" + std::to_string(surface.mask(x, y));
+                                             }
+                                             return t;
+                                         }();
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << what;
+    return checked;
+}
+
+TEST(ManeuverRendererTest, ArrowAndRoadsAreBorderedAllRound) {
+    for (const auto& [name, graph] : {std::pair{"t-junction-right", test::tJunctionTurningRight()},
+                                      {"roundabout-second-exit", test::fourExitRoundabout()}}) {
+        SCOPED_TRACE(name);
+        Drawn d;
+        ASSERT_TRUE(d.draw(graph, name));
+        const Surface565& surface = *d.renderer.surface();
+        const MapPalette& palette = *d.renderer.palette(true);
+        // The arrow is the last layer, the roads of the junction the one before: they merge into
+        // one area (the ring of the roundabout among them) with one border round it, broken only
+        // where the arrow lies over it.
+        const int32_t arrow = surface.layer();
+        EXPECT_GT(checkBorderedRuns(surface, arrow, rgb565(palette.style(4).colour),
+                                    rgb565(palette.style(4).second), "arrow"),
+                  100);
+        EXPECT_GT(checkBorderedRuns(surface, arrow - 1, rgb565(palette.style(1).second),
+                                    rgb565(palette.style(1).colour), "roads"),
+                  100);
+        // The border pixels carry the outline colour.
+        int32_t arrowOutline = 0;
+        for (int32_t y = 0; y < kH; ++y) {
+            for (int32_t x = 0; x < kW; ++x) {
+                arrowOutline += surface.mask(x, y) == ((arrow << 3) | Surface565::kMaskBorder) &&
+                                surface.pixel(x, y) == rgb565(palette.style(4).second);
+            }
+        }
+        EXPECT_GT(arrowOutline, 50);
     }
 }
 

@@ -44,8 +44,7 @@ TEST(PolygonRasterizerTest, HorizontalEdgeAddsNoRecordButWidensTheRowsTouched) {
         Canvas canvas(60, 60);
         PolygonRasterizer& r = canvas.rasterizer;
         r.beginPolygon(0, false);
-        r.addEdge(20 * 16, 30 * 16, (20 + columns) * 16, 30 * 16,
-                  PolygonRasterizer::kPolygonEdge);
+        r.addEdge(20 * 16, 30 * 16, (20 + columns) * 16, 30 * 16, PolygonRasterizer::kPolygonEdge);
         EXPECT_EQ(r.edgeCount(), 0) << columns;
         EXPECT_EQ(r.lowestRow(), 29) << columns;
         EXPECT_EQ(r.highestRow(), 30) << columns;
@@ -93,6 +92,42 @@ TEST(PolygonRasterizerTest, SlantedEdgesCoverWhatLiesInsideTheExactLine) {
                 }
                 EXPECT_NEAR(canvas.coverage(x, y), inside, 0.15) << x << "," << y;
             }
+        }
+    }
+}
+
+TEST(PolygonRasterizerTest, OutlinedStrokeHasAPixelOfOutlineOnEachSide) {
+    // Green with a blue outline over black, 8 px wide, crossing the surface at several angles
+    // from the vertical. On every row away from the ends each side holds about a pixel of the
+    // outline across the line, and the fill lies between. Corners rounded to whole pixels move
+    // each edge by up to half a pixel, so the band is 0.2 to 1.9 pixels wide.
+    for (const int degrees : {0, 20, 45, 60}) {
+        Canvas canvas(100, 100);
+        PolygonRasterizer& r = canvas.rasterizer;
+        r.beginStroke(8, 0x00FF00, 0x0000FF);
+        const double a = degrees * M_PI / 180;
+        const double dx = std::sin(a) * 60;
+        const double dy = std::cos(a) * 60;
+        r.addPoint(static_cast<int32_t>(std::lround(2 * (50 - dx))),
+                   static_cast<int32_t>(std::lround(2 * (50 - dy))), false);
+        r.addPoint(static_cast<int32_t>(std::lround(2 * (50 + dx))),
+                   static_cast<int32_t>(std::lround(2 * (50 + dy))), false);
+        r.endPath();
+        const double across = 1 / std::cos(a);
+        for (int y = 40; y <= 60; ++y) {
+            const double centre = 50 + (y - 50) * std::tan(a);
+            double green = 0;
+            double blue[2] = {0, 0};
+            for (int x = 0; x < 100; ++x) {
+                const uint16_t p = canvas.surface.pixel(x, y);
+                green += ((p >> 5) & 0x3F) / 63.0;
+                blue[x < centre ? 0 : 1] += (p & 0x1F) / 31.0;
+            }
+            for (const double side : blue) {
+                EXPECT_GE(side, 0.2 * across) << degrees << " degrees, row " << y;
+                EXPECT_LE(side, 1.9 * across) << degrees << " degrees, row " << y;
+            }
+            EXPECT_GE(green, 4 * across) << degrees << " degrees, row " << y;
         }
     }
 }
