@@ -20,6 +20,7 @@
 #include "navigation/messages/RouteUpdateRequest.h"
 #include "navigation/session/MainLoop.h"
 #include "navigation/session/NavHelper.h"
+#include "navigation/session/NavigationHandler.h"
 #include "navigation/session/NavigationSettings.h"
 #include "navigation/session/RouteSession.h"
 #include "navigation/session/TrafficRouteChoice.h"
@@ -147,6 +148,11 @@ struct Rig {
         core.manager = &manager;
         core.loop = &loop;
         session.positionSource = std::make_unique<NoFixes>();
+        // The handler that makes the route's background map: its answers (9, 7) go to the
+        // NavHelper once a route is in place.
+        core.handlers[NavHelper::kNavigationHandlerId] = &guidance;
+        guidance.init();
+        guidance.setViewSize(240, 200);
         routeSession.attachMainLoop(&loop);
         routeSession.ensureHelper();
     }
@@ -161,6 +167,8 @@ struct Rig {
     testing::TableConfigReader netConfig;
     SoundTable sounds{1, nullptr, 250, 28000};
     MainLoop loop{MainLoop::Parts{core, session, settings, sounds, nullptr, String("enus"), {}}};
+    NavigationHandler guidance{
+        NavigationHandler::Parts{core, session, settings, netConfig, places}};
     RouteSession routeSession{
         RouteSession::Parts{core, session, settings, netConfig, places, sounds, 0}};
 };
