@@ -144,6 +144,24 @@ TEST_F(InputScriptTest, ASampleScriptGivesItsMessagesInOrder) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(InputScriptTest, KeysStayAheadOfTheStylusAndTheCloseWhenTheWindowTakesThemLate) {
+    // The window's thread gets to its queue only after the whole script was sent, as on a
+    // busy machine: the posted stylus messages and the close must not overtake the keys.
+    EXPECT_EQ(run("0 key F1\n0 tap 10 20\n0 quit\n",
+                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }),
+              "");
+    const std::vector<Event> expected = {
+        {WM_KEYDOWN, VK_F1, kPressed},
+        {WM_KEYUP, VK_F1, kReleased},
+        {WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(10, 20)},
+        {WM_LBUTTONUP, 0, MAKELONG(10, 20)},
+        {WM_CLOSE, 0, 0},
+    };
+    std::vector<Event> seen = events();
+    seen.resize(std::min(seen.size(), expected.size()));
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(InputScriptTest, ALineThatDoesNotParseIsRefusedWithItsNumber) {
     const struct {
         const char* line;

@@ -4,6 +4,7 @@
 #include "platform/winapi/src/DrawnTextLog.h"
 #include "platform/winapi/src/Screenshots.h"
 #include "platform/winapi/src/WindowInput.h"
+#include "platform/winapi/src/WindowManager.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 namespace kelvor {
@@ -147,6 +149,18 @@ InputScript::Parser keyCommand(bool press, bool release) {
     };
 }
 
+// Stylus input and the close reach the window as posted messages, which a thread takes before
+// the keys in its input queue: the keys typed before them are let through first (for a bounded
+// time, in case the window never takes them), so the window sees the script's order however
+// late its thread gets to its queue.
+void letKeysThrough() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (WindowManager::instance().keyInputPending() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 InputScript::Parser stylusCommand(std::vector<WindowInput::Stylus> actions) {
     return
         [actions](const std::string& arguments, InputScript::Action& action, std::string& error) {
@@ -160,6 +174,7 @@ InputScript::Parser stylusCommand(std::vector<WindowInput::Stylus> actions) {
                 return false;
             }
             action = [actions, x, y](InputScript::Context& context) {
+                letKeysThrough();
                 for (const WindowInput::Stylus each : actions) {
                     WindowInput::stylus(context.mainWindow, each, static_cast<int>(x),
                                         static_cast<int>(y));
@@ -207,6 +222,7 @@ bool parseQuit(const std::string& arguments, InputScript::Action& action, std::s
         return false;
     }
     action = [](InputScript::Context& context) {
+        letKeysThrough();
         WindowInput::close(context.mainWindow);
         return true;
     };

@@ -1221,6 +1221,13 @@ bool WindowManager::postKey(UINT message, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
+bool WindowManager::keyInputPending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const HWND target = keyTargetLocked();
+    const std::shared_ptr<MessageQueue> queue = target != nullptr ? queueOfLocked(target) : nullptr;
+    return queue != nullptr && !queue->ended && !queue->input.empty();
+}
+
 bool WindowManager::takeInputLocked(MessageQueue& queue, MSG& message, HWND filter, UINT first,
                                     UINT last, bool remove) {
     const HWND now = keyTargetLocked();

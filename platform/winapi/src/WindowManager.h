@@ -106,6 +106,8 @@ public:
     // Queues a key message for the key target's thread; the window it reaches is the key
     // target when the thread takes it. False when there is no target.
     bool postKey(UINT message, WPARAM wParam, LPARAM lParam);
+    // True while key messages wait in the key target's queue.
+    bool keyInputPending();
     void setLastPoint(POINT point);
 
     // The thread has ended: its windows, timers and queue go, its pending senders get 0.
