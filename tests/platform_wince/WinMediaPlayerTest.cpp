@@ -134,10 +134,13 @@ bool waitFor(Condition condition) {
 class WinMediaPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A copy of the packs, not a link to the build's: the program opens a clip without
+        // sharing, the stand-in keeps such a file from every other process as the phone does,
+        // and tests running at once in other processes read the same clips.
         std::error_code error;
-        std::filesystem::create_directory_symlink(std::string(KELVOR_RUNTIME_ROOT) + "/res",
-                                                  root_.path() + "/res", error);
-        ASSERT_FALSE(error);
+        std::filesystem::copy(std::string(KELVOR_RUNTIME_ROOT) + "/res", root_.path() + "/res",
+                              std::filesystem::copy_options::recursive, error);
+        ASSERT_FALSE(error) << error.message();
         const std::string pack = readFile(std::string(KELVOR_RUNTIME_ROOT) + "/res/sound.bin");
         (void)table_.loadPack(reinterpret_cast<const uint8_t*>(pack.data()),
                               static_cast<int32_t>(pack.size()));
