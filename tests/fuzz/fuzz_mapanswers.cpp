@@ -24,6 +24,8 @@
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
 #include "net/NetworOwner.h"
+#include "tests/fuzz/FuzzNetDoubles.h"
+#include "tests/fuzz/FuzzSessionDoubles.h"
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/NetFakes.h"
 #include "tests/support/ui/FakeCore.h"
@@ -39,6 +41,10 @@
 namespace {
 
 using namespace kelvor;
+using fuzz::NoStoredPosition;
+using fuzz::Places;
+using fuzz::QueueOwner;
+using fuzz::Sender;
 
 void check(bool condition) {
     if (!condition) {
@@ -48,42 +54,6 @@ void check(bool condition) {
 
 // The answers a record can be, by its kind byte (modulo the count).
 constexpr int32_t kAnswers[] = {9, 7, 31};
-
-class QueueOwner final : public NetworOwner {
-public:
-    NetworkServices& network() override { return platform; }
-    TimeServices& time() override { return platform; }
-    Scheduler& scheduler() override { return scheduler_; }
-    const NetConfigReader& netConfig() const override { return config; }
-    bool chooseConnection() override { return true; }
-    void provisionConnection() override {}
-
-    FakeSysServices platform{1000};
-    testing::TableConfigReader config;
-
-private:
-    Scheduler scheduler_{platform};
-};
-
-class Places final : public LocationContext {
-public:
-    int32_t contextValue() const override { return 0; }
-    const TextSource* textSource() const override { return nullptr; }
-    const CoordinateFormatter* coordinateFormatter() const override { return nullptr; }
-    void getImage(SharedRef<Image>& out, int32_t, int32_t) override { out.reset(); }
-};
-
-class NoStoredPosition final : public NavSessionSettings {
-public:
-    bool alternativeRoutesEnabled() const override { return false; }
-    GpsFix lastKnownPosition() const override { return GpsFix(); }
-};
-
-class Sender final : public RequestSender {
-public:
-    void send(SharedRef<ServerMessage>, RequestListener*) override {}
-    void reportError(int32_t, const String&, int32_t) override {}
-};
 
 // The user's settings as a first start has them.
 class Settings final : public NavigationSettings {

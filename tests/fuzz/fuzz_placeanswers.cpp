@@ -21,6 +21,7 @@
 #include "places/PoiCategories.h"
 #include "places/PoiSearch.h"
 #include "places/PoiSearchRequest.h"
+#include "tests/fuzz/FuzzNetDoubles.h"
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/NetFakes.h"
 #include "tests/support/ui/FakeCore.h"
@@ -37,35 +38,14 @@
 namespace {
 
 using namespace kelvor;
+using fuzz::QueueOwner;
+using fuzz::Sender;
 
 void check(bool condition) {
     if (!condition) {
         std::abort();
     }
 }
-
-// The request queue's owner: a queue that keeps what is submitted and never sends it.
-class QueueOwner final : public NetworOwner {
-public:
-    NetworkServices& network() override { return platform; }
-    TimeServices& time() override { return platform; }
-    Scheduler& scheduler() override { return scheduler_; }
-    const NetConfigReader& netConfig() const override { return config; }
-    bool chooseConnection() override { return true; }
-    void provisionConnection() override {}
-
-    FakeSysServices platform{1000};
-    testing::TableConfigReader config;
-
-private:
-    Scheduler scheduler_{platform};
-};
-
-class Sender final : public RequestSender {
-public:
-    void send(SharedRef<ServerMessage>, RequestListener*) override {}
-    void reportError(int32_t, const String&, int32_t) override {}
-};
 
 class NoStoredSettings final : public NavSessionSettings {
 public:

@@ -9,6 +9,7 @@
 #include "foundation/Scheduler.h"
 #include "net/NetworManager.h"
 #include "net/NetworOwner.h"
+#include "tests/fuzz/FuzzNetDoubles.h"
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/NetFakes.h"
 #include "tests/support/ui/FakeCore.h"
@@ -24,29 +25,13 @@
 namespace {
 
 using namespace kelvor;
+using fuzz::QueueOwner;
 
 void check(bool condition) {
     if (!condition) {
         std::abort();
     }
 }
-
-// The request queue's owner: a queue that keeps what is submitted and never sends it.
-class QueueOwner final : public NetworOwner {
-public:
-    NetworkServices& network() override { return platform; }
-    TimeServices& time() override { return platform; }
-    Scheduler& scheduler() override { return scheduler_; }
-    const NetConfigReader& netConfig() const override { return config; }
-    bool chooseConnection() override { return true; }
-    void provisionConnection() override {}
-
-    FakeSysServices platform{1000};
-    testing::TableConfigReader config;
-
-private:
-    Scheduler scheduler_{platform};
-};
 
 struct Heard final : MessageListener {
     void onSyncResult(int32_t state) override { states.push_back(state); }

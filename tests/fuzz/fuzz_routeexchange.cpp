@@ -27,6 +27,8 @@
 #include "navigation/session/TrafficRoutesController.h"
 #include "net/NetworManager.h"
 #include "net/NetworOwner.h"
+#include "tests/fuzz/FuzzNetDoubles.h"
+#include "tests/fuzz/FuzzSessionDoubles.h"
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/NetFakes.h"
 #include "tests/support/ui/FakeCore.h"
@@ -41,6 +43,9 @@
 namespace {
 
 using namespace kelvor;
+using fuzz::NoStoredPosition;
+using fuzz::Places;
+using fuzz::QueueOwner;
 
 void check(bool condition) {
     if (!condition) {
@@ -51,36 +56,6 @@ void check(bool condition) {
 // The answers a record can be, by its kind byte's low four bits (taken modulo the count).
 constexpr int32_t kRouteAnswers[] = {18, 5, 6, 36, 33, 17};
 constexpr int32_t kUpdateAnswers[] = {9, 7, 27, 28, 32, 33, 34};
-
-class QueueOwner final : public NetworOwner {
-public:
-    NetworkServices& network() override { return platform; }
-    TimeServices& time() override { return platform; }
-    Scheduler& scheduler() override { return scheduler_; }
-    const NetConfigReader& netConfig() const override { return config; }
-    bool chooseConnection() override { return true; }
-    void provisionConnection() override {}
-
-    FakeSysServices platform{1000};
-    testing::TableConfigReader config;
-
-private:
-    Scheduler scheduler_{platform};
-};
-
-class Places final : public LocationContext {
-public:
-    int32_t contextValue() const override { return 0; }
-    const TextSource* textSource() const override { return nullptr; }
-    const CoordinateFormatter* coordinateFormatter() const override { return nullptr; }
-    void getImage(SharedRef<Image>& out, int32_t, int32_t) override { out.reset(); }
-};
-
-class NoStoredPosition final : public NavSessionSettings {
-public:
-    bool alternativeRoutesEnabled() const override { return false; }
-    GpsFix lastKnownPosition() const override { return GpsFix(); }
-};
 
 class NoFixes final : public PositionSource {
 public:
