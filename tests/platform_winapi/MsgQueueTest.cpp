@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <mqueue.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/winapi/src/MsgQueueEnd.h"
@@ -100,6 +102,24 @@ class MsgQueueTest : public ::testing::Test {
 protected:
     TempDeviceFolder device_;
 };
+
+TEST_F(MsgQueueTest, ANewQueueWaitsForRoomInTheUsersBudgetOfQueues) {
+    // No room at all until another thread gives the budget back, as when the queues of other
+    // processes fill it and one of them ends.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_MSGQUEUE, &old), 0);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_MSGQUEUE, &none), 0);
+    std::future<int> restored = std::async(std::launch::async, [old] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return ::setrlimit(RLIMIT_MSGQUEUE, &old);
+    });
+    const HANDLE reader = openEnd(u"budget", true);
+    EXPECT_EQ(restored.get(), 0);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(CloseMsgQueue(reader));
+}
 
 TEST_F(MsgQueueTest, AMessageOfTheMaximumSizeIsReadWholeAndALargerOneIsRefused) {
     const HANDLE reader = openEnd(u"Sized", true);

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace kelvor {
@@ -96,6 +98,20 @@ int msgQueueHoldShared(const std::string& path) {
         }
     }
     return fd;
+}
+
+// The host bounds the bytes of all of a user's queues (RLIMIT_MSGQUEUE), a bound the phone does
+// not have: while the queues of other processes (of this device or of other devices run at
+// once) fill it, a new queue waits a bounded time for one of them to go.
+int openQueueWaitingForRoom(const std::string& name, int flags, mq_attr& attributes) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const int fd = ::mq_open(name.c_str(), flags, 0600, &attributes);
+        if (fd >= 0 || errno != EMFILE || std::chrono::steady_clock::now() >= limit) {
+            return fd;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 DWORD msgQueueErrorOf(int error) {
@@ -232,8 +248,8 @@ std::shared_ptr<MsgQueueEnd> MsgQueueEnd::open(const std::u16string& name,
         options.dwMaxMessages == 0 ? msgQueueSystemDepth() : static_cast<long>(options.dwMaxMessages);
     attributes.mq_msgsize = static_cast<long>(options.cbMaxMessage);
     const int access = end->readEnd_ ? O_RDONLY : O_WRONLY;
-    end->queueFd_ = ::mq_open(end->queueName_.c_str(), access | O_CREAT | O_NONBLOCK | O_CLOEXEC,
-                              0600, &attributes);
+    end->queueFd_ = openQueueWaitingForRoom(end->queueName_,
+                                            access | O_CREAT | O_NONBLOCK | O_CLOEXEC, attributes);
     if (end->queueFd_ < 0) {
         const int cause = errno;
         std::fprintf(stderr,
