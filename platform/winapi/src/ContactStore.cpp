@@ -3,57 +3,11 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "foundation/Utf8.h"
 #include "platform/winapi/src/DeviceFolder.h"
 
 namespace kelvor {
 namespace {
-
-// The UTF-16 text of UTF-8 bytes; a byte that starts no valid sequence becomes U+FFFD. Built
-// here rather than taken from the foundation, which the in-process servers that read the store
-// do not link.
-std::u16string wideText(const std::string& text) {
-    std::u16string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
-        uint32_t code = 0;
-        if (lead < 0x80) {
-            length = 1;
-            code = lead;
-        } else if ((lead >> 5) == 6) {
-            length = 2;
-            code = lead & 0x1f;
-        } else if ((lead >> 4) == 14) {
-            length = 3;
-            code = lead & 0x0f;
-        } else if ((lead >> 3) == 30) {
-            length = 4;
-            code = lead & 0x07;
-        }
-        bool valid = length != 0 && i + length <= text.size();
-        for (size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xc0) == 0x80;
-            code = (code << 6) | (next & 0x3f);
-        }
-        static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!valid || code < kLeast[length] || code > 0x10ffff ||
-            (code >= 0xd800 && code <= 0xdfff)) {
-            out.push_back(u'\xfffd');
-            ++i;
-            continue;
-        }
-        if (code >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xd800 + ((code - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xdc00 + ((code - 0x10000) & 0x3ff)));
-        } else {
-            out.push_back(static_cast<char16_t>(code));
-        }
-        i += length;
-    }
-    return out;
-}
 
 // A number of 1 to 0x7fffffff, decimal or 0x hex, or of any 32 bits for a property.
 bool readNumber(const std::string& word, uint32_t high, uint32_t& value) {
@@ -99,12 +53,12 @@ std::u16string* fieldOf(ContactStore::Address& address, const std::string& name)
 // Takes one line of a contact's block into contact; unknown lines are skipped.
 void takeLine(ContactStore::Contact& contact, const std::string& kind, std::istream& words) {
     if (kind == "first" || kind == "last") {
-        (kind == "first" ? contact.firstName : contact.lastName) = wideText(restOf(words));
+        (kind == "first" ? contact.firstName : contact.lastName) = wideOf(restOf(words));
     } else if (kind == "phone") {
         std::string property;
         uint32_t value = 0;
         if (words >> property && readNumber(property, 0xffffffffu, value)) {
-            contact.phones.push_back(ContactStore::Phone{value, wideText(restOf(words))});
+            contact.phones.push_back(ContactStore::Phone{value, wideOf(restOf(words))});
         }
     } else if (kind == "home" || kind == "work" || kind == "other") {
         ContactStore::Address& address = kind == "home"   ? contact.home
@@ -113,7 +67,7 @@ void takeLine(ContactStore::Contact& contact, const std::string& kind, std::istr
         std::string name;
         words >> name;
         if (std::u16string* field = fieldOf(address, name); field != nullptr) {
-            *field = wideText(restOf(words));
+            *field = wideOf(restOf(words));
         }
     }
 }
