@@ -1,12 +1,13 @@
-// Whole guidance frames at 240 x 320 through the phone layer's graphics into an off-screen
-// RGB565 frame, for the instruction counts that guidance_frames.sh takes under callgrind. One
-// figure per run, named by the first argument:
+// Whole guidance frames through the phone layer's graphics into an off-screen RGB565 frame of
+// 240 x 320 or 480 x 640, for the instruction counts that guidance_frames.sh takes under
+// callgrind. One figure per run, named by the first argument:
 //   map      per frame one map render of the generated 50 km route at a new position (all
 //            phases) and one full repaint of the guidance screen in layout 1 (map layout), 2D;
 //   map3d    the same with the 3D map;
 //   arrow    one full repaint of layout 2 (arrow layout; no map render);
 //   repaint  one full repaint of layout 1 over a finished picture, without rendering.
-// The second argument is the number of frames (40 by default). Callgrind counts only the frames:
+// The second argument is the number of frames (40 by default), the third the frame's size as
+// WIDTHxHEIGHT (240x320 by default; the script also counts 480x640). Callgrind counts only the frames:
 // the program switches its instrumentation on just before the first frame and off after the
 // last (run it with --instr-atstart=no). It prints a checksum of the last frame, so that no
 // frame is left out.
@@ -41,8 +42,6 @@ namespace {
 
 using namespace kelvor;
 
-constexpr int32_t kW = 240;
-constexpr int32_t kH = 320;
 
 // An opaque or translucent platform image of one colour.
 SharedRef<Image> platformImage(int32_t width, int32_t height, uint32_t argb) {
@@ -52,7 +51,8 @@ SharedRef<Image> platformImage(int32_t width, int32_t height, uint32_t argb) {
 }
 
 struct Frames {
-    Frames(int32_t mode, int32_t viewMode) : route(services.sys) {
+    Frames(int32_t mode, int32_t viewMode, int32_t width, int32_t height)
+        : w(width), h(height), route(services.sys) {
         const int32_t sizes[] = {Font::kSizeSmall, Font::kSizeMedium, Font::kSizeLarge,
                                  Font::kSizeHuge};
         for (int32_t i = 0; i < 7; ++i) {
@@ -73,12 +73,12 @@ struct Frames {
             renderer.setLayer(layer, platformImage(24, 24, 0x80c02020));
         }
         settings.night = false;
-        graphics = WinGraphics::create(nullptr, kW, kH, false);
+        graphics = WinGraphics::create(nullptr, w, h, false);
         loaded = graphics != nullptr && test::load(route, path.graph, 64) == RouteData::kTaken;
 
         screen = std::make_unique<test::ModeScreen>(mode, context, 400, link);
         screen->init();
-        screen->setSize(kW, kH);
+        screen->setSize(w, h);
         NavStateRecord& state = session.displayState;
         state.setText(String("Oak Street"));
         state.setRoadName(String("HWY 101"));
@@ -130,12 +130,14 @@ struct Frames {
 
     uint32_t checksum() const {
         uint32_t sum = 0;
-        for (int32_t i = 0; i < graphics->getRowStride() * kH; ++i) {
+        for (int32_t i = 0; i < graphics->getRowStride() * h; ++i) {
             sum = sum * 31 + graphics->pixels()[i];
         }
         return sum;
     }
 
+    int32_t w;
+    int32_t h;
     FakeCore core;
     test::PlainPlaces places;
     test::NoStoredPosition stored;
@@ -157,12 +159,18 @@ struct Frames {
 int main(int argc, char** argv) {
     const std::string figure = argc > 1 ? argv[1] : "map";
     const int32_t count = argc > 2 ? std::atoi(argv[2]) : 40;
+    int32_t width = 240;
+    int32_t height = 320;
+    const bool sized =
+        argc <= 3 || (std::sscanf(argv[3], "%dx%d", &width, &height) == 2 && width > 0 &&
+                      height > 0 && width <= 4096 && height <= 4096);
     const bool map = figure == "map" || figure == "map3d";
-    if ((!map && figure != "arrow" && figure != "repaint") || count < 1) {
-        std::fprintf(stderr, "usage: %s map|map3d|arrow|repaint [frames]\n", argv[0]);
+    if ((!map && figure != "arrow" && figure != "repaint") || count < 1 || !sized) {
+        std::fprintf(stderr, "usage: %s map|map3d|arrow|repaint [frames] [WIDTHxHEIGHT]\n",
+                     argv[0]);
         return 2;
     }
-    Frames frames(figure == "arrow" ? 2 : 1, figure == "map3d" ? 1 : 0);
+    Frames frames(figure == "arrow" ? 2 : 1, figure == "map3d" ? 1 : 0, width, height);
     // The first picture and paint outside the count: fonts, overlays and the field boxes are
     // made once.
     if (!frames.loaded || !frames.render(0)) {
@@ -180,6 +188,7 @@ int main(int argc, char** argv) {
         frames.repaint();
     }
     CALLGRIND_STOP_INSTRUMENTATION;
-    std::printf("%s: %d frames, checksum %08x\n", figure.c_str(), count, frames.checksum());
+    std::printf("%s at %dx%d: %d frames, checksum %08x\n", figure.c_str(), width, height, count,
+                frames.checksum());
     return 0;
 }

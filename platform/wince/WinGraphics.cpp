@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -42,6 +43,21 @@ int64_t cornerInset(int64_t j, int64_t height, double r) {
         return 0;
     }
     return std::lround(r - std::sqrt(std::max(0.0, r * r - dy * dy)));
+}
+
+// Four pixels a store where the row allows: a screen-wide fill is most of a frame's pixels.
+void fillPixels(uint16_t* row, int64_t count, uint16_t colour) {
+    int64_t x = 0;
+    for (; x < count && (reinterpret_cast<uintptr_t>(row + x) & 7) != 0; ++x) {
+        row[x] = colour;
+    }
+    const uint64_t four = uint64_t{colour} * 0x0001000100010001u;
+    for (; x + 4 <= count; x += 4) {
+        std::memcpy(row + x, &four, sizeof(four));
+    }
+    for (; x < count; ++x) {
+        row[x] = colour;
+    }
 }
 
 }  // namespace
@@ -244,9 +260,8 @@ void WinGraphics::fillSpan(int64_t x0, int64_t x1, int64_t y, uint16_t colour) {
     }
     x0 = std::max<int64_t>(x0, clipLeft_);
     x1 = std::min<int64_t>(x1, clipRight_);
-    uint16_t* row = bits_ + y * stride_;
-    for (int64_t x = x0; x < x1; ++x) {
-        row[x] = colour;
+    if (x0 < x1) {
+        fillPixels(bits_ + y * stride_ + x0, x1 - x0, colour);
     }
 }
 
@@ -254,8 +269,18 @@ void WinGraphics::fillBox(int64_t left, int64_t top, int64_t right, int64_t bott
                           uint16_t colour) {
     top = std::max<int64_t>(top, clipTop_);
     bottom = std::min<int64_t>(bottom, clipBottom_);
-    for (int64_t y = top; y < bottom; ++y) {
-        fillSpan(left, right, y, colour);
+    left = std::max<int64_t>(left, clipLeft_);
+    right = std::min<int64_t>(right, clipRight_);
+    if (top >= bottom || left >= right) {
+        return;
+    }
+    // The screen's backgrounds are boxes as wide as the screen: one row is filled, the others
+    // are copies of it.
+    const uint16_t* first = bits_ + top * stride_ + left;
+    fillPixels(bits_ + top * stride_ + left, right - left, colour);
+    const auto bytes = static_cast<size_t>(right - left) * sizeof(uint16_t);
+    for (int64_t y = top + 1; y < bottom; ++y) {
+        std::memcpy(bits_ + y * stride_ + left, first, bytes);
     }
 }
 
@@ -405,8 +430,8 @@ void WinGraphics::fillRectBlended(int32_t x, int32_t y, int32_t width, int32_t h
 // ---- Pixel blocks ----
 
 template <typename T, typename Put>
-void WinGraphics::forEachBlockPixel(std::span<const T> values, int32_t offset, int32_t rowLength,
-                                    int32_t x, int32_t y, int32_t width, int32_t height, Put put) {
+void WinGraphics::forEachBlockRow(std::span<const T> values, int32_t offset, int32_t rowLength,
+                                  int32_t x, int32_t y, int32_t width, int32_t height, Put put) {
     if (values.empty() || width <= 0 || height <= 0) {
         return;
     }
@@ -417,20 +442,23 @@ void WinGraphics::forEachBlockPixel(std::span<const T> values, int32_t offset, i
     const int64_t c1 = std::min<int64_t>(width, clipRight_ - left);
     const auto size = static_cast<int64_t>(values.size());
     for (int64_t r = r0; r < r1; ++r) {
-        uint16_t* line = bits_ + (top + r) * stride_ + left;
-        for (int64_t c = c0; c < c1; ++c) {
-            const int64_t at = int64_t{offset} + r * rowLength + c;
-            if (at >= 0 && at < size) {
-                put(line[c], values[static_cast<size_t>(at)]);
-            }
+        // The row's columns whose source index lies inside the values.
+        const int64_t start = int64_t{offset} + r * rowLength;
+        const int64_t from = std::max(c0, -start);
+        const int64_t to = std::min(c1, size - start);
+        if (from < to) {
+            put(bits_ + (top + r) * stride_ + left + from,
+                values.data() + static_cast<size_t>(start + from), static_cast<size_t>(to - from));
         }
     }
 }
 
 void WinGraphics::drawRgb565(std::span<const uint16_t> pixels, int32_t offset, int32_t rowLength,
                              int32_t x, int32_t y, int32_t width, int32_t height) {
-    forEachBlockPixel(pixels, offset, rowLength, x, y, width, height,
-                      [](uint16_t& pixel, uint16_t value) { pixel = value; });
+    forEachBlockRow(pixels, offset, rowLength, x, y, width, height,
+                    [](uint16_t* line, const uint16_t* values, size_t count) {
+                        std::memmove(line, values, count * sizeof(uint16_t));
+                    });
 }
 
 void WinGraphics::drawAlphaMask(std::span<const uint8_t> mask, int32_t offset, int32_t rowLength,
@@ -440,13 +468,15 @@ void WinGraphics::drawAlphaMask(std::span<const uint8_t> mask, int32_t offset, i
         return;
     }
     const int32_t rgb = color_;
-    forEachBlockPixel(mask, offset, rowLength, x, y, width, height,
-                      [rgb, opacityPercent](uint16_t& pixel, uint8_t weight) {
-                          // An opacity above 100 would push the weight past 255 and overflow the
-                          // channels: the weight is held to 0..255.
-                          const int64_t alpha = int64_t{weight} * opacityPercent / 100;
-                          pixel = blend(pixel, rgb, clampInt(alpha, 0, 255));
-                      });
+    forEachBlockRow(mask, offset, rowLength, x, y, width, height,
+                    [rgb, opacityPercent](uint16_t* line, const uint8_t* weights, size_t count) {
+                        for (size_t i = 0; i < count; ++i) {
+                            // An opacity above 100 would push the weight past 255 and overflow
+                            // the channels: the weight is held to 0..255.
+                            const int64_t alpha = int64_t{weights[i]} * opacityPercent / 100;
+                            line[i] = blend(line[i], rgb, clampInt(alpha, 0, 255));
+                        }
+                    });
 }
 
 void WinGraphics::drawImage(const Image* image, int32_t x, int32_t y, int32_t anchor) {

@@ -84,11 +84,11 @@ private:
                     bool outline);
     void drawPart(const Image& image, int64_t srcX, int64_t srcY, int64_t width, int64_t height,
                   int64_t x, int64_t y);
-    // Calls put(pixel, value) for each pixel of the width x height block at (x, y), translated,
-    // that lies inside the clip and whose source index (offset + row * rowLength + column)
-    // lies inside values.
+    // Calls put(pixels, values, count) for each row of the width x height block at (x, y),
+    // translated, with the run of its pixels that lie inside the clip and whose source index
+    // (offset + row * rowLength + column) lies inside values.
     template <typename T, typename Put>
-    void forEachBlockPixel(std::span<const T> values, int32_t offset, int32_t rowLength, int32_t x,
+    void forEachBlockRow(std::span<const T> values, int32_t offset, int32_t rowLength, int32_t x,
                            int32_t y, int32_t width, int32_t height, Put put);
 
     HWND window_ = nullptr;

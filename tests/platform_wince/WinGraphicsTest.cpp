@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/String.h"
@@ -110,6 +111,21 @@ TEST_F(WinGraphicsTest, RectanglesOutlineOneMoreThanTheyFill) {
     EXPECT_EQ(drawn(), box(2, 3, 6, 5));
     g_->drawRect(10, 10, 0, 0);
     EXPECT_EQ(drawn().count({10, 10}), 1U);
+}
+
+TEST_F(WinGraphicsTest, FilledBoxesCoverExactlyTheirPixelsWhereverTheirRowsStartAndEnd) {
+    // Every start within a word of pixels and every width, the last ones cut by the surface.
+    for (int x = 0; x < 8; ++x) {
+        for (int width = 1; width <= kWidth; ++width) {
+            SCOPED_TRACE(testing::Message() << x << " + " << width);
+            g_ = makeSurface(kWidth, kHeight, kBackground);
+            g_->setColor(0x00ff00);
+            g_->fillRect(x, 3, width, 4);
+            EXPECT_EQ(drawn(), box(x, 3, std::min(x + width, kWidth), 7));
+            EXPECT_EQ(at(*g_, x, 6), 0x07e0);
+            EXPECT_EQ(at(*g_, std::min(x + width, kWidth) - 1, 3), 0x07e0);
+        }
+    }
 }
 
 // The pixels of the shape that have a neighbour outside it.
@@ -285,6 +301,13 @@ TEST_F(WinGraphicsTest, Rgb565BlocksAreCopiedRowByRowUnderTheClip) {
     EXPECT_EQ(at(*g_, 11, 10), 0x113);
     EXPECT_EQ(at(*g_, 12, 10), kBackground);
     EXPECT_EQ(at(*g_, 10, 11), kBackground);
+    // Nor before its start: the block's first row and the first columns of the second lie
+    // ahead of it.
+    g_ = makeSurface(kWidth, kHeight, kBackground);
+    g_->drawRgb565(pixels, -7, 5, 1, 1, 4, 3);
+    EXPECT_EQ(drawn(), (std::set<Pixel>{{3, 2}, {4, 2}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}));
+    EXPECT_EQ(at(*g_, 3, 2), 0x100);
+    EXPECT_EQ(at(*g_, 1, 3), 0x103);
 }
 
 // A 4 x 3 image of distinct opaque colours.
