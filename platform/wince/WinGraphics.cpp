@@ -298,6 +298,11 @@ void WinGraphics::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         }
         const int64_t from = std::max<int64_t>(ax, clipLeft_);
         const int64_t to = std::min<int64_t>(bx, int64_t{clipRight_} - 1);
+        if (ay == by) {
+            // The frames' rules: one run.
+            fillSpan(from, to + 1, ay, colour);
+            return;
+        }
         for (int64_t x = from; x <= to; ++x) {
             const int64_t y = ax == bx ? ay : ay + roundDiv((x - ax) * (by - ay), bx - ax);
             fillSpan(x, x + 1, y, colour);
