@@ -17,6 +17,13 @@ Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 
 int64_t awayFromZero(int64_t v, int64_t by) { return v > 0 ? v + by : (v < 0 ? v - by : v); }
 
+// The point n along the way from a to b, whose length is len, relative to a.
+Point alongBy(Point a, Point b, int32_t len, int64_t n) {
+    const int64_t l = std::max(len, 1);
+    return {static_cast<int32_t>((int64_t{b.x} - a.x) * n / l),
+            static_cast<int32_t>((int64_t{b.y} - a.y) * n / l)};
+}
+
 int32_t signOf(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 int64_t cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
@@ -65,26 +72,52 @@ int32_t LineStroker::length(int64_t dx, int64_t dy) {
     return static_cast<int32_t>(std::min<uint64_t>(2 * isqrt64(sum), INT32_MAX));
 }
 
-Point LineStroker::offsetOf(int64_t dx, int64_t dy, int32_t len) const {
+Point LineStroker::penOffset(int64_t dx, int64_t dy, int32_t len, int64_t width) {
     if (len <= 0) {
         return {};
     }
-    auto offset = [&](int64_t width) {
-        const int64_t ox = width * dy / len;
-        const int64_t oy = -width * dx / len;
-        return Point{static_cast<int32_t>(awayFromZero(ox, oy == 0 ? 1 : 8) / 2),
-                     static_cast<int32_t>(awayFromZero(oy, ox == 0 ? 1 : 8) / 2)};
-    };
+    const int64_t ox = width * dy / len;
+    const int64_t oy = -width * dx / len;
+    // Halved to the nearest: the offset is half the pen at every angle, so a slanted line is
+    // as wide as an upright one.
+    return Point{static_cast<int32_t>(awayFromZero(ox, 1) / 2),
+                 static_cast<int32_t>(awayFromZero(oy, 1) / 2)};
+}
+
+Point LineStroker::offsetOf(int64_t dx, int64_t dy, int32_t len) const {
+    return onOutlineGrid(penOffset(dx, dy, len, outlineWidth()), penOffset(dx, dy, len, width_));
+}
+
+Point LineStroker::onOutlineGrid(Point outline, Point exact) const {
     if (inset_ < 16) {
-        return offset(width_);
+        return exact;
     }
-    // Inside an outline of a pixel or more: the outline's offset moved in by whole pixels, so
-    // that the fill's edges round to whole pixels just as the outline's do and the band
-    // between them keeps its width all along.
-    const Point outer = offset(int64_t{width_} + 2 * inset_);
-    const Point inner = offset(width_);
-    auto snapped = [](int32_t v) { return (v >= 0 ? v + 8 : v - 8) / 16 * 16; };
-    return {outer.x - snapped(outer.x - inner.x), outer.y - snapped(outer.y - inner.y)};
+    // Inside an outline of a pixel or more every corner is the outline's corner moved in by
+    // whole pixels, so that the fill's edges round to whole pixels just as the outline's do
+    // and the band between them keeps its width all along.
+    auto snapped = [](int64_t v) {
+        return static_cast<int32_t>((v >= 0 ? v + 8 : v - 8) / 16 * 16);
+    };
+    return {outline.x - snapped(int64_t{outline.x} - exact.x),
+            outline.y - snapped(int64_t{outline.y} - exact.y)};
+}
+
+Point LineStroker::mitreOf(Point previous, Point next, int32_t width) {
+    int64_t bx = (int64_t{previous.x} + next.x) / 2;
+    int64_t by = (int64_t{previous.y} + next.y) / 2;
+    const int64_t r = width / 2 + 1;
+    const int64_t b2 = bx * bx + by * by;
+    if (b2 < r * r) {
+        bx = bx * r * r / (b2 + 1);
+        by = by * r * r / (b2 + 1);
+    }
+    if (previous.x == 0 || next.x == 0) {
+        by = awayFromZero(by, 8);
+    }
+    if (previous.y == 0 || next.y == 0) {
+        bx = awayFromZero(bx, 8);
+    }
+    return {static_cast<int32_t>(bx), static_cast<int32_t>(by)};
 }
 
 Point LineStroker::unitStep(int64_t dx, int64_t dy, int32_t n) {
@@ -121,6 +154,7 @@ void LineStroker::setSegment(Point from, Point to, int32_t len, bool keepChainSt
     joint_ = to;
     prevLength_ = len;
     offset_ = offsetOf(int64_t{to.x} - from.x, int64_t{to.y} - from.y, len);
+    outlineOffset_ = penOffset(int64_t{to.x} - from.x, int64_t{to.y} - from.y, len, outlineWidth());
     leftEnd_ = add(to, offset_);
     rightEnd_ = sub(to, offset_);
     if (!keepChainStarts) {
@@ -155,22 +189,31 @@ void LineStroker::emitStartCap() {
     const int64_t dx = int64_t{joint_.x} - start_.x;
     const int64_t dy = int64_t{joint_.y} - start_.y;
     const int32_t len = std::max(prevLength_, 1);
-    const Point back{static_cast<int32_t>(-dx * (width_ / 2) / len),
-                     static_cast<int32_t>(-dy * (width_ / 2) / len)};
-    const int32_t flags = kLeft | kSecondPass;
-    capEdges(start_, back, rightStart_, leftStart_, flags);
+    capEdges(start_, -dx, -dy, len, rightStart_, leftStart_, kLeft | kSecondPass);
 }
 
 // Half an octagon round a line's end: from one corner through the points at 45, 90 and 135
-// degrees on the circle of half the pen around the end to the other corner. along points from
-// the end away from the line, over half the pen; the corners lie at the end -+ the offset.
-void LineStroker::capEdges(Point end, Point along, Point from, Point to, int32_t flags) {
+// degrees on the circle of half the pen around the end to the other corner. (dx, dy), len long,
+// points from the end away from the line; the corners lie at the end -+ the offset.
+void LineStroker::capEdges(Point end, int64_t dx, int64_t dy, int32_t len, Point from, Point to,
+                           int32_t flags) {
     // 181 / 256 = cos 45 degrees.
-    const Point diagonalAlong{along.x * 181 / 256, along.y * 181 / 256};
-    const Point diagonalAcross{offset_.x * 181 / 256, offset_.y * 181 / 256};
-    const Point a = add(sub(end, diagonalAcross), diagonalAlong);
-    const Point b = add(end, along);
-    const Point c = add(add(end, diagonalAcross), diagonalAlong);
+    auto corners = [&](int64_t width, Point offset, Point out[3]) {
+        const Point along{static_cast<int32_t>(dx * (width / 2) / len),
+                          static_cast<int32_t>(dy * (width / 2) / len)};
+        const Point diagonalAlong{along.x * 181 / 256, along.y * 181 / 256};
+        const Point diagonalAcross{offset.x * 181 / 256, offset.y * 181 / 256};
+        out[0] = add(sub(end, diagonalAcross), diagonalAlong);
+        out[1] = add(end, along);
+        out[2] = add(add(end, diagonalAcross), diagonalAlong);
+    };
+    Point outline[3];
+    Point own[3];
+    corners(outlineWidth(), outlineOffset_, outline);
+    corners(width_, offset_, own);
+    const Point a = onOutlineGrid(outline[0], own[0]);
+    const Point b = onOutlineGrid(outline[1], own[1]);
+    const Point c = onOutlineGrid(outline[2], own[2]);
     edge(from, a, flags);
     edge(a, b, flags);
     edge(b, c, flags);
@@ -253,21 +296,17 @@ int32_t LineStroker::addPoint(Point p, bool last) {
 
     // The mitre offset b: J + b is the mitre point on the left, J - b on the right.
     const Point no = offsetOf(int64_t{p.x} - joint_.x, int64_t{p.y} - joint_.y, len);
-    int64_t bx = (int64_t{offset_.x} + no.x) / 2;
-    int64_t by = (int64_t{offset_.y} + no.y) / 2;
-    const int64_t r = width_ / 2 + 1;
-    const int64_t b2 = bx * bx + by * by;
-    if (b2 < r * r) {
-        bx = bx * r * r / (b2 + 1);
-        by = by * r * r / (b2 + 1);
-    }
-    if (offset_.x == 0 || no.x == 0) {
-        by = awayFromZero(by, 8);
-    }
-    if (offset_.y == 0 || no.y == 0) {
-        bx = awayFromZero(bx, 8);
-    }
-    const Point b{static_cast<int32_t>(bx), static_cast<int32_t>(by)};
+    const Point outlineNo =
+        penOffset(int64_t{p.x} - joint_.x, int64_t{p.y} - joint_.y, len, outlineWidth());
+    // Inside an outline the mitre is the outline's, moved in as the two sides are (each by
+    // whole pixels).
+    const Point outlineMitre = mitreOf(outlineOffset_, outlineNo, outlineWidth());
+    const Point movedIn{(outlineOffset_.x - offset_.x + outlineNo.x - no.x) / 2,
+                        (outlineOffset_.y - offset_.y + outlineNo.y - no.y) / 2};
+    const Point b = inset_ > 0 ? onOutlineGrid(outlineMitre, sub(outlineMitre, movedIn))
+                               : mitreOf(offset_, no, width_);
+    const int64_t bx = b.x;
+    const int64_t by = b.y;
 
     // Inner side: the right one for a right turn.
     const bool innerRight = c < 1;
@@ -297,27 +336,25 @@ int32_t LineStroker::addPoint(Point p, bool last) {
     // Outer side: a mitre, or on a sharp turn the corners joined directly or by a bevel.
     Point outerChain;
     if (sharp) {
-        const Point prevOuterEnd = side(joint_, offset_, !innerRight);
-        const Point newOuterStart = side(joint_, no, !innerRight);
-        edge(outerStart, prevOuterEnd, outerFlags);
-        const int64_t gx = int64_t{newOuterStart.x} - prevOuterEnd.x;
-        const int64_t gy = int64_t{newOuterStart.y} - prevOuterEnd.y;
-        if (gx * gx + gy * gy > 49 * 256 || inset_ > 0) {
-            Point middle{static_cast<int32_t>((int64_t{prevOuterEnd.x} + newOuterStart.x) / 2),
-                         static_cast<int32_t>((int64_t{prevOuterEnd.y} + newOuterStart.y) / 2)};
-            const int64_t tx = int64_t{joint_.x} - middle.x;
-            const int64_t ty = int64_t{joint_.y} - middle.y;
-            const int32_t tl = length(tx, ty);
-            const int64_t cut = std::min<int64_t>(16 + inset_, tl);
-            if (tl > 0) {
-                middle = add(middle, Point{static_cast<int32_t>(tx * cut / tl),
-                                           static_cast<int32_t>(ty * cut / tl)});
-            }
-            edge(prevOuterEnd, middle, outerFlags | kSecondPass);
-            edge(middle, newOuterStart, outerFlags | kSecondPass);
-        } else {
-            edge(prevOuterEnd, newOuterStart, outerFlags | kSecondPass);
+        // A bevel: one straight edge between the two outer corners. Inside an outline the fill's
+        // bevel is the outline's moved in by the inset; it meets the fill's own outer lines
+        // inset x tan(turn / 4) before and after their corners.
+        Point prevOuterEnd = side(joint_, offset_, !innerRight);
+        Point newOuterStart = side(joint_, no, !innerRight);
+        if (inset_ > 0) {
+            const Point outlinePrevEnd = side(joint_, outlineOffset_, !innerRight);
+            const Point outlineNewStart = side(joint_, outlineNo, !innerRight);
+            const int64_t gap = length(int64_t{offset_.x} - no.x, int64_t{offset_.y} - no.y);
+            const int64_t bisector = length(int64_t{offset_.x} + no.x, int64_t{offset_.y} + no.y);
+            const int64_t half = std::max<int64_t>(length(offset_.x, offset_.y), 1);
+            const int64_t pull = int64_t{inset_} * gap / (2 * half + bisector);
+            prevOuterEnd = onOutlineGrid(
+                outlinePrevEnd, sub(prevOuterEnd, alongBy(start_, joint_, prevLength_, pull)));
+            newOuterStart =
+                onOutlineGrid(outlineNewStart, add(newOuterStart, alongBy(joint_, p, len, pull)));
         }
+        edge(outerStart, prevOuterEnd, outerFlags);
+        edge(prevOuterEnd, newOuterStart, outerFlags | kSecondPass);
         outerChain = newOuterStart;
     } else {
         outerChain = side(joint_, b, !innerRight);
@@ -328,6 +365,7 @@ int32_t LineStroker::addPoint(Point p, bool last) {
     joint_ = p;
     prevLength_ = len;
     offset_ = no;
+    outlineOffset_ = outlineNo;
     leftStart_ = innerRight ? outerChain : innerChain;
     rightStart_ = innerRight ? innerChain : outerChain;
     leftEnd_ = add(p, no);
@@ -343,44 +381,65 @@ void LineStroker::finish(bool arrow, int32_t arrowWidth, int32_t arrowLength, bo
         return;
     }
     emitStartCap();
-    edge(leftStart_, leftEnd_, kLeft);
-    edge(rightStart_, rightEnd_, kRight);
     const int64_t dx = int64_t{joint_.x} - start_.x;
     const int64_t dy = int64_t{joint_.y} - start_.y;
     const int64_t len = std::max(prevLength_, 1);
+    if (!arrow) {
+        edge(leftStart_, leftEnd_, kLeft);
+        edge(rightStart_, rightEnd_, kRight);
+    }
     if (arrow) {
-        int64_t headLength = 16 * int64_t{arrowLength};
-        if (mode3d && std::abs(dy) > std::abs(dx)) {
-            headLength += 16 * int64_t{arrowLength} / 3;
+        // The head's corners: shaft ends, base corners and tip, for a pen of width with the
+        // head moved in by inset on every side.
+        auto head = [&](Point offset, int64_t inset, Point out[5]) {
+            int64_t headLength = 16 * int64_t{arrowLength};
+            if (mode3d && std::abs(dy) > std::abs(dx)) {
+                headLength += 16 * int64_t{arrowLength} / 3;
+            }
+            int64_t half = 8 * int64_t{arrowWidth};
+            int64_t baseDistance = len;
+            if (inset > 0 && half > 0 && headLength > 0) {
+                // The inset head: its base moves forward, its tip back along the slanted
+                // sides, and its width shrinks with its length.
+                const int64_t slant = std::max<int64_t>(length(half, headLength), 1);
+                const int64_t inner =
+                    std::max<int64_t>(headLength - inset - inset * slant / half, 1);
+                half = half * inner / headLength;
+                baseDistance += inset;
+                headLength = inner;
+            }
+            const int64_t tipDistance = baseDistance + headLength;
+            const Point base{static_cast<int32_t>(start_.x + dx * baseDistance / len),
+                             static_cast<int32_t>(start_.y + dy * baseDistance / len)};
+            const Point across{static_cast<int32_t>(dy * half / len),
+                               static_cast<int32_t>(-dx * half / len)};
+            // The line runs on to the head's base: inside an outline the base lies ahead of
+            // the line's end, and a back of the head slanted from the end to the base would
+            // leave the outline there thinner than elsewhere.
+            out[0] = add(base, offset);
+            out[1] = add(base, across);
+            out[2] = {static_cast<int32_t>(start_.x + dx * tipDistance / len),
+                      static_cast<int32_t>(start_.y + dy * tipDistance / len)};
+            out[3] = sub(base, across);
+            out[4] = sub(base, offset);
+        };
+        Point outline[5];
+        Point own[5];
+        head(outlineOffset_, 0, outline);
+        head(offset_, inset_, own);
+        Point corner[5];
+        for (int i = 0; i < 5; ++i) {
+            corner[i] = onOutlineGrid(outline[i], own[i]);
         }
-        int64_t half = 8 * int64_t{arrowWidth};
-        int64_t baseDistance = len;
-        if (inset_ > 0 && half > 0 && headLength > 0) {
-            // The inset head: its base moves forward, its tip back along the slanted sides,
-            // and its width shrinks with its length.
-            const int64_t side = std::max<int64_t>(length(half, headLength), 1);
-            const int64_t inner = std::max<int64_t>(headLength - inset_ - inset_ * side / half, 1);
-            half = half * inner / headLength;
-            baseDistance += inset_;
-            headLength = inner;
-        }
-        const int64_t tipDistance = baseDistance + headLength;
-        const Point tip{static_cast<int32_t>(start_.x + dx * tipDistance / len),
-                        static_cast<int32_t>(start_.y + dy * tipDistance / len)};
-        const Point base{static_cast<int32_t>(start_.x + dx * baseDistance / len),
-                         static_cast<int32_t>(start_.y + dy * baseDistance / len)};
-        const Point across{static_cast<int32_t>(dy * half / len),
-                           static_cast<int32_t>(-dx * half / len)};
-        const Point leftBase = add(base, across);
-        const Point rightBase = sub(base, across);
-        edge(leftEnd_, leftBase, kLeft);
-        edge(leftBase, tip, kLeft);
-        edge(rightEnd_, rightBase, kRight);
-        edge(rightBase, tip, kRight);
+        edge(leftStart_, corner[0], kLeft);
+        edge(corner[0], corner[1], kLeft);
+        edge(corner[1], corner[2], kLeft);
+        edge(rightStart_, corner[4], kRight);
+        edge(corner[4], corner[3], kRight);
+        edge(corner[3], corner[2], kRight);
     } else if (len * len > 25 * 256) {
-        const Point ahead{static_cast<int32_t>(dx * (width_ / 2) / len),
-                          static_cast<int32_t>(dy * (width_ / 2) / len)};
-        capEdges(joint_, ahead, rightEnd_, leftEnd_, kRight | kSecondPass);
+        capEdges(joint_, dx, dy, static_cast<int32_t>(len), rightEnd_, leftEnd_,
+                 kRight | kSecondPass);
     } else {
         edge(rightEnd_, leftEnd_, kRight);
     }

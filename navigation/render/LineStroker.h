@@ -62,13 +62,22 @@ public:
     // The length 2 isqrt(dx^2 / 4 + dy^2 / 4) and the offset of a segment.
     [[nodiscard]] static int32_t length(int64_t dx, int64_t dy);
     [[nodiscard]] Point offsetOf(int64_t dx, int64_t dy, int32_t len) const;
+    // The offset of a segment for a pen of width, and the mitre offset between two offsets.
+    [[nodiscard]] static Point penOffset(int64_t dx, int64_t dy, int32_t len, int64_t width);
+    [[nodiscard]] static Point mitreOf(Point previous, Point next, int32_t width);
     // A unit step of n along the major axis of (dx, dy), the minor axis in proportion.
     [[nodiscard]] static Point unitStep(int64_t dx, int64_t dy, int32_t n);
 
 private:
     void edge(Point a, Point b, int32_t flags);
     void emitStartCap();
-    void capEdges(Point end, Point along, Point from, Point to, int32_t flags);
+    void capEdges(Point end, int64_t dx, int64_t dy, int32_t len, Point from, Point to,
+                  int32_t flags);
+    // The pen of the outline round the fill (the pen itself when there is no inset).
+    int32_t outlineWidth() const { return width_ + 2 * inset_; }
+    // A corner of the fill: exact where there is no inset, else the outline's corner moved by
+    // the whole pixels nearest to the exact corner.
+    [[nodiscard]] Point onOutlineGrid(Point outline, Point exact) const;
     void replaceJoint(Point p);
     void setSegment(Point from, Point to, int32_t len, bool keepChainStarts);
 
@@ -83,6 +92,7 @@ private:
     Point joint_;
     int32_t prevLength_ = 0;
     Point offset_;
+    Point outlineOffset_;  // the offset of the outline's pen (the same as offset_ without inset)
     Point leftStart_;
     Point leftEnd_;
     Point rightStart_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RasterFixtures.h"
+#include "navigation/render/Surface565.h"
 
 namespace kelvor {
 namespace {
@@ -149,6 +150,72 @@ TEST(CairoCoverageBorder, APolygonPastTheSurfaceCoversEveryPixel) {
         }
     }
     EXPECT_EQ(uncovered, 0);
+}
+
+// Our stroke and cairo's of an 8 px pen along a line across the whole surface (its caps lie
+// beyond it), the line's ends in half pixels: the summed coverage of each and the summed
+// difference per pixel.
+struct StrokeSums {
+    double ours = 0;
+    double theirs = 0;
+    double apart = 0;
+};
+constexpr int32_t kPen = 8;
+
+StrokeSums strokeSums(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    Canvas canvas(kWidth, kHeight);
+    canvas.rasterizer.beginStroke(kPen, rastertest::kWhite, Surface565::kNoColour);
+    canvas.rasterizer.addPoint(x0, y0, false);
+    canvas.rasterizer.addPoint(x1, y1, false);
+    canvas.rasterizer.endPath();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_line_width(cr, kPen);
+    cairo_move_to(cr, x0 / 2.0 + 0.5, y0 / 2.0 + 0.5);
+    cairo_line_to(cr, x1 / 2.0 + 0.5, y1 / 2.0 + 0.5);
+    cairo_stroke(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    StrokeSums sums;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const double c = canvas.coverage(x, y);
+            const double r = data[y * stride + x] / 255.0;
+            sums.ours += c;
+            sums.theirs += r;
+            sums.apart += std::abs(c - r);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return sums;
+}
+
+TEST(CairoCoverageStroke, ALineIsAsWideAsItsPenAtEveryAngle) {
+    // At each angle from the upright the line lies at the four half-pixel places of its ends:
+    // rounding the corners to whole pixels moves the sides by up to half a pixel at one place
+    // and back at another, and over the four the line must be neither fatter nor thinner than
+    // cairo's. The limits per pixel of the line's two sides are those of the shapes.
+    for (const int degrees : {0, 20, 45, 60}) {
+        const double a = degrees * M_PI / 180;
+        const auto dx = static_cast<int32_t>(std::lround(2 * std::sin(a) * 400));
+        const auto dy = static_cast<int32_t>(std::lround(2 * std::cos(a) * 400));
+        StrokeSums all;
+        for (const auto& [sx, sy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+            const StrokeSums s = strokeSums(kWidth + sx - dx, kHeight + sy - dy, kWidth + sx + dx,
+                                            kHeight + sy + dy);
+            const double sides = 2 * s.theirs / kPen;
+            EXPECT_LE(s.apart / sides, 1.0) << degrees << " degrees";
+            all.ours += s.ours;
+            all.theirs += s.theirs;
+            all.apart += s.apart;
+        }
+        const double sides = 2 * all.theirs / kPen;
+        std::printf("[ stroke ] %2d degrees ours %8.1f cairo %8.1f -> %+.3f, %.3f\n", degrees,
+                    all.ours, all.theirs, (all.ours - all.theirs) / sides, all.apart / sides);
+        EXPECT_LE(std::abs(all.ours - all.theirs) / sides, 0.3) << degrees << " degrees";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CairoCoverage, ::testing::ValuesIn(rastertest::comparisonShapes()),

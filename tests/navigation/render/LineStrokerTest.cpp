@@ -236,7 +236,7 @@ TEST(LineStrokerTest, OffsetIsHalfThePenAtRightAnglesToTheLeft) {
         {160, 0, 0, -96},  // along the screen: the left is up
         {0, 160, 96, 0},   // down the screen: the left is on the right
         {-160, 0, 0, 96},
-        {160, 160, 71, -71},  // 135.7 moved out by 8 and halved
+        {160, 160, 68, -68},  // 135 halved to the nearest
     };
     for (const auto& c : cases) {
         const int len = LineStroker::length(c.dx, c.dy);

@@ -397,6 +397,86 @@ TEST(ManeuverRendererTest, ArrowAndRoadsAreBorderedAllRound) {
     }
 }
 
+// The outline between the arrow's fill and whatever lies beyond the arrow, in pixels, along
+// the rows and along the columns: from every fill pixel whose neighbour is not fill, the shares
+// of the outline colour in it and in the pixels on that way up to the first pixel of another
+// layer. A
+// band one pixel wide across the edge is 1 to 1.4 along a row or a column; a notch or a fill
+// that touches what lies beyond shows as a band well under a pixel. Gives the thinnest band
+// found and where it is.
+struct ThinnestBand {
+    double width = 9;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+ThinnestBand thinnestArrowBand(const Surface565& surface, int32_t layer, uint16_t fill,
+                               uint16_t outline) {
+    auto ours = [&](int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < kW && y < kH && (surface.mask(x, y) >> 3) == layer;
+    };
+    // Fill pixels: written by the fill and mostly of its colour (its edge pixels blend the fill
+    // into the outline below it).
+    auto isFill = [&](int32_t x, int32_t y) {
+        return ours(x, y) &&
+               (surface.mask(x, y) & Surface565::kMaskKind) == Surface565::kMaskFill &&
+               shareOf(surface.pixel(x, y), outline, fill, fill) < 0.5;
+    };
+    ThinnestBand thinnest;
+    for (int32_t y = 0; y < kH; ++y) {
+        for (int32_t x = 0; x < kW; ++x) {
+            if (!isFill(x, y)) {
+                continue;
+            }
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                if (isFill(x + dx, y + dy)) {
+                    continue;
+                }
+                int32_t k = 1;
+                while (k <= 4 && ours(x + k * dx, y + k * dy)) {
+                    ++k;
+                }
+                const int32_t bx = x + k * dx;
+                const int32_t by = y + k * dy;
+                if (k > 4 || bx < 0 || by < 0 || bx >= kW || by >= kH) {
+                    continue;  // along the edge, or up to the surface's side
+                }
+                const uint16_t beyond = surface.pixel(bx, by);
+                // The fill pixel's own share of the outline (its edge blends the fill into it)
+                // and the shares of the pixels beyond it.
+                double band = std::max(0.0, shareOf(surface.pixel(x, y), outline, fill, fill));
+                for (int32_t i = 1; i < k; ++i) {
+                    const uint16_t p = surface.pixel(x + i * dx, y + i * dy);
+                    const bool border = (surface.mask(x + i * dx, y + i * dy) &
+                                         Surface565::kMaskKind) == Surface565::kMaskBorder;
+                    band += std::clamp(border ? shareOf(p, outline, beyond, beyond)
+                                              : shareOf(p, outline, fill, fill),
+                                       0.0, 1.0);
+                }
+                if (band < thinnest.width) {
+                    thinnest = {band, x, y};
+                }
+            }
+        }
+    }
+    return thinnest;
+}
+
+TEST(ManeuverRendererTest, ArrowFillKeepsAPixelOfOutlineRoundIt) {
+    for (const auto& [name, graph] : {std::pair{"t-junction-right", test::tJunctionTurningRight()},
+                                      {"roundabout-second-exit", test::fourExitRoundabout()},
+                                      {"motorway-fork", test::motorwayFork()}}) {
+        SCOPED_TRACE(name);
+        Drawn d;
+        ASSERT_TRUE(d.draw(graph, name));
+        const Surface565& surface = *d.renderer.surface();
+        const MapPalette& palette = *d.renderer.palette(true);
+        const ThinnestBand band =
+            thinnestArrowBand(surface, surface.layer(), rgb565(palette.style(4).colour),
+                              rgb565(palette.style(4).second));
+        EXPECT_GE(band.width, 0.6) << "at " << band.x << "," << band.y;
+    }
+}
+
 TEST(ManeuverRendererTest, RoadsWithinTenUnitsAreShownAtTheSixtyUnitScale) {
     test::Graph g;
     g.segments = {test::segment(1, {{1000, 991}, {1000, 1000}}),

@@ -99,8 +99,9 @@ TEST(PolygonRasterizerTest, SlantedEdgesCoverWhatLiesInsideTheExactLine) {
 TEST(PolygonRasterizerTest, OutlinedStrokeHasAPixelOfOutlineOnEachSide) {
     // Green with a blue outline over black, 8 px wide, crossing the surface at several angles
     // from the vertical. On every row away from the ends each side holds about a pixel of the
-    // outline across the line, and the fill lies between. Corners rounded to whole pixels move
-    // each edge by up to half a pixel, so the band is 0.2 to 1.9 pixels wide.
+    // outline across the line, and the fill lies between. The fill's sides are the outline's
+    // moved in by whole pixels, so the band is the same all along the line: a pixel across
+    // an upright line, the diagonal of a pixel (1.4) across one at 45 degrees.
     for (const int degrees : {0, 20, 45, 60}) {
         Canvas canvas(100, 100);
         PolygonRasterizer& r = canvas.rasterizer;
@@ -124,8 +125,8 @@ TEST(PolygonRasterizerTest, OutlinedStrokeHasAPixelOfOutlineOnEachSide) {
                 blue[x < centre ? 0 : 1] += (p & 0x1F) / 31.0;
             }
             for (const double side : blue) {
-                EXPECT_GE(side, 0.2 * across) << degrees << " degrees, row " << y;
-                EXPECT_LE(side, 1.9 * across) << degrees << " degrees, row " << y;
+                EXPECT_GE(side, 0.85 * across) << degrees << " degrees, row " << y;
+                EXPECT_LE(side, 1.45 * across) << degrees << " degrees, row " << y;
             }
             EXPECT_GE(green, 4 * across) << degrees << " degrees, row " << y;
         }
