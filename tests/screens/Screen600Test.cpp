@@ -1,5 +1,7 @@
 #include "screens/Screen600.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -7,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "core/HomeHandler.h"
 #include "core/api/PlaceRequester.h"
 #include "foundation/AppLocation.h"
 #include "foundation/LocationContext.h"
 #include "foundation/PositionSource.h"
+#include "foundation/TextTable.h"
 #include "guidance/NavSession.h"
 #include "guidance/NavSessionSettings.h"
+#include "places/AddressBookHandler.h"
 #include "places/AddressSearchHandler.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/FakeImage.h"
@@ -284,6 +289,26 @@ TEST(Screen600, ThePictureShowsTheSources) {
         EXPECT_NE(drawn.find(shown), std::string::npos) << shown;
     }
     EXPECT_TRUE(g.writePngIfAsked("destination_menu"));
+}
+
+TEST(Screen600, TheProgramsEnglishLevelsSayWhatIsChosen) {
+    // The menu's first line and title come from the level that asks for a place: they name
+    // what the place is for, above a list of its sources (which may have no position).
+    std::ifstream in(KELVOR_RUNTIME_ROOT "/res/text_en.bin", std::ios::binary);
+    const std::vector<uint8_t> pack((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    TextTable texts;
+    ASSERT_EQ(texts.load(pack.data(), static_cast<int32_t>(pack.size())), TextTable::kOk);
+    const struct {
+        int32_t id;
+        const char* words;
+    } cases[] = {
+        {HomeHandler::kTextCommandWaits, "Choose the destination."},
+        {AddressBookHandler::kTextMenuTitle, "Place of the entry"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8(texts.getText(c.id)), c.words) << c.id;
+    }
 }
 
 }  // namespace
