@@ -288,8 +288,9 @@ TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
     ASSERT_EQ(three.size(), 3u);
     const PlatformRun::Address& home = three[2];
     std::ofstream(run.folder() / "contacts.in")
-        << "contact 21\nfirst Anna\nlast Berg\nhome street " << home.street << "\nhome city "
-        << home.city << "\nhome postal " << home.postcode << "\nhome country United Kingdom\n";
+        << "contact 21\nfirst Anna\nlast Berg\nhome street " << home.number << " " << home.street
+        << "\nhome city " << home.city << "\nhome postal " << home.postcode
+        << "\nhome country United Kingdom\n";
     std::string setup;
     ASSERT_TRUE(run.setUpDevice(port, setup,
                                 {"--outlook", KELVOR_POCKET_OUTLOOK, "--contacts",
@@ -350,13 +351,15 @@ TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
     ASSERT_EQ(searches.size(), 2u) << run.folderText("navserver.log");
     EXPECT_NE(searches[0].find("answers=4,"), std::string::npos) << searches[0];
     EXPECT_EQ(valueOf(searches[0], "city"), home.city) << searches[0];
-    EXPECT_EQ(valueOf(searches[0], "street"), home.street) << searches[0];
+    EXPECT_EQ(valueOf(searches[0], "street"), home.number + " " + home.street) << searches[0];
     EXPECT_EQ(valueOf(searches[0], "postcode"), home.postcode) << searches[0];
     EXPECT_EQ(valueOf(searches[0], "number"), "") << searches[0];
     EXPECT_EQ(valueOf(searches[1], "street"), three[1].street) << searches[1];
     ASSERT_EQ(routes.size(), 1u) << run.folderText("navserver.log");
     EXPECT_NE(routes[0].find("answers=18,5,6,"), std::string::npos) << routes[0];
     EXPECT_LT(metresFrom(valueOf(routes[0], "origin"), three[1]), 30.0) << routes[0];
+    // The house number in the contact's street line found the house.
+    EXPECT_LT(metresFrom(valueOf(routes[0], "end"), home), 30.0) << routes[0];
 
     std::string heard;
     const std::vector<Announcement> said = announcements(heard);

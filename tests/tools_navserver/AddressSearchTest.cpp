@@ -313,6 +313,17 @@ TEST_F(AddressSearchTest, SearchesFindTheCityItsStreetsHousesAndJunctions) {
          }),
          2,
          {lane}},
+        {"a whole address's number in front of its street",
+         query([](Query& q) {
+             q.freeText = 1;
+             q.street = "13 Church Lane";
+         }),
+         1,
+         {house13}},
+        {"a number in front of the street of a typed search",
+         query([](Query& q) { q.street = "13 Church Lane"; }),
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -60,6 +60,18 @@ int32_t AddressSearch::leadingNumber(const std::string& text) {
     return number;
 }
 
+void AddressSearch::splitHouseNumber(std::string& street, std::string& number) {
+    size_t digits = 0;
+    while (digits < street.size() && street[digits] >= '0' && street[digits] <= '9') ++digits;
+    size_t name = digits;
+    while (name < street.size() && street[name] == ' ') ++name;
+    if (digits == 0 || name == digits || name == street.size()) {
+        return;
+    }
+    number = street.substr(0, digits);
+    street = street.substr(name);
+}
+
 bool AddressSearch::inTheCity(const AddressSearchQuery& query) const {
     // A search from a whole address sends no region: the world's own is meant.
     const std::string region = trimmed(query.regionCode);
@@ -93,7 +105,13 @@ std::vector<PlaceFormWriter::Place> AddressSearch::find(const AddressSearchQuery
         return found;
     }
     const std::string& city = world_.cityName();
-    const std::string street = trimmed(query.street);
+    std::string street = trimmed(query.street);
+    std::string numberText = trimmed(query.houseNumber);
+    if (query.freeText == 1 && numberText.empty()) {
+        // A whole address (a contact's, a message's) holds its house number in the street's
+        // text, in front of the name: "81 Alder Street".
+        splitHouseNumber(street, numberText);
+    }
     if (street.empty()) {
         PlaceFormWriter::Place place = placeAt(kKindCity, world_.centre());
         place.texts[kDisplay] = city;
@@ -116,7 +134,6 @@ std::vector<PlaceFormWriter::Place> AddressSearch::find(const AddressSearchQuery
     });
 
     const std::string second = trimmed(query.secondStreet);
-    const std::string numberText = trimmed(query.houseNumber);
     const int32_t number = leadingNumber(numberText);
     for (const int32_t id : named) {
         const CityWorld::Street& candidate = streets[static_cast<size_t>(id)];

@@ -32,6 +32,9 @@ public:
     static int32_t leadingNumber(const std::string& text);
 
 private:
+    // Moves a house number written in front of the street's name ("81 Alder Street") into
+    // number; a street without one, or a number alone, stays as it is.
+    static void splitHouseNumber(std::string& street, std::string& number);
     // Whether the query's region, city and postcode lead to this world's city.
     bool inTheCity(const AddressSearchQuery& query) const;
     // A place of the city at a point of the world, its texts filled but for the display line.
