@@ -237,14 +237,15 @@ TEST_F(WinUserTest, KillTimerStopsItAndTheSameIdReplacesIt) {
 TEST_F(WinUserTest, APeriodicTimerComesBackOncePerPeriod) {
     const HWND window = keep(MessageRecorder::makeTopLevel());
     MessageRecorder::pump();
+    // A timer is first due a period after it is set and again a period after each time it is
+    // taken: the third one comes at least three periods after the clock read before setting it
+    // (a busy machine only makes that longer; a clock read after a take could lag that take).
+    const auto set = std::chrono::steady_clock::now();
     ASSERT_NE(SetTimer(window, 5, 100, nullptr), 0u);
-    // A timer taken is due again a period later: three of them span at least two periods (a
-    // busy machine only makes that longer).
-    EXPECT_EQ(nextTimer(window), 5u);
-    const auto first = std::chrono::steady_clock::now();
     EXPECT_EQ(nextTimer(window), 5u);
     EXPECT_EQ(nextTimer(window), 5u);
-    EXPECT_GE(std::chrono::steady_clock::now() - first, std::chrono::milliseconds(190));
+    EXPECT_EQ(nextTimer(window), 5u);
+    EXPECT_GE(std::chrono::steady_clock::now() - set, std::chrono::milliseconds(300));
     EXPECT_TRUE(KillTimer(window, 5));
 }
 
