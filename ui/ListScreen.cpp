@@ -1036,9 +1036,11 @@ void ListScreen::beginItemEdit(CdeckItem* item) {
     box->selectAll();
     box->setVisible(true);
     box->setFocused(true);
-    const int32_t panel = owner_.sysServices().GetInputPanelHeight();
+    // The platform answers where the input panel begins (its top edge on the screen); a line
+    // that reaches past it would be typed into unseen.
+    const int32_t panelTop = owner_.sysServices().GetInputPanelHeight();
     const int32_t itemBottom = entry->bottom + (isHeader ? 0 : listTop_);
-    if (!isHeader && panel >= 0 && !editGuard_ && itemBottom > height_ - panel) {
+    if (!isHeader && panelTop >= 0 && !editGuard_ && itemBottom > panelTop) {
         editGuard_ = true;
         firstVisible_ = entry;
         positionsValid_ = false;

@@ -319,18 +319,31 @@ TEST_F(ListScreenTest, EditsAnEntryLineInTheTextBox) {
 }
 
 TEST_F(ListScreenTest, EditedLineScrollsClearOfTheInputPanel) {
-    core.services.inputPanelHeight = 200;
+    // The platform answers the panel's top edge. A line that reaches past it scrolls to the
+    // top of the list; one above it stays where it is, with the lines before it in view.
     ListScreen screen(core, 50, 0);
     addRows(screen, 6);
     auto* entry = static_cast<TextBoxItem*>(
         screen.appendItem(std::make_unique<TextBoxItem>(screen, 9, 0, 0, 0, 0, -1)));
     screen.show();
-    ASSERT_GT(screen.listTop() + entry->bottom, 320 - 200);
-    screen.focusItem(entry, false);
-    screen.beginItemEdit(entry);
-    EXPECT_EQ(screen.firstVisibleItem(), entry);
-    EXPECT_EQ(box().y, screen.listTop() + 2);
-    EXPECT_TRUE(box().visible);
+    const int32_t entryBottom = screen.listTop() + entry->bottom;
+    CdeckItem* const head = screen.firstVisibleItem();
+    ASSERT_NE(head, entry);
+    const struct {
+        int32_t panelTop;
+        bool scrolls;
+    } cases[] = {{entryBottom - 1, true}, {entryBottom, false}, {entryBottom + 40, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panelTop);
+        core.services.inputPanelHeight = c.panelTop;
+        screen.scrollToItemById(head->itemId, false);
+        screen.focusItem(entry, false);
+        screen.beginItemEdit(entry);
+        EXPECT_EQ(screen.firstVisibleItem(), c.scrolls ? entry : head);
+        EXPECT_EQ(box().y, screen.listTop() + entry->top + 2);
+        EXPECT_TRUE(box().visible);
+        screen.endItemInteraction();
+    }
 }
 
 TEST_F(ListScreenTest, OnlyHistorySlotsZeroToFiveHaveAHistory) {
