@@ -85,21 +85,7 @@ Point LineStroker::penOffset(int64_t dx, int64_t dy, int32_t len, int64_t width)
 }
 
 Point LineStroker::offsetOf(int64_t dx, int64_t dy, int32_t len) const {
-    return onOutlineGrid(penOffset(dx, dy, len, outlineWidth()), penOffset(dx, dy, len, width_));
-}
-
-Point LineStroker::onOutlineGrid(Point outline, Point exact) const {
-    if (inset_ < 16) {
-        return exact;
-    }
-    // Inside an outline of a pixel or more every corner is the outline's corner moved in by
-    // whole pixels, so that the fill's edges round to whole pixels just as the outline's do
-    // and the band between them keeps its width all along.
-    auto snapped = [](int64_t v) {
-        return static_cast<int32_t>((v >= 0 ? v + 8 : v - 8) / 16 * 16);
-    };
-    return {outline.x - snapped(int64_t{outline.x} - exact.x),
-            outline.y - snapped(int64_t{outline.y} - exact.y)};
+    return penOffset(dx, dy, len, width_);
 }
 
 Point LineStroker::mitreOf(Point previous, Point next, int32_t width) {
@@ -154,7 +140,6 @@ void LineStroker::setSegment(Point from, Point to, int32_t len, bool keepChainSt
     joint_ = to;
     prevLength_ = len;
     offset_ = offsetOf(int64_t{to.x} - from.x, int64_t{to.y} - from.y, len);
-    outlineOffset_ = penOffset(int64_t{to.x} - from.x, int64_t{to.y} - from.y, len, outlineWidth());
     leftEnd_ = add(to, offset_);
     rightEnd_ = sub(to, offset_);
     if (!keepChainStarts) {
@@ -198,22 +183,13 @@ void LineStroker::emitStartCap() {
 void LineStroker::capEdges(Point end, int64_t dx, int64_t dy, int32_t len, Point from, Point to,
                            int32_t flags) {
     // 181 / 256 = cos 45 degrees.
-    auto corners = [&](int64_t width, Point offset, Point out[3]) {
-        const Point along{static_cast<int32_t>(dx * (width / 2) / len),
-                          static_cast<int32_t>(dy * (width / 2) / len)};
-        const Point diagonalAlong{along.x * 181 / 256, along.y * 181 / 256};
-        const Point diagonalAcross{offset.x * 181 / 256, offset.y * 181 / 256};
-        out[0] = add(sub(end, diagonalAcross), diagonalAlong);
-        out[1] = add(end, along);
-        out[2] = add(add(end, diagonalAcross), diagonalAlong);
-    };
-    Point outline[3];
-    Point own[3];
-    corners(outlineWidth(), outlineOffset_, outline);
-    corners(width_, offset_, own);
-    const Point a = onOutlineGrid(outline[0], own[0]);
-    const Point b = onOutlineGrid(outline[1], own[1]);
-    const Point c = onOutlineGrid(outline[2], own[2]);
+    const Point along{static_cast<int32_t>(dx * (width_ / 2) / len),
+                      static_cast<int32_t>(dy * (width_ / 2) / len)};
+    const Point diagonalAlong{along.x * 181 / 256, along.y * 181 / 256};
+    const Point diagonalAcross{offset_.x * 181 / 256, offset_.y * 181 / 256};
+    const Point a = add(sub(end, diagonalAcross), diagonalAlong);
+    const Point b = add(end, along);
+    const Point c = add(add(end, diagonalAcross), diagonalAlong);
     edge(from, a, flags);
     edge(a, b, flags);
     edge(b, c, flags);
@@ -296,15 +272,7 @@ int32_t LineStroker::addPoint(Point p, bool last) {
 
     // The mitre offset b: J + b is the mitre point on the left, J - b on the right.
     const Point no = offsetOf(int64_t{p.x} - joint_.x, int64_t{p.y} - joint_.y, len);
-    const Point outlineNo =
-        penOffset(int64_t{p.x} - joint_.x, int64_t{p.y} - joint_.y, len, outlineWidth());
-    // Inside an outline the mitre is the outline's, moved in as the two sides are (each by
-    // whole pixels).
-    const Point outlineMitre = mitreOf(outlineOffset_, outlineNo, outlineWidth());
-    const Point movedIn{(outlineOffset_.x - offset_.x + outlineNo.x - no.x) / 2,
-                        (outlineOffset_.y - offset_.y + outlineNo.y - no.y) / 2};
-    const Point b = inset_ > 0 ? onOutlineGrid(outlineMitre, sub(outlineMitre, movedIn))
-                               : mitreOf(offset_, no, width_);
+    const Point b = mitreOf(offset_, no, width_);
     const int64_t bx = b.x;
     const int64_t by = b.y;
 
@@ -342,16 +310,12 @@ int32_t LineStroker::addPoint(Point p, bool last) {
         Point prevOuterEnd = side(joint_, offset_, !innerRight);
         Point newOuterStart = side(joint_, no, !innerRight);
         if (inset_ > 0) {
-            const Point outlinePrevEnd = side(joint_, outlineOffset_, !innerRight);
-            const Point outlineNewStart = side(joint_, outlineNo, !innerRight);
             const int64_t gap = length(int64_t{offset_.x} - no.x, int64_t{offset_.y} - no.y);
             const int64_t bisector = length(int64_t{offset_.x} + no.x, int64_t{offset_.y} + no.y);
             const int64_t half = std::max<int64_t>(length(offset_.x, offset_.y), 1);
             const int64_t pull = int64_t{inset_} * gap / (2 * half + bisector);
-            prevOuterEnd = onOutlineGrid(
-                outlinePrevEnd, sub(prevOuterEnd, alongBy(start_, joint_, prevLength_, pull)));
-            newOuterStart =
-                onOutlineGrid(outlineNewStart, add(newOuterStart, alongBy(joint_, p, len, pull)));
+            prevOuterEnd = sub(prevOuterEnd, alongBy(start_, joint_, prevLength_, pull));
+            newOuterStart = add(newOuterStart, alongBy(joint_, p, len, pull));
         }
         edge(outerStart, prevOuterEnd, outerFlags);
         edge(prevOuterEnd, newOuterStart, outerFlags | kSecondPass);
@@ -365,7 +329,6 @@ int32_t LineStroker::addPoint(Point p, bool last) {
     joint_ = p;
     prevLength_ = len;
     offset_ = no;
-    outlineOffset_ = outlineNo;
     leftStart_ = innerRight ? outerChain : innerChain;
     rightStart_ = innerRight ? innerChain : outerChain;
     leftEnd_ = add(p, no);
@@ -389,8 +352,8 @@ void LineStroker::finish(bool arrow, int32_t arrowWidth, int32_t arrowLength, bo
         edge(rightStart_, rightEnd_, kRight);
     }
     if (arrow) {
-        // The head's corners: shaft ends, base corners and tip, for a pen of width with the
-        // head moved in by inset on every side.
+        // The head's corners: shaft ends, base corners and tip; inside an outline the head
+        // moves in by the inset on every side.
         auto head = [&](Point offset, int64_t inset, Point out[5]) {
             int64_t headLength = 16 * int64_t{arrowLength};
             if (mode3d && std::abs(dy) > std::abs(dx)) {
@@ -423,13 +386,23 @@ void LineStroker::finish(bool arrow, int32_t arrowWidth, int32_t arrowLength, bo
             out[3] = sub(base, across);
             out[4] = sub(base, offset);
         };
-        Point outline[5];
-        Point own[5];
-        head(outlineOffset_, 0, outline);
-        head(offset_, inset_, own);
         Point corner[5];
-        for (int i = 0; i < 5; ++i) {
-            corner[i] = onOutlineGrid(outline[i], own[i]);
+        head(offset_, inset_, corner);
+        if (inset_ > 0) {
+            // The head's sharp corners: the ends of its edges are taken to whole rows, which at
+            // an acute corner moves the fill's edges and the outline's by different amounts.
+            // Each corner of the fill is the outline's moved by whole pixels, so that both
+            // round alike there.
+            Point outline[5];
+            head(penOffset(dx, dy, static_cast<int32_t>(len), int64_t{width_} + 2 * inset_), 0,
+                 outline);
+            auto snapped = [](int64_t v) {
+                return static_cast<int32_t>((v >= 0 ? v + 8 : v - 8) / 16 * 16);
+            };
+            for (int i = 0; i < 5; ++i) {
+                corner[i] = {outline[i].x - snapped(int64_t{outline[i].x} - corner[i].x),
+                             outline[i].y - snapped(int64_t{outline[i].y} - corner[i].y)};
+            }
         }
         edge(leftStart_, corner[0], kLeft);
         edge(corner[0], corner[1], kLeft);

@@ -73,11 +73,6 @@ private:
     void emitStartCap();
     void capEdges(Point end, int64_t dx, int64_t dy, int32_t len, Point from, Point to,
                   int32_t flags);
-    // The pen of the outline round the fill (the pen itself when there is no inset).
-    int32_t outlineWidth() const { return width_ + 2 * inset_; }
-    // A corner of the fill: exact where there is no inset, else the outline's corner moved by
-    // the whole pixels nearest to the exact corner.
-    [[nodiscard]] Point onOutlineGrid(Point outline, Point exact) const;
     void replaceJoint(Point p);
     void setSegment(Point from, Point to, int32_t len, bool keepChainStarts);
 
@@ -92,7 +87,6 @@ private:
     Point joint_;
     int32_t prevLength_ = 0;
     Point offset_;
-    Point outlineOffset_;  // the offset of the outline's pen (the same as offset_ without inset)
     Point leftStart_;
     Point leftEnd_;
     Point rightStart_;

@@ -9,6 +9,8 @@ namespace kelvor {
 
 namespace {
 
+// Fraction bits of the exact edge positions.
+constexpr int kFraction = 24;
 constexpr int32_t kInitialEdges = 30;
 constexpr int32_t kEdgeGrowth = 18;
 constexpr int32_t kInitialPoints = 32;
@@ -19,8 +21,6 @@ constexpr int64_t kHalf = 32768;
 constexpr int64_t kPixelLimit = int64_t{1} << 26;
 // Stroke points (half pixels) are kept within +-2^24, so 1/16 pixel within +-2^27.
 constexpr int32_t kHalfPixelLimit = 1 << 24;
-
-int64_t clampPixel(int64_t v) { return std::clamp(v, -kPixelLimit, kPixelLimit); }
 
 int32_t clamp32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -370,15 +370,17 @@ void PolygonRasterizer::addEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
         project(ax, ay);
         project(bx, by);
     }
-    const auto c0 = static_cast<int32_t>(clampPixel((ax + 8) >> 4));
-    const auto r0 = static_cast<int32_t>(clampPixel((ay + 8) >> 4));
-    const auto c1 = static_cast<int32_t>(clampPixel((bx + 8) >> 4));
-    const auto r1 = static_cast<int32_t>(clampPixel((by + 8) >> 4));
-    addPixelEdge(c0, r0, c1, r1, flags);
+    const int64_t limit = kPixelLimit * 16;
+    addExactEdge(std::clamp(ax, -limit, limit), std::clamp(ay, -limit, limit),
+                 std::clamp(bx, -limit, limit), std::clamp(by, -limit, limit), flags);
 }
 
-void PolygonRasterizer::addPixelEdge(int32_t c0, int32_t r0, int32_t c1, int32_t r1,
+void PolygonRasterizer::addExactEdge(int64_t ax, int64_t ay, int64_t bx, int64_t by,
                                      int32_t flags) {
+    const auto c0 = static_cast<int32_t>((ax + 8) >> 4);
+    const auto r0 = static_cast<int32_t>((ay + 8) >> 4);
+    const auto c1 = static_cast<int32_t>((bx + 8) >> 4);
+    const auto r1 = static_cast<int32_t>((by + 8) >> 4);
     if (r0 == r1) {
         // The rows of the edges beside it end here already; it only widens the rows touched.
         lowestRow_ = std::min(lowestRow_, r0 - 1);
@@ -414,74 +416,78 @@ void PolygonRasterizer::addPixelEdge(int32_t c0, int32_t r0, int32_t c1, int32_t
     }
     e.flags =
         flags | side | ((flags & kCapOrJoin) != 0 ? kSecondPassBit : 0) | (hidden ? kHiddenBit : 0);
+    // The exact ends in 1/2^24 pixel: the top end (the larger row) first.
+    e.xTop = (downwards ? bx : ax) << 20;
+    e.yTop = (downwards ? by : ay) << 20;
+    const int64_t xBottom = (downwards ? ax : bx) << 20;
+    const int64_t yBottom = (downwards ? ay : by) << 20;
+    e.dx = xBottom - e.xTop;
+    e.dy = std::max<int64_t>(e.yTop - yBottom, 1);
     const int32_t dy = e.top - e.bottom;
     const int32_t dxs = e.lastX - e.firstX;
-    const int32_t dx = std::abs(dxs);
     e.inverseSlope = clamp32(int64_t{dxs} * 2048 / dy);
-    e.direction = static_cast<int16_t>(dxs > 0 ? 1 : (dxs < 0 ? -1 : 0));
-    if (dx > dy) {
-        e.edgeClass = 1;
-        e.increment = 2 * dy;
-        e.decrement = 2 * (dy - dx);
-        e.error = 2 * dy - dx;
-    } else {
-        e.edgeClass = 2;
-        e.increment = 2 * dx;
-        e.decrement = 2 * (dx - dy);
-        e.error = 2 * dx - dy;
-    }
+    e.direction = static_cast<int16_t>(e.dx > 0 ? 1 : (e.dx < 0 ? -1 : 0));
+    e.edgeClass = std::abs(e.dx) > e.dy ? 1 : 2;
+    // x moves by rowStep per row down the rows; a shallow edge's line falls by columnFall rows
+    // per column (below one).
+    e.rowStep = static_cast<int64_t>((static_cast<__int128>(e.dx) << kFraction) / e.dy);
+    e.columnFall = e.dx == 0 ? 0
+                             : static_cast<int64_t>((static_cast<__int128>(e.dy) << kFraction) /
+                                                    std::abs(e.dx));
     e.x = e.firstX;
     e.previousX = e.firstX;
     e.sortX = e.firstX;
 }
 
-// Puts an edge on a row t = top - row rows below its top, as if it had been stepped there.
+// Puts an edge on a row: where its exact line crosses the row's centre line.
 void PolygonRasterizer::activate(Edge& e, int32_t row) const {
-    const int64_t t = int64_t{e.top} - row;
-    const int64_t dy = e.top - e.bottom;
-    const int64_t dx = std::abs(e.lastX - e.firstX);
-    if (e.edgeClass == 2) {
-        const int64_t k = (2 * dx * t + dy) / (2 * dy);
-        e.x = e.firstX + e.direction * static_cast<int32_t>(k);
-        e.error = static_cast<int32_t>(2 * dx * t - 2 * dy * k + 2 * dx - dy);
-        e.previousX = e.x;
-        e.sortX = e.x;
-        return;
-    }
-    // Shallow: the first column whose Bresenham row is this one.
-    const int64_t s = (dx * (2 * t - 1) + 2 * dy - 1) / (2 * dy);
-    e.step = static_cast<int32_t>(s);
-    e.error = static_cast<int32_t>(2 * dy * s - 2 * dx * t + 2 * dy - dx);
-    advance(e);
+    const int64_t down = e.yTop - (int64_t{row} << kFraction);
+    e.centre = e.xTop + static_cast<int64_t>(static_cast<__int128>(down) * e.dx / e.dy);
+    place(e, row);
 }
 
 void PolygonRasterizer::advance(Edge& e) const {
+    e.centre += e.rowStep;
+    place(e, e.placedRow - 1);
+}
+
+// The pixels the edge covers on a row: a steep edge the one its line crosses the centre line
+// in, a shallow one the run of columns whose centres its line passes within the row, kept to
+// the columns of its ends.
+void PolygonRasterizer::place(Edge& e, int32_t row) const {
+    e.placedRow = row;
+    constexpr int64_t kHalfPixel = int64_t{1} << (kFraction - 1);
     if (e.edgeClass == 2) {
+        e.x = static_cast<int32_t>((e.centre + kHalfPixel) >> kFraction);
         e.previousX = e.x;
-        if (e.error >= 0) {
-            e.x += e.direction;
-            e.error += e.decrement;
-        } else {
-            e.error += e.increment;
-        }
         e.sortX = e.x;
         return;
     }
-    // Shallow: the run of this row, then the state for the next row.
-    const int32_t dx = std::abs(e.lastX - e.firstX);
-    const int32_t runStart = e.step;
-    e.previousError = e.error;
-    while (e.step < dx && e.error < 0) {
-        e.error += e.increment;
-        ++e.step;
+    // Where the line crosses the row's upper and lower sides.
+    const int64_t upper = e.centre - e.rowStep / 2;
+    const int64_t lower = e.centre + e.rowStep / 2;
+    int32_t first = 0;
+    int32_t last = 0;
+    if (e.direction > 0) {
+        first = static_cast<int32_t>((upper >> kFraction) + 1);
+        last = static_cast<int32_t>(lower >> kFraction);
+        first = std::max(first, e.firstX);
+        last = std::min(last, e.lastX);
+        if (first > last) {
+            first = last = std::clamp(first, e.firstX, e.lastX);
+        }
+    } else {
+        first = static_cast<int32_t>(((upper + (int64_t{1} << kFraction) - 1) >> kFraction) - 1);
+        last = static_cast<int32_t>((lower + (int64_t{1} << kFraction) - 1) >> kFraction);
+        first = std::min(first, e.firstX);
+        last = std::max(last, e.lastX);
+        if (first < last) {
+            first = last = std::clamp(first, e.lastX, e.firstX);
+        }
     }
-    e.previousX = e.firstX + e.direction * runStart;
-    e.x = e.firstX + e.direction * e.step;
-    e.sortX = e.previousX + (e.x - e.previousX) / 2;
-    if (e.step < dx) {
-        e.error += e.decrement;
-        ++e.step;
-    }
+    e.previousX = first;
+    e.x = last;
+    e.sortX = first + (last - first) / 2;
 }
 
 int32_t PolygonRasterizer::lowColumn(const Edge& e) {
@@ -493,29 +499,26 @@ int32_t PolygonRasterizer::highColumn(const Edge& e) {
 }
 
 int64_t PolygonRasterizer::steepCoverage(const Edge& e, bool left) {
-    if (e.direction == 0) {
-        return kHalf;
-    }
-    // The error term is 2 dy f + 2 dx - dy, where the exact edge crosses the row's centre
-    // line at x + direction f (-1/2 <= f < 1/2).
-    const int64_t dx = std::abs(int64_t{e.lastX} - e.firstX);
-    const int64_t dy = int64_t{e.top} - e.bottom;
-    const int64_t f = (int64_t{e.error} - 2 * dx + dy) * kHalf / dy;
+    // The line crosses the centre line f from the pixel's centre (-1/2 <= f < 1/2).
+    const int64_t f = (e.centre - (int64_t{e.x} << kFraction)) >> (kFraction - 16);
     // The inside lies right of a left edge, left of a right one.
-    return left ? kHalf - e.direction * f : kHalf + e.direction * f;
+    return left ? kHalf - f : kHalf + f;
 }
 
 int64_t PolygonRasterizer::runCoverage(const Edge& e, int32_t row, bool left, int64_t& step) {
-    // Column s of the edge (s = 0 at its top row) lies at row top - dy s / dx exactly: u =
-    // dy s / dx - t above this row's centre (t = top - row). The inside lies below a left
-    // edge that leans right and a right edge that leans left, else above.
-    const int64_t dx = std::abs(int64_t{e.lastX} - e.firstX);
-    const int64_t dy = int64_t{e.top} - e.bottom;
-    const int64_t t = int64_t{e.top} - row;
-    const int64_t s = (int64_t{e.previousX} - e.firstX) * e.direction;
+    (void)row;
+    // At the run's first column the line lies u rows below the row's centre: it lies half a
+    // row below it where it crosses the row's upper side, and falls by columnFall per column
+    // from there. The inside lies below a left edge that leans right and a right edge that
+    // leans left, else above.
+    const int64_t upper = e.centre - e.rowStep / 2;
+    const int64_t along = ((int64_t{e.previousX} << kFraction) - upper) * e.direction;
+    const int64_t u = -(int64_t{1} << (kFraction - 1)) +
+                      static_cast<int64_t>((static_cast<__int128>(along) * e.columnFall) >>
+                                           kFraction);
     const int64_t sign = left == (e.direction > 0) ? 1 : -1;
-    step = sign * (dy * kFull / dx);
-    return kHalf + sign * ((dy * s - t * dx) * kFull / dx);
+    step = sign * (e.columnFall >> (kFraction - 16));
+    return kHalf + sign * (u >> (kFraction - 16));
 }
 
 int64_t PolygonRasterizer::coverageAt(const Edge& e, int32_t row, int32_t column, bool left) {
@@ -655,7 +658,10 @@ void PolygonRasterizer::fillEdges() {
             lowest = std::max(lowest, minY_);
             for (size_t i = 0; i + 1 < n && lowest < row; i += 2) {
                 if (at(i).x < at(i + 1).x) {
-                    surface_->fillUprightRows(lowest, row - 1, at(i).x, at(i + 1).x);
+                    surface_->fillUprightRows(
+                        lowest, row - 1, at(i).x, at(i + 1).x,
+                        static_cast<int32_t>(steepCoverage(at(i), true) >> 8),
+                        static_cast<int32_t>(steepCoverage(at(i + 1), false) >> 8));
                 } else {
                     for (int32_t r = row - 1; r >= lowest; --r) {
                         fillBetween(r, at(i), at(i + 1));

@@ -1,25 +1,25 @@
 #pragma once
 // Turns paths into pixels of a Surface565: filled polygons (markers, label boxes, areas) and
 // thick lines (roads, the route, arrows) with anti-aliased edges. Coordinates are in 1/16
-// pixel; the ends of every edge are rounded to whole pixels, so pixel centres lie on whole
-// coordinates. Edges go into an edge table; the fill walks the rows from the highest row
-// number down, pairing the active edges (in order for polygons, even-odd; by side and nesting
-// depth for strokes, non-zero).
+// pixel; pixel centres lie on whole coordinates. Edges go into an edge table; the fill walks
+// the rows from the highest row number down, pairing the active edges (in order for polygons,
+// even-odd; by side and nesting depth for strokes, non-zero).
 //
-// An edge covers the rows bottom .. top - 1 (bottom = its lower row number), so a horizontal
-// edge adds no record: the rows of its neighbours already end there. On each row an edge
+// The rows an edge covers come from its ends rounded to whole rows: rows bottom .. top - 1
+// (bottom = its lower row number), so an edge within one row adds no record: the rows of its
+// neighbours already end there. Its position along the rows is exact: on each row an edge
 // gives the pixels it crosses the part of them that lies inside the shape, and nothing
-// outside: a steep edge one end pixel (its exact crossing of the row's centre line from the
-// Bresenham error), a shallow edge a run of pixels whose coverage follows the exact line
-// column by column. Rounding the corners to whole pixels moves an edge by less than half a
-// pixel either way, so shapes keep their width on average.
+// outside, from its exact line (1/2^24 pixel): a steep edge one end pixel (where the line
+// crosses the row's centre line), a shallow edge the run of pixels whose centres the line
+// passes within the row, its coverage following the line column by column. So a shape is as
+// wide as its outline, and two edges a pixel apart stay a pixel apart all along.
 //
 // A shape with an outline colour is drawn twice: whole in the outline colour, then one pixel
 // in from its edges in the fill colour (a stroke with a pen two pixels narrower and an arrow
 // head moved in by a pixel, a polygon with its sides moved in), so that the outline is a band
 // one pixel wide that follows every edge.
 //
-// In 3D mode every edge end is projected through the view's perspective before it is rounded.
+// In 3D mode every edge end is projected through the view's perspective first.
 // The edge table and the point lists grow in blocks and are reused from path to path.
 
 #include <cstddef>
@@ -59,18 +59,22 @@ public:
         int32_t flags = 0;
         int32_t inverseSlope = 0;
         int16_t id = 0;
-        // Bresenham terms of the longer axis (32 bits: edges may be many thousand pixels long).
-        int32_t error = 0;
-        int32_t increment = 0;
-        int32_t decrement = 0;
         int32_t sortX = 0;
-        int32_t x = 0;
-        int32_t previousX = 0;
-        int32_t previousError = 0;
+        int32_t x = 0;          // the pixel on the current row (a shallow edge's run: its end)
+        int32_t previousX = 0;  // a shallow edge's run: its first pixel
         int16_t direction = 0;  // +1 right, -1 left, 0 vertical (as the row number falls)
-        int16_t three = 3;
         int16_t edgeClass = 0;  // 1 shallow, 2 steep or vertical, 0 horizontal
-        int32_t step = 0;       // shallow edges: columns walked from firstX
+        // The exact line, 1/2^24 pixel: its top end, its run down to the bottom end, x's step
+        // per row, the fall in rows per column of a shallow edge, and where it crosses the
+        // centre line of the row it was last placed on.
+        int64_t xTop = 0;
+        int64_t yTop = 0;
+        int64_t dx = 0;
+        int64_t dy = 1;
+        int64_t rowStep = 0;
+        int64_t columnFall = 0;
+        int64_t centre = 0;
+        int32_t placedRow = 0;
     };
 
     PolygonRasterizer();
@@ -133,11 +137,12 @@ private:
     void clearEdges();
     void resetPath();
     void ensureTables(int32_t edgeCapacity);
-    void addPixelEdge(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t flags);
+    void addExactEdge(int64_t ax, int64_t ay, int64_t bx, int64_t by, int32_t flags);
     int16_t nextId();
     void fillEdges();
     void activate(Edge& e, int32_t row) const;
     void advance(Edge& e) const;
+    void place(Edge& e, int32_t row) const;
     void fillBetween(int32_t row, const Edge& left, const Edge& right);
     // The columns an edge covers on the current row.
     static int32_t lowColumn(const Edge& e);

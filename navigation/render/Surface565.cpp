@@ -219,7 +219,8 @@ void Surface565::coverPixel(int32_t row, int32_t x, int32_t coverage) {
           std::clamp(coverage, 0, kFullCoverage));
 }
 
-void Surface565::fillUprightRows(int32_t fromRow, int32_t toRow, int32_t left, int32_t right) {
+void Surface565::fillUprightRows(int32_t fromRow, int32_t toRow, int32_t left, int32_t right,
+                                 int32_t leftCoverage, int32_t rightCoverage) {
     if (!pixels_) {
         return;
     }
@@ -230,10 +231,11 @@ void Surface565::fillUprightRows(int32_t fromRow, int32_t toRow, int32_t left, i
     for (int32_t row = first; row <= last; ++row) {
         const size_t line = static_cast<size_t>(width_) * row;
         if (leftIn) {
-            cover(line + static_cast<size_t>(left), kFullCoverage / 2);
+            cover(line + static_cast<size_t>(left), std::clamp(leftCoverage, 0, kFullCoverage));
         }
         if (rightIn) {
-            cover(line + static_cast<size_t>(right), kFullCoverage / 2);
+            cover(line + static_cast<size_t>(right),
+                  std::clamp(rightCoverage, 0, kFullCoverage));
         }
         fillSpan(row, left + 1, right - 1);
     }

@@ -84,9 +84,11 @@ public:
     // The pixels of an edge along a row from x0 towards x1 (either way); the coverage is in
     // 1/65536 of a pixel and grows by step per column.
     void coverRun(int32_t row, int32_t x0, int32_t x1, int64_t coverage, int64_t step);
-    // Rows fromRow..toRow of a shape between two upright edges through the centres of columns
-    // left and right (left < right): half of each edge pixel and everything between.
-    void fillUprightRows(int32_t fromRow, int32_t toRow, int32_t left, int32_t right);
+    // Rows fromRow..toRow of a shape between two upright edges in columns left and right
+    // (left < right): the edge pixels covered by leftCoverage and rightCoverage (0..256) and
+    // everything between.
+    void fillUprightRows(int32_t fromRow, int32_t toRow, int32_t left, int32_t right,
+                         int32_t leftCoverage, int32_t rightCoverage);
     // Blends an image whose top-left corner is (centre - size / 2 + 1), clipped.
     void drawImage(const Image& image);
 

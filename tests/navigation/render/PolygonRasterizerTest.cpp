@@ -99,9 +99,8 @@ TEST(PolygonRasterizerTest, SlantedEdgesCoverWhatLiesInsideTheExactLine) {
 TEST(PolygonRasterizerTest, OutlinedStrokeHasAPixelOfOutlineOnEachSide) {
     // Green with a blue outline over black, 8 px wide, crossing the surface at several angles
     // from the vertical. On every row away from the ends each side holds about a pixel of the
-    // outline across the line, and the fill lies between. The fill's sides are the outline's
-    // moved in by whole pixels, so the band is the same all along the line: a pixel across
-    // an upright line, the diagonal of a pixel (1.4) across one at 45 degrees.
+    // outline across the line (0.85 to 1.15, what the coverage steps of the edge pixels
+    // allow), and the fill lies between.
     for (const int degrees : {0, 20, 45, 60}) {
         Canvas canvas(100, 100);
         PolygonRasterizer& r = canvas.rasterizer;
@@ -126,7 +125,7 @@ TEST(PolygonRasterizerTest, OutlinedStrokeHasAPixelOfOutlineOnEachSide) {
             }
             for (const double side : blue) {
                 EXPECT_GE(side, 0.85 * across) << degrees << " degrees, row " << y;
-                EXPECT_LE(side, 1.45 * across) << degrees << " degrees, row " << y;
+                EXPECT_LE(side, 1.15 * across) << degrees << " degrees, row " << y;
             }
             EXPECT_GE(green, 4 * across) << degrees << " degrees, row " << y;
         }
