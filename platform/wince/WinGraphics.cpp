@@ -62,27 +62,6 @@ void fillPixels(uint16_t* row, int64_t count, uint16_t colour) {
 
 }  // namespace
 
-uint16_t WinGraphics::toRgb565(int32_t rgb) {
-    return static_cast<uint16_t>((((rgb >> 16) & 0xf8) << 8) | (((rgb >> 8) & 0xfc) << 3) |
-                                 ((rgb & 0xff) >> 3));
-}
-
-uint16_t WinGraphics::blend(uint16_t pixel, int32_t rgb, int32_t alpha) {
-    if (alpha <= 0) {
-        return pixel;
-    }
-    if (alpha >= 255) {
-        return toRgb565(rgb);
-    }
-    const int32_t pr = (pixel >> 8) & 0xf8;
-    const int32_t pg = (pixel >> 3) & 0xfc;
-    const int32_t pb = (pixel & 0x1f) << 3;
-    const int32_t r = (((rgb >> 16) & 0xff) * alpha + pr * (255 - alpha)) >> 8;
-    const int32_t g = (((rgb >> 8) & 0xff) * alpha + pg * (255 - alpha)) >> 8;
-    const int32_t b = ((rgb & 0xff) * alpha + pb * (255 - alpha)) >> 8;
-    return static_cast<uint16_t>(((r & 0xf8) << 8) | ((g & 0xfc) << 3) | (b >> 3));
-}
-
 std::unique_ptr<WinGraphics> WinGraphics::create(HWND window, int32_t width, int32_t height,
                                                  bool onScreen) {
     if (width <= 0 || height <= 0) {
