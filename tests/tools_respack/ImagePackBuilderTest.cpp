@@ -96,6 +96,8 @@ TEST_F(ImagePackBuilderTest, ThePackIsTheSameEveryTimeAndTwiceAsLargeAtScaleTwo)
     // The variants are the screens' own sizes at any scale; the start screen stays as it is.
     EXPECT_EQ(pngSize(twice.at("res/i/background_320x240.png")), std::pair(320, 240));
     EXPECT_EQ(twice.at("res/i/splash_screen.png"), once.at("res/i/splash_screen.png"));
+    // A screen wider than high finds its start screen's picture too.
+    EXPECT_EQ(once.at("res/i/splash_screen_w.png"), once.at("res/i/splash_screen.png"));
 }
 
 TEST_F(ImagePackBuilderTest, ANameWithoutARecipeOrAGlyphStopsTheBuild) {

@@ -148,8 +148,13 @@ int32_t ImagePackBuilder::buildOne(const std::string& name, std::vector<File>& o
             if (!PackFiles::readAll(path.c_str(), bytes)) {
                 return fail(kErrSource, name + ": cannot read " + path);
             }
-            out.push_back(
-                {kFolder + name + ".png", std::vector<uint8_t>(bytes.begin(), bytes.end())});
+            const std::vector<uint8_t> picture(bytes.begin(), bytes.end());
+            out.push_back({kFolder + name + ".png", picture});
+            if (name == "splash_screen") {
+                // The start screen's picture is square and drawn centred, so it suits a screen
+                // wider than high too, which asks for a picture of its own first.
+                out.push_back({kFolder + name + "_w.png", picture});
+            }
             return kOk;
         }
         case ImageRecipeTable::Kind::kBackground: {
