@@ -3,18 +3,13 @@
 #include "foundation/GeoProjection.h"
 #include "foundation/PlaneGeometry.h"
 #include "tools/replay/CaptureReader.h"
+#include "tools/replay/TrackCutter.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace kelvor {
 
 namespace {
-
-// The largest step between two points of a segment record, per axis.
-constexpr int32_t kMaxStep = 127;
-constexpr int32_t kMaxCoordinate = 0xffffff;
-constexpr int32_t kMaxSegmentId = 32767;
 
 // The smallest shift that brings value into 16 unsigned bits.
 int32_t shiftFor(int64_t value) {
@@ -27,36 +22,52 @@ int32_t shiftFor(int64_t value) {
 
 }  // namespace
 
+int64_t TrackRoute::segmentOfPoint(int64_t point, int64_t trackSegments) {
+    const int64_t segment = std::max<int64_t>(point - 1, 0) / (kPointsPerSegment - 1);
+    return std::min(segment, std::max<int64_t>(trackSegments - 1, 0));
+}
+
+void TrackRoute::originFor(int32_t minLatitude, int32_t minLongitude, int32_t& latitude,
+                           int32_t& longitude) {
+    latitude = std::max(minLatitude - kMarginMicrodegrees, -90000000);
+    longitude = std::max(minLongitude - kMarginMicrodegrees, -180000000);
+}
+
 int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLatitude,
                                 int32_t originLongitude, RouteRecordWriter::Route& out) {
-    // The track with repeats dropped and long pieces cut into record steps.
     std::vector<Point> track;
     track.reserve(points.size());
+    TrackCutter cutter;
     for (const Point& p : points) {
-        if (p.x < 0 || p.y < 0 || p.x > kMaxCoordinate || p.y > kMaxCoordinate) {
+        if (!cutter.add(p, &track)) {
             return kTooLong;
         }
-        if (!track.empty() && track.back().x == p.x && track.back().y == p.y) {
-            continue;
-        }
-        if (!track.empty()) {
-            const Point from = track.back();
-            const int32_t parts =
-                std::max(std::abs(p.x - from.x), std::abs(p.y - from.y)) / kMaxStep + 1;
-            for (int32_t k = 1; k < parts; ++k) {
-                track.push_back({static_cast<int32_t>(from.x + int64_t{p.x - from.x} * k / parts),
-                                 static_cast<int32_t>(from.y + int64_t{p.y - from.y} * k / parts)});
-            }
-        }
-        track.push_back(p);
     }
+    if (track.size() < 2) {
+        return kTooFewPoints;
+    }
+    Piece whole;
+    whole.trackSegments = segmentsOf(static_cast<int64_t>(track.size()));
+    if (whole.trackSegments > kMaxSegments) {
+        return kTooLong;
+    }
+    for (size_t i = 1; i < track.size(); ++i) {
+        whole.trackLength += distance(track[i - 1].x, track[i - 1].y, track[i].x, track[i].y);
+    }
+    whole.remaining = whole.trackLength;
+    return alongPiece(track, whole, originLatitude, originLongitude, out);
+}
+
+int32_t TrackRoute::alongPiece(std::span<const Point> track, const Piece& piece,
+                               int32_t originLatitude, int32_t originLongitude,
+                               RouteRecordWriter::Route& out) {
     if (track.size() < 2) {
         return kTooFewPoints;
     }
     // Segments share their end points: each holds up to kPointsPerSegment points.
     const auto perSegment = static_cast<size_t>(kPointsPerSegment - 1);
     const size_t segmentCount = (track.size() - 2) / perSegment + 1;
-    if (segmentCount > static_cast<size_t>(kMaxSegmentId)) {
+    if (segmentCount > static_cast<size_t>(kMaxSegments)) {
         return kTooLong;
     }
     out = RouteRecordWriter::Route();
@@ -67,7 +78,6 @@ int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLat
     out.segments.reserve(segmentCount);
     std::vector<int64_t> lengths;
     lengths.reserve(segmentCount);
-    int64_t total = 0;
     for (size_t s = 0; s < segmentCount; ++s) {
         RouteRecordWriter::Segment segment;
         segment.id = static_cast<int32_t>(s + 1);
@@ -75,6 +85,7 @@ int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLat
         const size_t first = s * perSegment;
         const size_t last = std::min(first + perSegment, track.size() - 1);
         int64_t length = 0;
+        segment.points.reserve(last - first + 1);
         for (size_t i = first; i <= last; ++i) {
             segment.points.push_back(track[i]);
             if (i > first) {
@@ -82,17 +93,17 @@ int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLat
             }
         }
         lengths.push_back(length);
-        total += length;
         out.segments.push_back(std::move(segment));
     }
-    out.shift1 = shiftFor(total);
-    out.shift2 = shiftFor(total / kNominalSpeedMs);
-    int64_t remaining = total;
+    out.shift1 = shiftFor(piece.trackLength);
+    out.shift2 = shiftFor(piece.trackLength / kNominalSpeedMs);
+    int64_t remaining = piece.remaining;
     for (size_t s = 0; s < segmentCount; ++s) {
         RouteRecordWriter::Segment& segment = out.segments[s];
         const int32_t id = segment.id;
         RouteRecordWriter::Direction& forward = segment.forward;
-        if (s + 1 < segmentCount) {
+        // The piece's last segment leads on to the next piece, unless it ends the track.
+        if (piece.firstSegment + static_cast<int64_t>(s) + 1 < piece.trackSegments) {
             forward.successors.push_back({id + 1, true, true});
             forward.nextIndex = 0;
         }
@@ -104,13 +115,16 @@ int32_t TrackRoute::alongPoints(std::span<const Point> points, int32_t originLat
         }
         remaining -= lengths[s];
     }
-    // The route starts on the first segment at its start and ends on the last at its end; it
-    // has no second end.
+    // The route starts on the piece's first segment at its start. It ends on the track's last
+    // segment at its end, when the piece holds it; it has no second end.
     out.value13 = 1;
     out.total4 = 0;
-    out.endIds[0] = static_cast<int16_t>(segmentCount);
+    const int64_t lastOnTrack = piece.firstSegment + static_cast<int64_t>(segmentCount) - 1;
+    if (lastOnTrack + 1 >= piece.trackSegments) {
+        out.endIds[0] = static_cast<int16_t>(out.segments.back().id);
+        out.endOffsets[0] = static_cast<int32_t>(lengths.back());
+    }
     out.endIds[1] = 0;
-    out.endOffsets[0] = static_cast<int32_t>(lengths.back());
     return kOk;
 }
 
@@ -153,8 +167,9 @@ int32_t TrackRoute::alongPositions(std::vector<Position> positions, RouteRecordW
     if (minLatitude == INT32_MAX) {
         return kNoOrigin;
     }
-    const int32_t originLatitude = std::max(minLatitude - kMarginMicrodegrees, -90000000);
-    const int32_t originLongitude = std::max(minLongitude - kMarginMicrodegrees, -180000000);
+    int32_t originLatitude = 0;
+    int32_t originLongitude = 0;
+    originFor(minLatitude, minLongitude, originLatitude, originLongitude);
     GeoProjection projection;
     projection.setOrigin(originLatitude, originLongitude, originLongitude);
     points.clear();

@@ -3,9 +3,10 @@
 //
 //   replaydrive            a synthetic drive at 50 km/h along an L-shaped route (600 m east,
 //                          then 600 m north)
-//   replaydrive CAPTURE    the fixes of an NMEA capture, on a route along their own track; a
-//                          capture that does not move (or has no valid fix) has no track, and
-//                          its fixes are replayed without a route (status 7 each)
+//   replaydrive CAPTURE    the fixes of an NMEA capture, on a route along their own track (laid
+//                          a window at a time on a long track); a capture that does not move
+//                          (or has no valid fix) has no track, and its fixes are replayed
+//                          without a route (status 7 each)
 //
 // A capture holds the receiver's sentences as it sent them; lines that start with "#" are
 // comments.
@@ -17,6 +18,7 @@
 #include "tools/replay/DriveFixes.h"
 #include "tools/replay/DriveReplay.h"
 #include "tools/replay/TrackRoute.h"
+#include "tools/replay/TrackRouteWindows.h"
 #include "tools/replay/TrackerObserver.h"
 #include "tools/routecodec/RouteRecordWriter.h"
 
@@ -33,6 +35,7 @@ using kelvor::GpsFix;
 using kelvor::RouteData;
 using kelvor::RouteRecordWriter;
 using kelvor::TrackRoute;
+using kelvor::TrackRouteWindows;
 
 // Loads the route into a fresh replay; null (after saying why) when it does not load.
 std::unique_ptr<DriveReplay> replayOn(const RouteRecordWriter::Route& route) {
@@ -72,47 +75,50 @@ int syntheticDrive() {
     return replay(route, DriveFixes::alongPath(path, projection, DriveFixes::Motion()));
 }
 
-// The capture is read twice, a buffer at a time: once for the track the route follows, and
-// once more to replay its fixes.
+// The capture is read through two readers: one measures the track and lays its route a window
+// at a time ahead of the drive, the other hands the replay its fixes; neither holds more than a
+// buffer of it, so a capture of any length replays in the same memory.
 int captureDrive(const char* path) {
-    CaptureReader capture(path);
-    if (!capture.isOpen()) {
+    CaptureReader track(path);
+    CaptureReader fixes(path);
+    if (!track.isOpen() || !fixes.isOpen()) {
         std::fprintf(stderr, "replaydrive: cannot read %s\n", path);
         return 1;
     }
-    std::unique_ptr<DriveReplay> drive;
-    {
-        RouteRecordWriter::Route route;
-        std::vector<TrackRoute::Point> points;
-        const int32_t status = TrackRoute::alongCapture(capture, route, points);
-        if (capture.failed() || !capture.rewind()) {
+    TrackRouteWindows windows(track);
+    const int32_t status = windows.measure();
+    if (status == TrackRouteWindows::kReadFailed) {
+        std::fprintf(stderr, "replaydrive: cannot read %s\n", path);
+        return 1;
+    }
+    DriveReplay drive;
+    kelvor::TrackerObserver tracker;
+    if (status == TrackRoute::kTooFewPoints || status == TrackRoute::kNoOrigin) {
+        std::fprintf(
+            stderr, "replaydrive: %s %s: its fixes are replayed without a route\n", path,
+            status == TrackRoute::kNoOrigin ? "has no valid fix" : "does not move from one place");
+        drive.setObserver(&tracker);  // no route: the tracker says so for each fix
+        drive.run(fixes, stdout);
+    } else if (status != TrackRoute::kOk) {
+        std::fprintf(stderr, "replaydrive: the track of %s reaches beyond a route's metres\n",
+                     path);
+        return 1;
+    } else {
+        const int32_t replayed =
+            windows.replay(fixes, drive, tracker, kelvor::TrackerObserver::Radii(), stdout);
+        if (replayed == TrackRouteWindows::kLoadFailed) {
+            const DriveReplay::RouteLoad& load = windows.lastLoad();
+            std::fprintf(stderr,
+                         "replaydrive: the route does not load (writer %d, route data %d)\n",
+                         static_cast<int>(load.writerStatus), kelvor::toCode(load.record));
+            return 1;
+        }
+        if (replayed != TrackRouteWindows::kOk) {
             std::fprintf(stderr, "replaydrive: cannot read %s\n", path);
             return 1;
         }
-        if (status == TrackRoute::kTooFewPoints || status == TrackRoute::kNoOrigin) {
-            std::fprintf(stderr, "replaydrive: %s %s: its fixes are replayed without a route\n",
-                         path,
-                         status == TrackRoute::kNoOrigin ? "has no valid fix"
-                                                         : "does not move from one place");
-        } else if (status != TrackRoute::kOk) {
-            std::fprintf(stderr, "replaydrive: the track of %s is too long for one route\n", path);
-            return 1;
-        } else {
-            drive = replayOn(route);
-            if (!drive) {
-                return 1;
-            }
-        }
     }
-    kelvor::TrackerObserver tracker;
-    if (drive) {
-        tracker.startOn(drive->session(), kelvor::TrackerObserver::Radii());
-    } else {
-        drive = std::make_unique<DriveReplay>();  // no route: the tracker says so for each fix
-    }
-    drive->setObserver(&tracker);
-    drive->run(capture, stdout);
-    if (capture.failed()) {
+    if (fixes.failed()) {
         std::fprintf(stderr, "replaydrive: cannot read %s\n", path);
         return 1;
     }
