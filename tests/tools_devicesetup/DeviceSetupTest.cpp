@@ -81,6 +81,8 @@ TEST(DeviceSetupTest, WritesTheSettingsAndTheDeviceFolder) {
               "establish 1\n");
     EXPECT_EQ(readText(device / "display.txt"), "width 240\nheight 320\n");
     EXPECT_EQ(readText(device / "phone.txt"), "imei 350123451234560\nimsi 001010123456789\n");
+    // The test network's serving cell, which the phone's radio reports.
+    EXPECT_EQ(readText(device / "cell.txt"), "mcc 1\nmnc 1\nlac 4660\ncell 513\n");
 }
 
 TEST(DeviceSetupTest, RegistersThePocketOutlookApplicationAndLaysTheContactsStore) {

@@ -163,13 +163,18 @@ bool DeviceSetup::writeDevice(std::string& error) const {
     // The phone's identity: an equipment number and a subscriber of a test network. The device
     // has no GPS set-up of its own to offer, so nothing is written for one.
     const std::string phone = "imei 350123451234560\nimsi 001010123456789\n";
+    // It is registered on that network, so its radio names a serving cell at once: a phone
+    // without one keeps the program's window waiting about 9 s whenever it asks the server
+    // where the phone is (places nearby, my position without a fix).
+    const std::string cell = "mcc 1\nmnc 1\nlac 4660\ncell 513\n";
     const struct {
         const char* name;
         const std::string& text;
     } files[] = {{"registry.txt", registry},
                  {"connmgr.txt", connections},
                  {"display.txt", display},
-                 {"phone.txt", phone}};
+                 {"phone.txt", phone},
+                 {"cell.txt", cell}};
     for (const auto& file : files) {
         if (!writeText(device / file.name, file.text)) {
             error = "cannot write " + (device / file.name).string();
