@@ -145,6 +145,63 @@ TEST(TrackRouteWindowsTest, ALongDriveReplaysInWindowsAsOnTheWholeRoute) {
     EXPECT_EQ(last[16], "0");
 }
 
+// A capture that joins two drives 120 km apart: the first fix of the second lies far past the
+// window laid, and a window is laid around it, so the drive goes on as on the whole route.
+TEST(TrackRouteWindowsTest, AFixPastTheWindowGetsAWindowAroundIt) {
+    GeoProjection projection;
+    projection.setOrigin(48000000, 11000000, 11000000);
+    const std::vector<Point> first = {{100, 100}, {1500, 100}, {1500, 900}};
+    const std::vector<Point> second = {{120100, 100}, {121500, 100}, {121500, 900}};
+    DriveFixes::Motion motion;
+    std::vector<GpsFix> fixes = DriveFixes::alongPath(first, projection, motion);
+    const size_t jump = fixes.size();
+    motion.startTimeOfDay = fixes.back().timeOfDay + 1000;
+    for (const GpsFix& fix : DriveFixes::alongPath(second, projection, motion)) {
+        fixes.push_back(fix);
+    }
+    const LoopedCapture joined(fixes);
+    std::string text;
+    for (int64_t n = 0; n < joined.fixesPerCopy(); ++n) {
+        text += joined.sentences(n);
+    }
+    const std::vector<uint8_t> capture(text.begin(), text.end());
+
+    TrackRouteWindows::Sizes sizes;
+    sizes.windowSegments = 30;
+    sizes.behindSegments = 3;
+    sizes.aheadSegments = 6;
+    CaptureReader track(capture);
+    TrackRouteWindows windows(track, sizes);
+    ASSERT_EQ(windows.measure(), TrackRouteWindows::kOk);
+    // The leap alone is more route than a window.
+    ASSERT_GT(windows.trackSegments(), 2 * static_cast<int64_t>(sizes.windowSegments));
+    DriveReplay drive;
+    TrackerObserver tracker;
+    CaptureReader replayed(capture);
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(windows.replay(replayed, drive, tracker, TrackerObserver::Radii(), out),
+              TrackRouteWindows::kOk);
+    const std::vector<std::string> lines = withoutSegments(readBack(out));
+    const std::vector<std::string> expected = withoutSegments(wholeRouteReplay(capture));
+    ASSERT_EQ(lines.size(), expected.size());
+    ASSERT_EQ(lines.size(), fixes.size() + 1);
+    // From a few fixes after the leap on, every fix is matched, moved and measured as on the
+    // whole route. (The way back to the route is left out: the tracker leaves the last one it
+    // gave in the status while the drive is on the route, and the two replays were beside the
+    // route at different fixes of the leap.)
+    const auto matched = [](const std::string& line) {
+        return line.substr(0, line.rfind(',', line.rfind(',') - 1));
+    };
+    // The tracker takes neither of the leap's first two fixes; at the third the drive is on the
+    // window laid around it.
+    EXPECT_NE(lines[jump + 3].find(",8,1,1,"), std::string::npos) << lines[jump + 3];
+    for (size_t i = jump + 6; i < lines.size(); ++i) {
+        EXPECT_EQ(matched(lines[i]), matched(expected[i])) << i;
+    }
+    EXPECT_LE(windows.largestWindow(), sizes.windowSegments);
+}
+
 // The tool prints a shared capture that moves as it replays on the whole route of its track.
 TEST(TrackRouteWindowsTest, TheToolReplaysACaptureOnTheRouteOfItsTrack) {
     const std::filesystem::path capture =
