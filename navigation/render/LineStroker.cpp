@@ -301,7 +301,7 @@ int32_t LineStroker::addPoint(Point p, bool last) {
         innerChain = newInnerStart;
     }
 
-    // Outer side: a mitre, or on a sharp turn the corners joined directly or by a bevel.
+    // Outer side: a mitre, or on a sharp turn a bevel.
     Point outerChain;
     if (sharp) {
         // A bevel: one straight edge between the two outer corners. Inside an outline the fill's

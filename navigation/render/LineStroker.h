@@ -42,8 +42,8 @@ public:
     int32_t width() const { return width_; }
     // The fill inside an outline (inset in 1/16 pixel, 0 for none): the line takes the same
     // turns as the outline's pen (two insets wider) would, the arrow head moves in by inset on
-    // every side, and every sharp turn is cut by a bevel inset further in than the outline's
-    // own, so that the fill stays inside the outline at the corners too.
+    // every side, and the bevel of a sharp turn is the outline's moved in by inset, so that the
+    // band between fill and outline keeps its width at the corners too.
     void setInset(int32_t inset) { inset_ = inset; }
 
     // The start test: a second point is taken when it lies more than one pixel from the first.
