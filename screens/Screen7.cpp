@@ -31,7 +31,6 @@ constexpr Pair kTexts[Screen7::kPairs] = {
 Screen7::Screen7(NavigatorCore& core, const NavigationSettings& settings)
     : ScrollTextScreen(core, kScreenId, core.textTable().getText(kTextTitle)), settings_(settings) {
     setMenuValue(kCommandStyle);
-    font_ = ScreenFonts::text(core.uiConfig());
 }
 
 Screen7::~Screen7() { removeAllCommands(); }

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Font.h"
+#include "screens/ScreenFonts.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/RecordingGraphics.h"
+#include "ui/text/UiConfig.h"
 
 namespace kelvor::screentest {
 namespace {
@@ -62,6 +65,17 @@ TEST(Screen7Test, TheFirstTwoPairsFollowTheirFlags) {
             << c.online << c.entry2;
         EXPECT_EQ(texts.back().substr(0, texts.back().find('@')), "D7");
     }
+}
+
+// The title is drawn in the font the title bar was sized for, as on every other screen: the
+// headings' larger text font overflowed the bar and its letters were cut at the bottom.
+TEST(Screen7Test, TheTitleKeepsTheTitleBarsFont) {
+    HelpFixture f;
+    const Font* titleFont = f.core.uiConfig().font(0);
+    ASSERT_NE(titleFont, nullptr);
+    ASSERT_NE(titleFont->getHeight(), ScreenFonts::text(f.core.uiConfig())->getHeight());
+    Screen7 screen(f.core, f.settings);
+    EXPECT_EQ(screen.font(), titleFont);
 }
 
 }  // namespace
