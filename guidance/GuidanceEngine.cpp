@@ -6,6 +6,7 @@
 #include "guidance/ManeuverAnalyzer.h"
 #include "guidance/ManeuverList.h"
 #include "guidance/ManeuverRecord.h"
+#include "guidance/PlainSegmentTable.h"
 #include "guidance/Polyline.h"
 #include "guidance/ProjectionHelper.h"
 #include "guidance/RouteData.h"
@@ -39,6 +40,10 @@ constexpr int32_t kMaxRingPoints = 100;
 // Walks of one chain: up to three maneuvers and the U-turn halves folded into them. Route data
 // that keeps offering U-turn pairs must not keep the chain walking.
 constexpr int32_t kMaxChainWalks = 8;
+// The plain-segment table's build per computation while it is built again under way: 4 route
+// segments, each about as costly as one step of a walk that looks at every segment, or 32 ids
+// that are none.
+constexpr int32_t kPlainTableSlice = 4 * PlainSegmentTable::kRouteSegmentCost;
 
 bool isForkNeedingRunOut(const ManeuverAnalyzer& m) {
     const int32_t t = m.transition();
@@ -84,7 +89,8 @@ GuidanceEngine::GuidanceEngine(GuidanceContext& context, ProjectionHelper& proje
       projection_(projectionHelper),
       pool_(context.poolParameter()),
       prompts_(context.soundTable()),
-      language_(languageCode) {
+      language_(languageCode),
+      plainTable_(std::make_unique<PlainSegmentTable>()) {
     pictureSegments_.reserve(16);
     ring_.reserve(16);
 }
@@ -177,6 +183,7 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
     if (graph_ == nullptr) {
         return kNoRouteData;
     }
+    keepPlainTable();
     approachLength_ = 0;
     farDone_ = false;
     nowDone_ = false;
@@ -262,11 +269,41 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
 void GuidanceEngine::setRouteData(const RouteData* graph) {
     graph_ = graph;
     last_.chain.reset();
+    plainTable_->clear();
+    if (graph_ != nullptr && plainTableOn_) {
+        (void)plainTable_->build(*graph_, context_.poolParameter(), PlainSegmentTable::kWholeRoute);
+    }
 }
 
 void GuidanceEngine::setWalkReuse(bool on) {
     walkReuse_ = on;
     last_.chain.reset();
+}
+
+void GuidanceEngine::setPlainTable(bool on) {
+    last_.chain.reset();
+    plainTableOn_ = on;
+    plainTable_->clear();
+    if (graph_ != nullptr && plainTableOn_) {
+        (void)plainTable_->build(*graph_, context_.poolParameter(), PlainSegmentTable::kWholeRoute);
+    }
+}
+
+void GuidanceEngine::keepPlainTable() {
+    if (!plainTableOn_ || plainTable_->isReadyFor(*graph_, context_.poolParameter())) {
+        return;
+    }
+    // A build that starts afresh frees the records that the kept walk may hold.
+    if (plainTable_->isComplete()) {
+        last_.chain.reset();
+    }
+    (void)plainTable_->build(*graph_, context_.poolParameter(), kPlainTableSlice);
+}
+
+PlainSegmentTable* GuidanceEngine::readyPlainTable() {
+    return plainTableOn_ && plainTable_->isReadyFor(*graph_, context_.poolParameter())
+               ? plainTable_.get()
+               : nullptr;
 }
 
 std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::walkToManeuvers(const RoutePiece& piece,
@@ -279,6 +316,7 @@ std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::walkToManeuvers(const RoutePie
     last_.chain.reset();
     auto first = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
                                                     segmentLength_);
+    first->setPlainTable(readyPlainTable());
     graphCounter_ = graph_->mode31();
     const int32_t walk =
         first->analyze(piece.segmentId, piece.distanceM, kNoDistanceLimit, graphCounter_);
@@ -300,6 +338,7 @@ std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::walkToManeuvers(const RoutePie
             firstPass = false;
             auto next = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
                                                            segmentLength_);
+            next->setPlainTable(first->plainTable());
             graphCounter_ = graph_->mode31();
             if (next->analyze(current->maneuverSegments().back()->travelId, 0, limit,
                               graphCounter_) != ManeuverAnalyzer::kFound) {

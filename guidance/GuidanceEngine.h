@@ -23,6 +23,7 @@ class GuidanceContext;
 class ManeuverAnalyzer;
 class ManeuverList;
 class ManeuverRecord;
+class PlainSegmentTable;
 class ProjectionHelper;
 class RouteData;
 struct ManeuverPicture;
@@ -81,6 +82,11 @@ public:
     // While the vehicle moves along the stretch before the first maneuver, the last walk to it is
     // reused and only what depends on the position is worked out again (on unless turned off).
     void setWalkReuse(bool on);
+    // Walks read the segments they pass straight through from a table of the route's plain
+    // segments, built when the route data is set (on unless turned off). When the route's
+    // segments change while guidance runs, the table is built again a slice per computation,
+    // and the walks look at every segment until it is complete.
+    void setPlainTable(bool on);
 
     const String& languageCode() const { return language_; }
     // The main loop's projection, lent to the engine for the route's local frame.
@@ -94,6 +100,9 @@ private:
     // number of maneuvers in it.
     std::unique_ptr<ManeuverAnalyzer> walkToManeuvers(const RoutePiece& piece, bool chain,
                                                       int32_t& count, int32_t& status);
+    // Goes on with a plain-segment table that no longer answers for the route data.
+    void keepPlainTable();
+    PlainSegmentTable* readyPlainTable();
     std::unique_ptr<ManeuverAnalyzer> reuseWalk(const RoutePiece& piece, bool chain,
                                                 int32_t& count);
 
@@ -158,6 +167,9 @@ private:
         int32_t count = 0;
         int32_t counter = 0;
     };
+    // Declared before last_, so that no walk still holds its records when it goes.
+    std::unique_ptr<PlainSegmentTable> plainTable_;
+    bool plainTableOn_ = true;
     LastWalk last_;
     bool walkReuse_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/PlaneGeometry.h"
 #include "guidance/ObjectSlotPool.h"
+#include "guidance/PlainSegmentTable.h"
 #include "guidance/RouteData.h"
 #include "guidance/RouteWalk.h"
 #include "guidance/SegmentLength.h"
@@ -32,6 +33,9 @@ bool dataEndsAt(const SegmentRecord& segment) {
     }
     return true;
 }
+
+// Room made at once in a walk's lists when it runs into plain segments.
+constexpr size_t kPlainRoom = 128;
 
 // The segments that make up one junction (internal links, a roundabout's ring between entry and
 // exit) are few; a chain longer than this is corrupt data, not a junction.
@@ -137,6 +141,9 @@ ManeuverAnalyzer::~ManeuverAnalyzer() { releaseChain(); }
 
 void ManeuverAnalyzer::reset() {
     for (SegmentRecord* record : visitedSegments_) {
+        if (plainTable_ != nullptr && plainTable_->owns(record)) {
+            continue;
+        }
         if (std::find(maneuverSegments_.begin(), maneuverSegments_.end(), record) ==
             maneuverSegments_.end()) {
             pool_.giveRecord(record);
@@ -197,6 +204,12 @@ int32_t ManeuverAnalyzer::fail(int32_t result) {
     return result;
 }
 
+void ManeuverAnalyzer::giveBack(SegmentRecord* record) {
+    if (plainTable_ == nullptr || !plainTable_->owns(record)) {
+        pool_.giveRecord(record);
+    }
+}
+
 void ManeuverAnalyzer::addVisited(SegmentRecord* record) {
     if (std::find(visitedSegments_.begin(), visitedSegments_.end(), record) ==
         visitedSegments_.end()) {
@@ -226,6 +239,27 @@ int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t 
         // A route that comes back onto itself, or runs on past the cap, has no maneuver ahead.
         if (walk.visit(current) != RouteWalk::Step::kNew) {
             return fail(kNoManeuver);
+        }
+        if (PlainSegment* plain = plainTable_ != nullptr ? plainTable_->find(current) : nullptr) {
+            // The segment adds to the walk what looking at it would: its length, its start's
+            // distances when it is the first, its road class and side roads.
+            const SegmentRecord& segment = plain->record;
+            covered = covered > std::numeric_limits<int32_t>::max() - plain->length
+                          ? std::numeric_limits<int32_t>::max()
+                          : covered + plain->length;
+            if (covered > distanceLimit) {
+                return fail(kNoManeuver);
+            }
+            if (atStart) {
+                startRemaining_ = segment.remainingDistance;
+                leftSideRoad_ = segment.remainingDistance;
+                rightSideRoad_ = segment.remainingDistance;
+                startOffset_ = startOffset;
+                atStart = false;
+            }
+            passPlain(*plain, current);
+            current = segment.nextSegment;
+            continue;
         }
         RecordLoan held(pool_);
         SegmentRecord* segment = &*held;
@@ -464,7 +498,7 @@ bool ManeuverAnalyzer::advance(int32_t startId, int32_t startOffset) {
         return false;
     }
     for (size_t i = 0; i < from; ++i) {
-        pool_.giveRecord(visitedSegments_[i]);
+        giveBack(visitedSegments_[i]);
     }
     visitedSegments_.erase(visitedSegments_.begin(),
                            visitedSegments_.begin() + static_cast<std::ptrdiff_t>(from));
@@ -528,13 +562,84 @@ void ManeuverAnalyzer::undoManeuver() {
     junctionAngle_ = 180;
 }
 
+void ManeuverAnalyzer::passPlain(PlainSegment& plain, int32_t id) {
+    const SegmentRecord& segment = plain.record;
+    // A stretch of plain segments is often long: room for one at once, not by doubling.
+    if (steps_.size() == steps_.capacity()) {
+        steps_.reserve(steps_.size() + kPlainRoom);
+        visitedSegments_.reserve(visitedSegments_.size() + kPlainRoom);
+    }
+    Step step;
+    step.id = id;
+    step.remaining = segment.remainingDistance;
+    step.roadClass = plain.roadClass;
+    // A table record is never in the list yet: the walk visits each id once.
+    visitedSegments_.push_back(&plain.record);
+    lowestRoadClass_ = std::min(lowestRoadClass_, step.roadClass);
+    steps_.push_back(step);
+    naturalContinuation_ = plain.naturalContinuation;
+    applySideRoads(plain.leftSideRoad, plain.rightSideRoad,
+                   clampToInt32(int64_t{segment.remainingDistance} - plain.length));
+}
+
+bool ManeuverAnalyzer::passesThrough(int32_t id, PlainSegment& out, bool& lookedAtJunction) {
+    lookedAtJunction = false;
+    reset();
+    clearResults();
+    SegmentRecord& segment = out.record;
+    if (graph_.fillSegment(id, segment) != RouteData::kFound || segment.continues == 0) {
+        return false;
+    }
+    const std::array<int32_t, 2> ends = graph_.endIds();
+    if (id == ends[0] || id == ends[1]) {
+        return false;
+    }
+    lookedAtJunction = true;
+    out.length = std::max(segmentLength_.measure(graph_, segment), 0);
+    out.roadClass = graph_.roadClass(id);
+    ShapeLoan shape(pool_);
+    if (graph_.fillShapeAndNames(id, *shape) != RouteData::kFound ||
+        isDecisionPoint(segment, *shape)) {
+        reset();
+        return false;
+    }
+    out.naturalContinuation = naturalContinuation_;
+    out.leftSideRoad = false;
+    out.rightSideRoad = false;
+    sideRoadsAt(segment, *shape, out.leftSideRoad, out.rightSideRoad);
+    reset();
+    return true;
+}
+
 void ManeuverAnalyzer::updateSideRoads(const SegmentRecord& segment, const SegmentShape& shape,
                                        int32_t length) {
+    bool left = false;
+    bool right = false;
+    sideRoadsAt(segment, shape, left, right);
+    applySideRoads(left, right, clampToInt32(int64_t{segment.remainingDistance} - length));
+}
+
+void ManeuverAnalyzer::applySideRoads(bool left, bool right, int32_t atJunction) {
+    if (left) {
+        leftSideRoad_ = atJunction;
+    }
+    if (right) {
+        rightSideRoad_ = atJunction;
+    }
+    if (!steps_.empty() && (left || right)) {
+        Step& step = steps_.back();
+        step.atJunction = atJunction;
+        step.leftSideRoad = step.leftSideRoad || left;
+        step.rightSideRoad = step.rightSideRoad || right;
+    }
+}
+
+void ManeuverAnalyzer::sideRoadsAt(const SegmentRecord& segment, const SegmentShape& shape,
+                                   bool& left, bool& right) {
     const int32_t next = segment.nextSegment;
     const int32_t wayBack = -segment.travelId;
     // The route's own angle matters only beside a side road; most segments of a walk have none.
     std::optional<int32_t> routeAngleOnce;
-    const int32_t atJunction = clampToInt32(int64_t{segment.remainingDistance} - length);
     const int32_t count = connectionCount(segment);
     for (int32_t i = 0; i < count; ++i) {
         const auto at = static_cast<size_t>(i);
@@ -547,24 +652,10 @@ void ManeuverAnalyzer::updateSideRoads(const SegmentRecord& segment, const Segme
         }
         const int32_t routeAngle = *routeAngleOnce;
         const int32_t a = angle(segment.travelId, id, kArriveLeave, &shape);
-        const bool left = (a > 180 && routeAngle > 180 && a < routeAngle) ||
-                          (a < 180 && routeAngle < 180 && a < routeAngle) ||
-                          (a > 180 && routeAngle < 180);
-        const bool right = (a > 180 && routeAngle > 180 && a > routeAngle) ||
-                           (a < 180 && routeAngle < 180 && a > routeAngle) ||
-                           (a < 180 && routeAngle > 180);
-        if (left) {
-            leftSideRoad_ = atJunction;
-        }
-        if (right) {
-            rightSideRoad_ = atJunction;
-        }
-        if (!steps_.empty() && (left || right)) {
-            Step& step = steps_.back();
-            step.atJunction = atJunction;
-            step.leftSideRoad = step.leftSideRoad || left;
-            step.rightSideRoad = step.rightSideRoad || right;
-        }
+        left = left || (a > 180 && routeAngle > 180 && a < routeAngle) ||
+               (a < 180 && routeAngle < 180 && a < routeAngle) || (a > 180 && routeAngle < 180);
+        right = right || (a > 180 && routeAngle > 180 && a > routeAngle) ||
+                (a < 180 && routeAngle < 180 && a > routeAngle) || (a < 180 && routeAngle > 180);
     }
 }
 
@@ -1379,7 +1470,11 @@ int32_t ManeuverAnalyzer::computeTransition(const SegmentRecord& approach,
 }
 
 void ManeuverAnalyzer::computeHighestSpeed() {
-    int64_t highest = 0;
+    // The largest of the pairs' whole speeds is the whole part of their largest speed, so the
+    // pairs are compared as fractions, exactly, and one division is made at the end. Speeds of
+    // none or less leave the highest at 0.
+    int64_t bestDistance = 0;
+    int64_t bestTime = 1;
     for (size_t i = 0; i + 1 < visitedSegments_.size(); ++i) {
         const SegmentRecord& a = *visitedSegments_[i];
         const SegmentRecord& b = *visitedSegments_[i + 1];
@@ -1393,10 +1488,15 @@ void ManeuverAnalyzer::computeHighestSpeed() {
         if (time <= 0) {
             continue;
         }
-        highest =
-            std::max(highest, (int64_t{a.remainingDistance} - b.remainingDistance) * 1000 / time);
+        const int64_t distance = (int64_t{a.remainingDistance} - b.remainingDistance) * 1000;
+        // Both products stay below 2^74: distances below 2^41, times below 2^33.
+        if (distance > 0 &&
+            static_cast<__int128>(distance) * bestTime > static_cast<__int128>(bestDistance) * time) {
+            bestDistance = distance;
+            bestTime = time;
+        }
     }
-    highestSpeed_ = clampToInt32(highest);
+    highestSpeed_ = clampToInt32(bestDistance / bestTime);
 }
 
 int32_t ManeuverAnalyzer::computeSide(const SegmentRecord& approach,

@@ -30,10 +30,12 @@
 namespace kelvor {
 
 class ObjectSlotPool;
+class PlainSegmentTable;
 class RouteData;
 class SegmentLength;
 class SegmentRecord;
 class SegmentShape;
+struct PlainSegment;
 
 class ManeuverAnalyzer {
 public:
@@ -87,6 +89,16 @@ public:
     // kDataEnds leave the analyzer reset.
     [[nodiscard]] int32_t analyze(int32_t startId, int32_t startOffset, int32_t distanceLimit,
                                   int32_t& endValue);
+
+    // Walks read the segments they pass straight through from this table instead of looking at
+    // each (null: they look at each). The table must outlive every walk made with it.
+    void setPlainTable(PlainSegmentTable* table) { plainTable_ = table; }
+    PlainSegmentTable* plainTable() const { return plainTable_; }
+    // Whether a walk passes the segment without stopping: it continues, is no route end, its
+    // shape can be read and its junction is no decision point. Fills out with what the walk
+    // takes from it; lookedAtJunction tells whether the segment was a route segment whose
+    // junction had to be looked at. Leaves the analyzer reset.
+    [[nodiscard]] bool passesThrough(int32_t id, PlainSegment& out, bool& lookedAtJunction);
 
     // Moves the start of a found walk forward to startId, a segment the walk passed through,
     // startOffset units into it, and updates what depends on where the walk starts (the start's
@@ -198,6 +210,14 @@ private:
     int32_t classify(const SegmentShape& approachShape, int32_t& followId);
     void undoManeuver();
     void updateSideRoads(const SegmentRecord& segment, const SegmentShape& shape, int32_t length);
+    // Which sides roads off the route branch to at the segment's end.
+    void sideRoadsAt(const SegmentRecord& segment, const SegmentShape& shape, bool& left,
+                     bool& right);
+    void applySideRoads(bool left, bool right, int32_t atJunction);
+    // One step of the walk onto a plain segment of the table.
+    void passPlain(PlainSegment& plain, int32_t id);
+    // Returns a visited record to the pool unless the plain-segment table holds it.
+    void giveBack(SegmentRecord* record);
 
     // Classification rules.
     int32_t connectionCount(const SegmentRecord& record) const;
@@ -279,6 +299,7 @@ private:
     size_t startableSteps_ = 0;
     int32_t startOffset_ = 0;
     bool merged_ = false;
+    PlainSegmentTable* plainTable_ = nullptr;
 };
 
 }  // namespace kelvor

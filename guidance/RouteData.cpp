@@ -191,6 +191,7 @@ uint64_t RouteData::nextRevision() {
 
 RouteData::RecordResult RouteData::receiveRecord(int32_t type, std::span<const uint8_t> bytes) {
     revision_ = nextRevision();
+    layoutRevision_ = nextRevision();
     switch (type) {
         case kHeaderRecord:
             return readHeader(bytes);
@@ -988,6 +989,7 @@ std::span<const uint8_t> RouteData::nameInfo(int32_t position) const {
 
 void RouteData::clear() {
     revision_ = nextRevision();
+    layoutRevision_ = nextRevision();
     treeBytes_.clear();
     treeBytes_.shrink_to_fit();
     treeSize_ = 0;
@@ -1046,6 +1048,8 @@ int32_t RouteData::mode31For(int32_t direction) const {
 void RouteData::copyFrom(RouteData& other) {
     revision_ = nextRevision();
     other.revision_ = nextRevision();
+    layoutRevision_ = nextRevision();
+    other.layoutRevision_ = nextRevision();
     if (&other == this) {
         return;
     }

@@ -117,6 +117,10 @@ public:
     // Changes whenever the route data may have changed, so that work derived from it can tell
     // whether it still holds.
     uint64_t revision() const { return revision_; }
+    // Changes whenever the segments, their layout or the route's ends may have changed (a
+    // record taken, the route cleared or taken over), but not with a traffic patch of times,
+    // events, marks or clips: what is derived from the segments alone keeps while it holds.
+    uint64_t layoutRevision() const { return layoutRevision_; }
     static uint64_t nextRevision();
     virtual int32_t flag31() const { return flag31_; }
     virtual int32_t mode31() const { return mode31_; }
@@ -247,6 +251,7 @@ private:
     uint8_t loaded_ = 0;
     uint8_t userFlag_ = 0;
     uint64_t revision_ = nextRevision();
+    uint64_t layoutRevision_ = nextRevision();
     TimeServices& time_;
 };
 

@@ -1,5 +1,6 @@
 // Feeds route records to a RouteData and walks the maneuver analyzer from the first segments in
-// both directions: whatever the records say, every walk ends and every pooled object goes back.
+// both directions: whatever the records say, every walk ends and every pooled object goes back,
+// and a walk that reads the plain-segment table finds what one that looks at every segment does.
 // Input: a series of records, each a type byte, a 16-bit big-endian length and that many bytes.
 
 #include <algorithm>
@@ -10,10 +11,12 @@
 
 #include "guidance/ManeuverAnalyzer.h"
 #include "guidance/ObjectSlotPool.h"
+#include "guidance/PlainSegmentTable.h"
 #include "guidance/PooledSegmentRecord.h"
 #include "guidance/PooledSegmentShape.h"
 #include "guidance/RouteData.h"
 #include "guidance/SegmentLength.h"
+#include "tests/guidance/WalkSummary.h"
 #include "tests/support/FakeClock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,14 +32,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     kelvor::ObjectSlotPool pool(0x40000000);
     kelvor::SegmentLength lengths;
+    kelvor::PlainSegmentTable table;
+    if (!table.build(route, pool.noSegmentId(), kelvor::PlainSegmentTable::kWholeRoute)) {
+        std::abort();
+    }
     for (int32_t id = 1; id <= 24; ++id) {
         for (int32_t signedId : {id, -id}) {
-            kelvor::ManeuverAnalyzer analyzer(pool, route, 0, lengths);
-            int32_t endValue = 0;
-            if (analyzer.analyze(signedId, 0, 0x7fffffff, endValue) ==
-                kelvor::ManeuverAnalyzer::kFound) {
-                (void)analyzer.maneuverCode(false);
-                (void)analyzer.maneuverCode(true);
+            for (const int32_t limit : {0x7fffffff, 300}) {
+                kelvor::ManeuverAnalyzer looking(pool, route, 0, lengths);
+                kelvor::ManeuverAnalyzer reading(pool, route, 0, lengths);
+                reading.setPlainTable(&table);
+                int32_t lookingEnd = 0;
+                int32_t readingEnd = 0;
+                const int32_t looked = looking.analyze(signedId, 0, limit, lookingEnd);
+                const int32_t read = reading.analyze(signedId, 0, limit, readingEnd);
+                if (kelvor::test::walkSummary(looking, looked, lookingEnd) !=
+                    kelvor::test::walkSummary(reading, read, readingEnd)) {
+                    std::abort();
+                }
             }
         }
     }

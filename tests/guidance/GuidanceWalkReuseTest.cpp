@@ -1,6 +1,7 @@
 // The guidance engine reuses its last walk to the next maneuver while the vehicle moves along the
-// stretch before it. Two engines over the same route data, one reusing and one walking afresh
-// every time, must give the same maneuver lists at every position of a drive.
+// stretch before it, and reads the segments a walk passes straight through from a table of the
+// route's plain segments. Engines over the same route data, with them and without, must give the
+// same maneuver lists at every position of a drive.
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,11 @@ std::string describe(const ManeuverList& list, const std::vector<int32_t>& pictu
 
 // One engine and the lists it hands from one computation to the next.
 struct Driver {
-    Driver(test::TestContext& context, const RouteData& route, bool reuse)
+    Driver(test::TestContext& context, const RouteData& route, bool reuse, bool table)
         : engine(context, projection, String("enus")) {
         engine.setRouteData(&route);
         engine.setWalkReuse(reuse);
+        engine.setPlainTable(table);
         lists[0].reset();
         lists[1].reset();
     }
@@ -103,18 +105,23 @@ protected:
         context = std::make_unique<test::TestContext>(*sounds);
     }
 
-    // Drives the positions with and without reuse and compares the lists position by position.
+    // Drives the positions with reuse, and with reuse and the table (the engine's way), and
+    // compares the lists position by position with those of an engine that walks afresh and
+    // looks at every segment.
     void expectSameDrive(const test::Graph& graph, const std::vector<Position>& positions) {
         RouteData route(clock);
         ASSERT_EQ(test::load(route, graph, 8), RouteData::kTaken);
         for (const bool carry : {false, true}) {
-            Driver reusing(*context, route, true);
-            Driver fresh(*context, route, false);
+            Driver fresh(*context, route, false, false);
+            Driver reusing(*context, route, true, false);
+            Driver both(*context, route, true, true);
             int32_t done = 0;
             for (const Position& p : positions) {
                 const std::string expected = fresh.at(p, carry);
-                ASSERT_EQ(reusing.at(p, carry), expected)
-                    << "segment " << p.first << " at " << p.second << (carry ? " carried" : "");
+                const std::string where = "segment " + std::to_string(p.first) + " at " +
+                                          std::to_string(p.second) + (carry ? " carried" : "");
+                ASSERT_EQ(reusing.at(p, carry), expected) << where << " reusing";
+                ASSERT_EQ(both.at(p, carry), expected) << where << " reusing, with the table";
                 done += expected.rfind("status", 0) == 0 ? 0 : 1;
             }
             // The drive must have produced lists, not only failures, to compare anything.
@@ -177,6 +184,30 @@ TEST_F(GuidanceWalkReuseTest, GeneratedDrivesGiveTheSameListsWithAndWithoutReuse
         SCOPED_TRACE(c.maxSegment);
         const test::ManeuverRoute r = test::maneuverRoute(c.legs, c.maxSegment);
         expectSameDrive(r.graph, driveAlong(r.routeIds, r.lengths, 30));
+    }
+}
+
+TEST_F(GuidanceWalkReuseTest, ARouteTakenOverUnderWayGivesTheSameLists) {
+    // The route data takes over another route while the engines guide, as an alternative route
+    // is taken: the table no longer answers for it and is built again a slice per computation,
+    // the walks looking at every segment meanwhile, and reading the new table once it is done.
+    std::vector<test::Leg> longer = test::tenManeuverLegs();
+    longer[0].length = 3000;
+    const test::ManeuverRoute before = test::maneuverRoute(test::tenManeuverLegs(), 90);
+    const test::ManeuverRoute after = test::maneuverRoute(longer, 150);
+    RouteData route(clock);
+    RouteData alternative(clock);
+    ASSERT_EQ(test::load(route, before.graph, 8), RouteData::kTaken);
+    ASSERT_EQ(test::load(alternative, after.graph, 8), RouteData::kTaken);
+    Driver fresh(*context, route, false, false);
+    Driver both(*context, route, true, true);
+    for (const Position& p : driveAlong(before.routeIds, before.lengths, 300)) {
+        ASSERT_EQ(both.at(p, true), fresh.at(p, true)) << p.first << " at " << p.second;
+    }
+    route.copyFrom(alternative);
+    // Not carried, so that every position is computed and the build goes on at each.
+    for (const Position& p : driveAlong(after.routeIds, after.lengths, 30)) {
+        ASSERT_EQ(both.at(p, false), fresh.at(p, false)) << p.first << " at " << p.second;
     }
 }
 
