@@ -204,6 +204,9 @@ TEST_F(GuidanceWalkReuseTest, ARouteTakenOverUnderWayGivesTheSameLists) {
     for (const Position& p : driveAlong(before.routeIds, before.lengths, 300)) {
         ASSERT_EQ(both.at(p, true), fresh.at(p, true)) << p.first << " at " << p.second;
     }
+    // The kept walk holds records of the table when the route changes.
+    const Position start{before.routeIds[0], 0};
+    ASSERT_EQ(both.at(start, false), fresh.at(start, false));
     route.copyFrom(alternative);
     // Not carried, so that every position is computed and the build goes on at each.
     for (const Position& p : driveAlong(after.routeIds, after.lengths, 30)) {

@@ -124,6 +124,14 @@ TEST(PlainSegmentTableTest, WalksReadingTheTableFindWhatWalksLookingAtEverySegme
         graphs.push_back(test::junction(s));
     }
     {
+        test::JunctionLayout s;  // straight on past a side road into the route's last road
+        s.approach = {0, 300, 3, 0, "RT 9", 1};
+        s.exits = {{0, 300, 3, 0, "RT 9", 1}, {90, 200, 4, 0, ""}};
+        s.routeExit = 0;
+        s.endOffset = 50;
+        graphs.push_back(test::junction(s));
+    }
+    {
         test::JunctionLayout s;  // a motorway exit onto a ramp, the data stopping beyond
         s.approach = {0, 500, 0, 0, "A1"};
         s.exits = {{0, 200, 0, 0, "A1"}, {15, 200, 3, 5, "Exit Ramp"}};
