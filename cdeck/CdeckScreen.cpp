@@ -1264,6 +1264,11 @@ void CdeckScreen::focusStart(bool relayout) {
     }
     focusItem(target, false);
     focusTarget_ = nullptr;
+    // Focusing ends any edit, also the one the list opened as it was shown: a text entry that
+    // holds the focus opens its text box again, so that the keys typed go into it at once.
+    if (headerItem() == nullptr) {
+        beginItemEdit(focusedItem());
+    }
 }
 
 }  // namespace kelvor

@@ -91,6 +91,39 @@ TEST_F(CdeckFormTest, TheFormHoldsAValuePerItemByKind) {
     EXPECT_EQ(form->count(), form->parameters().size());
 }
 
+// A page shown with the focus on its text entry takes what the user types at once: the text
+// box is open over the entry, whether the entry is the first row or the page's selected item.
+TEST_F(CdeckFormTest, TheFocusedTextEntryIsEditedAsThePageIsShown) {
+    const char* const pages[] = {
+        R"(<items><item type="textbox" id="query"><label>Search for</label></item>
+             <item type="button" id="go"><text>Go</text></item></items>)",
+        R"(<items selecteditem="query"><item type="button" id="go"><text>Go</text></item>
+             <item type="textbox" id="query"><label>Search for</label></item></items>)",
+    };
+    int page = 0;
+    for (const char* items : pages) {
+        const std::string name = "entry" + std::to_string(page++);
+        CdeckScreen* screen = load(name, items);
+        ASSERT_NE(screen, nullptr) << name;
+        pushAndShow(*screen);
+        EXPECT_EQ(screen->focusedItem(), entry(*screen)) << name;
+        EXPECT_EQ(screen->editedItem(), entry(*screen)) << name;
+        ASSERT_FALSE(core.services.textBoxes.empty());
+        EXPECT_TRUE(core.services.textBoxes.back()->visible) << name;
+        EXPECT_TRUE(core.services.textBoxes.back()->focused) << name;
+        pop(*screen);
+    }
+}
+
+// A page whose focus is on a row other than its text entry opens no text box.
+TEST_F(CdeckFormTest, APageFocusedOnAButtonOpensNoTextBox) {
+    CdeckScreen* screen = load("button", R"(<items><item type="button" id="go"><text>Go</text>
+        </item><item type="textbox" id="query"><label>Search for</label></item></items>)");
+    ASSERT_NE(screen, nullptr);
+    pushAndShow(*screen);
+    EXPECT_EQ(screen->editedItem(), nullptr);
+}
+
 TEST_F(CdeckFormTest, SharedIdsAndScreenParametersReplaceEarlierValues) {
     CdeckScreen* screen = load("shared", R"(
         <items><item id="dup"><text>First</text></item><item id="dup"><text>Second</text></item>

@@ -76,6 +76,13 @@ public:
     }
 
     ~CdeckScreenFixture() override {
+        // A page a test left shown closes its text box while the canvas is still there: the
+        // screens go with the fake core, after the canvas.
+        for (auto& named : core.namedScreens) {
+            if (named.second != nullptr && named.second->isShown()) {
+                named.second->hide();
+            }
+        }
         // The screens go with the fake core after the controller.
         controller.reset();
     }
