@@ -1,6 +1,13 @@
-// Reading speed of the XML reader over a generated 1 MB screen document, beside a reference
-// reader over the same bytes with handlers that do as little. BM_XmlParserPieces feeds the
-// reader the same document in 64-byte pieces, as bytes arrive from the network.
+// Reading speed of the XML reader over three generated 1 MB documents, beside a reference reader
+// over the same bytes with handlers that do as little (count elements, attributes and text):
+// a screen of many alike items (/0), a screen whose attribute values all differ and whose texts
+// are not ASCII (/1), and a help document that is mostly text (/2). BM_XmlParserPieces feeds
+// the reader the same documents in 64-byte pieces, as bytes arrive from the network.
+//
+// Side by side, least times:
+//   bench_xml --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+//             --benchmark_report_aggregates_only=true --benchmark_filter='min'
+// (the "_min" rows).
 #include "foundation/ByteStream.h"
 #include "foundation/Clock.h"
 #include "foundation/Scheduler.h"
@@ -14,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,9 +62,115 @@ std::string screenDocument(size_t targetBytes) {
     return out;
 }
 
-const std::string& document() {
-    static const std::string doc = screenDocument(1 << 20);
-    return doc;
+// Words of a few scripts, so that values and texts mix ASCII with two- and three-byte UTF-8.
+constexpr const char* kWords[] = {
+    "Bahnhofstra\xC3\x9F" "e", "M\xC3\xBCller", "Caf\xC3\xA9", "Gro\xC3\x9F" "markt", "K\xC3\xB6ln",
+    "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "\xD0\xBA\xD0\xB0\xD1\x84\xD0\xB5",
+    "\xE6\x9D\xB1\xE4\xBA\xAC", "\xE3\x83\xA9\xE3\x83\xBC\xE3\x83\xA1\xE3\x83\xB3", "Plaza",
+    "Se\xC3\xB1or", "\xC3\x85lesund", "Zoo", "Avenue", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",
+    "Pizzeria", "B\xC3\xA4" "ckerei", "Station", "\xE2\x82\xAC", "Hotel"};
+constexpr uint32_t kWordCount = sizeof kWords / sizeof kWords[0];
+
+// A deterministic sequence of numbers, so that every run reads the same bytes.
+class Sequence {
+public:
+    uint32_t next() {
+        state_ = state_ * 1664525u + 1013904223u;
+        return state_ >> 8;
+    }
+    const char* word() { return kWords[next() % kWordCount]; }
+
+private:
+    uint32_t state_ = 12345;
+};
+
+// A screen of search results in which no two values are alike: names, addresses and
+// descriptions of a few words in several scripts, distances, prices and links with their own
+// numbers.
+std::string variedScreenDocument(size_t targetBytes) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<screen id=\"results\" title=\"Ergebnisse f\xC3\xBCr &quot;Caf\xC3\xA9&quot;\">\n";
+    Sequence sequence;
+    char buffer[1024];
+    for (uint32_t i = 0; out.size() < targetBytes; ++i) {
+        std::snprintf(
+            buffer, sizeof buffer,
+            "  <item id=\"r%u-%u\" name=\"%s %s %u\" address=\"%s %u, %05u %s\" "
+            "distance=\"%u.%02u km\" price=\"%u,%02u \xE2\x82\xAC\" rating=\"%u.%u\" "
+            "href=\"cdeck?page=details&amp;id=%u&amp;ref=%08x\">\n"
+            "    <label>%s &amp; %s \xE2\x80\x93 %s</label>\n"
+            "    <description>%s %s %s, %s %u %s.</description>\n"
+            "  </item>\n",
+            i, sequence.next() % 100000, sequence.word(), sequence.word(), i, sequence.word(),
+            sequence.next() % 200, sequence.next() % 100000, sequence.word(),
+            sequence.next() % 50, sequence.next() % 100, sequence.next() % 200,
+            sequence.next() % 100, sequence.next() % 5, sequence.next() % 10, i,
+            sequence.next(), sequence.word(), sequence.word(), sequence.word(), sequence.word(),
+            sequence.word(), sequence.word(), sequence.word(), sequence.next() % 1000,
+            sequence.word());
+        out += buffer;
+    }
+    out += "</screen>\n";
+    return out;
+}
+
+// A help document: sections of long paragraphs wrapped at about 72 bytes, mostly ASCII with a
+// few other letters and entities, and few tags.
+std::string helpDocument(size_t targetBytes) {
+    static constexpr const char* kPlainWords[] = {
+        "the",   "route", "turn",  "left",    "right",    "after",  "metres",  "you",
+        "can",   "press", "menu",  "select",  "destination", "map", "guidance", "to",
+        "and",   "of",    "when",  "screen",  "shows",    "next",   "street",  "a",
+        "voice", "is",    "on",    "settings", "GPS",     "signal", "phone",   "with"};
+    constexpr uint32_t kPlainCount = sizeof kPlainWords / sizeof kPlainWords[0];
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<help title=\"Hilfe &amp; Tipps\">\n";
+    Sequence sequence;
+    for (uint32_t section = 0; out.size() < targetBytes; ++section) {
+        out += "<section id=\"s" + std::to_string(section) + "\">\n<heading>Section " +
+               std::to_string(section) + "</heading>\n";
+        for (uint32_t paragraph = 0; paragraph < 6; ++paragraph) {
+            out += "<p>";
+            size_t lineStart = out.size();
+            for (uint32_t word = 0; word < 150; ++word) {
+                const uint32_t pick = sequence.next() % 64;
+                if (pick == 0) {
+                    out += "&amp;";
+                } else if (pick < 4) {
+                    out += sequence.word();
+                } else {
+                    out += kPlainWords[pick % kPlainCount];
+                }
+                if (out.size() - lineStart > 72) {
+                    out += '\n';
+                    lineStart = out.size();
+                } else {
+                    out += word % 15 == 14 ? ". " : " ";
+                }
+            }
+            out += "</p>\n";
+        }
+        out += "</section>\n";
+    }
+    out += "</help>\n";
+    return out;
+}
+
+const std::string& document(int64_t shape) {
+    static const std::string docs[] = {screenDocument(1 << 20), variedScreenDocument(1 << 20),
+                                       helpDocument(1 << 20)};
+    return docs[shape];
+}
+
+// Repeated runs report their least time as well: on a busy machine the least is the one
+// least disturbed.
+double least(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
+void shapes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(0)->Arg(1)->Arg(2)->ComputeStatistics("min", &least);
 }
 
 class CountingHandler : public kelvor::XmlHandler {
@@ -94,7 +208,7 @@ public:
 };
 
 void BM_XmlParser(benchmark::State& state) {
-    const std::string& doc = document();
+    const std::string& doc = document(state.range(0));
     SilentOwner owner;
     StillClock clock;
     kelvor::Scheduler scheduler(clock);
@@ -115,11 +229,11 @@ void BM_XmlParser(benchmark::State& state) {
     state.counters["events"] =
         static_cast<double>(handler.events) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_XmlParser)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlParser)->Apply(shapes)->Unit(benchmark::kMillisecond);
 
 void BM_XmlParserPieces(benchmark::State& state) {
     constexpr int32_t kPiece = 64;
-    const std::string& doc = document();
+    const std::string& doc = document(state.range(0));
     SilentOwner owner;
     StillClock clock;
     kelvor::Scheduler scheduler(clock);
@@ -155,7 +269,7 @@ void BM_XmlParserPieces(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(doc.size()));
 }
-BENCHMARK(BM_XmlParserPieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlParserPieces)->Apply(shapes)->Unit(benchmark::kMillisecond);
 
 struct ReferenceCounts {
     int64_t events = 0;
@@ -180,7 +294,7 @@ void onText(void* data, const XML_Char*, int length) {
 }
 
 void BM_ReferenceReader(benchmark::State& state) {
-    const std::string& doc = document();
+    const std::string& doc = document(state.range(0));
     ReferenceCounts counts;
     for (auto _ : state) {
         XML_Parser parser = XML_ParserCreate("UTF-8");
@@ -198,6 +312,6 @@ void BM_ReferenceReader(benchmark::State& state) {
     state.counters["events"] =
         static_cast<double>(counts.events) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_ReferenceReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceReader)->Apply(shapes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -137,6 +137,12 @@ String::String(const StringRep& source, int32_t offset, int32_t count) {
     }
 }
 
+String String::unfilled(int32_t length, char16_t*& units) {
+    String text;
+    units = length >= 1 ? allocateUnfilled(text, length) : nullptr;
+    return text;
+}
+
 String::String(int32_t value) {
     if (value != 0) {
         *this = valueOf(value);

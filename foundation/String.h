@@ -44,6 +44,11 @@ public:
     String& operator=(String&& other) noexcept = default;
     ~String() override;
 
+    // A new text of length units (at least 1) that the caller fills through `units` before
+    // the text is copied or read; the NUL after them is in place. Spares a text built elsewhere
+    // its copy. A length below 1 gives a null string and a null `units`.
+    static String unfilled(int32_t length, char16_t*& units);
+
     static String valueOf(int32_t value);
     static String valueOf(int64_t value);
 

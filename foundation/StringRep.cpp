@@ -74,6 +74,14 @@ void StringRep::assign(const StringRep& other) {
 void StringRep::copyTo(StringRep& target) const { target.assign(*this); }
 
 char16_t* StringRep::allocate(StringRep& target, int32_t length) {
+    char16_t* units = allocateUnfilled(target, length);
+    if (units != nullptr) {
+        std::fill_n(units, length, u'\0');
+    }
+    return units;
+}
+
+char16_t* StringRep::allocateUnfilled(StringRep& target, int32_t length) {
     target.clear();
     if (length < 0) {
         return nullptr;
@@ -84,7 +92,7 @@ char16_t* StringRep::allocate(StringRep& target, int32_t length) {
     void* block = ::operator new(sizeof(int32_t) + units * sizeof(char16_t));
     target.refCount_ = ::new (block) int32_t(1);
     target.buffer_ = reinterpret_cast<char16_t*>(static_cast<uint8_t*>(block) + sizeof(int32_t));
-    std::fill_n(target.buffer_, units, u'\0');
+    target.buffer_[length] = u'\0';
     target.length_ = length;
     return target.buffer_;
 }
@@ -96,7 +104,7 @@ void StringRep::copyUnits(StringRep& target, const char16_t* units, int32_t coun
     }
     // Build apart first: the source may live in the target's own buffer.
     StringRep fresh;
-    char16_t* out = allocate(fresh, count);
+    char16_t* out = allocateUnfilled(fresh, count);
     std::copy(units, units + count, out);
     target = std::move(fresh);
 }

@@ -36,6 +36,9 @@ protected:
     // Clears the target and gives it a new zero-filled buffer of length units (count 1);
     // answers the buffer for filling. A negative length gives a null string and nullptr.
     static char16_t* allocate(StringRep& target, int32_t length);
+    // The same without the zero fill (only the NUL after the units is written), for a caller
+    // that writes every unit before the text is read.
+    static char16_t* allocateUnfilled(StringRep& target, int32_t length);
     // Replaces the target's text by a copy of count units (count < 0 or no source: null).
     static void copyUnits(StringRep& target, const char16_t* units, int32_t count);
     // Writable access to a string's buffer, for the operations that change text in place.

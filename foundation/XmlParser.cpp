@@ -3,6 +3,7 @@
 #include "foundation/Utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace kelvor {
@@ -11,8 +12,6 @@ namespace {
 
 constexpr int32_t kInitialStackSize = 8;
 constexpr int32_t kAttributeBuckets = 11;
-// After a conversion needed more than this, a small one brings the buffer back to its first size.
-constexpr int32_t kWideShrinkAbove = 1024;
 // The stream failed for another reason than having no byte yet or having ended.
 constexpr const char* kInputFailed = "Input could not be read";
 
@@ -147,8 +146,6 @@ XmlParser::XmlParser(XmlParserOwner& owner, Scheduler& scheduler)
     text_.size = kInitialBufferSize;
     entity_.data = std::make_unique<uint8_t[]>(kInitialBufferSize);
     entity_.size = kInitialBufferSize;
-    wide_ = std::make_unique<char16_t[]>(kInitialBufferSize);
-    wideSize_ = kInitialBufferSize;
     names_ = std::make_unique<CachedText[]>(kCacheSlots);
     texts_ = std::make_unique<CachedText[]>(kCacheSlots);
     scheduler.addTask(*this, kPriority);
@@ -283,61 +280,24 @@ int32_t XmlParser::takeBytes(const uint8_t* bytes, int32_t n) {
 
 namespace {
 
-// Bytes that end a run: per state, a table of 256 flags.
-struct RunEnds {
-    bool content[256] = {};
-    bool value[256] = {};
-    bool markup[256] = {};
-    bool tagName[256] = {};
-    bool attributeName[256] = {};
-    bool endTagName[256] = {};
-    bool entity[256] = {};
-    // Inside a tag, what does not begin an attribute name.
-    bool tagEnd[256] = {};
+// Bytes that end a run of an entity name: a table of 256 flags, for names too short to scan
+// sixteen bytes at a time.
+struct EntityEnds {
+    bool flags[256] = {};
 
-    constexpr RunEnds() {
-        // A line feed in text is counted as the run is copied (see copyText).
-        for (const char c : {'<', '&', '\\', '\r'}) {
-            content[static_cast<uint8_t>(c)] = true;
-        }
-        for (const char c : {'&', '\r', '\n', '"', '\''}) {
-            value[static_cast<uint8_t>(c)] = true;
-        }
-        for (const char c : {'>', '\r', '\n'}) {
-            markup[static_cast<uint8_t>(c)] = true;
-        }
-        for (const char c : {'>', '/', '\t', '\n', '\r', ' '}) {
-            tagName[static_cast<uint8_t>(c)] = true;
-        }
-        for (const char c : {'>', '/', '<', '"', '\'', '=', '\t', '\n', '\r', ' '}) {
-            attributeName[static_cast<uint8_t>(c)] = true;
-        }
-        for (const char c : {'>', '\t', '\n', '\r', ' '}) {
-            endTagName[static_cast<uint8_t>(c)] = true;
-        }
+    constexpr EntityEnds() {
         for (const char c : {';', '\n', '\r'}) {
-            entity[static_cast<uint8_t>(c)] = true;
-        }
-        for (const char c : {'>', '/', '\t', '\n', '\r', ' '}) {
-            tagEnd[static_cast<uint8_t>(c)] = true;
+            flags[static_cast<uint8_t>(c)] = true;
         }
     }
 };
 
-constexpr RunEnds kRunEnds;
+constexpr EntityEnds kEntityEnds;
 
-int32_t runUntil(const bool (&ends)[256], const uint8_t* bytes, int32_t n) {
+// Copies bytes to `to` up to the first that ends an entity name (or all n); answers how many.
+int32_t copyEntityName(const uint8_t* bytes, int32_t n, uint8_t* to) {
     int32_t run = 0;
-    while (run < n && !ends[bytes[run]]) {
-        ++run;
-    }
-    return run;
-}
-
-// The same, copying the run to `to` as it goes.
-int32_t copyUntil(const bool (&ends)[256], const uint8_t* bytes, int32_t n, uint8_t* to) {
-    int32_t run = 0;
-    while (run < n && !ends[bytes[run]]) {
+    while (run < n && !kEntityEnds.flags[bytes[run]]) {
         to[run] = bytes[run];
         ++run;
     }
@@ -365,28 +325,159 @@ bool sameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
     return true;
 }
 
-}  // namespace
+// Sixteen bytes compared at once (the compiler's vector types: one instruction per comparison
+// where the processor has them, plain code where it has not).
+using XmlByteBlock = uint8_t __attribute__((vector_size(16)));
 
-int32_t XmlParser::copyText(const uint8_t* bytes, int32_t n) {
-    // As processByte would: each line feed starts a new line, and the bytes after the last one
-    // count from column 0. (A line feed just after a carriage return never gets here.)
-    uint8_t* to = text_.data.get() + text_.count;
-    int32_t run = 0;
-    int32_t lineStart = -1;
-    while (run < n && !kRunEnds.content[bytes[run]]) {
-        const uint8_t byte = bytes[run];
-        to[run] = byte;
-        ++run;
-        if (byte == 10) {
-            line_ = saturatingIncrement(line_);
-            lineStart = run;
+// The index of the first set byte of a comparison's result (as two words), given that one is.
+int32_t firstHitInBlock(const uint64_t (&half)[2]) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return half[0] != 0 ? std::countr_zero(half[0]) / 8 : 8 + std::countr_zero(half[1]) / 8;
+    } else {
+        return half[0] != 0 ? std::countl_zero(half[0]) / 8 : 8 + std::countl_zero(half[1]) / 8;
+    }
+}
+
+// The index of the first of n bytes that is one of Stops; n when none is. Runs of text are
+// scanned sixteen bytes at a time: most of a document's bytes are in them.
+template <uint8_t... Stops>
+int32_t findFirstOf(const uint8_t* bytes, int32_t n) {
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        XmlByteBlock block;
+        std::memcpy(&block, bytes + i, sizeof block);
+        const auto hits = ((block == Stops) | ...);
+        uint64_t half[2];
+        static_assert(sizeof hits == sizeof half);
+        std::memcpy(half, &hits, sizeof half);
+        if ((half[0] | half[1]) != 0) {
+            return i + firstHitInBlock(half);
         }
     }
-    text_.count += run;
-    if (lineStart < 0) {
-        return advanceColumn(run);
+    for (; i < n; ++i) {
+        if (((bytes[i] == Stops) || ...)) {
+            return i;
+        }
     }
-    afterCr_ = false;
+    return n;
+}
+
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// Whether the sixteen bytes at `bytes` are all ASCII.
+bool asciiBlock(const uint8_t* bytes) {
+    uint64_t words[2];
+    std::memcpy(words, bytes, sizeof words);
+    return ((words[0] | words[1]) & kHighBits) == 0;
+}
+
+// How many bytes from the start are ASCII.
+int32_t asciiPrefix(const uint8_t* bytes, int32_t n) {
+    int32_t i = 0;
+    while (i + 16 <= n && asciiBlock(bytes + i)) {
+        i += 16;
+    }
+    while (i < n && bytes[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// How many of n bytes continue a UTF-8 sequence (10xxxxxx), eight at a time: shifted left by
+// one, each byte's bit 6 lies under its bit 7.
+int32_t continuationBytes(const uint8_t* bytes, int32_t n) {
+    int32_t count = 0;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i, sizeof word);
+        count += std::popcount(word & ~(word << 1) & kHighBits);
+    }
+    for (; i < n; ++i) {
+        count += (bytes[i] & 0xC0) == 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+// Sixteen ASCII bytes as sixteen units.
+void widenBlock(const uint8_t* bytes, char16_t* out) {
+    using UnitBlock = uint16_t __attribute__((vector_size(32)));
+    XmlByteBlock block;
+    std::memcpy(&block, bytes, sizeof block);
+    const UnitBlock units = __builtin_convertvector(block, UnitBlock);
+    std::memcpy(out, &units, sizeof units);
+}
+
+void widenAscii(const uint8_t* bytes, int32_t n, char16_t* out) {
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        widenBlock(bytes + i, out + i);
+    }
+    for (; i < n; ++i) {
+        out[i] = bytes[i];
+    }
+}
+
+// Decodes n bytes of one- to three-byte UTF-8 sequences, each to one unit at out. False at the
+// first byte that is not part of such a well-formed sequence (four-byte sequences and
+// malformed bytes are left to the full decoder); out then holds part of the text.
+bool decodeShortSequences(const uint8_t* bytes, int32_t n, char16_t* out) {
+    int32_t i = 0;
+    while (i < n) {
+        // Between the other letters of a text the ASCII ones go sixteen at a time; a block
+        // with others goes sequence by sequence.
+        if (i + 16 <= n && asciiBlock(bytes + i)) {
+            widenBlock(bytes + i, out);
+            out += 16;
+            i += 16;
+            continue;
+        }
+        for (const int32_t end = std::min(n, i + 16); i < end;) {
+            const uint32_t b = bytes[i];
+            if (b < 0x80) {
+                *out++ = static_cast<char16_t>(b);
+                i += 1;
+            } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80) {
+                *out++ = static_cast<char16_t>(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+                i += 2;
+            } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (bytes[i + 1] & 0xC0) == 0x80 &&
+                       (bytes[i + 2] & 0xC0) == 0x80 && (b != 0xE0 || bytes[i + 1] >= 0xA0) &&
+                       (b != 0xED || bytes[i + 1] < 0xA0)) {
+                *out++ = static_cast<char16_t>(((b & 0x0F) << 12) |
+                                               ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
+                i += 3;
+            } else {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t XmlParser::takeContentRun(const uint8_t* bytes, int32_t n) {
+    // A line feed does not end the run: as processByte would, each one starts a new line, and
+    // the bytes after the last one count from column 0. (A line feed just after a carriage
+    // return never gets here.)
+    int32_t run = 0;
+    int32_t lines = 0;
+    int32_t lineStart = -1;
+    for (;;) {
+        run += findFirstOf<'<', '&', '\\', '\r', '\n'>(bytes + run, n - run);
+        if (run >= n || bytes[run] != '\n') {
+            break;
+        }
+        ++lines;
+        lineStart = ++run;
+    }
+    if (lines == 0) {
+        return takeTextRun(bytes, run);
+    }
+    if (takeTextRun(bytes, run) == 0) {
+        return 0;
+    }
+    line_ = line_ > INT32_MAX - lines ? INT32_MAX : line_ + lines;
     column_ = run - lineStart;
     return run;
 }
@@ -400,25 +491,25 @@ int32_t XmlParser::takeOrdinaryRun(const uint8_t* bytes, int32_t n) {
             if (escape_ || (afterCr_ && bytes[0] == 10)) {
                 return 0;
             }
-            return takeTextRun(kRunEnds.content, bytes, n);
+            return takeContentRun(bytes, n);
         case kCharacterData:
-            return takeTextRun(kRunEnds.markup, bytes, n);
+            return takeTextRun(bytes, findFirstOf<'>', '\r', '\n'>(bytes, n));
         case kTagName:
             // A name that may still turn into a comment, character data or a doctype is read
             // byte by byte.
             if (text_.count == 0 || text_.data[0] == '!') {
                 return 0;
             }
-            return takeTextRun(kRunEnds.tagName, bytes, n);
+            return takeTextRun(bytes, findFirstOf<'>', '/', '\t', '\n', '\r', ' '>(bytes, n));
         case kEndTagName:
-            return takeTextRun(kRunEnds.endTagName, bytes, n);
+            return takeTextRun(bytes, findFirstOf<'>', '\t', '\n', '\r', ' '>(bytes, n));
         case kInsideTag:
         case kAttributeName:
         case kAfterEquals:
         case kAttributeValue:
             return takeAttributes(bytes, n);
         case kComment: {
-            const int32_t run = runUntil(kRunEnds.markup, bytes, n);
+            const int32_t run = findFirstOf<'>', '\r', '\n'>(bytes, n);
             if (run > 0) {
                 // Only the last two bytes matter to the comment's end.
                 commentTail_[0] = run >= 2 ? bytes[run - 2] : commentTail_[1];
@@ -430,8 +521,8 @@ int32_t XmlParser::takeOrdinaryRun(const uint8_t* bytes, int32_t n) {
             // Up to the entity name's limit: the byte past it goes to processByte, which says
             // the name is too long.
             const int32_t room = std::max(kMaxEntityBytes - entity_.count, 0);
-            const int32_t run = copyUntil(kRunEnds.entity, bytes, std::min(n, room),
-                                          entity_.data.get() + entity_.count);
+            const int32_t run = copyEntityName(bytes, std::min(n, room),
+                                               entity_.data.get() + entity_.count);
             entity_.count += run;
             return advanceColumn(run);
         }
@@ -440,22 +531,17 @@ int32_t XmlParser::takeOrdinaryRun(const uint8_t* bytes, int32_t n) {
     }
 }
 
-int32_t XmlParser::takeTextRun(const bool (&ends)[256], const uint8_t* bytes, int32_t n) {
-    // The bytes are copied to the collected text as they are scanned, when the buffer has room
-    // for all n; a run that would pass the limit goes byte by byte, so that the error names
-    // the byte.
-    if (text_.count > kMaxTextBytes - n) {
+int32_t XmlParser::takeTextRun(const uint8_t* bytes, int32_t run) {
+    // A run that would pass the limit goes byte by byte, so that the error names the byte.
+    if (run < 1 || text_.count > kMaxTextBytes - run) {
         return 0;
     }
-    while (text_.size - text_.count < n) {
+    while (text_.size - text_.count < run) {
         if (!text_.grow(kMaxTextBytes)) {
             return 0;
         }
     }
-    if (&ends == &kRunEnds.content) {
-        return copyText(bytes, n);
-    }
-    const int32_t run = copyUntil(ends, bytes, n, text_.data.get() + text_.count);
+    std::memcpy(text_.data.get() + text_.count, bytes, static_cast<size_t>(run));
     text_.count += run;
     return advanceColumn(run);
 }
@@ -474,7 +560,7 @@ int32_t XmlParser::takeAttributes(const uint8_t* bytes, int32_t n) {
                     ++run;
                 }
                 at += advanceColumn(run);
-                if (at >= n || kRunEnds.tagEnd[bytes[at]]) {
+                if (at >= n || bytes[at] == '>' || bytes[at] == '/' || isSpace(bytes[at])) {
                     return at;
                 }
                 advanceColumn(1);
@@ -482,7 +568,9 @@ int32_t XmlParser::takeAttributes(const uint8_t* bytes, int32_t n) {
                 break;
             }
             case kAttributeName:
-                at += takeTextRun(kRunEnds.attributeName, bytes + at, n - at);
+                at += takeTextRun(bytes + at,
+                                  findFirstOf<'>', '/', '<', '"', '\'', '=', '\t', '\n', '\r', ' '>(
+                                      bytes + at, n - at));
                 if (at >= n || bytes[at] != '=') {
                     return at;
                 }
@@ -497,19 +585,29 @@ int32_t XmlParser::takeAttributes(const uint8_t* bytes, int32_t n) {
                 quote_ = bytes[at++];
                 state_ = kAttributeValue;
                 break;
-            case kAttributeValue:
+            case kAttributeValue: {
                 // The other quote is an ordinary byte here: it ends the run, and processByte
                 // takes it.
-                at += takeTextRun(kRunEnds.value, bytes + at, n - at);
-                if (at >= n || bytes[at] != quote_) {
-                    return at;
+                const int32_t run =
+                    findFirstOf<'&', '\r', '\n', '"', '\''>(bytes + at, n - at);
+                if (text_.count == 0 && at + run < n && bytes[at + run] == quote_) {
+                    // The whole value lies in this piece: it is read from there, not copied.
+                    advanceColumn(run + 1);
+                    at += run + 1;
+                    finishAttribute(bytes + at - run - 1, run);
+                } else {
+                    at += takeTextRun(bytes + at, run);
+                    if (at >= n || bytes[at] != quote_) {
+                        return at;
+                    }
+                    advanceColumn(1);
+                    onAttributeValue(bytes[at++]);
                 }
-                advanceColumn(1);
-                onAttributeValue(bytes[at++]);
                 if (generation_ != document) {
                     return at;
                 }
                 break;
+            }
             default:
                 return at;
         }
@@ -634,7 +732,7 @@ void XmlParser::onAfterLess(uint8_t byte) {
     }
     push(state_);
     state_ = kTagName;
-    attributes_.clearKeepingNodes();
+    clearAttributes();
     attributeCount_ = 0;
     attributeBytes_ = 0;
     // Until the name shows that this is a comment, a character data section or a doctype,
@@ -654,7 +752,7 @@ void XmlParser::onTagName(uint8_t byte) {
         if (generation_ != document) {
             return;
         }
-        attributes_.clearKeepingNodes();
+        clearAttributes();
         state_ = pop();
         return;
     }
@@ -694,7 +792,7 @@ void XmlParser::onInsideTag(uint8_t byte) {
         const uint32_t document = generation_;
         openElement();
         if (generation_ == document) {
-            attributes_.clearKeepingNodes();
+            clearAttributes();
         }
         return;
     }
@@ -726,24 +824,28 @@ void XmlParser::onAttributeName(uint8_t byte) {
     appendText(byte);
 }
 
+void XmlParser::finishAttribute(const uint8_t* value, int32_t count) {
+    // Names replace one another in the map, but a tag that goes on and on is refused
+    // whatever its names, before it holds more memory than any screen needs.
+    if (attributeCount_ >= kMaxAttributes) {
+        fail("Too many attributes");
+        return;
+    }
+    // Each part is at most kMaxTextBytes, so the sum stays far from overflowing.
+    attributeBytes_ += attributeNameBytes_ + count;
+    if (attributeBytes_ > kMaxAttributeBytes) {
+        fail("Attributes too long");
+        return;
+    }
+    ++attributeCount_;
+    attributes_.put(attributeName_, convertText(value, count));
+    state_ = kInsideTag;
+}
+
 void XmlParser::onAttributeValue(uint8_t byte) {
     if (byte == quote_) {
-        // Names replace one another in the map, but a tag that goes on and on is refused
-        // whatever its names, before it holds more memory than any screen needs.
-        if (attributeCount_ >= kMaxAttributes) {
-            fail("Too many attributes");
-            return;
-        }
-        // Each part is at most kMaxTextBytes, so the sum stays far from overflowing.
-        attributeBytes_ += attributeNameBytes_ + text_.count;
-        if (attributeBytes_ > kMaxAttributeBytes) {
-            fail("Attributes too long");
-            return;
-        }
-        ++attributeCount_;
-        attributes_.put(attributeName_, convertText());
+        finishAttribute(text_.data.get(), text_.count);
         text_.count = 0;
-        state_ = kInsideTag;
         return;
     }
     if (byte == '&') {
@@ -888,7 +990,7 @@ void XmlParser::onAfterSlash(uint8_t byte) {
         finishDocument();
         return;
     }
-    attributes_.clearKeepingNodes();
+    clearAttributes();
     elementName_ = String();
     text_.count = 0;
     state_ = pop();
@@ -954,12 +1056,19 @@ void XmlParser::flushText() {
         return;
     }
     if (inElement_ && !elementName_.isNull()) {
-        const String text = convertText();
+        const String text = convertText(text_.data.get(), text_.count);
         if (XmlHandler* handler = current()) {
             result(handler->text(elementName_, text));
         }
     }
     text_.count = 0;
+}
+
+void XmlParser::clearAttributes() {
+    // Most tags have no attributes: an empty map is not walked bucket by bucket.
+    if (attributes_.size() > 0) {
+        attributes_.clearKeepingNodes();
+    }
 }
 
 void XmlParser::appendText(uint8_t byte) {
@@ -997,66 +1106,33 @@ int32_t XmlParser::pop() {
     return state;
 }
 
-char16_t* XmlParser::wideBuffer(int32_t units) {
-    if (units > wideSize_) {
-        wide_ = std::make_unique<char16_t[]>(static_cast<size_t>(units));
-        wideSize_ = units;
-    } else if (units <= kInitialBufferSize && wideSize_ > kWideShrinkAbove) {
-        wide_ = std::make_unique<char16_t[]>(kInitialBufferSize);
-        wideSize_ = kInitialBufferSize;
-    }
-    return wide_.get();
-}
-
 String XmlParser::convert(const uint8_t* bytes, int32_t count) {
     if (count < 1) {
         return String("");
     }
-    // Widened as ASCII in one pass; only text with other bytes goes through the decoder.
-    char16_t* wide = wideBuffer(count);
-    uint8_t high = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        high |= bytes[i];
-        wide[i] = bytes[i];
+    // Decoded straight into the new text: ASCII widened, and one- to three-byte sequences
+    // decoded, each to one unit, so the text has as many units as the bytes that do not
+    // continue a sequence.
+    const int32_t ascii = asciiPrefix(bytes, count);
+    int32_t units = count - continuationBytes(bytes + ascii, count - ascii);
+    char16_t* out = nullptr;
+    String text = String::unfilled(units, out);
+    widenAscii(bytes, ascii, out);
+    if (ascii == count || decodeShortSequences(bytes + ascii, count - ascii, out + ascii)) {
+        return text;
     }
-    if (high < 0x80) {
-        return String(wide, 0, count);
-    }
-    // Well-formed two- and three-byte sequences decode here; anything else (four-byte
-    // sequences, malformed bytes) goes to the decoder, which replaces what is malformed.
-    int32_t units = 0;
-    for (int32_t i = 0; i < count;) {
-        const uint32_t b = bytes[i];
-        if (b < 0x80) {
-            wide[units++] = static_cast<char16_t>(b);
-            i += 1;
-        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < count && (bytes[i + 1] & 0xC0) == 0x80) {
-            wide[units++] = static_cast<char16_t>(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
-            i += 2;
-        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < count && (bytes[i + 1] & 0xC0) == 0x80 &&
-                   (bytes[i + 2] & 0xC0) == 0x80 && (b != 0xE0 || bytes[i + 1] >= 0xA0) &&
-                   (b != 0xED || bytes[i + 1] < 0xA0)) {
-            wide[units++] = static_cast<char16_t>(
-                ((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
-            i += 3;
-        } else {
-            units = -1;
-            break;
-        }
-    }
-    if (units > 0) {
-        return String(wide, 0, units);
-    }
+    // Anything else (four-byte sequences, malformed bytes) goes to the decoder, which replaces
+    // what is malformed.
     const auto* chars = reinterpret_cast<const char*>(bytes);
     units = 0;
     if (!utf8ToWideLength(chars, count, units) || units < 1) {
         return String("");
     }
-    wide = wideBuffer(units);
-    if (!utf8ToWide(chars, count, wide, units)) {
+    text = String::unfilled(units, out);
+    if (!utf8ToWide(chars, count, out, units)) {
         return String("");
     }
-    return String(wide, 0, units);
+    return text;
 }
 
 String XmlParser::convertName(const Bytes& bytes) {
@@ -1077,12 +1153,12 @@ String XmlParser::convertName(const Bytes& bytes) {
     if (high >= 0x80) {
         return convert(bytes.data.get(), bytes.count).toLowerCase();
     }
-    char16_t* wide = wideBuffer(bytes.count);
+    char16_t* wide = nullptr;
+    String name = String::unfilled(bytes.count, wide);
     for (int32_t i = 0; i < bytes.count; ++i) {
         const uint8_t b = bytes.data[i];
         wide[i] = static_cast<char16_t>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
     }
-    String name(wide, 0, bytes.count);
     remember(slot, bytes.data.get(), bytes.count, name);
     return name;
 }
@@ -1112,13 +1188,13 @@ void XmlParser::remember(CachedText* slot, const uint8_t* bytes, int32_t count,
     }
 }
 
-String XmlParser::convertText() {
-    CachedText* slot = cacheSlot(texts_.get(), text_.data.get(), text_.count);
-    if (slot != nullptr && slot->length == text_.count) {
+String XmlParser::convertText(const uint8_t* bytes, int32_t count) {
+    CachedText* slot = cacheSlot(texts_.get(), bytes, count);
+    if (slot != nullptr && slot->length == count) {
         return slot->text;
     }
-    String text = convert(text_.data.get(), text_.count);
-    remember(slot, text_.data.get(), text_.count, text);
+    String text = convert(bytes, count);
+    remember(slot, bytes, count, text);
     return text;
 }
 

@@ -132,13 +132,14 @@ private:
     // How many bytes from the start that are ordinary in the present state (no markup, no
     // line end, nothing to decode) it took at once; 0 when the first byte needs processByte.
     int32_t takeOrdinaryRun(const uint8_t* bytes, int32_t n);
-    // A run of bytes up to one of ends, copied to text_ within its limit; answers its length.
-    int32_t takeTextRun(const bool (&ends)[256], const uint8_t* bytes, int32_t n);
+    // The first run bytes, copied to text_ when they fit within its limit (0 when they do not,
+    // so that processByte takes them one by one and names the byte past the limit); answers
+    // the bytes taken.
+    int32_t takeTextRun(const uint8_t* bytes, int32_t run);
     // The attributes of a start tag, as far as they are ordinary; answers the bytes taken.
     int32_t takeAttributes(const uint8_t* bytes, int32_t n);
-    // Takes a run of text in kContent into text_ (room for n bytes is there), line feeds
-    // included; answers its length.
-    int32_t copyText(const uint8_t* bytes, int32_t n);
+    // A run of text in kContent into text_, line feeds included; answers its length.
+    int32_t takeContentRun(const uint8_t* bytes, int32_t n);
     // Counts run ordinary bytes (none a line end) into the column; answers run.
     int32_t advanceColumn(int32_t run);
     // Takes bytes up to the first line end (or all n); answers how many.
@@ -153,6 +154,8 @@ private:
     void onAfterLess(uint8_t byte);
     void onAttributeName(uint8_t byte);
     void onAttributeValue(uint8_t byte);
+    // The value of the present attribute is complete: checks the tag's limits and adds it.
+    void finishAttribute(const uint8_t* value, int32_t count);
     void onInsideTag(uint8_t byte);
     void onAfterSlash(uint8_t byte);
     void onComment(uint8_t byte);
@@ -166,6 +169,8 @@ private:
     void finishDocument();
     // Reports the text collected so far for the open element, and empties it.
     void flushText();
+    // Empties the attribute map for the next tag, keeping its nodes.
+    void clearAttributes();
     void appendText(uint8_t byte);
     void fail(const char* message);
     void fail(const String& message);
@@ -177,14 +182,13 @@ private:
     // UTF-8 bytes as text (an empty text for no bytes); names are lower-cased as well.
     String convert(const uint8_t* bytes, int32_t count);
     String convertName(const Bytes& bytes);
-    // The value or text collected in text_, through the cache of short texts.
-    String convertText();
+    // A value or text, through the cache of short texts.
+    String convertText(const uint8_t* bytes, int32_t count);
     // The slot of a cache for bytes (null when they are too many to be cached); it holds them
     // when its length is count and its bytes match (a slot that does not match has length -1
     // on return).
     static CachedText* cacheSlot(CachedText* cache, const uint8_t* bytes, int32_t count);
     static void remember(CachedText* slot, const uint8_t* bytes, int32_t count, const String& text);
-    char16_t* wideBuffer(int32_t units);
 
     void result(bool handlerResult) { ok_ = ok_ && handlerResult; }
 
@@ -194,8 +198,6 @@ private:
     StringMap attributes_;
     Bytes text_;
     Bytes entity_;
-    std::unique_ptr<char16_t[]> wide_;
-    int32_t wideSize_ = 0;
     std::unique_ptr<CachedText[]> names_;
     std::unique_ptr<CachedText[]> texts_;
     String elementName_;

@@ -119,6 +119,23 @@ TEST(StringTest, ConstructorsTellNullFromEmpty) {
     }
 }
 
+TEST(StringTest, UnfilledTextIsWrittenInPlace) {
+    char16_t* units = nullptr;
+    const String filled = String::unfilled(3, units);
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(filled.chars(), units);
+    units[0] = u'a';
+    units[1] = u'\u00E9';
+    units[2] = u'c';
+    EXPECT_EQ(text(filled), u"a\u00E9c");
+    EXPECT_EQ(filled.chars()[3], u'\0');
+    for (const int32_t length : {0, -1}) {
+        units = reinterpret_cast<char16_t*>(&units);
+        EXPECT_TRUE(String::unfilled(length, units).isNull()) << length;
+        EXPECT_EQ(units, nullptr) << length;
+    }
+}
+
 TEST(StringTest, CopiesShareAndConstructorsCopy) {
     const String a("abc");
     String b = a;

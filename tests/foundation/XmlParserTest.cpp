@@ -334,6 +334,46 @@ const std::vector<DocumentCase>& documentCases() {
           "e",
           "enddoc"},
          ""},
+        // Runs longer than the reader scans at once, with what ends them or changes a line
+        // well inside them.
+        {"line feeds inside a long text move the error's line and column",
+         "<a>" + std::string(40, 'x') + "\n" + std::string(30, 'y') + "\n" + std::string(20, 'z') +
+             "&x;</a>",
+         {"start a"},
+         "Unknown entity: &x; near m_line 3, column 23"},
+        {"an entity and a backslash far into a text",
+         "<a>" + std::string(33, 'x') + "&amp;" + std::string(17, 'y') + "\\n" +
+             std::string(16, 'z') + "</a>",
+         {"start a", "text a:" + std::string(33, 'x') + "&" + std::string(17, 'y') + "\n" +
+                         std::string(16, 'z'),
+          "end a", "enddoc"},
+         ""},
+        {"a long value with an entity and the other quote",
+         "<a v='" + std::string(20, 'x') + "\"" + std::string(18, 'y') + "&amp;" +
+             std::string(40, 'z') + "'/>",
+         {"start a v=" + std::string(20, 'x') + "\"" + std::string(18, 'y') + "&" +
+              std::string(40, 'z'),
+          "end a", "enddoc"},
+         ""},
+        {"other letters between long ASCII runs, four-byte ones included",
+         "<a t='" + std::string(20, 'v') + "\xC3\xA9" + std::string(9, 'w') + "'>" +
+             std::string(19, 'x') + "\xD0\x96\xE4\xB8\xAD" + std::string(12, 'y') +
+             "\xF0\x9F\x98\x80" + std::string(8, 'z') + "</a>",
+         {"start a t=" + std::string(20, 'v') + "\xC3\xA9" + std::string(9, 'w'),
+          "text a:" + std::string(19, 'x') + "\xD0\x96\xE4\xB8\xAD" + std::string(12, 'y') +
+              "\xF0\x9F\x98\x80" + std::string(8, 'z'),
+          "end a", "enddoc"},
+         ""},
+        {"malformed UTF-8 becomes one U+FFFD per maximal subpart",
+         "<r><a>" + std::string(20, 'x') + "\xC3" + std::string(9, 'y') +
+             "</a><b>\xE4\xB8</b><c>\x80\x80</c><d>\xC0\xAF</d><e>\xED\xA0\x80</e></r>",
+         {"start r", "start a",
+          "text a:" + std::string(20, 'x') + "\xEF\xBF\xBD" + std::string(9, 'y'), "end a",
+          "start b", "text b:\xEF\xBF\xBD", "end b", "start c",
+          "text c:\xEF\xBF\xBD\xEF\xBF\xBD", "end c", "start d",
+          "text d:\xEF\xBF\xBD\xEF\xBF\xBD", "end d", "start e",
+          "text e:\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "end e", "end r", "enddoc"},
+         ""},
     };
     return cases;
 }
@@ -838,7 +878,7 @@ private:
                     out += quote == '"' ? "'" : "\"";
                     break;
                 default:
-                    out += plain(4);
+                    out += plain(pick(4) == 0 ? 30 : 4);
                     break;
             }
         }
@@ -859,13 +899,14 @@ private:
                     out += misc();
                     break;
                 case 3:
-                    out += pick(2) ? "\r\n" : "\r";
+                    out += pick(3) == 0 ? "\r\n" : (pick(2) ? "\r" : "\n");
                     break;
                 case 4:
                     out += ">";
                     break;
                 default:
-                    out += plain(6);
+                    // Now and then a run longer than the reader scans at once.
+                    out += plain(pick(4) == 0 ? 40 : 6);
                     break;
             }
         }
