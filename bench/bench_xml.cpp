@@ -4,10 +4,9 @@
 // are not ASCII (/1), and a help document that is mostly text (/2). BM_XmlParserPieces feeds
 // the reader the same documents in 64-byte pieces, as bytes arrive from the network.
 //
-// Side by side, least times:
-//   bench_xml --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
-//             --benchmark_report_aggregates_only=true --benchmark_filter='min'
-// (the "_min" rows).
+// Side by side, least times (the "_min" rows):
+//   bench_xml --benchmark_filter='BM_XmlParser/|Reference' --benchmark_repetitions=10
+//             --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include "foundation/ByteStream.h"
 #include "foundation/Clock.h"
 #include "foundation/Scheduler.h"

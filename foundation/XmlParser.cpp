@@ -146,8 +146,8 @@ XmlParser::XmlParser(XmlParserOwner& owner, Scheduler& scheduler)
     text_.size = kInitialBufferSize;
     entity_.data = std::make_unique<uint8_t[]>(kInitialBufferSize);
     entity_.size = kInitialBufferSize;
-    names_ = std::make_unique<CachedText[]>(kCacheSlots);
-    texts_ = std::make_unique<CachedText[]>(kCacheSlots);
+    names_ = std::make_unique<CachedText[]>(2 * kCachePairs);
+    texts_ = std::make_unique<CachedText[]>(2 * kCachePairs);
     scheduler.addTask(*this, kPriority);
 }
 
@@ -391,7 +391,9 @@ int32_t continuationBytes(const uint8_t* bytes, int32_t n) {
     for (; i + 8 <= n; i += 8) {
         uint64_t word = 0;
         std::memcpy(&word, bytes + i, sizeof word);
-        count += std::popcount(word & ~(word << 1) & kHighBits);
+        // One flag per byte, at bit 7: summed into the top byte by a multiplication.
+        const uint64_t flags = (word & ~(word << 1) & kHighBits) >> 7;
+        count += static_cast<int32_t>((flags * 0x0101010101010101u) >> 56);
     }
     for (; i < n; ++i) {
         count += (bytes[i] & 0xC0) == 0x80 ? 1 : 0;
@@ -738,7 +740,7 @@ void XmlParser::onAfterLess(uint8_t byte) {
     // Until the name shows that this is a comment, a character data section or a doctype,
     // which belong to the open element, keep that element's name aside.
     openName_ = std::move(elementName_);
-    elementName_ = String();
+    elementName_.clear();
     text_.count = 0;
     appendText(byte);
 }
@@ -991,7 +993,7 @@ void XmlParser::onAfterSlash(uint8_t byte) {
         return;
     }
     clearAttributes();
-    elementName_ = String();
+    elementName_.clear();
     text_.count = 0;
     state_ = pop();
 }
@@ -1168,15 +1170,27 @@ XmlParser::CachedText* XmlParser::cacheSlot(CachedText* cache, const uint8_t* by
     if (count < 1 || count > static_cast<int32_t>(sizeof CachedText::bytes)) {
         return nullptr;
     }
-    // A slot by the length and three of the bytes: cheap, and the bytes are compared anyway.
+    // A pair of slots by the length and three of the bytes: cheap, and the bytes are compared
+    // anyway. Two names or values of one document that fall on the same pair both stay.
     const auto n = static_cast<uint32_t>(count);
-    const uint32_t hash =
-        n * 0x9E3779B1u ^ bytes[0] * 0x85EBCA6Bu ^ bytes[n / 2] * 0xC2B2AE35u ^ bytes[n - 1];
-    CachedText& slot = cache[(hash ^ (hash >> 15)) % kCacheSlots];
-    if (slot.length != count || !sameBytes(slot.bytes, bytes, count)) {
-        slot.length = -1;
+    const uint32_t key = n | static_cast<uint32_t>(bytes[0]) << 8 |
+                         static_cast<uint32_t>(bytes[n / 2]) << 16 |
+                         static_cast<uint32_t>(bytes[n - 1]) << 24;
+    CachedText* pair = cache + 2 * ((key * 0x9E3779B1u) >> (32 - kCachePairBits));
+    for (int32_t way = 0; way < 2; ++way) {
+        CachedText& slot = pair[way];
+        if (slot.length == count && sameBytes(slot.bytes, bytes, count)) {
+            slot.recent = true;
+            pair[1 - way].recent = false;
+            return &slot;
+        }
     }
-    return &slot;
+    // Neither holds the bytes: the one used less lately gives way.
+    CachedText& victim = pair[0].recent ? pair[1] : pair[0];
+    pair[0].recent = &victim == &pair[0];
+    pair[1].recent = &victim == &pair[1];
+    victim.length = -1;
+    return &victim;
 }
 
 void XmlParser::remember(CachedText* slot, const uint8_t* bytes, int32_t count,

@@ -115,14 +115,17 @@ private:
     };
 
     // Names of elements and attributes repeat, and so do short values and the white space
-    // between tags: the last text converted for each of a few slots (by a hash of its bytes)
-    // is kept and handed out again, a shared copy, not a new text.
+    // between tags: the last two texts converted for each of a few pairs of slots (by a hash
+    // of their bytes) are kept and handed out again, a shared copy, not a new text.
     struct CachedText {
         int32_t length = -1;
+        // Used more lately than the other slot of its pair.
+        bool recent = false;
         uint8_t bytes[32] = {};
         String text;
     };
-    static constexpr int32_t kCacheSlots = 64;
+    static constexpr int32_t kCachePairBits = 7;
+    static constexpr int32_t kCachePairs = 1 << kCachePairBits;
 
     // The stream has no byte to hand out now: waits for more (answers the delay), ends the
     // document (answers -1), or processes a byte the stream produced after all (answers 0).
