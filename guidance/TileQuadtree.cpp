@@ -4,8 +4,8 @@
 #include "foundation/PlaneGeometry.h"
 #include "foundation/SpanReader.h"
 #include "guidance/PointTileTable.h"
-#include "guidance/TileBox.h"
 #include "guidance/RouteData.h"
+#include "guidance/TileBox.h"
 
 #include <algorithm>
 #include <limits>
@@ -22,6 +22,13 @@ bool meets(const Box& box, const MapAreaQuery& query) {
     return static_cast<bool>(
         static_cast<int>(box.x2 >= query.left()) & static_cast<int>(box.x1 <= query.right()) &
         static_cast<int>(box.y2 >= query.top()) & static_cast<int>(box.y1 <= query.bottom()));
+}
+
+// The query's rectangle inside the box and clear of all four of its edges: no other quadrant of
+// the box's parent reaches it.
+bool holdsClear(const Box& box, const MapAreaQuery& query) {
+    return box.x1 < query.left() && query.right() < box.x2 && box.y1 < query.top() &&
+           query.bottom() < box.y2;
 }
 
 bool inside(int32_t x, int32_t y, const MapAreaQuery& query) {
@@ -43,6 +50,31 @@ TileQuadtree::TileIds idsOf(int32_t start, int32_t extra, std::span<const uint8_
 int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
                                    const std::array<int32_t, 4>& bounds,
                                    const MapAreaQuery& query) {
+    Start root;
+    root.end = tree.size();
+    return walk(tree, std::clamp(depth, 0, kMaxLevels), bounds, query, root, nullptr);
+}
+
+int32_t TileQuadtree::collectRouteTiles(const RouteData& route, const MapAreaQuery& query) {
+    Start root;
+    root.end = route.treeBytes().size();
+    const bool fromRemembered =
+        remembered_.revision == route.revision() && holdsClear(remembered_.start.box, query);
+    Start found;
+    const int32_t keys =
+        walk(route.treeBytes(), std::clamp(route.treeDepth(), 0, kMaxLevels), route.bounds(), query,
+             fromRemembered ? remembered_.start : root, &found);
+    // A start remembered before stays good for its revision: the walk that chose it read all
+    // that lies outside it.
+    if (found.level > 0) {
+        remembered_ = {route.revision(), found};
+    }
+    return keys;
+}
+
+int32_t TileQuadtree::walk(std::span<const uint8_t> tree, int32_t levels,
+                           const std::array<int32_t, 4>& bounds, const MapAreaQuery& query,
+                           const Start& start, Start* found) {
     keys_.fill(kNoKey);
     keyCount_ = 0;
     resultCount_ = 0;
@@ -53,7 +85,7 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
         return kMalformed;
     };
     const size_t size = tree.size();
-    const int32_t levels = std::clamp(depth, 0, kMaxLevels);
+    const size_t stop = std::min(start.end, size);
     // Per level: the position to resume at when a branch ends early (-1: none), the box of the
     // node last read there, and for an inner node that the walk entered, the end of its subtree.
     // The entered subtrees are a stack: levels below `entered` hold the end of theirs, and a
@@ -62,12 +94,25 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
     resume.fill(-1);
     std::array<Box, kMaxLevels> boxes{};
     std::array<int64_t, kMaxLevels> subtreeEnd{};
-    int32_t entered = 0;
+    int32_t entered = start.level;
+    // A walk from a node inside the tree stands in its parent's subtree, and every level above
+    // it resumes past the walk's end.
+    for (int32_t l = 0; l < start.level && l < kMaxLevels; ++l) {
+        resume[static_cast<size_t>(l)] = static_cast<int64_t>(stop);
+    }
+    if (start.level > 0 && start.level <= kMaxLevels) {
+        boxes[static_cast<size_t>(start.level - 1)] = start.parentBox;
+        subtreeEnd[static_cast<size_t>(start.level - 1)] = static_cast<int64_t>(start.parentEnd);
+    }
+    // Per level: how many nodes met the rectangle (two stands for more) and the first of them,
+    // from which the start of a later walk is chosen.
+    std::array<uint8_t, kMaxLevels> metCount{};
+    std::array<Start, kMaxLevels> firstMet{};
     const bool wantsIds = query.kind() < kFirstKeyOnlyKind;
     const bool wantsSecondIds = query.kind() == kKindWithSecondIds;
 
-    size_t pos = 0;
-    while (pos < size) {
+    size_t pos = start.pos;
+    while (pos < stop) {
         const uint32_t b = tree[pos];
         if (b == 0 && pos >= 4) {
             // A branch that has not arrived: go on after the innermost enclosing subtree that
@@ -96,11 +141,19 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
         if (!node.seek(pos + 1)) {
             return refuse();
         }
+        const size_t nodePos = pos;
         entered = level;
         boxes[l] = level == 0 ? Box{bounds[0], bounds[1], bounds[2], bounds[3]}
                               : boxes[l - 1].quadrant((b >> 2) & 3);
         resume[l] = -1;
         const bool met = meets(boxes[l], query);
+        auto noteMet = [&](size_t end) {
+            if (metCount[l]++ == 0) {
+                firstMet[l] = {nodePos, end,     level, level > 0 ? boxes[l - 1] : Box{},
+                               limit,   boxes[l]};
+            }
+            metCount[l] = std::min<uint8_t>(metCount[l], 2);
+        };
 
         if ((b & 2) == 0) {
             // An inner node: the length of its subtree, then the subtree.
@@ -115,6 +168,7 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
             const size_t end = node.position();
             resume[l] = static_cast<int64_t>(end);
             if (met) {
+                noteMet(end);
                 subtreeEnd[l] = static_cast<int64_t>(end);
                 entered = level + 1;
                 pos = inner;
@@ -125,6 +179,9 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
         }
         if ((b & 1) == 0) {
             pos = node.position();
+            if (met) {
+                noteMet(pos);
+            }
             continue;
         }
         // A leaf: its key, a flag byte and, when flagged, its two id sets (two list lengths,
@@ -151,8 +208,9 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
             }
             if (met) {
                 if (keyCount_ == kMaxKeys) {
-                    break;
+                    return keyCount_;
                 }
+                noteMet(node.position());
                 keys_[static_cast<size_t>(keyCount_++)] = key;
                 const TileIds ids[2] = {idsOf(range[0], range[1], *listA),
                                         idsOf(range[2], range[3], *listB)};
@@ -167,19 +225,29 @@ int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
             }
         } else if (met) {
             if (keyCount_ == kMaxKeys) {
-                break;
+                return keyCount_;
             }
+            noteMet(node.position());
             keys_[static_cast<size_t>(keyCount_++)] = key;
         }
         pos = node.position();
+    }
+    if (found != nullptr) {
+        // Levels above the start had their one node met: the start's ancestors.
+        for (int32_t k = start.level; k < levels; ++k) {
+            const auto at = static_cast<size_t>(k);
+            if (metCount[at] != 1 || !holdsClear(firstMet[at].box, query)) {
+                break;
+            }
+            *found = firstMet[at];
+        }
     }
     return keyCount_;
 }
 
 int32_t TileQuadtree::querySegments(const RouteData& route, MapAreaQuery& query) {
     query.clearResults();
-    if (!query.isValid() ||
-        collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), query) < 0) {
+    if (!query.isValid() || collectRouteTiles(route, query) < 0) {
         return 0;
     }
     mergeAndClip(route, query);
@@ -297,8 +365,7 @@ void TileQuadtree::clipSegment(const RouteData& route, int32_t id, MapAreaQuery&
 int32_t TileQuadtree::queryPoints(const RouteData& route, MapAreaQuery& query) {
     query.clearResults();
     const PointTileTable& table = route.pointTable();
-    if (!query.isValid() || table.empty() ||
-        collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), query) < 0) {
+    if (!query.isValid() || table.empty() || collectRouteTiles(route, query) < 0) {
         return 0;
     }
     for (int32_t k = 0; k < keyCount_; ++k) {

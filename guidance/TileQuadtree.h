@@ -12,6 +12,15 @@
 // A tree that breaks its own layout (a node below a level it did not enter, deeper than the
 // route's announced depth, or with fields past its enclosing subtree) is refused as a whole;
 // the walk only ever moves forward, so it ends within the tree's length.
+//
+// The two area queries remember where the last walk of a route could have begun: the deepest
+// node that, level by level, was the only node to meet its rectangle and holds that rectangle
+// clear of its box's edges. A rectangle held the same way meets nothing outside that node's
+// subtree, and the last walk read everything outside it without fault, so the next walk starts
+// there and finds what a walk from the root finds. A vehicle beside a route asks about one spot
+// fix after fix; from the remembered node the walk costs the same on any length of route. So a
+// caller that asks often keeps one TileQuadtree (its buffers as well as that node) rather than
+// making one per query.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +28,7 @@
 
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
+#include "guidance/TileBox.h"
 
 namespace kelvor {
 
@@ -83,6 +93,31 @@ public:
     int32_t queryPoints(const RouteData& route, MapAreaQuery& query);
 
 private:
+    // Where a walk begins and ends: the root's first byte and the tree's end, or a remembered
+    // node with the end of its subtree, the box and subtree end of its parent.
+    struct Start {
+        size_t pos = 0;
+        size_t end = 0;
+        int32_t level = 0;
+        TileBox parentBox;
+        size_t parentEnd = 0;
+        TileBox box;  // the node's own
+    };
+    // The remembered start: for the route data of this revision only (0: none).
+    struct RememberedStart {
+        uint64_t revision = 0;
+        Start start;
+    };
+
+    // Walks from start for the query, as collectTiles. When found is given and the walk read
+    // every node it had to, found holds the deepest node a later walk may start at, or its
+    // level stays 0 when there is none.
+    int32_t walk(std::span<const uint8_t> tree, int32_t levels,
+                 const std::array<int32_t, 4>& bounds, const MapAreaQuery& query,
+                 const Start& start, Start* found);
+    // collectTiles over the route's tree, from the node remembered for it where the query's
+    // rectangle allows.
+    int32_t collectRouteTiles(const RouteData& route, const MapAreaQuery& query);
     void mergeAndClip(const RouteData& route, MapAreaQuery& query);
     void clipSegment(const RouteData& route, int32_t id, MapAreaQuery& query);
     // Flag D of the direction's successor block; 0 for a secondary segment (it has no block) or
@@ -95,6 +130,7 @@ private:
     int32_t resultCount_ = 0;
     SegmentShape shape_;
     SegmentRecord record_;
+    RememberedStart remembered_;
 };
 
 }  // namespace kelvor

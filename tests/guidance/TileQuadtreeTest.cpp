@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/MapAreaQuery.h"
@@ -473,6 +474,183 @@ TEST_F(TileQuadtreeTest, EveryPointAlongALongRouteFindsItsSegment) {
                 ASSERT_GE(q.findId(s.id), 0) << shape.name << " " << km << " km, segment " << s.id;
             }
         }
+    }
+}
+
+// A kept tile walk asks each query as the tracker does, fix after fix; every answer must be
+// that of a walk from the root.
+class KeptWalk {
+public:
+    explicit KeptWalk(const RouteData& route) : route_(route) {}
+
+    // Both query kinds over the rectangle; the first difference fails the test.
+    void expectSameAsFresh(MapAreaQuery& q, int32_t kind, const Rect& r) {
+        q.setRect(r.left, r.top, r.right, r.bottom);
+        q.setKind(kind, kind == 2 ? 1 : 0);
+        const std::string where = "kind " + std::to_string(kind) + " rect " +
+                                  std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
+                                  std::to_string(r.right) + "," + std::to_string(r.bottom);
+        for (const bool points : {false, true}) {
+            const int32_t kept =
+                points ? walk_.queryPoints(route_, q) : walk_.querySegments(route_, q);
+            const Answer fromKept = answerOf(q, kept, walk_);
+            TileQuadtree fresh;
+            const int32_t again =
+                points ? fresh.queryPoints(route_, q) : fresh.querySegments(route_, q);
+            const Answer fromRoot = answerOf(q, again, fresh);
+            ASSERT_EQ(fromKept.count, fromRoot.count) << (points ? "points " : "") << where;
+            ASSERT_EQ(fromKept.ids, fromRoot.ids) << (points ? "points " : "") << where;
+            ASSERT_EQ(fromKept.flags, fromRoot.flags) << (points ? "points " : "") << where;
+            if (!points) {
+                // A point query of a route without points walks nothing.
+                ASSERT_EQ(fromKept.keys, fromRoot.keys) << where;
+                ASSERT_EQ(fromKept.results, fromRoot.results) << where;
+            }
+        }
+    }
+
+private:
+    struct Answer {
+        int32_t count = 0;
+        std::vector<int32_t> ids, flags, keys;
+        int32_t results = 0;
+    };
+
+    static Answer answerOf(const MapAreaQuery& q, int32_t count, const TileQuadtree& walk) {
+        Answer a;
+        a.count = count;
+        for (int32_t i = 0; i < q.count(); ++i) {
+            a.ids.push_back(q.idAt(i));
+            a.flags.push_back(q.flagsAt(i));
+        }
+        for (int32_t i = 0; i < walk.keyCount(); ++i) {
+            a.keys.push_back(walk.keyAt(i));
+        }
+        a.results = walk.resultCount();
+        return a;
+    }
+
+    const RouteData& route_;
+    TileQuadtree walk_;
+};
+
+TEST_F(TileQuadtreeTest, AKeptWalkAnswersAsAWalkFromTheRoot) {
+    // Rectangles of many sizes drifting in small steps over deep trees (so that most start
+    // inside the last one's tiles), and now and then a jump elsewhere.
+    struct Tree {
+        Graph graph;
+        int32_t width, height;
+    };
+    Graph longRoute;
+    longRoute.tileLevels = 10;
+    for (int32_t id = 1; id <= 2000; ++id) {
+        const int32_t x = kBase + id * 100;
+        longRoute.segments.push_back(segment(id, {{x, kBase + id % 7}, {x + 100, kBase}}));
+    }
+    const Tree trees[] = {{gridRoute(8, 2), kGrid * kStep, kGrid * kStep},
+                          {longRoute, 200000, 200}};
+    for (const Tree& t : trees) {
+        load(t.graph, 500);
+        KeptWalk walk(route);
+        uint32_t seed = 3;
+        auto next = [&seed](int32_t below) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(below));
+        };
+        int32_t x = kBase;
+        int32_t y = kBase;
+        for (int32_t n = 0; n < 300; ++n) {
+            if (next(20) == 0) {
+                x = kBase - 50 + next(t.width + 100);
+                y = kBase - 50 + next(t.height + 100);
+            } else {
+                x += next(41) - 20;
+                y += next(41) - 20;
+            }
+            const int32_t half = 1 + next(n % 3 == 0 ? 300 : 80);
+            ASSERT_NO_FATAL_FAILURE(walk.expectSameAsFresh(
+                *query, 1 + n % 3, {x - half, y - half / 2, x + half, y + half}));
+        }
+    }
+}
+
+TEST_F(TileQuadtreeTest, AKeptWalkStartsAtATileOnlyWhereNothingElseMeetsTheRectangle) {
+    // Each tree has a tile that alone holds the first rectangle clear of its edges, except for
+    // the case named; the second rectangle lies inside that tile as well.
+    struct Case {
+        const char* what;
+        Bytes tree;
+        Rect first, second;
+    };
+    const Rect inQuadrant2{10, 10, 20, 20};
+    Bytes thirtyOneKeys;
+    for (uint16_t key = 1; key <= 31; ++key) {
+        thirtyOneKeys = join({thirtyOneKeys, keyed(2, 0, key, 1)});
+    }
+    const Case cases[] = {
+        {"a second tile of the same quadrant",
+         inner(0, 0, join({keyed(1, 2, 1, 1), keyed(1, 2, 2, 2)})), inQuadrant2, inQuadrant2},
+        {"a second root after the first", join({inner(0, 0, keyed(1, 2, 1, 1)), keyed(0, 0, 2, 2)}),
+         inQuadrant2, inQuadrant2},
+        {"a deeper tile of the same quadrant past the first",
+         inner(0, 0, join({inner(1, 2, keyed(2, 0, 1, 1)), inner(1, 2, keyed(2, 0, 2, 2))})),
+         {10, 300, 20, 310},
+         {10, 300, 20, 310}},
+        {"a second tile of the same quadrant past a first walk stopped at thirty keys",
+         inner(0, 0,
+               join({inner(1, 2, join({thirtyOneKeys, keyed(2, 3, 50, 2)})),
+                     inner(1, 2, keyed(2, 3, 99, 2))})),
+         {10, 300, 20, 310},
+         {300, 10, 310, 20}},
+        {"the second rectangle on the middle line",
+         inner(0, 0, join({keyed(1, 2, 1, 1), keyed(1, 3, 2, 2)})),
+         inQuadrant2,
+         {10, 10, 500, 20}},
+        {"the second rectangle past the tile's corner",
+         inner(0, 0, join({keyed(1, 2, 1, 1), keyed(1, 0, 2, 2)})),
+         inQuadrant2,
+         {10, 10, 20, 500}},
+    };
+    for (const Case& c : cases) {
+        load(handTree(c.tree, 3));
+        KeptWalk walk(route);
+        ASSERT_NO_FATAL_FAILURE(walk.expectSameAsFresh(*query, 1, c.first)) << c.what;
+        ASSERT_NO_FATAL_FAILURE(walk.expectSameAsFresh(*query, 1, c.second)) << c.what;
+        TileQuadtree fresh;
+        EXPECT_EQ(fresh.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(),
+                                     ask(1, 0, c.second)),
+                  2)
+            << c.what << ": both tiles";
+    }
+}
+
+TEST_F(TileQuadtreeTest, AKeptWalkFollowsTheRouteDataAsItChanges) {
+    // The same walk over another route in the same route data, and over a route as its header
+    // and blocks arrive: each answer is that of the data as it stands.
+    Graph other = gridRoute(8, 2);
+    for (RouteRecordWriter::Segment& s : other.segments) {
+        for (RouteRecordWriter::Point& p : s.points) {
+            p.x += 37;
+            p.y += 11;
+        }
+    }
+    const Rect r{kBase + 410, kBase + 420, kBase + 430, kBase + 440};
+    KeptWalk walk(route);
+    for (const Graph& g : {gridRoute(8, 2), other, gridRoute(8, 2)}) {
+        load(g);
+        ASSERT_NO_FATAL_FAILURE(walk.expectSameAsFresh(*query, 1, r));
+    }
+    const Graph g = gridRoute(8, 2);
+    RouteRecordWriter writer(g);
+    std::vector<Bytes> blocks;
+    ASSERT_EQ(writer.dataBlocks(20, blocks), RouteRecordWriter::kOk);
+    ASSERT_GT(blocks.size(), 3u);
+    route.clear();
+    ASSERT_EQ(route.receiveRecord(RouteData::kHeaderRecord, writer.header()), RouteData::kTaken);
+    ASSERT_NO_FATAL_FAILURE(walk.expectSameAsFresh(*query, 1, r));
+    for (const Bytes& block : blocks) {
+        ASSERT_EQ(route.receiveRecord(RouteData::kDataBlock, block), RouteData::kTaken);
+        ASSERT_NO_FATAL_FAILURE(walk.expectSameAsFresh(*query, 1, r));
     }
 }
 
