@@ -1,7 +1,8 @@
 // The route tracker's cost per fix: fixes at 50 km/h through onPosition on generated routes of
 // 5, 50 and 500 km (a zigzag road cut into segments, with its tile quadtree), driven along the
-// route and 300 m beside it. The cost should not depend on the route's length. Peak memory of
-// the process is reported as a counter (kilobytes).
+// route and 300 m beside it. The cost should not depend on the route's length, and a fix should
+// allocate nothing. Peak memory of the process is reported as a counter (kilobytes), and the
+// allocations per fix as another (operator new is counted below).
 //
 // BM_TrackerReacquire: fixes that match nothing until the tracker finds the route again, on
 // routes of 51, 508 and 5072 segments of about 100 m. BM_TrackerLongNarrow: a drive along the
@@ -12,7 +13,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "foundation/GeoProjection.h"
@@ -25,6 +29,29 @@
 #include "tools/replay/ReplayServices.h"
 #include "tools/replay/TrackRoute.h"
 #include "tools/routecodec/RouteRecordWriter.h"
+
+namespace {
+
+std::atomic<int64_t> allocations{0};
+
+// Every allocation of the program, counted: the tracker's benchmarks report how many a fix makes.
+// The heap calls stay out of line, so that the compiler does not pair an inlined new with free.
+[[gnu::noinline]] void* countedAllocate(size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+[[gnu::noinline]] void release(void* p) { std::free(p); }
+
+}  // namespace
+
+void* operator new(size_t size) {
+    if (void* p = countedAllocate(size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete(void* p, size_t) noexcept { release(p); }
 
 namespace {
 
@@ -126,6 +153,7 @@ void runTracker(benchmark::State& state, bool onRoute) {
     size_t i = 0;
     int32_t timeOfDay = fixes.front().timeOfDay;
     int64_t matched = 0;
+    const int64_t allocatedBefore = allocations.load();
     for (auto _ : state) {
         GpsFix fix = fixes[i];
         fix.timeOfDay = timeOfDay;
@@ -133,6 +161,9 @@ void runTracker(benchmark::State& state, bool onRoute) {
         i = (i + 1) % fixes.size();
         matched += tracker.onPosition(fix, status) == kelvor::TrackerStatus::kOnRoute ? 1 : 0;
     }
+    state.counters["allocsPerFix"] =
+        benchmark::Counter(static_cast<double>(allocations.load() - allocatedBefore),
+                           benchmark::Counter::kAvgIterations);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["onRoute"] =

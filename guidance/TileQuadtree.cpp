@@ -250,6 +250,10 @@ int32_t TileQuadtree::querySegments(const RouteData& route, MapAreaQuery& query)
     if (!query.isValid() || collectRouteTiles(route, query) < 0) {
         return 0;
     }
+    if (boxesRevision_ != route.revision()) {
+        segmentBoxes_.fill(SegmentBox());
+        boxesRevision_ = route.revision();
+    }
     mergeAndClip(route, query);
     return query.count();
 }
@@ -318,18 +322,32 @@ void TileQuadtree::clipSegment(const RouteData& route, int32_t id, MapAreaQuery&
         !directionFlagD(route, -id)) {
         return;
     }
-    if (route.fillShape(id, shape_) != RouteData::kFound || shape_.pointCount < 1) {
+    SegmentBox& box = segmentBoxes_[static_cast<size_t>(id) % kBoxSlots];
+    const bool known = box.id == id;
+    if (!known) {
+        box.id = id;
+        box.hasShape = route.fillShape(id, shape_) == RouteData::kFound && shape_.pointCount >= 1;
+        if (box.hasShape) {
+            const auto xs = shape_.xs.begin();
+            const auto ys = shape_.ys.begin();
+            const auto [minX, maxX] = std::minmax_element(xs, xs + shape_.pointCount);
+            const auto [minY, maxY] = std::minmax_element(ys, ys + shape_.pointCount);
+            box.minX = *minX;
+            box.maxX = *maxX;
+            box.minY = *minY;
+            box.maxY = *maxY;
+        }
+    }
+    if (!box.hasShape || box.maxX < query.left() || box.minX > query.right() ||
+        box.maxY < query.top() || box.minY > query.bottom()) {
+        return;
+    }
+    if (known && route.fillShape(id, shape_) != RouteData::kFound) {
         return;
     }
     const int32_t n = shape_.pointCount;
     const auto xs = shape_.xs.begin();
     const auto ys = shape_.ys.begin();
-    const auto [minX, maxX] = std::minmax_element(xs, xs + n);
-    const auto [minY, maxY] = std::minmax_element(ys, ys + n);
-    if (*maxX < query.left() || *minX > query.right() || *maxY < query.top() ||
-        *minY > query.bottom()) {
-        return;
-    }
     int32_t flags = 0;
     if (query.level() != kDrawingLevel) {
         const auto cx = static_cast<int32_t>((int64_t{query.left()} + query.right()) >> 1);

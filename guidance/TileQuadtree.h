@@ -131,6 +131,17 @@ private:
     SegmentShape shape_;
     SegmentRecord record_;
     RememberedStart remembered_;
+    // The boxes of the segments clipped lately, by id, for the route data of one revision: a
+    // rectangle beside the route meets tiles whose segments lie outside it, fix after fix, and
+    // their boxes tell that without decoding the segments again.
+    struct SegmentBox {
+        int32_t id = -1;  // -1: an empty slot
+        bool hasShape = false;
+        int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    };
+    static constexpr size_t kBoxSlots = 64;
+    std::array<SegmentBox, kBoxSlots> segmentBoxes_{};
+    uint64_t boxesRevision_ = 0;
 };
 
 }  // namespace kelvor

@@ -626,7 +626,8 @@ TEST_F(TileQuadtreeTest, AKeptWalkStartsAtATileOnlyWhereNothingElseMeetsTheRecta
 
 TEST_F(TileQuadtreeTest, AKeptWalkFollowsTheRouteDataAsItChanges) {
     // The same walk over another route in the same route data, and over a route as its header
-    // and blocks arrive: each answer is that of the data as it stands.
+    // and blocks arrive: each answer is that of the data as it stands. The rectangles cross a
+    // street of the first route near a street of the second, which lies a little aside.
     Graph other = gridRoute(8, 2);
     for (RouteRecordWriter::Segment& s : other.segments) {
         for (RouteRecordWriter::Point& p : s.points) {
@@ -634,11 +635,19 @@ TEST_F(TileQuadtreeTest, AKeptWalkFollowsTheRouteDataAsItChanges) {
             p.y += 11;
         }
     }
-    const Rect r{kBase + 410, kBase + 420, kBase + 430, kBase + 440};
+    std::vector<Rect> rects;
+    for (int32_t x = kBase + 360; x < kBase + 460; x += 7) {
+        rects.push_back({x, kBase + 420, x + 30, kBase + 440});
+    }
     KeptWalk walk(route);
+    auto expectSameEverywhere = [&]() {
+        for (const Rect& r : rects) {
+            ASSERT_NO_FATAL_FAILURE(walk.expectSameAsFresh(*query, 1, r));
+        }
+    };
     for (const Graph& g : {gridRoute(8, 2), other, gridRoute(8, 2)}) {
         load(g);
-        ASSERT_NO_FATAL_FAILURE(walk.expectSameAsFresh(*query, 1, r));
+        ASSERT_NO_FATAL_FAILURE(expectSameEverywhere());
     }
     const Graph g = gridRoute(8, 2);
     RouteRecordWriter writer(g);
@@ -647,10 +656,10 @@ TEST_F(TileQuadtreeTest, AKeptWalkFollowsTheRouteDataAsItChanges) {
     ASSERT_GT(blocks.size(), 3u);
     route.clear();
     ASSERT_EQ(route.receiveRecord(RouteData::kHeaderRecord, writer.header()), RouteData::kTaken);
-    ASSERT_NO_FATAL_FAILURE(walk.expectSameAsFresh(*query, 1, r));
+    ASSERT_NO_FATAL_FAILURE(expectSameEverywhere());
     for (const Bytes& block : blocks) {
         ASSERT_EQ(route.receiveRecord(RouteData::kDataBlock, block), RouteData::kTaken);
-        ASSERT_NO_FATAL_FAILURE(walk.expectSameAsFresh(*query, 1, r));
+        ASSERT_NO_FATAL_FAILURE(expectSameEverywhere());
     }
 }
 
