@@ -218,7 +218,7 @@ int32_t RouteData::querySegments(MapAreaQuery* query) const {
     if (query == nullptr) {
         return 0;
     }
-    TileQuadtree tree;
+    TileQuadtree tree{TileQuadtree::SingleQuery{}};
     return tree.querySegments(*this, *query);
 }
 
@@ -226,7 +226,7 @@ int32_t RouteData::queryPoints(MapAreaQuery* query) const {
     if (query == nullptr) {
         return 0;
     }
-    TileQuadtree tree;
+    TileQuadtree tree{TileQuadtree::SingleQuery{}};
     return tree.queryPoints(*this, *query);
 }
 

@@ -7,7 +7,7 @@ namespace kelvor {
 // A tile of the route's quadtree in map units, both corners inclusive. The writer that builds the
 // tree and the reader that walks it must split a tile the same way, so both use this one.
 struct TileBox {
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int32_t x1, y1, x2, y2;  // no default: the walk keeps arrays of boxes it fills as it goes
 
     // Quadrant q: 0 and 1 the upper half (larger y), 2 and 3 the lower; 0 and 2 left. The middle
     // is taken in 64 bits so that boxes spanning the whole int32 range do not overflow.

@@ -8,6 +8,7 @@
 #include "guidance/TileBox.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <optional>
 
@@ -50,20 +51,31 @@ TileQuadtree::TileIds idsOf(int32_t start, int32_t extra, std::span<const uint8_
 int32_t TileQuadtree::collectTiles(std::span<const uint8_t> tree, int32_t depth,
                                    const std::array<int32_t, 4>& bounds,
                                    const MapAreaQuery& query) {
-    Start root;
+    Start root{};
     root.end = tree.size();
     return walk(tree, std::clamp(depth, 0, kMaxLevels), bounds, query, root, nullptr);
 }
 
 int32_t TileQuadtree::collectRouteTiles(const RouteData& route, const MapAreaQuery& query) {
-    Start root;
+    Start root{};
     root.end = route.treeBytes().size();
+    if (!remembers_) {
+        boxesInUse_ = false;
+        return walk(route.treeBytes(), std::clamp(route.treeDepth(), 0, kMaxLevels), route.bounds(),
+                    query, root, nullptr);
+    }
     const bool fromRemembered =
         remembered_.revision == route.revision() && holdsClear(remembered_.start.box, query);
-    Start found;
-    const int32_t keys =
-        walk(route.treeBytes(), std::clamp(route.treeDepth(), 0, kMaxLevels), route.bounds(), query,
-             fromRemembered ? remembered_.start : root, &found);
+    Start found{};
+    const std::span<const uint8_t> tree = route.treeBytes();
+    const int32_t levels = std::clamp(route.treeDepth(), 0, kMaxLevels);
+    int32_t keys = walk(tree, levels, route.bounds(), query,
+                        fromRemembered ? remembered_.start : root, &found);
+    // Queries that stay inside one node clip the same segments again and again.
+    boxesInUse_ = fromRemembered;
+    if (keys == kLeftStart) {
+        keys = walk(tree, levels, route.bounds(), query, root, &found);
+    }
     // A start remembered before stays good for its revision: the walk that chose it read all
     // that lies outside it.
     if (found.level > 0) {
@@ -106,8 +118,13 @@ int32_t TileQuadtree::walk(std::span<const uint8_t> tree, int32_t levels,
     }
     // Per level: how many nodes met the rectangle (two stands for more) and the first of them,
     // from which the start of a later walk is chosen.
-    std::array<uint8_t, kMaxLevels> metCount{};
-    std::array<Start, kMaxLevels> firstMet{};
+    // Per level: the first node that met the rectangle. `chain` holds the levels where a later
+    // walk could start: that node was the only one met there, holds the rectangle clear of its
+    // edges and holds no node as shallow as itself; a level that fails drops every deeper one,
+    // which lies inside it.
+    std::array<Start, kMaxLevels> firstMet;
+    uint32_t metLevels = 0;
+    uint32_t chain = 0;
     const bool wantsIds = query.kind() < kFirstKeyOnlyKind;
     const bool wantsSecondIds = query.kind() == kKindWithSecondIds;
 
@@ -132,6 +149,19 @@ int32_t TileQuadtree::walk(std::span<const uint8_t> tree, int32_t levels,
         }
         const auto level = static_cast<int32_t>(b >> 4);
         const auto l = static_cast<size_t>(level);
+        // A node no deeper than a met node, inside that node's bytes: the tree does not nest
+        // there, and a walk that enters that node may leave it anywhere, not just at its end.
+        for (uint32_t open = chain >> level << level; open != 0; open &= open - 1) {
+            const int32_t m = std::countr_zero(open);
+            const Start& holder = firstMet[static_cast<size_t>(m)];
+            if (pos > holder.pos && pos < holder.end) {
+                chain &= (1u << m) - 1;
+                break;
+            }
+        }
+        if (start.level > 0 && level <= start.level && pos != start.pos) {
+            return kLeftStart;
+        }
         if (level >= levels || level > entered) {
             return refuse();
         }
@@ -147,13 +177,8 @@ int32_t TileQuadtree::walk(std::span<const uint8_t> tree, int32_t levels,
                               : boxes[l - 1].quadrant((b >> 2) & 3);
         resume[l] = -1;
         const bool met = meets(boxes[l], query);
-        auto noteMet = [&](size_t end) {
-            if (metCount[l]++ == 0) {
-                firstMet[l] = {nodePos, end,     level, level > 0 ? boxes[l - 1] : Box{},
-                               limit,   boxes[l]};
-            }
-            metCount[l] = std::min<uint8_t>(metCount[l], 2);
-        };
+        size_t next = 0;     // where the walk goes on
+        size_t nodeEnd = 0;  // past the node's fields and subtree
 
         if ((b & 2) == 0) {
             // An inner node: the length of its subtree, then the subtree.
@@ -168,78 +193,80 @@ int32_t TileQuadtree::walk(std::span<const uint8_t> tree, int32_t levels,
             const size_t end = node.position();
             resume[l] = static_cast<int64_t>(end);
             if (met) {
-                noteMet(end);
                 subtreeEnd[l] = static_cast<int64_t>(end);
                 entered = level + 1;
-                pos = inner;
+                next = inner;
             } else {
-                pos = end;
+                next = end;
             }
-            continue;
-        }
-        if ((b & 1) == 0) {
-            pos = node.position();
-            if (met) {
-                noteMet(pos);
-            }
-            continue;
-        }
-        // A leaf: its key, a flag byte and, when flagged, its two id sets (two list lengths,
-        // two ranges as start and extra count, then the two lists).
-        uint16_t key = 0;
-        uint8_t flags = 0;
-        if (!node.readU16Be(key) || !node.readU8(flags)) {
-            return refuse();
-        }
-        const bool hasIds = (flags & 1) != 0;
-        if (hasIds) {
-            uint16_t a = 0;
-            uint16_t bCount = 0;
-            int16_t range[4] = {0, 0, 0, 0};
-            if (!node.readU16Be(a) || !node.readU16Be(bCount) || !node.readS16Be(range[0]) ||
-                !node.readS16Be(range[1]) || !node.readS16Be(range[2]) ||
-                !node.readS16Be(range[3])) {
+            nodeEnd = end;
+        } else if ((b & 1) == 0) {
+            next = nodeEnd = node.position();
+        } else {
+            // A leaf: its key, a flag byte and, when flagged, its two id sets (two list
+            // lengths, two ranges as start and extra count, then the two lists).
+            uint16_t key = 0;
+            uint8_t flags = 0;
+            if (!node.readU16Be(key) || !node.readU8(flags)) {
                 return refuse();
             }
-            const std::optional<std::span<const uint8_t>> listA = node.read(2 * size_t{a});
-            const std::optional<std::span<const uint8_t>> listB = node.read(2 * size_t{bCount});
-            if (!listA || !listB) {
-                return refuse();
-            }
-            if (met) {
+            if ((flags & 1) != 0) {
+                uint16_t a = 0;
+                uint16_t bCount = 0;
+                int16_t range[4] = {0, 0, 0, 0};
+                if (!node.readU16Be(a) || !node.readU16Be(bCount) || !node.readS16Be(range[0]) ||
+                    !node.readS16Be(range[1]) || !node.readS16Be(range[2]) ||
+                    !node.readS16Be(range[3])) {
+                    return refuse();
+                }
+                const std::optional<std::span<const uint8_t>> listA = node.read(2 * size_t{a});
+                const std::optional<std::span<const uint8_t>> listB = node.read(2 * size_t{bCount});
+                if (!listA || !listB) {
+                    return refuse();
+                }
+                if (met) {
+                    if (keyCount_ == kMaxKeys) {
+                        return keyCount_;
+                    }
+                    keys_[static_cast<size_t>(keyCount_++)] = key;
+                    const TileIds ids[2] = {idsOf(range[0], range[1], *listA),
+                                            idsOf(range[2], range[3], *listB)};
+                    for (int32_t k = 0; k < 2; ++k) {
+                        const bool wanted = k == 0 ? wantsIds : wantsSecondIds;
+                        const TileIds& set = ids[k];
+                        if (wanted && resultCount_ < kMaxResults &&
+                            (set.hasRange() || set.listCount() > 0)) {
+                            results_[static_cast<size_t>(resultCount_++)] = set;
+                        }
+                    }
+                }
+            } else if (met) {
                 if (keyCount_ == kMaxKeys) {
                     return keyCount_;
                 }
-                noteMet(node.position());
                 keys_[static_cast<size_t>(keyCount_++)] = key;
-                const TileIds ids[2] = {idsOf(range[0], range[1], *listA),
-                                        idsOf(range[2], range[3], *listB)};
-                for (int32_t k = 0; k < 2; ++k) {
-                    const bool wanted = k == 0 ? wantsIds : wantsSecondIds;
-                    const TileIds& set = ids[k];
-                    if (wanted && resultCount_ < kMaxResults &&
-                        (set.hasRange() || set.listCount() > 0)) {
-                        results_[static_cast<size_t>(resultCount_++)] = set;
-                    }
+            }
+            next = nodeEnd = node.position();
+        }
+        if (met && found != nullptr) {
+            const uint32_t bit = 1u << level;
+            if ((metLevels & bit) != 0) {
+                chain &= bit - 1;
+            } else {
+                metLevels |= bit;
+                firstMet[l] = {nodePos, nodeEnd, level, level > 0 ? boxes[l - 1] : Box{},
+                               limit,   boxes[l]};
+                if (holdsClear(boxes[l], query)) {
+                    chain |= bit;
                 }
             }
-        } else if (met) {
-            if (keyCount_ == kMaxKeys) {
-                return keyCount_;
-            }
-            noteMet(node.position());
-            keys_[static_cast<size_t>(keyCount_++)] = key;
         }
-        pos = node.position();
+        pos = next;
     }
     if (found != nullptr) {
         // Levels above the start had their one node met: the start's ancestors.
-        for (int32_t k = start.level; k < levels; ++k) {
-            const auto at = static_cast<size_t>(k);
-            if (metCount[at] != 1 || !holdsClear(firstMet[at].box, query)) {
-                break;
-            }
-            *found = firstMet[at];
+        for (int32_t k = start.level; k < levels && ((chain >> k) & 1) != 0; ++k) {
+            *found = firstMet[static_cast<size_t>(k)];
         }
     }
     return keyCount_;
@@ -251,10 +278,11 @@ int32_t TileQuadtree::querySegments(const RouteData& route, MapAreaQuery& query)
         return 0;
     }
     if (boxesRevision_ != route.revision()) {
-        segmentBoxes_.fill(SegmentBox());
+        boxesHeld_ = 0;
         boxesRevision_ = route.revision();
     }
     mergeAndClip(route, query);
+    boxesInUse_ = false;
     return query.count();
 }
 
@@ -317,32 +345,46 @@ bool TileQuadtree::directionFlagD(const RouteData& route, int32_t id) {
     return route.fillSegment(id, record_) == RouteData::kFound && record_.flagD != 0;
 }
 
+TileQuadtree::SegmentBox TileQuadtree::boxOfShape(const RouteData& route, int32_t id) {
+    SegmentBox box{id, false, 0, 0, 0, 0};
+    if (route.fillShape(id, shape_) != RouteData::kFound || shape_.pointCount < 1) {
+        return box;
+    }
+    const auto xs = shape_.xs.begin();
+    const auto ys = shape_.ys.begin();
+    const auto [minX, maxX] = std::minmax_element(xs, xs + shape_.pointCount);
+    const auto [minY, maxY] = std::minmax_element(ys, ys + shape_.pointCount);
+    return {id, true, *minX, *minY, *maxX, *maxY};
+}
+
 void TileQuadtree::clipSegment(const RouteData& route, int32_t id, MapAreaQuery& query) {
     if (query.kind() == kKindWithFlagD && !directionFlagD(route, id) &&
         !directionFlagD(route, -id)) {
         return;
     }
-    SegmentBox& box = segmentBoxes_[static_cast<size_t>(id) % kBoxSlots];
-    const bool known = box.id == id;
-    if (!known) {
-        box.id = id;
-        box.hasShape = route.fillShape(id, shape_) == RouteData::kFound && shape_.pointCount >= 1;
-        if (box.hasShape) {
-            const auto xs = shape_.xs.begin();
-            const auto ys = shape_.ys.begin();
-            const auto [minX, maxX] = std::minmax_element(xs, xs + shape_.pointCount);
-            const auto [minY, maxY] = std::minmax_element(ys, ys + shape_.pointCount);
-            box.minX = *minX;
-            box.maxX = *maxX;
-            box.minY = *minY;
-            box.maxY = *maxY;
+    // The segment's box: kept from an earlier query while the walks stay in one place, else
+    // from its shape.
+    SegmentBox decoded;
+    const SegmentBox* box = &decoded;
+    bool inShape = false;
+    if (boxesInUse_) {
+        const size_t slot = static_cast<size_t>(id) % kBoxSlots;
+        const uint64_t held = uint64_t{1} << slot;
+        box = &segmentBoxes_[slot];
+        if ((boxesHeld_ & held) == 0 || box->id != id) {
+            boxesHeld_ |= held;
+            segmentBoxes_[slot] = boxOfShape(route, id);
+            inShape = true;
         }
+    } else {
+        decoded = boxOfShape(route, id);
+        inShape = true;
     }
-    if (!box.hasShape || box.maxX < query.left() || box.minX > query.right() ||
-        box.maxY < query.top() || box.minY > query.bottom()) {
+    if (!box->hasShape || box->maxX < query.left() || box->minX > query.right() ||
+        box->maxY < query.top() || box->minY > query.bottom()) {
         return;
     }
-    if (known && route.fillShape(id, shape_) != RouteData::kFound) {
+    if (!inShape && route.fillShape(id, shape_) != RouteData::kFound) {
         return;
     }
     const int32_t n = shape_.pointCount;

@@ -14,13 +14,14 @@
 // the walk only ever moves forward, so it ends within the tree's length.
 //
 // The two area queries remember where the last walk of a route could have begun: the deepest
-// node that, level by level, was the only node to meet its rectangle and holds that rectangle
-// clear of its box's edges. A rectangle held the same way meets nothing outside that node's
-// subtree, and the last walk read everything outside it without fault, so the next walk starts
-// there and finds what a walk from the root finds. A vehicle beside a route asks about one spot
-// fix after fix; from the remembered node the walk costs the same on any length of route. So a
-// caller that asks often keeps one TileQuadtree (its buffers as well as that node) rather than
-// making one per query.
+// node that, level by level, was the only node to meet its rectangle, holds that rectangle
+// clear of its box's edges and holds no node as shallow as itself. A rectangle held the same way
+// meets nothing outside that node's subtree, a walk leaves that subtree at its end, and the last
+// walk read everything outside it without fault, so the next walk starts there and finds what a
+// walk from the root finds (and goes back to the root where a node inside breaks the nesting). A
+// vehicle beside a route asks about one spot fix after fix; from the remembered node the walk costs
+// the same on any length of route. So a caller that asks often keeps one TileQuadtree (its buffers
+// as well as that node) rather than making one per query.
 
 #include <array>
 #include <cstdint>
@@ -37,6 +38,11 @@ class RouteData;
 
 class TileQuadtree {
 public:
+    // A walk made for one query, which remembers nothing for a next one.
+    struct SingleQuery {};
+    TileQuadtree() = default;
+    explicit TileQuadtree(SingleQuery) : remembers_(false) {}
+
     static constexpr int32_t kMaxKeys = 30;
     static constexpr int32_t kMaxResults = 30;
     static constexpr int32_t kNoKey = 0xffff;
@@ -95,23 +101,28 @@ public:
 private:
     // Where a walk begins and ends: the root's first byte and the tree's end, or a remembered
     // node with the end of its subtree, the box and subtree end of its parent.
+    // (Left unset by default: a walk keeps one per level and fills those it uses.)
     struct Start {
-        size_t pos = 0;
-        size_t end = 0;
-        int32_t level = 0;
+        size_t pos;
+        size_t end;
+        int32_t level;
         TileBox parentBox;
-        size_t parentEnd = 0;
+        size_t parentEnd;
         TileBox box;  // the node's own
     };
     // The remembered start: for the route data of this revision only (0: none).
     struct RememberedStart {
         uint64_t revision = 0;
-        Start start;
+        Start start{};
     };
 
-    // Walks from start for the query, as collectTiles. When found is given and the walk read
-    // every node it had to, found holds the deepest node a later walk may start at, or its
-    // level stays 0 when there is none.
+    // What a walk from a node inside the tree answers when it meets a node no deeper than that
+    // one inside its bytes: a walk from the root would go on from there, out of that node.
+    static constexpr int32_t kLeftStart = -7;
+
+    // Walks from start for the query, as collectTiles (or kLeftStart). When found is given and
+    // the walk read every node it had to, found holds the deepest node a later walk may start
+    // at, or its level stays 0 when there is none.
     int32_t walk(std::span<const uint8_t> tree, int32_t levels,
                  const std::array<int32_t, 4>& bounds, const MapAreaQuery& query,
                  const Start& start, Start* found);
@@ -130,18 +141,25 @@ private:
     int32_t resultCount_ = 0;
     SegmentShape shape_;
     SegmentRecord record_;
+    bool remembers_ = true;
     RememberedStart remembered_;
-    // The boxes of the segments clipped lately, by id, for the route data of one revision: a
-    // rectangle beside the route meets tiles whose segments lie outside it, fix after fix, and
-    // their boxes tell that without decoding the segments again.
+    // The boxes of the segments clipped lately, by id, for the route data of one revision, kept
+    // while the queries start at the remembered node: a rectangle beside the route meets tiles
+    // whose segments lie outside it, fix after fix, and their boxes tell that without decoding
+    // the segments again.
+    // Slot id % kBoxSlots, filled when its bit in boxesHeld_ is set.
     struct SegmentBox {
-        int32_t id = -1;  // -1: an empty slot
-        bool hasShape = false;
-        int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+        int32_t id;
+        bool hasShape;
+        int32_t minX, minY, maxX, maxY;
     };
+    // The segment's box, its shape left in shape_.
+    SegmentBox boxOfShape(const RouteData& route, int32_t id);
     static constexpr size_t kBoxSlots = 64;
-    std::array<SegmentBox, kBoxSlots> segmentBoxes_{};
+    std::array<SegmentBox, kBoxSlots> segmentBoxes_;
+    uint64_t boxesHeld_ = 0;
     uint64_t boxesRevision_ = 0;
+    bool boxesInUse_ = false;  // for the query being clipped
 };
 
 }  // namespace kelvor

@@ -1,9 +1,11 @@
 // Walks a tile quadtree and a point tile table made of the input and asks every area query of
-// a route that carries them. Input: a depth byte, a 16-bit big-endian length L, L bytes of the
-// point tile table, then the tree bytes.
+// a route that carries them; then a kept walk asks rectangles that drift over the route, as the
+// tracker does, and must answer each as a walk from the root does. Input: a depth byte, a 16-bit
+// big-endian length L, L bytes of the point tile table, then the tree bytes.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -12,6 +14,52 @@
 #include "guidance/TileQuadtree.h"
 #include "tests/support/FakeClock.h"
 #include "tools/routecodec/RouteRecordWriter.h"
+
+namespace {
+
+// The count an area query answered, its ids and flag words and, for a walk that read the tree,
+// the tile keys and id sets it collected.
+std::vector<int32_t> answerOf(int32_t count, const kelvor::MapAreaQuery& query,
+                              const kelvor::TileQuadtree* walk) {
+    std::vector<int32_t> answer{count};
+    for (int32_t i = 0; i < query.count(); ++i) {
+        answer.push_back(query.idAt(i));
+        answer.push_back(query.flagsAt(i));
+    }
+    if (walk != nullptr) {
+        answer.push_back(walk->resultCount());
+        for (int32_t i = 0; i < walk->keyCount(); ++i) {
+            answer.push_back(walk->keyAt(i));
+        }
+    }
+    return answer;
+}
+
+void expectKeptWalkAnswersAsFresh(const kelvor::RouteData& route, kelvor::MapAreaQuery& query) {
+    kelvor::TileQuadtree kept;
+    for (int32_t k = 0; k < 24; ++k) {
+        const int32_t x = 100 + (k * 9) % 150;
+        const int32_t y = 100 + (k * 7) % 120;
+        const int32_t half = (k % 4 == 3) ? 40 : 1 + k % 4 * 3;
+        query.setRect(x - half, y - half, x + half, y + half);
+        query.setKind(1 + k % 2, k % 2);
+        for (const bool points : {false, true}) {
+            // A point query of a route without points walks nothing: its keys are the last
+            // walk's, so only a segment query's keys are compared.
+            kelvor::TileQuadtree fresh;
+            const int32_t first =
+                points ? fresh.queryPoints(route, query) : fresh.querySegments(route, query);
+            const std::vector<int32_t> expected = answerOf(first, query, points ? nullptr : &fresh);
+            const int32_t second =
+                points ? kept.queryPoints(route, query) : kept.querySegments(route, query);
+            if (answerOf(second, query, points ? nullptr : &kept) != expected) {
+                std::abort();
+            }
+        }
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) {
@@ -66,5 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    expectKeptWalkAnswersAsFresh(route, *query);
     return 0;
 }

@@ -624,6 +624,46 @@ TEST_F(TileQuadtreeTest, AKeptWalkStartsAtATileOnlyWhereNothingElseMeetsTheRecta
     }
 }
 
+TEST_F(TileQuadtreeTest, AKeptWalkGoesBackToTheRootWhereTheTreeDoesNotNest) {
+    // Quadrant 2 of the root holds quadrant 1 and then, inside its bytes, a node of its own
+    // level. The first rectangle lies in quadrant 2 outside quadrant 1, the second inside
+    // quadrant 1's tile of key 7: a walk from the root that enters quadrant 1 leaves quadrant 2
+    // by another way than the first walk did.
+    const Rect outsideQuadrant1{10, 10, 20, 20};
+    const Rect inKey7{300, 300, 310, 310};
+    const Bytes key7 = keyed(3, 2, 7, 1);
+    // The first walk meets the node of level 1 inside quadrant 2 and goes on at the root's end;
+    // the second comes back to quadrant 2's end and meets the tile of key 9 after it.
+    const Bytes sideways = inner(0, 0,
+                                 join({inner(1, 2,
+                                             join({inner(2, 1, join({key7, Bytes{0x22, 0x00}})),
+                                                   keyed(1, 3, 8, 2), Bytes{0x00}})),
+                                       keyed(1, 2, 9, 2)}));
+    // Only the second walk meets the node of level 1 inside quadrant 1 (its length runs to a
+    // byte 0xff inside the tile after quadrant 2, which no walk reads as a node); from there a
+    // walk from the root reads that byte as a node too deep for the tree.
+    const Bytes after = keyed(1, 3, 20, 2);
+    const auto ff =
+        static_cast<uint8_t>(std::find(after.begin(), after.end(), 0xff) - after.begin());
+    const Bytes intoTheNextTile = inner(
+        0, 0, join({inner(1, 2, inner(2, 1, join({key7, Bytes{0x1c, 0x00, 0x00, ff}}))), after}));
+    for (const Bytes* tree : {&sideways, &intoTheNextTile}) {
+        load(handTree(*tree, 4));
+        KeptWalk walk(route);
+        ASSERT_NO_FATAL_FAILURE(walk.expectSameAsFresh(*query, 1, outsideQuadrant1));
+        ASSERT_NO_FATAL_FAILURE(walk.expectSameAsFresh(*query, 1, inKey7));
+    }
+    TileQuadtree fresh;
+    load(handTree(sideways, 4));
+    EXPECT_EQ(
+        fresh.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), ask(1, 0, inKey7)),
+        2);
+    load(handTree(intoTheNextTile, 4));
+    EXPECT_EQ(
+        fresh.collectTiles(route.treeBytes(), route.treeDepth(), route.bounds(), ask(1, 0, inKey7)),
+        TileQuadtree::kMalformed);
+}
+
 TEST_F(TileQuadtreeTest, AKeptWalkFollowsTheRouteDataAsItChanges) {
     // The same walk over another route in the same route data, and over a route as its header
     // and blocks arrive: each answer is that of the data as it stands. The rectangles cross a
