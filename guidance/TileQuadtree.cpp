@@ -71,8 +71,8 @@ int32_t TileQuadtree::collectRouteTiles(const RouteData& route, const MapAreaQue
     const int32_t levels = std::clamp(route.treeDepth(), 0, kMaxLevels);
     int32_t keys = walk(tree, levels, route.bounds(), query,
                         fromRemembered ? remembered_.start : root, &found);
-    // Queries that stay inside one node clip the same segments again and again.
-    boxesInUse_ = fromRemembered;
+    // A kept walk is asked about one place query after query, and clips the same segments.
+    boxesInUse_ = true;
     if (keys == kLeftStart) {
         keys = walk(tree, levels, route.bounds(), query, root, &found);
     }

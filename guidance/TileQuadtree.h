@@ -143,10 +143,10 @@ private:
     SegmentRecord record_;
     bool remembers_ = true;
     RememberedStart remembered_;
-    // The boxes of the segments clipped lately, by id, for the route data of one revision, kept
-    // while the queries start at the remembered node: a rectangle beside the route meets tiles
-    // whose segments lie outside it, fix after fix, and their boxes tell that without decoding
-    // the segments again.
+    // The boxes of the segments clipped lately, by id, for the route data of one revision (a walk
+    // made for one query keeps none): a rectangle beside the route meets tiles whose segments
+    // lie outside it, fix after fix, and their boxes tell that without decoding the segments
+    // again.
     // Slot id % kBoxSlots, filled when its bit in boxesHeld_ is set.
     struct SegmentBox {
         int32_t id;
