@@ -13,7 +13,9 @@ shift || true
 hours=("$@")
 [ ${#hours[@]} -gt 0 ] || hours=(3 10 30 100)
 looper="$(dirname "$program")/../../bench/looped_capture"
-source="${KELVOR_TESTDATA_DIR:-/work/shared/testdata}/nmea/haicom-305N.log"
+testdata="${KELVOR_TESTDATA_DIR:-../shared/testdata}"
+[ -d "$testdata" ] || testdata="../../shared/testdata"
+source="$testdata/nmea/haicom-305N.log"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 for h in "${hours[@]}"; do
