@@ -269,10 +269,7 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
 void GuidanceEngine::setRouteData(const RouteData* graph) {
     graph_ = graph;
     last_.chain.reset();
-    plainTable_->clear();
-    if (graph_ != nullptr && plainTableOn_) {
-        (void)plainTable_->build(*graph_, context_.poolParameter(), PlainSegmentTable::kWholeRoute);
-    }
+    buildPlainTable();
 }
 
 void GuidanceEngine::setWalkReuse(bool on) {
@@ -283,6 +280,10 @@ void GuidanceEngine::setWalkReuse(bool on) {
 void GuidanceEngine::setPlainTable(bool on) {
     last_.chain.reset();
     plainTableOn_ = on;
+    buildPlainTable();
+}
+
+void GuidanceEngine::buildPlainTable() {
     plainTable_->clear();
     if (graph_ != nullptr && plainTableOn_) {
         (void)plainTable_->build(*graph_, context_.poolParameter(), PlainSegmentTable::kWholeRoute);

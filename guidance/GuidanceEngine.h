@@ -100,6 +100,8 @@ private:
     // number of maneuvers in it.
     std::unique_ptr<ManeuverAnalyzer> walkToManeuvers(const RoutePiece& piece, bool chain,
                                                       int32_t& count, int32_t& status);
+    // Builds the table whole for the route data, or leaves it empty when it is off.
+    void buildPlainTable();
     // Goes on with a plain-segment table that no longer answers for the route data.
     void keepPlainTable();
     PlainSegmentTable* readyPlainTable();
