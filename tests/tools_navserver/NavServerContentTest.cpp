@@ -10,11 +10,14 @@
 #include "tests/support/curl/LoopbackClient.h"
 #include "tests/support/ui/FakeCore.h"
 #include "tools/navserver/CdeckContent.h"
+#include "tools/navserver/CityPois.h"
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/NavServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -126,32 +129,73 @@ bool readReply(const Bytes& bytes, ContentAnswers& out) {
     return in.available() == 0;
 }
 
+// A place a nearby reply lists: its name and its distance from the search's centre.
+struct Listed {
+    std::string name;
+    int64_t distanceM = 0;
+};
+
+// The places of a nearby document, read as the pages' controller reads them, each measured
+// from `from`.
+std::vector<Listed> documentPlaces(const std::string& document, CityWorld::Point from) {
+    std::vector<Listed> out;
+    FakeCore core;
+    ReportingOwner owner;
+    XmlParser parser(owner, core.scheduler());
+    RecordReader reader(parser, core.richLocationContext());
+    parseDocument(parser, reader, document);
+    EXPECT_TRUE(owner.errors.empty());
+    EXPECT_EQ(reader.count, std::to_string(reader.places.size()));
+    EXPECT_EQ(reader.itemIds, std::vector<std::string>(reader.places.size(), "place"));
+    for (const auto& place : reader.places) {
+        CityWorld::Point at;
+        EXPECT_TRUE(CityWorld::toMetres(place->latitude, place->longitude, at));
+        out.push_back({utf8(place->name), std::llround(std::hypot(at.x - from.x, at.y - from.y))});
+    }
+    return out;
+}
+
+// A house's name as the server lists it: its number and street.
+std::string houseName(const CityWorld& world, const CityWorld::Address& address) {
+    return std::to_string(address.number) + " " +
+           world.streets()[static_cast<size_t>(address.street)].name;
+}
+
 class NavServerContentTest : public ::testing::Test {
 protected:
     static ServerOptions options() {
         ServerOptions options;
         options.port = 0;
         options.worldSeed = kSeed;
+        options.resFolder = std::string(KELVOR_RUNTIME_ROOT) + "/res";
         return options;
     }
 
-    // The form of the nearby search, with a "location" at place when given.
-    std::unique_ptr<FormMessage> nearbyForm(const CityWorld::Point* place) {
+    // The nearby form as the page sends it: its text, its kind (none when null), the place
+    // chosen around (none when null) and the page's location (none when null).
+    std::unique_ptr<FormMessage> nearbyForm(const char* text, const char* kind,
+                                            const CityWorld::Point* around,
+                                            const CityWorld::Point* location) {
         auto form = std::make_unique<FormMessage>(core);
         form->setTarget(String(CdeckContent::kNearbyTarget));
-        auto query = std::make_unique<ScreenParameter>(core);
-        query->setName(String("query"));
-        query->setText(String("cafe"));
-        form->parameters().put(String("query"), SharedRef<ScreenParameter>(std::move(query)));
-        if (place != nullptr) {
+        const auto putText = [&](const char* name, const char* value) {
+            auto parameter = std::make_unique<ScreenParameter>(core);
+            parameter->setName(String(name));
+            parameter->setText(String(value));
+            form->parameters().put(String(name), SharedRef<ScreenParameter>(std::move(parameter)));
+        };
+        const auto putPlace = [&](const char* name, const CityWorld::Point& point) {
             auto where = std::make_unique<RichLocation>(core.richLocationContext());
-            EXPECT_TRUE(CityWorld::toDegrees(*place, where->latitude, where->longitude));
-            auto location = std::make_unique<ScreenParameter>(core);
-            location->setName(String("location"));
-            location->setLocation(SharedRef<Location>(std::move(where)));
-            form->parameters().put(String("location"),
-                                   SharedRef<ScreenParameter>(std::move(location)));
-        }
+            EXPECT_TRUE(CityWorld::toDegrees(point, where->latitude, where->longitude));
+            auto parameter = std::make_unique<ScreenParameter>(core);
+            parameter->setName(String(name));
+            parameter->setLocation(SharedRef<Location>(std::move(where)));
+            form->parameters().put(String(name), SharedRef<ScreenParameter>(std::move(parameter)));
+        };
+        putText("query", text);
+        if (kind != nullptr) putText("category", kind);
+        if (around != nullptr) putPlace("around", *around);
+        if (location != nullptr) putPlace("location", *location);
         form->setCount(form->parameters().size());
         return form;
     }
@@ -160,34 +204,19 @@ protected:
         return client.exchange(SharedRef<ServerMessage>(std::move(message)));
     }
 
-    // The names of the places a nearby reply lists, with the distance of each from `from`.
-    std::vector<std::pair<std::string, int64_t>> nearbyPlaces(const LoopbackClient::Heard& heard,
-                                                              CityWorld::Point from) {
-        std::vector<std::pair<std::string, int64_t>> out;
+    // The places a nearby reply lists, with the distance of each from `from`.
+    std::vector<Listed> nearbyPlaces(const LoopbackClient::Heard& heard, CityWorld::Point from) {
         EXPECT_TRUE(heard.done);
         if (heard.answers.size() != 1 || heard.answers[0].first != 26) {
             ADD_FAILURE() << "no content reply";
-            return out;
+            return {};
         }
         ContentAnswers reply;
         EXPECT_TRUE(readReply(heard.answers[0].second, reply));
         EXPECT_EQ(reply.contentName, CdeckContent::kNearbyPage);
         EXPECT_TRUE(reply.images.empty());
         EXPECT_TRUE(reply.hasDocument);
-        ReportingOwner owner;
-        XmlParser parser(owner, core.scheduler());
-        RecordReader reader(parser, core.richLocationContext());
-        parseDocument(parser, reader, reply.document);
-        EXPECT_TRUE(owner.errors.empty());
-        EXPECT_EQ(reader.count, std::to_string(reader.places.size()));
-        EXPECT_EQ(reader.itemIds, std::vector<std::string>(reader.places.size(), "place"));
-        for (const auto& place : reader.places) {
-            CityWorld::Point at;
-            EXPECT_TRUE(CityWorld::toMetres(place->latitude, place->longitude, at));
-            const double d = std::hypot(at.x - from.x, at.y - from.y);
-            out.emplace_back(utf8(place->name), std::llround(d));
-        }
-        return out;
+        return documentPlaces(reply.document, from);
     }
 
     NavServer server{options()};
@@ -197,40 +226,134 @@ protected:
     LoopbackClient client{core.services, core.scheduler(), port};
 };
 
-TEST_F(NavServerContentTest, ANearbyFormListsThePlacesAroundItsLocation) {
+// Whether category is ancestor or lies below it in the pack's tree.
+bool under(const std::vector<CityPois::Category>& categories, int32_t category, int32_t ancestor) {
+    for (size_t steps = 0; steps <= categories.size(); ++steps) {
+        if (category == ancestor) return true;
+        const auto up = std::find_if(categories.begin(), categories.end(),
+                                     [&](const CityPois::Category& c) { return c.id == category; });
+        if (up == categories.end()) return false;
+        category = up->parent;
+    }
+    return false;
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST_F(NavServerContentTest, ANearbyFormListsTheNamedPlacesOfItsKindAndTextAroundThePlaceChosen) {
     ASSERT_GT(port, 0);
     ASSERT_TRUE(client.openSession());
+    CityPois pois(world);
+    ASSERT_TRUE(pois.loadPack(options().resFolder + "/poi.bin"));
+    const CityWorld::Point far =
+        world.sampleAddresses(CdeckContent::kCandidates).back().place.house;
+    const CityWorld::Point centre = world.centre();
+
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* kind;  // null: the form has no kind
+        const CityWorld::Point* around;
+        int32_t category;  // the kind's category; 0 any; -1 none (nothing is found)
+    };
+    const Case cases[] = {
+        {"food by its text, around the place chosen", "cafe", "food", &far, 100},
+        {"the text's letter case is ignored", "KINGS", "shops", &far, 400},
+        {"fuel without a text", "", "fuel", &far, 201},
+        {"around the page's location when nothing is chosen", "", "food", nullptr, 100},
+        {"a form without a kind finds every kind", "park", nullptr, &far, 0},
+        {"a text no place of the kind holds", "cafe", "fuel", &far, -1},
+        {"a kind the form does not offer", "", "museums", &far, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CityWorld::Point from = c.around != nullptr ? *c.around : centre;
+        const std::vector<Listed> listed =
+            nearbyPlaces(send(nearbyForm(c.text, c.kind, c.around, &centre)), from);
+        // The places the form asks for, by name.
+        std::vector<const CityPois::Poi*> wanted;
+        for (const CityPois::Poi& poi : pois.pois()) {
+            const bool ofKind =
+                c.category == 0 ||
+                (c.category > 0 && under(pois.categories(), poi.category, c.category));
+            if (ofKind && lowered(poi.name).find(lowered(c.text)) != std::string::npos) {
+                wanted.push_back(&poi);
+            }
+        }
+        ASSERT_EQ(listed.size(), std::min<size_t>(wanted.size(), CdeckContent::kNearbyPlaces));
+        if (c.category != -1) {
+            ASSERT_GT(wanted.size(), listed.size());
+        }
+        for (size_t i = 0; i < listed.size(); ++i) {
+            const auto poi = std::find_if(wanted.begin(), wanted.end(),
+                                          [&](const auto* p) { return p->name == listed[i].name; });
+            EXPECT_NE(poi, wanted.end()) << listed[i].name;
+            if (i > 0) EXPECT_LE(listed[i - 1].distanceM, listed[i].distanceM);
+        }
+        // No place asked for lies nearer than the last one listed.
+        for (const CityPois::Poi* poi : wanted) {
+            const bool shown = std::any_of(listed.begin(), listed.end(),
+                                           [&](const Listed& l) { return l.name == poi->name; });
+            if (!shown && !listed.empty()) {
+                const double d = std::hypot(poi->point.x - from.x, poi->point.y - from.y);
+                EXPECT_GE(std::llround(d) + 1, listed.back().distanceM) << poi->name;
+            }
+        }
+    }
+    const std::vector<std::string> log = server.requestLog();
+    EXPECT_NE(log.back().find("type=17"), std::string::npos);
+    EXPECT_NE(log.back().find("target=nearby parameters=4"), std::string::npos) << log.back();
+}
+
+// A world without named places (the server run without a category pack) lists its houses by
+// their address, those whose address holds the form's text, nearest first.
+TEST(NearbyWithoutNamedPlacesTest, HousesHoldingTheTextAroundTheFormsLocation) {
+    const CityWorld world(kSeed);
+    const CityPois none(world);
     const std::vector<CityWorld::Address> addresses =
         world.sampleAddresses(CdeckContent::kCandidates);
     const CityWorld::Address& far = addresses.back();
-    const std::vector<std::pair<std::string, int64_t>> around =
-        nearbyPlaces(send(nearbyForm(&far.place.house)), far.place.house);
-    ASSERT_EQ(around.size(), static_cast<size_t>(CdeckContent::kNearbyPlaces));
-    // The place itself comes first, the rest nearest first.
-    EXPECT_EQ(around[0].first, std::to_string(far.number) + " " +
-                                   world.streets()[static_cast<size_t>(far.street)].name);
-    EXPECT_LE(around[0].second, 1);
-    for (size_t i = 1; i < around.size(); ++i) EXPECT_LE(around[i - 1].second, around[i].second);
-    // No other sample address lies nearer than the last one listed.
-    for (const CityWorld::Address& other : addresses) {
-        const double d = std::hypot(other.place.house.x - far.place.house.x,
-                                    other.place.house.y - far.place.house.y);
-        const std::string name = std::to_string(other.number) + " " +
-                                 world.streets()[static_cast<size_t>(other.street)].name;
-        bool listed = false;
-        for (const auto& place : around) listed = listed || place.first == name;
-        if (!listed) {
-            EXPECT_GE(std::llround(d), around.back().second) << name;
-        }
-    }
+    const std::string street = world.streets()[static_cast<size_t>(far.street)].name;
 
-    // Without a location the search is around the city centre.
-    const auto central = nearbyPlaces(send(nearbyForm(nullptr)), world.centre());
-    ASSERT_EQ(central.size(), around.size());
-    EXPECT_NE(central[0].first, around[0].first);
-    const std::vector<std::string> log = server.requestLog();
-    EXPECT_NE(log.back().find("type=17"), std::string::npos);
-    EXPECT_NE(log.back().find("target=nearby parameters=1"), std::string::npos);
+    const auto answer = [&](const std::string& text) {
+        CdeckFormBody form;
+        form.target = String(CdeckContent::kNearbyTarget);
+        CdeckFormBody::Parameter query;
+        query.name = String("query");
+        query.type = 4;
+        query.text = String(text.c_str());
+        CdeckFormBody::Parameter location;
+        location.name = String("location");
+        location.type = 5;
+        location.place.kind = 11;
+        EXPECT_TRUE(CityWorld::toDegrees(far.place.house, location.place.latitude,
+                                         location.place.longitude));
+        form.parameters = {query, location};
+        ContentAnswers reply;
+        std::string error;
+        EXPECT_TRUE(CdeckContent(world, none).answer(form, reply, error)) << error;
+        return documentPlaces(reply.document, far.place.house);
+    };
+
+    const std::vector<Listed> all = answer("");
+    ASSERT_EQ(all.size(), static_cast<size_t>(CdeckContent::kNearbyPlaces));
+    // The house itself comes first, the rest nearest first.
+    EXPECT_EQ(all[0].name, houseName(world, far));
+    EXPECT_LE(all[0].distanceM, 1);
+    for (size_t i = 1; i < all.size(); ++i) EXPECT_LE(all[i - 1].distanceM, all[i].distanceM);
+
+    const std::vector<Listed> onStreet = answer(lowered(street));
+    ASSERT_FALSE(onStreet.empty());
+    size_t sampled = 0;
+    for (const CityWorld::Address& address : addresses) {
+        sampled += lowered(houseName(world, address)).find(lowered(street)) != std::string::npos;
+    }
+    EXPECT_EQ(onStreet.size(), std::min<size_t>(sampled, CdeckContent::kNearbyPlaces));
+    for (const Listed& place : onStreet) EXPECT_NE(place.name.find(street), std::string::npos);
+    EXPECT_TRUE(answer("no such street").empty());
 }
 
 TEST_F(NavServerContentTest, OffersComeAsAPictureWithoutDocument) {
@@ -259,7 +382,7 @@ TEST_F(NavServerContentTest, BadFormsGetAnErrorChunkAndTheServerGoesOn) {
 
     const CityWorld::Point centre = world.centre();
     ByteStream written(64);
-    ASSERT_EQ(nearbyForm(&centre)->write(written), ByteStream::kOk);
+    ASSERT_EQ(nearbyForm("cafe", "food", nullptr, &centre)->write(written), ByteStream::kOk);
     const Bytes whole(written.readPointer(), written.readPointer() + written.available());
     for (size_t cut = 0; cut < whole.size(); ++cut) {
         SCOPED_TRACE(cut);

@@ -1,7 +1,9 @@
 #include "tools/navserver/CdeckContent.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "tools/navserver/MapPicture.h"
@@ -37,10 +39,38 @@ std::string xmlText(const std::string& text) {
     return out;
 }
 
-int64_t housePointDistanceM(CityWorld::Point a, CityWorld::Point b) {
+int64_t distanceM(CityWorld::Point a, CityWorld::Point b) {
     const double dx = a.x - b.x;
     const double dy = a.y - b.y;
     return static_cast<int64_t>(std::lround(std::sqrt(dx * dx + dy * dy)));
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// A text parameter of the form as UTF-8 without the blanks around it; empty when the form has
+// none of that name or its value is no text.
+std::string formText(const CdeckFormBody& form, const char* name) {
+    const CdeckFormBody::Parameter* parameter = form.find(name);
+    if (parameter == nullptr || parameter->type != 4) {
+        return {};
+    }
+    const std::unique_ptr<char[]> bytes = parameter->text.toMultiByte();
+    std::string text = bytes ? std::string(bytes.get()) : std::string();
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && blank(text.back())) text.pop_back();
+    size_t start = 0;
+    while (start < text.size() && blank(text[start])) ++start;
+    return text.substr(start);
+}
+
+// Whether a name holds the asked text, letter case ignored; every name holds an empty text.
+bool holds(const std::string& name, const std::string& loweredText) {
+    return loweredText.empty() || lowered(name).find(loweredText) != std::string::npos;
 }
 
 }  // namespace
@@ -51,7 +81,9 @@ bool CdeckContent::answer(const CdeckFormBody& form, ContentAnswers& out,
     if (form.target.equals(kNearbyTarget)) {
         out.contentName = kNearbyPage;
         out.hasDocument = true;
-        out.document = nearbyDocument(searchCentre(form));
+        const CityWorld::Point centre = searchCentre(form);
+        out.document =
+            nearbyDocument(pois_.pois().empty() ? houses(form, centre) : namedPlaces(form, centre));
         return true;
     }
     if (form.target.equals(kOffersTarget)) {
@@ -72,54 +104,100 @@ bool CdeckContent::answer(const CdeckFormBody& form, ContentAnswers& out,
 }
 
 CityWorld::Point CdeckContent::searchCentre(const CdeckFormBody& form) const {
-    const CdeckFormBody::Parameter* location = form.find("location");
-    CityWorld::Point point;
-    if (location != nullptr && location->type == 5 && location->place.kind != -1 &&
-        location->place.latitude != RequestPlace::kUnset &&
-        location->place.longitude != RequestPlace::kUnset &&
-        CityWorld::toMetres(location->place.latitude, location->place.longitude, point)) {
-        return point;
+    for (const char* name : {"around", "location"}) {
+        const CdeckFormBody::Parameter* where = form.find(name);
+        CityWorld::Point point;
+        if (where != nullptr && where->type == 5 && where->place.kind != -1 &&
+            where->place.latitude != RequestPlace::kUnset &&
+            where->place.longitude != RequestPlace::kUnset &&
+            CityWorld::toMetres(where->place.latitude, where->place.longitude, point)) {
+            return point;
+        }
     }
     return world_.centre();
 }
 
-std::string CdeckContent::nearbyDocument(CityWorld::Point centre) const {
-    std::vector<CityWorld::Address> places = world_.sampleAddresses(kCandidates);
-    // Nearest first; the street and number decide between equal distances, so the answer is
-    // the same for the same world and centre.
-    std::stable_sort(places.begin(), places.end(), [&](const auto& a, const auto& b) {
-        return housePointDistanceM(a.place.house, centre) <
-               housePointDistanceM(b.place.house, centre);
-    });
-    if (places.size() > static_cast<size_t>(kNearbyPlaces)) {
-        places.resize(static_cast<size_t>(kNearbyPlaces));
+std::vector<CdeckContent::Listed> CdeckContent::namedPlaces(const CdeckFormBody& form,
+                                                            CityWorld::Point centre) const {
+    const std::string kind = formText(form, "category");
+    std::vector<int32_t> categories;
+    if (kind.empty()) {
+        for (const CityPois::Category& category : pois_.categories()) {
+            if (category.parent == 0) categories.push_back(category.id);
+        }
     }
-    std::string document = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<content>\n";
-    document += "<screenparameter name=\"count\" type=\"0\">" + std::to_string(places.size()) +
-                "</screenparameter>\n";
-    for (const CityWorld::Address& address : places) {
+    for (const Kind& known : kKinds) {
+        if (kind == known.id) categories.push_back(known.category);
+    }
+    const std::string text = formText(form, "query");
+    std::vector<CityPois::Found> found;
+    for (const int32_t category : categories) {
+        const std::vector<CityPois::Found> some = pois_.search(category, text, centre);
+        found.insert(found.end(), some.begin(), some.end());
+    }
+    // Nearest first; the name decides between equal distances, so the answer is the same for
+    // the same world and form.
+    std::sort(found.begin(), found.end(), [](const CityPois::Found& a, const CityPois::Found& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.poi->name < b.poi->name;
+    });
+    std::vector<Listed> listed;
+    for (const CityPois::Found& hit : found) {
+        if (listed.size() == static_cast<size_t>(kNearbyPlaces)) break;
+        listed.push_back({hit.poi->name,
+                          hit.poi->name + ", " + hit.poi->street + ", " + hit.poi->town,
+                          hit.poi->phone, hit.poi->point, hit.distance});
+    }
+    return listed;
+}
+
+std::vector<CdeckContent::Listed> CdeckContent::houses(const CdeckFormBody& form,
+                                                       CityWorld::Point centre) const {
+    const std::string text = lowered(formText(form, "query"));
+    std::vector<Listed> listed;
+    for (const CityWorld::Address& address : world_.sampleAddresses(kCandidates)) {
         const std::string name = std::to_string(address.number) + " " +
                                  world_.streets()[static_cast<size_t>(address.street)].name;
+        if (holds(name, text)) {
+            listed.push_back({name, name + ", " + world_.cityName(), "", address.place.house,
+                              distanceM(address.place.house, centre)});
+        }
+    }
+    // Nearest first; the sample's order decides between equal distances.
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Listed& a, const Listed& b) { return a.distanceM < b.distanceM; });
+    if (listed.size() > static_cast<size_t>(kNearbyPlaces)) {
+        listed.resize(static_cast<size_t>(kNearbyPlaces));
+    }
+    return listed;
+}
+
+std::string CdeckContent::nearbyDocument(const std::vector<Listed>& places) const {
+    std::string records;
+    int32_t count = 0;
+    for (const Listed& place : places) {
         int32_t latitude = 0;
         int32_t longitude = 0;
-        if (!CityWorld::toDegrees(address.place.house, latitude, longitude)) {
+        if (!CityWorld::toDegrees(place.point, latitude, longitude)) {
             continue;
         }
-        const std::string distance =
-            std::to_string(housePointDistanceM(address.place.house, centre)) + " m";
-        document += "<datarecord itemid=\"" + std::string(kPlaceItem) + "\"><location>";
-        document += "<name>" + xmlText(name) + "</name>";
-        document += "<latitude>" + std::to_string(latitude) + "</latitude>";
-        document += "<longitude>" + std::to_string(longitude) + "</longitude>";
-        document += "<shortdescription>" + xmlText(name) + "</shortdescription>";
-        document +=
-            "<fulldescription>" + xmlText(name + ", " + world_.cityName()) + "</fulldescription>";
-        document += "<locationfield name=\"name\">" + xmlText(name) + "</locationfield>";
-        document += "<locationfield name=\"distance\">" + distance + "</locationfield>";
-        document += "</location></datarecord>\n";
+        ++count;
+        records += "<datarecord itemid=\"" + std::string(kPlaceItem) + "\"><location>";
+        records += "<name>" + xmlText(place.name) + "</name>";
+        records += "<latitude>" + std::to_string(latitude) + "</latitude>";
+        records += "<longitude>" + std::to_string(longitude) + "</longitude>";
+        records += "<shortdescription>" + xmlText(place.name) + "</shortdescription>";
+        records += "<fulldescription>" + xmlText(place.description) + "</fulldescription>";
+        if (!place.phone.empty()) {
+            records += "<phonenumber>" + xmlText(place.phone) + "</phonenumber>";
+        }
+        records += "<locationfield name=\"name\">" + xmlText(place.name) + "</locationfield>";
+        records += "<locationfield name=\"distance\">" + std::to_string(place.distanceM) +
+                   " m</locationfield>";
+        records += "</location></datarecord>\n";
     }
-    document += "</content>\n";
-    return document;
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<content>\n"
+           "<screenparameter name=\"count\" type=\"0\">" +
+           std::to_string(count) + "</screenparameter>\n" + records + "</content>\n";
 }
 
 }  // namespace kelvor

@@ -1,14 +1,17 @@
 // What the stand-in server answers to the forms of the server-driven pages (request type 17):
-// the "nearby" search lists named places of the city around the form's "location" (or the
-// city centre) as a document of data records for the local page that lists them; "offers"
+// the "nearby" search lists the named places of the city of the form's kind whose name holds
+// the form's text, nearest to the place the user chose (or the form's "location", or the city
+// centre) first, as a document of data records for the local page that lists them; "offers"
 // answers with a picture and no document, so the local page of that name shows it.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "net/codec/CdeckFormBody.h"
 #include "net/codec/ContentAnswers.h"
+#include "tools/navserver/CityPois.h"
 #include "tools/navserver/CityWorld.h"
 
 namespace kelvor {
@@ -21,12 +24,22 @@ public:
     // The item id of the records, which the listing page's template names.
     static constexpr const char* kPlaceItem = "place";
     static constexpr int32_t kNearbyPlaces = 5;
-    // From the sample addresses of the world the nearest are chosen.
+    // A world without named places (no category pack) lists houses: the nearest of this many
+    // sample addresses.
     static constexpr int32_t kCandidates = 40;
     static constexpr const char* kOffersTarget = "offers";
     static constexpr const char* kOfferImage = "offer.png";
 
-    explicit CdeckContent(const CityWorld& world) : world_(world) {}
+    // One row of the form's list of kinds: the option's id and the category it searches.
+    struct Kind {
+        const char* id;
+        int32_t category;
+    };
+    // The kinds of the nearby form (resources/cdeck/nearby.xml) by the categories of the
+    // category pack (resources/poi/categories.tsv).
+    static constexpr Kind kKinds[] = {{"food", 100}, {"shops", 400}, {"fuel", 201}};
+
+    CdeckContent(const CityWorld& world, const CityPois& pois) : world_(world), pois_(pois) {}
 
     // The reply to a form; false (with a text for the error chunk) for a target it does not
     // serve.
@@ -34,12 +47,28 @@ public:
                               std::string& error) const;
 
 private:
-    // The nearby places of the form's "location": a kind other than -1 with both coordinates
-    // set inside the world; the city centre otherwise.
+    // A place the reply lists.
+    struct Listed {
+        std::string name;
+        std::string description;
+        std::string phone;
+        CityWorld::Point point;
+        int64_t distanceM = 0;
+    };
+
+    // Where to search: the place chosen in the form's "around" item, else the form's
+    // "location", each when it is a place (a kind other than -1, both coordinates inside the
+    // world); the city centre otherwise.
     CityWorld::Point searchCentre(const CdeckFormBody& form) const;
-    std::string nearbyDocument(CityWorld::Point centre) const;
+    // The named places of the form's kind (every kind when it names none; nothing for a kind
+    // the form does not offer) whose name holds its text, nearest first.
+    std::vector<Listed> namedPlaces(const CdeckFormBody& form, CityWorld::Point centre) const;
+    // Without named places: the houses whose address holds the form's text, nearest first.
+    std::vector<Listed> houses(const CdeckFormBody& form, CityWorld::Point centre) const;
+    std::string nearbyDocument(const std::vector<Listed>& places) const;
 
     const CityWorld& world_;
+    const CityPois& pois_;
 };
 
 }  // namespace kelvor

@@ -701,7 +701,7 @@ Outcome NavServer::Impl::cdeckForm(ByteStream& in) {
     }
     ContentAnswers answer;
     std::string error;
-    if (!CdeckContent(world).answer(form, answer, error)) {
+    if (!CdeckContent(world, pois).answer(form, answer, error)) {
         return Outcome::error(kErrNoContent, error);
     }
     Payload payload;
