@@ -360,6 +360,15 @@ TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
     EXPECT_LT(metresFrom(valueOf(routes[0], "origin"), three[1]), 30.0) << routes[0];
     // The house number in the contact's street line found the house.
     EXPECT_LT(metresFrom(valueOf(routes[0], "end"), home), 30.0) << routes[0];
+    // The place found is listed as the house, its number in front of the street, as the user
+    // knows the contact's home.
+    const std::vector<PlatformRun::Drawn> drawn =
+        PlatformRun::drawnTexts(run.deviceText("log/texts"));
+    const size_t found =
+        PlatformRun::findText(drawn, home.street, PlatformRun::findText(drawn, "Results: 1"));
+    ASSERT_LT(found, drawn.size()) << run.deviceText("log/texts");
+    EXPECT_TRUE(drawn[found].text.starts_with(home.number + " " + home.street))
+        << drawn[found].text;
 
     std::string heard;
     const std::vector<Announcement> said = announcements(heard);
