@@ -22,24 +22,34 @@ InfoTextScreen::InfoTextScreen(NavigatorCore& core, const NavigationSettings& se
 
 InfoTextScreen::~InfoTextScreen() { removeAllCommands(); }
 
-String InfoTextScreen::lineOf(int32_t textId, const char* tag, const String& value) const {
-    const String text = TextTable::replaceTagInString(owner_.textTable().getText(textId), tag,
-                                                      value.isNull() ? String(u"") : value);
-    return String(owner_.textFormatter().toDisplayOrder(text.toSharedString()));
+String InfoTextScreen::textOf(int32_t textId, const char* tag, const String& value) const {
+    return TextTable::replaceTagInString(owner_.textTable().getText(textId), tag,
+                                         value.isNull() ? String(u"") : value);
+}
+
+String InfoTextScreen::displayOf(const String& text) const {
+    return text.isNull() ? String()
+                         : String(owner_.textFormatter().toDisplayOrder(text.toSharedString()));
 }
 
 void InfoTextScreen::init() {
     backgroundColour = kBackground;
-    version_ = lineOf(kTextVersion, "<version_num>", settings_.versionText());
-    resources_ = lineOf(kTextResources, "<resource_num>", settings_.resourceVersionText());
-    storedId_ =
-        lineOf(kTextStoredId, "<rms_id_num>", String(std::to_string(settings_.storedId()).c_str()));
+    lineTexts_[0] = textOf(kTextVersion, "<version_num>", settings_.versionText());
+    lineTexts_[1] = textOf(kTextResources, "<resource_num>", settings_.resourceVersionText());
+    lineTexts_[2] =
+        textOf(kTextStoredId, "<rms_id_num>", String(std::to_string(settings_.storedId()).c_str()));
     const String imsi = settings_.imsi();
-    subscriber_ =
-        settings_.showImsi() && !imsi.isNull() ? lineOf(kTextImsi, "<imsi_num>", imsi) : String();
+    lineTexts_[3] =
+        settings_.showImsi() && !imsi.isNull() ? textOf(kTextImsi, "<imsi_num>", imsi) : String();
     const String imei = settings_.imei();
-    device_ =
-        settings_.showImei() && !imei.isNull() ? lineOf(kTextImei, "<imei_num>", imei) : String();
+    lineTexts_[4] =
+        settings_.showImei() && !imei.isNull() ? textOf(kTextImei, "<imei_num>", imei) : String();
+    version_ = displayOf(lineTexts_[0]);
+    resources_ = displayOf(lineTexts_[1]);
+    storedId_ = displayOf(lineTexts_[2]);
+    subscriber_ = displayOf(lineTexts_[3]);
+    device_ = displayOf(lineTexts_[4]);
+    wrapLines();
     if (settings_.aboutParagraphEnabled()) {
         paragraphText_ = settings_.serverParam(kParamParagraph);
         if (paragraphText_.isNull()) {
@@ -53,6 +63,17 @@ void InfoTextScreen::init() {
     }
 }
 
+// The identities run to fifteen digits: on a narrow screen such a line breaks after its label,
+// as the paragraph's lines do, instead of running past the frame.
+void InfoTextScreen::wrapLines() {
+    for (size_t i = 0; i < kLineCount; ++i) {
+        lineRows_[i] = lineTexts_[i].isNull() ? nullptr
+                                              : owner_.textFormatter().wrapNewText(
+                                                    lineTexts_[i].toSharedString(), font_,
+                                                    kLineRows, textWidth() - 2 * kLineX);
+    }
+}
+
 void InfoTextScreen::wrapParagraph() {
     paragraph_ = owner_.textFormatter().wrapNewText(paragraphText_.toSharedString(), font_,
                                                     kParagraphLines, textWidth() - kParagraphInset);
@@ -61,6 +82,7 @@ void InfoTextScreen::wrapParagraph() {
 void InfoTextScreen::setSize(int32_t width, int32_t height) {
     ScrollTextScreen::setSize(width, height);
     getImage(image_, kAboutImage);
+    wrapLines();
     if (settings_.aboutParagraphEnabled()) {
         wrapParagraph();
     }
@@ -73,17 +95,14 @@ void InfoTextScreen::paintBody(Graphics& graphics) {
         graphics.setColor(textColour);
         const int32_t fontHeight = font_ != nullptr ? font_->getHeight() : 0;
         const int32_t h = fontHeight + 1;
-        paintTextRow(version_.toSharedString(), kLineX, 4);
-        int32_t y = fontHeight + 5;
-        paintTextRow(resources_.toSharedString(), kLineX, y);
-        // A line left out moves the ones under it up.
-        for (const String* line : {&storedId_, &subscriber_, &device_}) {
-            if (!line->isNull()) {
-                y += h;
-                paintTextRow(line->toSharedString(), kLineX, y);
+        // Line 1 at 4, line 2 at font height + 5, each further line h lower; a line left out
+        // moves the ones under it up.
+        int32_t y = 4;
+        for (const std::unique_ptr<WrappedText>& rows : lineRows_) {
+            if (rows != nullptr) {
+                y = paintText(*rows, kLineX, y, h, false);
             }
         }
-        y += h;
         if (paragraph_ != nullptr) {
             y = paintText(*paragraph_, kLineX, y, h, false);
         }

@@ -3,6 +3,7 @@
 // paragraph about the program and the about picture, in the scrolling text frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -34,6 +35,8 @@ public:
     static constexpr int32_t kParagraphInset = 8;
     static constexpr int32_t kAboutImage = 0;
     static constexpr int32_t kLineX = 4;
+    // A line wider than the text area goes on over further rows rather than past its edge.
+    static constexpr int32_t kLineRows = 4;
     // The gap under the picture that counts into the content.
     static constexpr int32_t kImageGap = 6;
 
@@ -43,7 +46,7 @@ public:
 
     // The lines, the paragraph, the picture and the back command.
     void init() override;
-    // The picture again, and the paragraph wrapped to the new width.
+    // The picture again, and the lines and the paragraph wrapped to the new width.
     void setSize(int32_t width, int32_t height) override;
     void paintBody(Graphics& graphics) override;
 
@@ -57,7 +60,12 @@ public:
     const WrappedText* paragraph() const { return paragraph_.get(); }
 
 private:
-    String lineOf(int32_t textId, const char* tag, const String& value) const;
+    static constexpr size_t kLineCount = 5;
+
+    // The text of textId with its tag replaced; logical order, for wrapping.
+    String textOf(int32_t textId, const char* tag, const String& value) const;
+    String displayOf(const String& text) const;
+    void wrapLines();
     void wrapParagraph();
 
     const NavigationSettings& settings_;
@@ -66,6 +74,10 @@ private:
     String storedId_;
     String subscriber_;
     String device_;
+    // The five lines in logical order (null: left out), and each as laid out in rows of the
+    // text width.
+    std::array<String, kLineCount> lineTexts_;
+    std::array<std::unique_ptr<WrappedText>, kLineCount> lineRows_;
     String paragraphText_;
     std::unique_ptr<WrappedText> paragraph_;
     SharedRef<Image> image_;

@@ -11,12 +11,15 @@
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/RecordingGraphics.h"
+#include "tests/support/pack/PhoneFrame.h"
 
 namespace kelvor::screentest {
 namespace {
 
 struct InfoFixture : ScreenFixture {
-    InfoFixture() {
+    explicit InfoFixture(const Prepare& prepare = nullptr, int32_t width = 240,
+                         int32_t height = 320)
+        : ScreenFixture(width, height, prepare) {
         EXPECT_TRUE(core.setTexts(
             "236\tIMEI: <imei_num>\n281\tVersion <version_num>\n283\tResources <resource_num>\n"
             "284\tId <rms_id_num>\n285\tIMSI: <imsi_num>\n288\tAbout the program.\n377\tBack\n"));
@@ -125,6 +128,42 @@ TEST(InfoTextScreenTest, AShortTextCentresThePictureInTheSpareHeight) {
         found += drawn.rfind(op + " ", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(found, 1) << op;
+}
+
+// The screen as the phone shows it, at each of the phone's sizes, with a phone's fifteen-digit
+// identities and a stored id whose high half is set: every line whole on the screen and none
+// over another.
+TEST(InfoTextScreenTest, OnThePhoneEveryLineStandsWhole) {
+    const struct {
+        int32_t width;
+        int32_t height;
+    } sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
+    for (const auto& size : sizes) {
+        const std::string name =
+            "about_" + std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        phonetest::PhoneLook look(size.width, size.height);
+        InfoFixture f([&](FakeCore& core) { look.apply(core); }, size.width, size.height);
+        f.settings.resourceVersion = String("1.5c0ffee5");
+        f.settings.id = 4294967297;
+        f.settings.imsiText = String("001010123456789");
+        f.settings.imeiText = String("350123451234560");
+        InfoTextScreen& screen = f.make();
+        f.core.showScreen(&screen);
+        const std::vector<DrawnText> drawn =
+            phonetest::paintFrame(size.width, size.height, name, [&](Graphics& g) {
+                screen.paint(g);
+                f.canvas.barInUse()->paint(g);
+            });
+        phonetest::expectWholeAndApart(drawn, size.width, size.height);
+        std::string all;
+        for (const DrawnText& t : drawn) {
+            all += t.text + "|";
+        }
+        for (const char* digits : {"001010123456789", "350123451234560", "4294967297"}) {
+            EXPECT_NE(all.find(digits), std::string::npos) << digits << " in " << all;
+        }
+    }
 }
 
 }  // namespace
