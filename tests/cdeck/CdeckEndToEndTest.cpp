@@ -18,6 +18,7 @@
 #include "guidance/NavSession.h"
 #include "places/AddressSearchHandler.h"
 #include "places/RecentLocations.h"
+#include "tests/support/FakeImage.h"
 #include "tests/support/app/LoopbackCoreTest.h"
 #include "tests/support/ui/StubbedProgram.h"
 #include "tools/navserver/CdeckContent.h"
@@ -172,13 +173,43 @@ TEST_F(CdeckEndToEndTest, AFormSentFromTheMenuListsPlacesToRouteTo) {
     // start on the destination menu.
     bool planning = false;
     for (int32_t i = 0; i < core->screenStack()->count(); ++i) {
-        planning = planning ||
-                   core->screenStack()->screenAt(i)->screenId() == NavigatorCoreImpl::kRouteScreenId;
+        planning = planning || core->screenStack()->screenAt(i)->screenId() ==
+                                   NavigatorCoreImpl::kRouteScreenId;
     }
     EXPECT_TRUE(planning);
     std::vector<SharedRef<Location>> recent;
     ASSERT_GT(search()->recentLocations().copyAll(recent), 0);
     EXPECT_TRUE(recent.front()->equals(*chosen));
+}
+
+// The offers page shows the picture that comes with the server's reply, while the main page's
+// row keeps its own small icon.
+TEST_F(CdeckEndToEndTest, TheOffersPageShowsThePictureOfTheReply) {
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    auto* session =
+        dynamic_cast<ServerRequestHandler*>(core->createHandler(ServerRequestHandler::kHandlerId));
+    ASSERT_NE(session, nullptr);
+    static_cast<DialogListener*>(session)->onAnswer(1, 0);
+    runUntil([&] { return core->openCdeckStream(String("offers.xml")) != nullptr; });
+
+    PlaceRequester level;
+    ASSERT_EQ(core->openCdeckContent(&level, String("main"), String("")), controller());
+    CdeckScreen* main = waitForPage("main");
+    ASSERT_NE(main, nullptr);
+    choose(*main, "offers");
+    CdeckScreen* offers = waitForPage("offers");
+    ASSERT_NE(offers, nullptr);
+    std::vector<uint8_t> sent;
+    ASSERT_TRUE(CdeckContent::offerPicture(sent));
+    const auto* picture = dynamic_cast<const FakeImage*>(offers->subtitleImage().get());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->sourceBytes(), sent);
+    const CdeckItem* row = item(*main, "offers");
+    ASSERT_NE(row, nullptr);
+    const auto* icon = dynamic_cast<const FakeImage*>(row->image.get());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(icon->sourceBytes(), sent);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cdeck/CdeckScreen.h"
 #include "tests/cdeck/CdeckScreenFixture.h"
 #include "tests/support/pack/PhoneFrame.h"
+#include "tools/navserver/CdeckContent.h"
 #include "ui/CanvasBar.h"
 
 namespace kelvor::cdecktest {
@@ -43,10 +44,19 @@ protected:
                       c.cdeckImages[name] = SharedRef<Image>(std::move(image));
                   }
               }
+              // The offers page's picture comes with the stand-in server's reply.
+              std::vector<uint8_t> offer;
+              EXPECT_TRUE(CdeckContent::offerPicture(offer));
+              std::unique_ptr<Image> image = drawing.CreateImageFromBytes(offer);
+              EXPECT_NE(image, nullptr);
+              if (image != nullptr) {
+                  c.cdeckImages[CdeckContent::kOfferImage] = SharedRef<Image>(std::move(image));
+              }
           }) {}
 
     CdeckScreen* page(const char* name) {
-        put(std::string(name) + ".xml", sourceText(std::string("resources/cdeck/") + name + ".xml"));
+        put(std::string(name) + ".xml",
+            sourceText(std::string("resources/cdeck/") + name + ".xml"));
         controller->loadContent(String(name), true);
         for (int32_t i = 0; i < 1000 && controller->parser().isParsing(); ++i) {
             (void)core.scheduler().runPass();
@@ -73,8 +83,8 @@ TEST_F(CdeckPhoneFrameTest, TheSearchFormAndItsOptionsStandWhole) {
     pushAndShow(*form);
     std::vector<DrawnText> drawn = paint(*form, "cdeck_nearby_form");
     phonetest::expectWholeAndApart(drawn, kWidth, kHeight);
-    for (const char* text : {"Places nearby", "Search for", "Food and drink", "Open now",
-                             "Choose where", "Search"}) {
+    for (const char* text :
+         {"Places nearby", "Search for", "Food and drink", "Open now", "Choose where", "Search"}) {
         EXPECT_NE(phonetest::find(drawn, text), nullptr) << text;
     }
 
@@ -99,6 +109,26 @@ TEST_F(CdeckPhoneFrameTest, TheMainPageShowsItsRowsUnderTheSubtitle) {
     ASSERT_NE(subtitle, nullptr);
     ASSERT_NE(row, nullptr);
     EXPECT_LE(subtitle->cell.bottom, row->cell.top);
+}
+
+// The offers page with the picture of the server's reply: its text laid over as many lines as
+// it takes, none cut.
+TEST_F(CdeckPhoneFrameTest, TheOffersPageShowsItsWholeText) {
+    CdeckScreen* offers = page("offers");
+    ASSERT_NE(offers, nullptr);
+    core.shown.push_back(offers);
+    pushAndShow(*offers);
+    const std::vector<DrawnText> drawn = paint(*offers, "cdeck_offers");
+    phonetest::expectWholeAndApart(drawn, kWidth, kHeight);
+    std::string body;
+    for (const DrawnText& t : drawn) {
+        if (t.text != "Today's offers") {
+            body += (body.empty() ? "" : " ") + t.text;
+        }
+    }
+    EXPECT_EQ(body, "Show this page at the counter.");
+    ASSERT_TRUE(offers->subtitleImage());
+    EXPECT_EQ(offers->subtitleImage()->getWidth(), CdeckContent::kOfferWidth);
 }
 
 }  // namespace

@@ -87,11 +87,9 @@ bool CdeckContent::answer(const CdeckFormBody& form, ContentAnswers& out,
         return true;
     }
     if (form.target.equals(kOffersTarget)) {
-        MapPicture picture(16, 16, {255, 200, 0});
-        picture.dot(8, 8, 8, {200, 0, 0});
         ContentAnswers::Image image;
         image.name = kOfferImage;
-        if (!picture.encodePng(image.bytes)) {
+        if (!offerPicture(image.bytes)) {
             error = "The offer's picture does not encode";
             return false;
         }
@@ -101,6 +99,24 @@ bool CdeckContent::answer(const CdeckFormBody& form, ContentAnswers& out,
     }
     error = "No content for this form";
     return false;
+}
+
+bool CdeckContent::offerPicture(std::vector<uint8_t>& png) {
+    const MapPicture::Colour red{200, 0, 0};
+    MapPicture picture(kOfferWidth, kOfferHeight, {255, 200, 0});
+    const int64_t right = kOfferWidth - 2;
+    const int64_t bottom = kOfferHeight - 2;
+    picture.line(1, 1, right, 1, 3, red);
+    picture.line(right, 1, right, bottom, 3, red);
+    picture.line(right, bottom, 1, bottom, 3, red);
+    picture.line(1, bottom, 1, 1, 3, red);
+    // The per cent sign: a dot on each side of its stroke.
+    const int64_t midX = kOfferWidth / 2;
+    const int64_t midY = kOfferHeight / 2;
+    picture.dot(midX - 12, midY - 10, 9, red);
+    picture.dot(midX + 12, midY + 10, 9, red);
+    picture.line(midX + 14, midY - 16, midX - 14, midY + 16, 4, red);
+    return picture.encodePng(png);
 }
 
 CityWorld::Point CdeckContent::searchCentre(const CdeckFormBody& form) const {

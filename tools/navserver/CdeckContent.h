@@ -2,7 +2,8 @@
 // the "nearby" search lists the named places of the city of the form's kind whose name holds
 // the form's text, nearest to the place the user chose (or the form's "location", or the city
 // centre) first, as a document of data records for the local page that lists them; "offers"
-// answers with a picture and no document, so the local page of that name shows it.
+// answers with the picture of today's offer and no document, so the local page of that name
+// shows it.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,10 @@ public:
     // sample addresses.
     static constexpr int32_t kCandidates = 40;
     static constexpr const char* kOffersTarget = "offers";
-    static constexpr const char* kOfferImage = "offer.png";
+    // A name of its own: the main page's row keeps its small "offer.png" icon.
+    static constexpr const char* kOfferImage = "todays_offer.png";
+    static constexpr int32_t kOfferWidth = 80;
+    static constexpr int32_t kOfferHeight = 48;
 
     // One row of the form's list of kinds: the option's id and the category it searches.
     struct Kind {
@@ -45,6 +49,10 @@ public:
     // serve.
     [[nodiscard]] bool answer(const CdeckFormBody& form, ContentAnswers& out,
                               std::string& error) const;
+
+    // The picture of today's offer as PNG bytes: a voucher with a per cent sign; false when it
+    // does not encode.
+    [[nodiscard]] static bool offerPicture(std::vector<uint8_t>& png);
 
 private:
     // A place the reply lists.
