@@ -1296,6 +1296,12 @@ bool RouteTracker::carryOn(bool mayJump, TrackerStatus& out) {
 }
 
 void RouteTracker::fillResult(TrackerStatus& out) {
+    // The verdict starts as a copy of the last one; the way back to the route belongs only to
+    // a fix beside it, or the screen would point the driver back to a road left long ago.
+    out.bearingToRoute = 0;
+    out.distanceToRoute = 0;
+    out.routeOffset = 0;
+    out.nearestSegmentId = 0;
     if ((out.status == TrackerStatus::kOnRoute || out.status == TrackerStatus::kCarriedOn) &&
         best_ != nullptr && best_->segment.hasRemaining != 0 &&
         (best_->segment.continues != 0 || isRouteEnd(*best_))) {

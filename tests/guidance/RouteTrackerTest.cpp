@@ -284,6 +284,47 @@ TEST(RouteTrackerTest, LeavingAtAForkIsOffTheRouteOnceTheBranchesPartBeyondTheSe
     }
 }
 
+// The way back to the route (bearing, distance, offset and nearest segment) belongs to a fix
+// beside the route; every other verdict carries none, not the one of an earlier fix beside it.
+TEST(RouteTrackerTest, OnlyAFixBesideTheRouteCarriesTheWayBackToIt) {
+    const std::vector<Point> longRoad = {{200, 200}, {2200, 200}};
+    Drive drive(buildRoute({{longRoad, true}}));
+    std::vector<GpsFix> fixes = driveAlong(longRoad);
+    for (size_t i = 20; i < 30; ++i) {
+        moveFix(fixes[i], 0, 90);  // beside the road, off it
+    }
+    for (size_t i = 50; i < 55; ++i) {
+        moveFix(fixes[i], 0, 1000);  // far from every road
+    }
+    for (size_t i = 80; i < 85; ++i) {
+        fixes[i].status = GpsFix::kStatusInvalid;  // without a position
+    }
+    drive.run(fixes);
+    // Off the route beside it, on it again, lost, on it again, carried on without fixes.
+    const struct {
+        size_t fix;
+        TrackerStatus::Kind status;
+    } verdicts[] = {{19, TrackerStatus::kOnRoute},   {25, TrackerStatus::kOffRoute},
+                    {30, TrackerStatus::kOnRoute},   {52, TrackerStatus::kLost},
+                    {60, TrackerStatus::kOnRoute},   {82, TrackerStatus::kCarriedOn},
+                    {90, TrackerStatus::kOnRoute}};
+    for (const auto& v : verdicts) {
+        ASSERT_EQ(drive.seen[v.fix].status, v.status) << v.fix;
+    }
+    for (size_t i = 0; i < fixes.size(); ++i) {
+        const TrackerStatus& s = drive.seen[i];
+        if (s.status == TrackerStatus::kNearRoute || s.status == TrackerStatus::kOffRoute) {
+            EXPECT_GT(s.distanceToRoute, 0) << i;
+            EXPECT_NE(s.nearestSegmentId, 0) << i;
+            continue;
+        }
+        EXPECT_EQ(s.bearingToRoute, 0) << i;
+        EXPECT_EQ(s.distanceToRoute, 0) << i;
+        EXPECT_EQ(s.routeOffset, 0) << i;
+        EXPECT_EQ(s.nearestSegmentId, 0) << i;
+    }
+}
+
 // Before the route is first matched, a slow vehicle near the start position is taken onto the
 // route only when it lies close to the route: 18 m beside it, still within the search radius,
 // is not enough there, though it is on the route without a start position.
