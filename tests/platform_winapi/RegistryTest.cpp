@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace kelvor {
 namespace {
@@ -235,6 +237,48 @@ TEST(RegistryFileTest, TheFileIsReadIntoATextOfItsOwnSize) {
     EXPECT_FALSE(RegistryFile::readText(text));
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A", 0, 0, &key), ERROR_BADDB);
+}
+
+TEST(RegistryFileTest, AKeyOfManyValuesOrSubkeysReadsInTimeLinearInTheFile) {
+    // A file of the largest size, half a key of 20000 values, half a key of 20000 subkeys, each
+    // named again later in another case: a reader that looks each name up among those read
+    // before spends minutes on it under the sanitizers, one that indexes them under a second.
+    constexpr int kCount = 20000;
+    std::string text = "[HKEY_LOCAL_MACHINE\\Values]\n";
+    for (int i = 0; i < kCount; ++i) {
+        text += "\"v" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\n";
+    }
+    text += "\"V0\"=\"last\"\n";
+    for (int i = 0; i < kCount; ++i) {
+        text += "[HKEY_LOCAL_MACHINE\\Keys\\k" + std::to_string(i) + "]\n";
+    }
+    text += "[HKEY_LOCAL_MACHINE\\KEYS\\K7]\n\"in seven\"=hex:07\n";
+    ASSERT_LT(text.size(), RegistryFile::kMaxFileBytes);
+
+    std::vector<RegistryKey> roots;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RegistryFile::parse(text, roots));
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(spent, std::chrono::seconds(30));
+
+    const RegistryKey& machine = roots[2];
+    ASSERT_EQ(machine.subkeys.size(), 2u);
+    const RegistryKey* values = machine.findSubkey(u"values");
+    ASSERT_NE(values, nullptr);
+    ASSERT_EQ(values->values.size(), static_cast<size_t>(kCount));
+    // A value named again takes the earlier one's place, with the later name and data.
+    EXPECT_EQ(values->values[0].name, u"V0");
+    EXPECT_EQ(values->values[0].data, (std::vector<uint8_t>{'l', 0, 'a', 0, 's', 0, 't', 0, 0, 0}));
+    EXPECT_EQ(values->values[kCount - 1].name, u"v19999");
+    EXPECT_EQ(values->values[kCount - 1].data, (std::vector<uint8_t>{9, 0, 0, 0}));
+    const RegistryKey* keys = machine.findSubkey(u"Keys");
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->subkeys.size(), static_cast<size_t>(kCount));
+    // A key named again is the same key, under the name it was first written with.
+    EXPECT_EQ(keys->subkeys[7]->name, u"k7");
+    ASSERT_EQ(keys->subkeys[7]->values.size(), 1u);
+    EXPECT_EQ(keys->subkeys[7]->values[0].data, std::vector<uint8_t>{7});
+    EXPECT_TRUE(keys->subkeys[kCount - 1]->values.empty());
 }
 
 TEST(RegistryFileTest, KeyNamesAreLimitedTo255Units) {
