@@ -152,6 +152,41 @@ TEST_F(MsgQueueTest, AMessageOfTheMaximumSizeIsReadWholeAndALargerOneIsRefused) 
     EXPECT_FALSE(CloseMsgQueue(reader));
 }
 
+TEST_F(MsgQueueTest, AQueueWithoutALimitHoldsFourMessagesOfItsSizeAndNoMore) {
+    // The host charges a queue its depth times its message size against the budget of all the
+    // user's queues: a queue without a limit asks for no more than four messages.
+    const HANDLE reader = openEnd(u"Unlimited", true, 8192, 0);
+    const HANDLE writer = openEnd(u"Unlimited", false, 8192, 0);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(writer, nullptr);
+    char resolved[PATH_MAX];
+    ASSERT_NE(::realpath(device_.path().c_str(), resolved), nullptr);
+    const mqd_t queue = ::mq_open(MsgQueueEnd::posixName(resolved, u"Unlimited").c_str(), O_RDONLY);
+    ASSERT_GE(queue, 0);
+    mq_attr attributes{};
+    ASSERT_EQ(::mq_getattr(queue, &attributes), 0);
+    ::mq_close(queue);
+    EXPECT_EQ(attributes.mq_msgsize, 8192);
+    EXPECT_EQ(attributes.mq_maxmsg, 4);
+
+    for (char i = 0; i < 4; ++i) {
+        EXPECT_EQ(writeError(writer, std::vector<char>(8192, static_cast<char>('a' + i))),
+                  ERROR_SUCCESS)
+            << int(i);
+    }
+    EXPECT_EQ(writeError(writer, {'x'}), ERROR_TIMEOUT);
+    std::vector<char> buffer(8192);
+    for (char i = 0; i < 4; ++i) {
+        DWORD got = 0;
+        DWORD flags = 0;
+        ASSERT_TRUE(ReadMsgQueue(reader, buffer.data(), 8192, &got, 0, &flags)) << int(i);
+        EXPECT_EQ(got, 8192u);
+        EXPECT_EQ(buffer.front(), 'a' + i);
+    }
+    EXPECT_TRUE(CloseMsgQueue(writer));
+    EXPECT_TRUE(CloseMsgQueue(reader));
+}
+
 TEST_F(MsgQueueTest, AWriteWithoutAReaderFailsAndNoLaterReaderFindsAnOldMessage) {
     const HANDLE writer = openEnd(u"Lonely", false);
     ASSERT_NE(writer, nullptr);

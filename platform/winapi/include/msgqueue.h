@@ -6,8 +6,8 @@
 // with ERROR_PIPE_NOT_CONNECTED and leaves nothing, and the last end to close removes the queue,
 // so a later reader never finds an old message. A queue whose ends all died without closing is
 // removed by the next CreateMsgQueue of the user. A queue that cannot be made (the user's limit
-// of queued bytes, RLIMIT_MSGQUEUE, allows some ten queues of 10 x 8192 bytes) fails with a line
-// on the standard error output.
+// of queued bytes, RLIMIT_MSGQUEUE, allows some twenty queues of 4 x 8192 bytes) fails with a
+// line on the standard error output.
 
 #include "windef.h"
 
@@ -27,10 +27,11 @@ inline constexpr DWORD MSGQUEUE_ALLOW_BROKEN = 0x00000002;
 inline constexpr DWORD MSGQUEUE_MSGALERT = 0x00000001;
 
 // Opens one end of the named queue, making the queue when it does not exist; null with the last
-// error on failure. dwMaxMessages 0 means no limit (the system's maximum); cbMaxMessage bounds
-// every message of this end. A named queue's size is that of its first end. WaitForSingleObject
-// takes the handle: a read end is signalled while a message waits, a write end while there is
-// room.
+// error on failure. dwMaxMessages 0 means no limit: here 4 messages (fewer where the system's
+// most per queue is fewer), after which a writer waits for room as in a bounded queue.
+// cbMaxMessage bounds every message of this end. A named queue's size is that of its first end.
+// WaitForSingleObject takes the handle: a read end is signalled while a message waits, a write
+// end while there is room.
 HANDLE CreateMsgQueue(LPCWSTR lpszName, LPMSGQUEUEOPTIONS lpOptions);
 // Reads the next message whole. ERROR_TIMEOUT when none came within dwTimeout (ms, INFINITE,
 // 0: none waits), ERROR_INSUFFICIENT_BUFFER when it does not fit (it is dropped),

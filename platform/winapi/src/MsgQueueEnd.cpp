@@ -27,8 +27,12 @@
 namespace kelvor {
 namespace {
 
-// How many messages "no limit" allows when the system does not say.
-constexpr long kMsgQueueDefaultDepth = 10;
+// How many messages a queue without a limit holds here. The host charges a queue its whole
+// depth times its message size up front against the user's budget (RLIMIT_MSGQUEUE, some
+// 800 KB), shared by every process of the user: at the system's depth of ten, a queue of
+// 8192-byte messages took a tenth of it, and the programs and tests run at once ran out. Four
+// unread messages leave a writer room enough, as the reader takes each at once.
+constexpr long kMsgQueueUnlimitedDepth = 4;
 
 uint64_t msgQueueHash(const std::string& text) {
     uint64_t hash = 1469598103934665603ull;
@@ -44,11 +48,13 @@ std::string msgQueueHex(uint64_t value) {
     return text;
 }
 
-// The system's most messages per queue, the depth of a queue without a limit.
-long msgQueueSystemDepth() {
+// The depth of a queue without a limit: ours, or the system's most messages per queue when that
+// is fewer.
+long msgQueueUnlimitedDepth() {
     std::ifstream file("/proc/sys/fs/mqueue/msg_max");
-    long depth = 0;
-    return file >> depth && depth > 0 ? depth : kMsgQueueDefaultDepth;
+    long most = 0;
+    return file >> most && most > 0 && most < kMsgQueueUnlimitedDepth ? most
+                                                                      : kMsgQueueUnlimitedDepth;
 }
 
 int msgQueueLockFile(const std::string& path) {
@@ -245,7 +251,7 @@ std::shared_ptr<MsgQueueEnd> MsgQueueEnd::open(const std::u16string& name,
     }
     mq_attr attributes{};
     attributes.mq_maxmsg =
-        options.dwMaxMessages == 0 ? msgQueueSystemDepth() : static_cast<long>(options.dwMaxMessages);
+        options.dwMaxMessages == 0 ? msgQueueUnlimitedDepth() : static_cast<long>(options.dwMaxMessages);
     attributes.mq_msgsize = static_cast<long>(options.cbMaxMessage);
     const int access = end->readEnd_ ? O_RDONLY : O_WRONLY;
     end->queueFd_ = openQueueWaitingForRoom(end->queueName_,
