@@ -25,6 +25,8 @@ constexpr int32_t kActionSelect = 8;
 constexpr int32_t kRepeatUp = -1;
 constexpr int32_t kRepeatDown = -2;
 
+int32_t fontHeight(const Font* font) { return font != nullptr ? font->getHeight() : 0; }
+
 }  // namespace
 
 TextView::TextView() = default;
@@ -83,6 +85,7 @@ int32_t TextView::layout(int32_t count, const PtrArray<Command>& commands) {
 void TextView::openCommands(int32_t count, const PtrArray<Command>& commands) {
     rowCount_ = 0;
     rows_.fill(nullptr);
+    rowFonts_.fill(nullptr);
     const int32_t fitWidth = (maxWidth_ > 0 ? maxWidth_ : screenWidth()) - 2 * margin();
     for (int32_t i = 0; i < count && rowCount_ < kMaxRows; ++i) {
         Command* command = commands.get(i);
@@ -179,12 +182,19 @@ void TextView::layout() {
     for (int32_t i = 0; i < rowCount_; ++i) {
         Command* command = rows_[static_cast<size_t>(i)];
         SharedString label = command->fittedLabel();
+        Font* font = font_;
         if (owner_ != nullptr) {
-            label = owner_->textFormatter().fitLine(
-                label.isNull() ? command->label().toSharedString() : label, font_, fitWidth);
+            // Fitted from the whole label each time: a label cut for a narrower menu before
+            // would stay cut. One too long for the row takes a smaller font of the menu's
+            // style before it is cut.
+            TextFormatter& formatter = owner_->textFormatter();
+            const SharedString whole = command->label().toSharedString();
+            font = formatter.fittingFont(whole, font_, 1, fitWidth);
+            label = formatter.fitLine(whole, font, fitWidth);
             command->setFittedLabel(label);
         }
-        widest_ = std::max(widest_, textWidth(font_, label));
+        rowFonts_[static_cast<size_t>(i)] = font;
+        widest_ = std::max(widest_, textWidth(font, label));
     }
     if (widest_ < fitWidth) {
         widest_ = std::max(widest_, fitWidth / 2);
@@ -304,7 +314,16 @@ void TextView::timerTick(int32_t value, int32_t kind) {
     (void)kind;
 }
 
-Command* TextView::selectedCommand() const { return row(selected_); }
+// A disabled command is shown but cannot be chosen.
+Command* TextView::selectedCommand() const {
+    Command* command = row(selected_);
+    return command != nullptr && command->isEnabled() ? command : nullptr;
+}
+
+Font* TextView::rowFont(int32_t index) const {
+    Font* font = index >= 0 && index < rowCount_ ? rowFonts_[static_cast<size_t>(index)] : nullptr;
+    return font != nullptr ? font : font_;
+}
 
 Command* TextView::keyPressed(int32_t code) {
     if (sliding_ || rowCount_ == 0) {
@@ -459,19 +478,28 @@ void TextView::paint(Graphics& graphics) {
             graphics.setColor(kSeparatorColour);
             graphics.drawLine(x0 + 3 + m, lineY, right_ - 4 - m, lineY);
         }
+        int32_t textColour = config.colour(UiConfig::Colour::kMenuText);
+        int32_t behind = kWhite;
         if (selected) {
             // The highlight takes the configuration's focus colours.
-            graphics.setColor(config.colour(UiConfig::Colour::kFocus));
+            behind = config.colour(UiConfig::Colour::kFocus);
+            graphics.setColor(behind);
             graphics.fillRect(x0 + 4, rowTop + 1, right_ - x0 - 7, rowHeight_ - 1);
             paintBox(graphics, config, x0 + 3, rowTop, right_ - 4, rowTop + rowHeight_, 1, 1,
                      UiConfig::kNoColour, UiConfig::kNoColour);
-            graphics.setColor(config.colour(UiConfig::Colour::kFocusText));
-        } else {
-            graphics.setColor(config.colour(UiConfig::Colour::kMenuText));
+            textColour = config.colour(UiConfig::Colour::kFocusText);
         }
-        graphics.setFont(font_);
+        if (!command->isEnabled()) {
+            // Greyed as a disabled row of a list: half way to what lies behind it.
+            textColour = blendColor(kDisabledWeight, textColour, behind);
+        }
+        graphics.setColor(textColour);
+        Font* font = rowFont(i);
+        graphics.setFont(font);
         if (!command->fittedLabel().isNull()) {
-            graphics.drawString(command->fittedLabel(), textX, rowTop + d, anchor);
+            // A label in a smaller font stands in the middle of the row's height.
+            const int32_t lower = (fontHeight(font_) - fontHeight(font)) / 2;
+            graphics.drawString(command->fittedLabel(), textX, rowTop + d + lower, anchor);
         }
     }
 

@@ -29,6 +29,8 @@ public:
     static constexpr int32_t kSeparatorColour = 0x8F9697;
     static constexpr int32_t kArrowColour = 0x333333;
     static constexpr int32_t kWhite = 0xFFFFFF;
+    // A disabled row's label: this share (of 256) of its colour over what lies behind it.
+    static constexpr int32_t kDisabledWeight = 126;
     static constexpr int32_t kDefaultSlideStep = 25;
     // Key repeat of a held direction key.
     static constexpr int32_t kRepeatFirstMs = 500;
@@ -66,7 +68,8 @@ public:
     Command* pointerPressed(int32_t x, int32_t y) override;
     Command* pointerReleased(int32_t x, int32_t y) override;
     Command* pointerDragged(int32_t x, int32_t y) override;
-    // The command of the selected row; null when nothing is selected.
+    // The command of the selected row; null when nothing is selected or the command is
+    // disabled.
     Command* selectedCommand() const override;
     void paint(Graphics& graphics) override;
 
@@ -95,6 +98,9 @@ public:
 
     int32_t rowCount() const { return rowCount_; }
     Command* row(int32_t index) const;
+    // The font a row's label is drawn in: the menu's, or a smaller one of its style where the
+    // menu's would cut the label.
+    Font* rowFont(int32_t index) const;
     int32_t selectedRow() const { return selected_; }
     int32_t firstVisibleRow() const { return firstVisible_; }
     int32_t visibleRows() const { return visibleRows_; }
@@ -126,6 +132,7 @@ protected:
     CanvasBar* bar_ = nullptr;
     UiComponent* screen_ = nullptr;
     std::array<Command*, kMaxRows> rows_{};
+    std::array<Font*, kMaxRows> rowFonts_{};
     std::unique_ptr<UiElement> upMark_;
     std::unique_ptr<UiElement> downMark_;
     KeyRepeatTimer* timer_ = nullptr;

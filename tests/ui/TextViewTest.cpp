@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FixedWidthFont.h"
 #include "tests/ui/CanvasFixture.h"
 #include "tests/ui/WidgetCanvasFixture.h"
 #include "ui/KeyRepeatTimer.h"
@@ -192,6 +193,71 @@ TEST(TextViewTest, ScrollMarksScrollOneRow) {
     (void)menu.pointerPressed(middle, menu.top() + 3);
     EXPECT_EQ(menu.firstVisibleRow(), 0);
     EXPECT_EQ(menu.selectedRow(), 0);
+}
+
+// A disabled command (the inbox's commands that need a message, when it has none) is greyed
+// as a disabled list row is, half way to the white behind it; the selection reaches it, but
+// neither the keys nor the pen choose it.
+TEST(TextViewTest, DisabledRowsAreGreyedAndCannotBeChosen) {
+    MenuFixture f(3);
+    f.list.at(1)->setEnabled(false);
+    ASSERT_TRUE(f.openAndSlide());
+    TextView& menu = f.menu();
+    RecordingGraphics g(240, 320);
+    menu.paint(g);
+    const std::string log = g.logText();
+    // 126/256 of the menu text colour 0x2B3B41 over white.
+    EXPECT_NE(log.find("drawString(\"C1\",6," + std::to_string(menu.top() + 13 + 16 + 2) +
+                       ",20) c=0x959da0"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("drawString(\"C2\",6," + std::to_string(menu.top() + 13 + 32 + 2) +
+                       ",20) c=0x2b3b41"),
+              std::string::npos)
+        << log;
+
+    (void)menu.keyPressed(5);
+    EXPECT_EQ(menu.selectedRow(), 1);
+    EXPECT_EQ(menu.selectedCommand(), nullptr);
+    EXPECT_EQ(menu.keyReleased(8), nullptr);
+    const int32_t x = menu.left() + 10;
+    const int32_t row1 = menu.top() + 13 + 16 + 5;
+    (void)menu.pointerPressed(x, row1);
+    EXPECT_EQ(menu.selectedRow(), 1);
+    EXPECT_EQ(menu.pointerReleased(x, row1), nullptr);
+    (void)menu.keyPressed(5);
+    EXPECT_EQ(menu.keyReleased(8), f.list.at(2));
+}
+
+// A label that the menu's font would cut takes the next smaller font of its style in which it
+// stands whole ("Get new messages" on a narrow phone), centred in the row's height; the menu
+// is as wide as the label in that font.
+TEST(TextViewTest, ALabelTheMenuFontWouldCutTakesASmallerFont) {
+    WidgetCanvasFixture f;
+    // 44 characters: 264 pixels in the menu's font 5 (12 high), more than the 228 the labels
+    // have; 176 in font 0 (10 high), the next smaller one, whose characters are 4 wide here.
+    const std::string label = "Fetch the new messages waiting on the server";
+    auto& smaller = static_cast<FixedWidthFont&>(*f.core.config.fonts[0]);
+    for (const char c : label) smaller.setCharWidth(static_cast<char16_t>(c), 4);
+    Command command(String(label.c_str()), Command::kMenuEntry, -1);
+    PtrArray<Command> array(1);
+    (void)array.set(0, &command);
+    EXPECT_EQ(f.menu().layout(1, array), 1);
+    f.menu().open();
+    EXPECT_EQ(FakeCore::quoted(String(command.fittedLabel())), "\"" + label + "\"");
+    EXPECT_EQ(f.menu().rowFont(0), f.core.config.font(0));
+    EXPECT_EQ(f.menu().width(), 176 + 12);
+
+    for (int i = 0; i < 1000 && f.menu().isSliding(); ++i) {
+        (void)f.menu().slideStep();
+    }
+    RecordingGraphics g(240, 320);
+    f.menu().paint(g);
+    const std::string log = g.logText();
+    const size_t drawn = log.find("drawString(\"" + label + "\",6," +
+                                  std::to_string(f.menu().top() + 13 + 2 + 1) + ",20)");
+    ASSERT_NE(drawn, std::string::npos) << log;
+    EXPECT_EQ(log.rfind("setFont(", drawn), log.rfind("setFont(kind=2,h=10)", drawn)) << log;
 }
 
 TEST(TextViewTest, PaintAt96Dpi) {
