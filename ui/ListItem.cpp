@@ -111,9 +111,34 @@ void ListItem::setCaption(const String& text, int32_t align) {
     caption_ = text.isNull() ? SharedString()
                              : core().textFormatter().toDisplayOrder(text.toSharedString());
     captionAlignment = static_cast<int8_t>(mirrored(align));
-    if (!caption_.isNull()) {
-        spaceBefore = static_cast<int8_t>(std::min(fontHeight(activeCaptionFont()) + 2, 127));
+    layoutCaption();
+}
+
+int32_t ListItem::captionRoom() const {
+    const int32_t w = width_;
+    if (captionAlignment == -2) {
+        return w - boxX - 3;
     }
+    const int32_t x = captionAlignment == -1 ? boxX + w / 2 : boxX + 2;
+    return boxX + w - x - 1;
+}
+
+void ListItem::layoutCaption() {
+    if (caption_.isNull()) {
+        return;
+    }
+    Font* f = activeCaptionFont();
+    TextFormatter& formatter = core().textFormatter();
+    const int32_t room = captionRoom();
+    captionLines_ = kMaxCaptionLines;
+    for (int32_t lines = 1; lines < kMaxCaptionLines; ++lines) {
+        if (formatter.fitsWhole(caption_, formatter.fittingFont(caption_, f, lines, room), lines,
+                                room)) {
+            captionLines_ = lines;
+            break;
+        }
+    }
+    spaceBefore = static_cast<int8_t>(std::min(captionLines_ * fontHeight(f) + 2, 127));
 }
 
 void ListItem::setCaption(const String& text, int32_t align, bool keepColour) {
@@ -126,9 +151,7 @@ void ListItem::resetLayout(int32_t lines, int32_t padX, int32_t padTop, int32_t 
     insetX = static_cast<uint8_t>(std::clamp(insetX + padX, 0, 255));
     insetY = static_cast<uint8_t>(std::clamp(insetY + padTop, 0, 255));
     imageGap = static_cast<uint8_t>(std::clamp(imageGap + gap, 0, 255));
-    if (!caption_.isNull()) {
-        spaceBefore = static_cast<int8_t>(std::min(fontHeight(activeCaptionFont()) + 2, 127));
-    }
+    layoutCaption();
     const int8_t bound = static_cast<int8_t>(lines < 1 ? 0 : std::min(lines, 127));
     minLines = bound;
     maxLines = bound;
@@ -194,6 +217,7 @@ void ListItem::relayout(int32_t w, bool rewrap) {
     width_ = static_cast<int16_t>(screen().listWidth(false));
     CdeckItem::relayout(w, rewrap);
     applyBoxShare();
+    layoutCaption();
     wrapped.setSharedText(label, false);
     layout(true);
 }
@@ -428,6 +452,7 @@ void ListItem::copyFrom(CdeckItem& target) const {
     }
     if (!caption_.isNull()) {
         item->caption_ = caption_;
+        item->captionLines_ = captionLines_;
     }
     item->boxInset_ = boxInset_;
     item->boxAlignment = boxAlignment;
@@ -563,19 +588,24 @@ void ListItem::paintCaption(Graphics& graphics) {
         x = boxX + w / 2;
         anchor = Graphics::kBaseline | Graphics::kHCenter;
     }
-    const int32_t room = captionAlignment == -2 ? w - boxX - 3 : boxX + w - x - 1;
-    // A caption too long for its one line takes a smaller font before it is cut: the space
-    // above the box was reserved for the caption font, so a smaller one fits there too.
+    const int32_t room = captionRoom();
+    // A caption too long for its one line takes a smaller font before it is cut, and one that
+    // fits in none stands over the lines that layoutCaption reserved above the box; the space
+    // was reserved for the caption font, so a smaller one fits there too.
     TextFormatter& formatter = core().textFormatter();
-    f = formatter.fittingFont(caption_, f, 1, room);
+    f = formatter.fittingFont(caption_, f, captionLines_, room);
     graphics.setFont(f);
-    WrappedText line;
-    line.setSharedText(caption_, false);
-    if (formatter.wrapText(line, f, 1, room, false) < 1 || !line.rewind()) {
+    WrappedText lines;
+    lines.setSharedText(caption_, false);
+    const int32_t count = formatter.wrapText(lines, f, captionLines_, room, false);
+    if (count < 1 || !lines.rewind()) {
         return;
     }
-    const int32_t baseline = -(2 * (config().displayScale() + 25)) / 100;
-    (void)line.drawNextLine(graphics, x, baseline, anchor);
+    // The last line sits on the baseline, the ones before it above.
+    int32_t baseline = -(2 * (config().displayScale() + 25)) / 100 - (count - 1) * fontHeight(f);
+    for (int32_t i = 0; i < count; ++i, baseline += fontHeight(f)) {
+        (void)lines.drawNextLine(graphics, x, baseline, anchor);
+    }
 }
 
 }  // namespace kelvor

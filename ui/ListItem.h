@@ -23,6 +23,7 @@ class ListItem : public CdeckItem {
 public:
     static constexpr int32_t kCaptionColour = 0x2B3B41;
     static constexpr int32_t kCaptionFontIndex = 5;
+    static constexpr int32_t kMaxCaptionLines = 3;
     // Location sources: address search, current location, recent locations, address book,
     // inbox, contacts, and city search only.
     static constexpr int32_t kAddressSearch = 1;
@@ -60,7 +61,9 @@ public:
     ~ListItem() override;
 
     // The caption in display order; alignment 0 and -2 exchange when the text runs right to
-    // left. A caption reserves its font's height + 2 above the box.
+    // left. A caption reserves its font's height + 2 above the box, a line more for each line
+    // it needs where it fits on one line in none of its style's fonts (at most
+    // kMaxCaptionLines).
     void setCaption(const String& text, int32_t alignment);
     void setCaption(const String& text, int32_t alignment, bool keepColour);
     // The layout reset, then the paddings grown by padX, padTop and gap, the line bounds set
@@ -114,12 +117,17 @@ private:
     void resetBox(int32_t lines);
     void applyDefaultStyle();
     Font* activeCaptionFont() const;
+    // The caption's width: from its x to the box's end.
+    int32_t captionRoom() const;
+    // The caption's line count at the item's width, and the space it takes above the box.
+    void layoutCaption();
     SharedRef<Image> imageById(int32_t id) const;
     // setBoxInset with the box percentage when it narrows the box, else the stored inset.
     void applyBoxShare();
 
     int16_t boxInset_ = 0;
     SharedString caption_;
+    int32_t captionLines_ = 1;
     int32_t optionCounter_ = -1;
     String optionIds_[2];
     int8_t sizeByte_ = 3;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace kelvor {
 namespace {
@@ -369,6 +370,40 @@ TEST_F(ListItemTest, ATextItsFontWouldCutTakesASmallerFontOfItsStyle) {
         ASSERT_NE(caption, std::string::npos) << log;
         EXPECT_EQ(log.rfind("setFont(", caption), log.rfind("setFont(kind=2,h=10)", caption))
             << log;
+    }
+}
+
+// A caption that one line would cut in every font of its style (a heading on a narrow screen)
+// stands whole over the lines it needs: the space above the box grows by a line of the caption
+// font for each, and the last line keeps the one-line caption's baseline.
+TEST_F(ListItemTest, ACaptionNoFontHoldsOnOneLineStandsOverMoreLines) {
+    const struct {
+        const char* caption;
+        int32_t spaceBefore;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // 97 pixels of room hold 16 characters of 6 pixels in fonts 5 and 0 alike.
+        {"Network", 12 + 2, {"drawChars(\"Network\",2,-2,68)"}},
+        {"Network connection",
+         2 * 12 + 2,
+         {"drawChars(\"Network\",2,-14,68)", "drawChars(\"connection\",2,-2,68)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        ListScreen screen(core, 50, 0);
+        ListItem item(screen, 1);
+        item.setWidth(100);
+        item.setCaption(String(c.caption), 0);
+        EXPECT_EQ(item.spaceBefore, c.spaceBefore);
+        RecordingGraphics g(120, 60);
+        g.translate(0, 40);
+        g.clearLog();
+        item.paintCaption(g);
+        std::vector<std::string> drawn;
+        for (const std::string& op : g.ops()) {
+            if (op.rfind("drawChars(", 0) == 0) drawn.push_back(op.substr(0, op.find(')') + 1));
+        }
+        EXPECT_EQ(drawn, c.lines);
     }
 }
 
