@@ -11,6 +11,7 @@
 #include "ui/Command.h"
 #include "ui/ListItem.h"
 #include "ui/SysCanvas.h"
+#include "ui/text/UiConfig.h"
 
 namespace kelvor {
 
@@ -75,7 +76,13 @@ void Screen600::init() {
 }
 
 void Screen600::onShow() {
-    setTitle(handler_.currentLevelTitle(0, 0), kAlignCentre);
+    // A level without a title of its own (the menu's "Plan route") names the program, as the
+    // menu it came from does: an empty title would leave the title bar blank.
+    String title = handler_.currentLevelTitle(0, 0);
+    if (title.isNull() || title.length() == 0) {
+        title = owner_.uiConfig().applicationName();
+    }
+    setTitle(title, kAlignCentre);
     rows_[kRowPosition]->setLabelFromTextId(handler_.menuItem1Text(), kLabelLines, 0);
     (void)setItemEnabled(kRowAddress, handler_.isMenuItem2Enabled());
     (void)setItemEnabled(kRowContent, handler_.isMenuItem3Enabled());

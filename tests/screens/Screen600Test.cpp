@@ -189,6 +189,22 @@ TEST(Screen600, ShowTakesTitleTextAndSourcesFromTheLevel) {
     }
 }
 
+// A level without a title of its own (the menu's "Plan route", whose level only gives the
+// first line) would leave the title bar blank: the menu names the program instead.
+TEST(Screen600, ALevelWithoutATitleLeavesTheProgramsName) {
+    for (const String& title : {String(), String(u""), String("To")}) {
+        MenuRig f;
+        f.requester.title = title;
+        f.build();
+        f.start();
+        const std::string expected = title.isNull() || title.length() == 0 ? "KelvorNav" : "To";
+        EXPECT_EQ(utf8(f.screen.title()), expected);
+        RecordingGraphics g(240, 320);
+        f.screen.paint(g);
+        EXPECT_NE(g.logText().find("\"" + expected + "\""), std::string::npos) << g.logText();
+    }
+}
+
 TEST(Screen600, SourcesRunTheirCommandsOfTheAddressSearch) {
     const struct {
         int32_t row;
