@@ -3,8 +3,6 @@
 #include <limits>
 
 #include "core/CustomizationDefaults.h"
-#include "core/ResourceCategory.h"
-#include "core/ResourceSync.h"
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
 #include "foundation/GpsFix.h"
@@ -13,8 +11,8 @@ namespace kelvor {
 
 CoreNavigationSettings::CoreNavigationSettings(Settings& settings,
                                                const CustomizationDefaults& config,
-                                               SessionConfig& session, FileServices* files)
-    : settings_(settings), config_(config), session_(session), files_(files) {}
+                                               SessionConfig& session)
+    : settings_(settings), config_(config), session_(session) {}
 
 int32_t CoreNavigationSettings::unitSetting() const { return settings_.value(Settings::kTagUnits); }
 
@@ -62,12 +60,7 @@ String CoreNavigationSettings::versionText() const {
     return String(String(settings_.clientVersion(), "."), settings_.buildText());
 }
 
-String CoreNavigationSettings::resourceVersionText() const {
-    if (files_ == nullptr) {
-        return String(u"");
-    }
-    return ResourceSync(*files_).readVersion(resourceCategoryName(ResourceCategory::kText));
-}
+String CoreNavigationSettings::resourceVersionText() const { return settings_.resourceVersion(); }
 
 int64_t CoreNavigationSettings::storedId() const {
     // The two halves as the server handed them: the high word, then the low word's bits.

@@ -14,7 +14,6 @@
 namespace kelvor {
 
 class CustomizationDefaults;
-class FileServices;
 class SessionConfig;
 class Settings;
 
@@ -43,10 +42,9 @@ public:
     static constexpr int32_t kManeuverView = 2;
     static constexpr int32_t kMapOverlayMode = 0;
 
-    // All must outlive this object. files (may be null: no resource version) holds the packs'
-    // version files.
+    // All must outlive this object.
     CoreNavigationSettings(Settings& settings, const CustomizationDefaults& config,
-                           SessionConfig& session, FileServices* files = nullptr);
+                           SessionConfig& session);
 
     int32_t unitSetting() const override;
     int32_t keepBacklight() const override;
@@ -116,7 +114,8 @@ public:
     bool showImei() const override;
     bool aboutParagraphEnabled() const override;
     String versionText() const override;
-    // The version file of the text pack ("res/text.ver").
+    // The settings' further build text: no phone writes the text pack's version file, since the
+    // synchronisations never list that pack, so a file could only ever show an empty version.
     String resourceVersionText() const override;
     int64_t storedId() const override;
     String imsi() const override;
@@ -149,7 +148,6 @@ private:
     Settings& settings_;
     const CustomizationDefaults& config_;
     SessionConfig& session_;
-    FileServices* files_;
     bool firstRouteDone_ = false;
 };
 

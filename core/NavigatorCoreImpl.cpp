@@ -250,8 +250,7 @@ void NavigatorCoreImpl::init(SysServices& services, int32_t width, int32_t heigh
     soundTable_ =
         std::make_unique<SoundTable>(session_->numbersWhole() ? 1 : 0, logger_.get(),
                                      session_->clipMicrosPerByte(), session_->clipFixedMicros());
-    navSettings_ =
-        std::make_unique<CoreNavigationSettings>(*settings_, *config_, *session_, &services);
+    navSettings_ = std::make_unique<CoreNavigationSettings>(*settings_, *config_, *session_);
     rendererServices_ = std::make_unique<CoreRendererServices>(*this, uiConfig_->displayScale());
     MainLoop::RendererFactory rendererFactory;
     if (factories_.renderer) {

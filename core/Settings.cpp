@@ -406,6 +406,7 @@ void Settings::chooseLanguage() {
 void Settings::setDefaults() {
     clientVersion_ = String("4.57.42.01");
     buildText_ = String("08");
+    resourceVersion_ = String("21");
     projectName_ = config_.text(CustomizationDefaults::kItemProject);
     copiedFlag_ = config_.flag(CustomizationDefaults::kItemCopiedFlag) ? 1 : 0;
     texts_[24] = String(u"");

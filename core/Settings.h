@@ -157,6 +157,9 @@ public:
     // Build values, never saved.
     const String& clientVersion() const { return clientVersion_; }
     const String& buildText() const { return buildText_; }
+    // The further build text: the version of the resources the client was built with, which
+    // the information screen shows and the client build text carries after ".R".
+    const String& resourceVersion() const { return resourceVersion_; }
     const String& projectName() const { return projectName_; }
     // The flags below are kept in memory only, never saved. Which is which for their users:
     // - alwaysSetFlag: the build flag that is always 1;
@@ -230,6 +233,7 @@ private:
 
     String clientVersion_;
     String buildText_;
+    String resourceVersion_;
     String projectName_;
     uint8_t copiedFlag_ = 0;
     uint8_t unsavedFlag_ = 0;

@@ -131,7 +131,7 @@ public:
     virtual bool aboutParagraphEnabled() const { return true; }
     // The client version and its build text joined with ".".
     virtual String versionText() const { return String(); }
-    // The version of the current text pack as the resource synchronisation last wrote it.
+    // The version of the resources the client was built with.
     virtual String resourceVersionText() const { return String(); }
     // The stored registration id as one 64-bit value (-1 when there is none).
     virtual int64_t storedId() const { return -1; }

@@ -1,7 +1,6 @@
 #include "core/CoreNavigationSettings.h"
 
 #include "core/CustomizationDefaults.h"
-#include "core/ResourceSync.h"
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
 #include "foundation/CountedArray.h"
@@ -107,30 +106,27 @@ namespace kelvor {
 namespace {
 
 TEST_F(CoreNavigationSettingsTest, TheInformationScreensValuesComeFromWhereTheyAreKept) {
-    CoreNavigationSettings withFiles{settings, config, session, &services};
-    EXPECT_EQ(withFiles.menuLayoutMode(), 1);
-    EXPECT_TRUE(withFiles.serverParam(7).isNull());
+    EXPECT_EQ(reader.menuLayoutMode(), 1);
+    EXPECT_TRUE(reader.serverParam(7).isNull());
     CountedArray<int16_t> ids(1);
     CountedArray<String> values(1);
     ids[0] = 7;
     values[0] = String("About");
     session.setServerParams(std::move(ids), std::move(values));
-    EXPECT_TRUE(withFiles.serverParam(7).equals(String("About")));
+    EXPECT_TRUE(reader.serverParam(7).equals(String("About")));
 
-    EXPECT_TRUE(withFiles.versionText().equals(String("4.57.42.01.08")));
+    EXPECT_TRUE(reader.versionText().equals(String("4.57.42.01.08")));
     settings.setRegistration(0x7fffffff, -1, String());
-    EXPECT_EQ(withFiles.storedId(), INT64_MAX);
+    EXPECT_EQ(reader.storedId(), INT64_MAX);
     settings.setRegistration(1, 2, String());
-    EXPECT_EQ(withFiles.storedId(), (int64_t{1} << 32) + 2);
+    EXPECT_EQ(reader.storedId(), (int64_t{1} << 32) + 2);
 
-    EXPECT_TRUE(withFiles.imsi().isNull());
+    EXPECT_TRUE(reader.imsi().isNull());
     settings.setImsi(String("23410"));
-    EXPECT_TRUE(withFiles.imsi().equals(String("23410")));
+    EXPECT_TRUE(reader.imsi().equals(String("23410")));
 
-    EXPECT_TRUE(withFiles.resourceVersionText().equals(String("")));
-    ResourceSync(services).writeVersion(String("text"), String("7.1"));
-    EXPECT_TRUE(withFiles.resourceVersionText().equals(String("7.1")));
-    EXPECT_TRUE(reader.resourceVersionText().equals(String("")));
+    // The resources' version is the one the client was built with.
+    EXPECT_TRUE(reader.resourceVersionText().equals(String("21")));
 }
 
 }  // namespace
