@@ -183,7 +183,15 @@ void Renderer::showMap(int32_t width, int32_t height, int32_t overlayMode) {
     view->setDayNight(dayFlag_ != 0);
     tilt_ = view->setTilt(viewMode_, tilt_);
     view->setOptions(displayOption1_ != 0, displayOption2_ != 0);
+    view->setCoveredArea(covered_[0], covered_[1], covered_[2], covered_[3]);
     view_ = std::move(view);
+}
+
+void Renderer::setCoveredArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    covered_ = {left, top, right, bottom};
+    if (MapRenderer* view = mapView(); view != nullptr) {
+        view->setCoveredArea(left, top, right, bottom);
+    }
 }
 
 void Renderer::setDisplayOption(int32_t option) {

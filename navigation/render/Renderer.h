@@ -58,6 +58,8 @@ public:
     void clearView() override;
     void paintTo(Graphics& graphics, int32_t x, int32_t y) override;
     void showMap(int32_t width, int32_t height, int32_t overlayMode) override;
+    // Kept for every map view made from now on.
+    void setCoveredArea(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     void setDisplayOption(int32_t option) override;
     int32_t tiltBy(int32_t step) override;
     void setViewMode(int32_t mode) override;
@@ -120,6 +122,7 @@ private:
     uint8_t dayFlag_ = 1;
     uint8_t displayOption1_ = 1;
     uint8_t displayOption2_ = 1;
+    std::array<int32_t, 4> covered_{};
 };
 
 }  // namespace kelvor

@@ -243,7 +243,7 @@ void RoadLabelPlacer::layoutLabels(int32_t left, int32_t top, int32_t right, int
             drop(i);
             continue;
         }
-        if (l.x + l.width < -2 * m_ || l.x > viewW + 2 * m_) {
+        if (!fitFreeArea(l, left, top, right, bottom)) {
             drop(i);
         }
     }
@@ -291,6 +291,60 @@ void RoadLabelPlacer::layoutLabels(int32_t left, int32_t top, int32_t right, int
             drop(i);
         }
     }
+}
+
+void RoadLabelPlacer::setCoveredArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    coverLeft_ = left;
+    coverTop_ = top;
+    coverRight_ = right;
+    coverBottom_ = bottom;
+}
+
+bool RoadLabelPlacer::fitFreeArea(Label& l, int32_t left, int32_t top, int32_t right,
+                                  int32_t bottom) const {
+    const int32_t viewW = view_.width();
+    const int32_t viewH = view_.height();
+    // What the label draws: its box with the margins, from the pointer's height above the
+    // label's y (where drawBackgrounds puts the box) down to the pointer's tip.
+    const int32_t boxTop = l.y - l.pointerHeight;
+    const int32_t boxBottom = l.y + l.height;
+    if (boxTop < 0 || boxBottom > viewH) {
+        return false;
+    }
+    int32_t boxLeft = l.x - 2 * c_;
+    int32_t boxRight = l.x + l.width + 2 * c_;  // its last column
+    if (boxRight - boxLeft > viewW - 1) {
+        return false;
+    }
+    int32_t shift = 0;
+    if (boxLeft < 0) {
+        shift = -boxLeft;
+    } else if (boxRight > viewW - 1) {
+        shift = viewW - 1 - boxRight;
+    }
+    if (shift != 0) {
+        // The pointer stays where the road is; the box may slide along it only while the
+        // pointer's foot still sits on the box's straight bottom edge.
+        int32_t pointer = l.flags & (kPointerLeft | kPointerRight);
+        if (l.type != kRouteLabel && (l.flags & kAbove) != 0) {
+            pointer = sideFlag() ? kPointerLeft : kPointerRight;
+        }
+        const int32_t ax = l.anchorViewX;
+        const int32_t footLeft = pointer == kPointerRight ? ax - q_ : ax + q_ / 2;
+        const int32_t footRight = pointer == kPointerRight ? ax - q_ / 2 : ax + q_;
+        boxLeft += shift;
+        boxRight += shift;
+        if (pointer != 0 && (footLeft < boxLeft + e_ || footRight > boxRight - e_)) {
+            return false;
+        }
+        l.x += shift;
+        if (l.x < right && l.x + l.width > left && l.y < bottom && l.y + l.height > top) {
+            return false;
+        }
+    }
+    const bool covered = boxLeft < coverRight_ && boxRight >= coverLeft_ &&
+                         boxTop < coverBottom_ && boxBottom > coverTop_;
+    return !covered;
 }
 
 void RoadLabelPlacer::drawBackgrounds() {

@@ -86,6 +86,13 @@ public:
     void addRouteLabel(int32_t segmentId, int32_t offset, int32_t type);
     // A road near the route, in a group (0 none) of roads offered together.
     void addRoadLabel(int32_t id, int32_t group, int32_t type);
+    // What the screen draws over the picture (the distance box), in view pixels, right and
+    // bottom exclusive; an empty rectangle covers nothing. Kept until set again.
+    void setCoveredArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Lays the labels out around the rectangle to keep free (the marker's box). A label is
+    // shown whole or not at all: one that would run past the view's left or right edge moves in
+    // while its pointer still meets its box, and one that would run past the top or bottom or
+    // meet the covered area is dropped.
     void layoutLabels(int32_t left, int32_t top, int32_t right, int32_t bottom);
     // The boxes with their cut corners and pointers, into the view's surface.
     void drawBackgrounds();
@@ -101,6 +108,9 @@ public:
 
 private:
     bool preferredName(int32_t& nameIndex);
+    // Moves the label inside the view where it can; false when it cannot be shown whole there,
+    // clear of the covered area and of the rectangle kept free.
+    bool fitFreeArea(Label& l, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
     void drop(size_t i);
     static bool alive(const Label& l) { return l.segmentId != 0; }
 
@@ -113,6 +123,10 @@ private:
     PolygonRasterizer& rasterizer_;
     Style style_;
     bool hasStyle_ = false;
+    int32_t coverLeft_ = 0;
+    int32_t coverTop_ = 0;
+    int32_t coverRight_ = 0;
+    int32_t coverBottom_ = 0;
     SegmentShape shape_;
     int32_t m_;
     int32_t p_;

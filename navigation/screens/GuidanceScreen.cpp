@@ -533,6 +533,7 @@ void GuidanceScreen::goBack() { owner_.showScreenConfirmed(kScreenNavigationMenu
 void GuidanceScreen::onShow() {
     if (!arrowLayout_) {
         link_.setViewSize(mapArea_.width(), mapArea_.height(), true);
+        coverFieldBox();
     }
     applyColours();
     updateViewModeCommand();
@@ -747,6 +748,7 @@ void GuidanceScreen::layoutFields(bool notify) {
         l.maneuverX = l.boxX + (imageWidth(field) + 2 * m) / 2;
         l.maneuverY = yt + l.boxHeight / 2;
         link_.setViewSize(mapArea_.width(), mapArea_.height(), notify);
+        coverFieldBox();
         l.soundX = w - statusWidth_ / 2;
         l.soundY = layoutMode_ == 5 ? mapArea_.bottom() + statusHeight_ / 2 + m
                                     : mapArea_.bottom() - statusHeight_ / 2 - m;
@@ -998,6 +1000,21 @@ void GuidanceScreen::paintPicture(Graphics& graphics, int32_t x, int32_t y, int3
     }
     graphics.clipRect(x, y, width, height);
     view->paintTo(graphics, x, y);
+}
+
+void GuidanceScreen::coverFieldBox() {
+    GuidanceRenderer* view = link_.mapView();
+    if (view == nullptr) {
+        return;
+    }
+    if (isTelit_) {
+        view->setCoveredArea(0, 0, 0, 0);
+        return;
+    }
+    const Layout& l = layout_;
+    const int32_t left = l.boxX - mapArea_.left();
+    const int32_t top = l.boxY - mapArea_.top();
+    view->setCoveredArea(left, top, left + l.boxWidth, top + l.boxHeight);
 }
 
 void GuidanceScreen::paintFrameLines(Graphics& graphics) {

@@ -80,32 +80,48 @@ TEST(RoadLabelPlacerTest, TakesTenLabelsOneARoadAndNoneOfTheRoutesName) {
     EXPECT_EQ(placer.currentRouteName(), -1);
 }
 
-TEST(RoadLabelPlacerTest, ABoxOutOnTheRightMovesLeftByAThirdOfItsWidthOnly) {
-    // Lane Five (east, y 20250) halfway lies 100 units right of the position: its label, with a
-    // pointer at its left end, starts near the view's right edge.
-    LabelRig rig(20150, 20300, 0);
-    RoadLabelPlacer& placer = *rig.placer;
-    placer.addRoadLabel(6005, 0, 0);
-    ASSERT_EQ(placer.count(), 1);
-    const RoadLabelPlacer::Label before = placer.label(0);
-    rig.view->projectPoint(before.anchorX, before.anchorY, true);
-    const OffscreenRenderer::Offset o =
-        rig.view->labelOffset(before.dirX, before.dirY, (100 + 5) * 10 / 100, 5);
-    ASSERT_EQ(o.side, 3);
-    const int32_t x = rig.view->outX() + o.x;
+TEST(RoadLabelPlacerTest, ABoxOutOnTheRightSlidesInWhileItsPointerStaysOnIt) {
+    // Lane Five (east, y 20250) halfway lies right of the position; its label has its pointer at
+    // its left end. Moved left by a third of its width, a box near the view's right edge would
+    // still stick out: it slides on until its last column is the view's, as long as the
+    // pointer's foot (q = 9 wide, from the anchor rightwards) stays on the box's straight edge
+    // (corner cut e = 2). Nearer the edge the label is dropped rather than cut.
     const int32_t width = 9 * FixedWidthFont::kDefaultWidth;  // "Lane Five"
+    const int32_t c = (100 + 50) / 100;
     const int32_t e = 2 * (100 + 25) / 100;
-    ASSERT_GT(x + width + e + 1 - kW, width / 3);
-    placer.layoutLabels(0, 0, 0, 0);
-    ASSERT_EQ(placer.placedCount(), 1);
-    EXPECT_EQ(placer.label(0).x, x - width / 3);
-    EXPECT_NE(placer.label(0).flags & RoadLabelPlacer::kPointerLeft, 0);
-    EXPECT_EQ(placer.label(0).width, width);
-    EXPECT_EQ(placer.label(0).height, FixedWidthFont::kDefaultHeight);
+    const int32_t q = (9 * 100 + 50) / 100;
+    const struct {
+        int32_t vehicleX;
+        bool placed;
+        int32_t x;  // the box position when placed
+    } cases[] = {
+        {20250, true, 130},                 // well inside: where the pointer puts it
+        {20150, true, kW - 1 - 2 * c - width},  // out by more than a third: slid in
+        {20140, false, 0},                  // the pointer would leave the box
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.vehicleX);
+        LabelRig rig(t.vehicleX, 20300, 0);
+        RoadLabelPlacer& placer = *rig.placer;
+        placer.addRoadLabel(6005, 0, 0);
+        ASSERT_EQ(placer.count(), 1);
+        placer.layoutLabels(0, 0, 0, 0);
+        ASSERT_EQ(placer.placedCount(), t.placed ? 1 : 0);
+        if (!t.placed) {
+            continue;
+        }
+        const RoadLabelPlacer::Label& l = placer.label(0);
+        EXPECT_EQ(l.x, t.x);
+        EXPECT_NE(l.flags & RoadLabelPlacer::kPointerLeft, 0);
+        EXPECT_EQ(l.width, width);
+        EXPECT_EQ(l.height, FixedWidthFont::kDefaultHeight);
+        EXPECT_LE(l.x + width + 2 * c, kW - 1);
+        EXPECT_LE(l.anchorViewX + q, l.x + width + 2 * c - e);
+    }
 }
 
 TEST(RoadLabelPlacerTest, TheFreeRectanglePushesLabelsAsideOrDropsThem) {
-    LabelRig rig(20150, 20300, 0);
+    LabelRig rig(20250, 20300, 0);
     RoadLabelPlacer& placer = *rig.placer;
     placer.addRoadLabel(6005, 0, 0);
     placer.layoutLabels(0, 0, 0, 0);
@@ -122,6 +138,46 @@ TEST(RoadLabelPlacerTest, TheFreeRectanglePushesLabelsAsideOrDropsThem) {
     placer.addRoadLabel(6005, 0, 0);
     placer.layoutLabels(-1000, -1000, 1000, 1000);
     EXPECT_EQ(placer.placedCount(), 0);
+}
+
+TEST(RoadLabelPlacerTest, LabelsKeepClearOfTheCoveredArea) {
+    // What the screen draws over the picture (the see-through distance box) hides no label:
+    // one whose box, margins or pointer would meet it is dropped. Right and bottom exclusive.
+    LabelRig rig(20250, 20300, 0);
+    RoadLabelPlacer& placer = *rig.placer;
+    placer.addRoadLabel(6005, 0, 0);
+    placer.layoutLabels(0, 0, 0, 0);
+    const RoadLabelPlacer::Label free = placer.label(0);
+    ASSERT_NE(free.segmentId, 0);
+    const int32_t c = (100 + 50) / 100;
+    const int32_t left = free.x - 2 * c;
+    const int32_t right = free.x + free.width + 2 * c;  // the box's last column
+    const int32_t top = free.y - free.pointerHeight;
+    const int32_t bottom = free.y + free.height;  // below the pointer's tip
+    const struct {
+        const char* what;
+        int32_t left, top, right, bottom;
+        bool placed;
+    } cases[] = {
+        {"nothing covered", 0, 0, 0, 0, true},
+        {"over the text", free.x + 5, free.y, free.x + 10, free.y + 3, false},
+        {"up to the box's first column", 0, 0, left, kH, true},
+        {"over the box's first column", 0, 0, left + 1, kH, false},
+        {"from past its last column", right + 1, 0, kW, kH, true},
+        {"over its last column", right, 0, kW, kH, false},
+        {"down to its top row", 0, 0, kW, top, true},
+        {"over its top row", 0, 0, kW, top + 1, false},
+        {"from below the pointer", 0, bottom, kW, kH, true},
+        {"over the pointer's tip", 0, bottom - 1, kW, kH, false},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        placer.clear(nullptr);
+        placer.setCoveredArea(t.left, t.top, t.right, t.bottom);
+        placer.addRoadLabel(6005, 0, 0);
+        placer.layoutLabels(0, 0, 0, 0);
+        EXPECT_EQ(placer.placedCount(), t.placed ? 1 : 0);
+    }
 }
 
 TEST(RoadLabelPlacerTest, TheRouteLabelMovesUpOutOfTheFreeRectangle) {

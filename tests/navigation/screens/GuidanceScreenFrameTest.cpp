@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "guidance/ManeuverPicture.h"
 #include "guidance/TrackerStatus.h"
 #include "navigation/render/MapRenderer.h"
 #include "navigation/render/Renderer.h"
@@ -64,13 +66,70 @@ protected:
         renderer.requestRender(&route, nullptr, nullptr);
     }
 
-    // The screen of the mode in guidance state 0, on the first leg of the city, 350 m before
-    // the turn at a normal speed; in map layouts the map picture is rendered at the map area's
-    // size.
-    void drive(int32_t mode) {
+    // The screen of the mode in guidance state 0 at a screen size, on the first leg of the
+    // city (by default 300 units along it), 350 m before the turn at a normal speed; in map
+    // layouts the map picture is rendered at the map area's size.
+    void drive(int32_t mode, int32_t w = kW, int32_t h = kH, int32_t along = 300) {
+        driveAt(mode, w, h, onCityRoute(along));
+    }
+
+    // The tracker's status at a distance along the city's route: its legs run north, east,
+    // north and east, 800, 600, 600 and 600 units, in segments of 400 units at most.
+    static TrackerStatus onCityRoute(int32_t along) {
+        const struct {
+            int32_t length;
+            int32_t dx;
+            int32_t dy;
+            int32_t heading;
+        } legs[] = {{800, 0, 1, 0}, {600, 1, 0, 90}, {600, 0, 1, 0}, {600, 1, 0, 90}};
+        TrackerStatus status;
+        int32_t x = 20000;
+        int32_t y = 20000;
+        int32_t segment = 1;
+        for (const auto& leg : legs) {
+            if (along < leg.length || &leg == &legs[3]) {
+                const int32_t in = std::min(along, leg.length);
+                status.segmentId = segment + in / 400;
+                status.distanceIn = in % 400;
+                status.x = x + leg.dx * in;
+                status.y = y + leg.dy * in;
+                status.heading = leg.heading;
+                return status;
+            }
+            along -= leg.length;
+            x += leg.dx * leg.length;
+            y += leg.dy * leg.length;
+            segment += (leg.length + 399) / 400;
+        }
+        return status;
+    }
+
+    // The picture description of the first turn, right from Oak Street (segment 2) into Elm
+    // Street (segment 3): the map offers a label for the road after it.
+    static ManeuverPicture firstTurn() {
+        ManeuverPicture p;
+        p.reset();
+        PicturePiece from;
+        from.segmentId = 2;
+        from.role = PicturePiece::kRouteRole;
+        from.startMarkerKind = PicturePiece::kArrowStart;
+        from.startMarkerOffset = 300;
+        PicturePiece to;
+        to.segmentId = 3;
+        to.role = PicturePiece::kRouteRole;
+        to.endMarkerKind = PicturePiece::kArrowEnd;
+        to.endMarkerOffset = 200;
+        p.pieces = {from, to};
+        p.centreX = 20000;
+        p.centreY = 20800;
+        return p;
+    }
+
+    void driveAt(int32_t mode, int32_t w, int32_t h, const TrackerStatus& at,
+                 const ManeuverPicture* maneuver = nullptr) {
         screen = std::make_unique<ModeScreen>(mode, context, 400, link);
         screen->init();
-        screen->setSize(kW, kH);
+        screen->setSize(w, h);
         state.setText(String("Oak Street"));
         state.setRoadName(String("Elm Street"));
         state.setNextManeuverDistance(350);
@@ -81,11 +140,8 @@ protected:
         if (!screen->arrowLayout()) {
             const UiElement& map = screen->mapArea();
             renderer.showMap(map.width(), map.height(), 0);
-            TrackerStatus status;
-            status.segmentId = 1;
-            status.distanceIn = 300;
-            status.x = 20000;
-            status.y = 20300;
+            renderer.setManeuvers(maneuver);
+            TrackerStatus status = at;
             renderer.renderMap(&status, 0);
             runUntilDone(services, renderer);
             ASSERT_FALSE(renderer.isBusy());
@@ -219,6 +275,54 @@ TEST_F(GuidanceScreenFrame, EveryLabelsTextLiesWithinItsBox) {
         EXPECT_EQ(outside, 0) << i;
     }
     EXPECT_GT(labels, 0);
+}
+
+TEST_F(GuidanceScreenFrame, RoadLabelsLieWholeInTheMapAreaAndClearOfTheDistanceBox) {
+    // Along the first leg at each screen size the labels of the road after the turn and of the
+    // side street straight on come near the map area's edges and under the distance box in its
+    // top right corner, which is see-through: each label drawn (its box with margins, down to
+    // its pointer's tip) lies whole in the map area and clear of the box.
+    const int32_t c = (services.scale + 50) / 100;
+    const ManeuverPicture turn = firstTurn();
+    const struct {
+        int32_t w;
+        int32_t h;
+    } sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
+    int32_t roadLabels = 0;
+    for (const auto& size : sizes) {
+        for (int32_t along = 100; along <= 750; along += 50) {
+            SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " at " +
+                         std::to_string(along));
+            driveAt(1, size.w, size.h, onCityRoute(along), &turn);
+            const UiElement& map = screen->mapArea();
+            const GuidanceScreen::Layout& l = screen->layout();
+            const Rect box{l.boxX - map.left(), l.boxY - map.top(), l.boxWidth, l.boxHeight};
+            const auto* view = dynamic_cast<const MapRenderer*>(renderer.view());
+            ASSERT_NE(view, nullptr);
+            ASSERT_EQ(view->width(), map.width());
+            const RoadLabelPlacer& placer = *view->labelPlacer();
+            for (int32_t i = 0; i < placer.count(); ++i) {
+                const RoadLabelPlacer::Label& label = placer.label(i);
+                if (label.segmentId == 0) {
+                    continue;
+                }
+                roadLabels += (label.flags & RoadLabelPlacer::kRoute) == 0 ? 1 : 0;
+                const int32_t left = label.x - 2 * c;
+                const int32_t right = label.x + label.width + 2 * c;  // last column
+                const int32_t top = label.y - label.pointerHeight;
+                const int32_t bottom = label.y + label.height;  // below the pointer's tip
+                EXPECT_GE(left, 0) << i;
+                EXPECT_LT(right, map.width()) << i;
+                EXPECT_GE(top, 0) << i;
+                EXPECT_LE(bottom, map.height()) << i;
+                const bool meetsBox = left < box.x + box.w && right >= box.x &&
+                                      top < box.y + box.h && bottom > box.y;
+                EXPECT_FALSE(meetsBox) << i << " at " << label.x << "," << label.y;
+            }
+        }
+    }
+    // Not only the route's own label, which sits beside the marker.
+    EXPECT_GT(roadLabels, 0);
 }
 
 TEST_F(GuidanceScreenFrame, TheArrowLayoutShowsTheArrowOnItsGround) {

@@ -37,6 +37,7 @@ public:
         graphics.fillRect(x, y, 1000, 1000);
     }
     void showMap(int32_t, int32_t, int32_t) override {}
+    void setCoveredArea(int32_t, int32_t, int32_t, int32_t) override {}
     void setDisplayOption(int32_t) override {}
     int32_t tiltBy(int32_t) override { return 0; }
     void setViewMode(int32_t) override {}
