@@ -17,6 +17,7 @@
 #include "ui/SysCanvas.h"
 #include "ui/TextBoxItem.h"
 #include "ui/text/TextFormatter.h"
+#include "ui/text/UiConfig.h"
 
 namespace kelvor {
 
@@ -91,6 +92,7 @@ void AddressEntryScreen::init() {
         entry->setLabel(empty_);
         items_[static_cast<size_t>(row.id)] = appendItem(std::move(entry));
     }
+    fitCaptions();
     auto search = std::make_unique<ListItem>(*this, kSearch);
     search->setLabel(text(kSearchText));
     // A quarter of the screen's width, half of it on a wide screen, centred.
@@ -105,6 +107,43 @@ void AddressEntryScreen::init() {
     addCommandsInOrder();
     regionList_ = std::make_unique<RegionListScreen>(owner_, *this, handler_);
     regionList_->init();
+}
+
+void AddressEntryScreen::setSize(int32_t width, int32_t height) {
+    ListScreen::setSize(width, height);
+    if (items_[kCity] != nullptr) {
+        fitCaptions();
+        relayoutItems(false, false);
+    }
+}
+
+void AddressEntryScreen::fitCaptions() {
+    // Each text row carries its caption on a line of its own above the box. On a short screen
+    // (a wide one held across, 320 x 240) that leaves the list room for two rows only, and the
+    // rows below the focused one are not shown until the focus comes to them: the screen shows
+    // too little of the address to fill it in. Three rows at least must show, so the captions
+    // step down to a smaller font where the caption font's line would not leave room for them.
+    auto* city = dynamic_cast<ListItem*>(items_[kCity]);
+    if (city == nullptr) {
+        return;
+    }
+    const int32_t box = city->height(false);
+    const TextFormatter& formatter = owner_.textFormatter();
+    Font* font = owner_.uiConfig().font(ListItem::kCaptionFontIndex);
+    while (font != nullptr && 3 * (font->getHeight() + 2 + box) > listHeight()) {
+        Font* smaller = formatter.smallerFont(font);
+        if (smaller == nullptr) {
+            break;
+        }
+        font = smaller;
+    }
+    for (const TextRow& row : kTextRows) {
+        auto* entry = dynamic_cast<ListItem*>(items_[static_cast<size_t>(row.id)]);
+        if (entry != nullptr && entry->captionFont != font) {
+            entry->captionFont = font;
+            entry->setCaption(text(row.hint), 0);
+        }
+    }
 }
 
 void AddressEntryScreen::addCommandsInOrder() {

@@ -59,6 +59,8 @@ public:
 
     // The notice strip, the seven items, the six commands and the region list.
     void init() override;
+    // The list's own, then the captions' font fitted to the new list height.
+    void setSize(int32_t width, int32_t height) override;
     // Title, texts, country lists, country, enabling and mode commands; see the .cpp.
     void show() override;
     void onCommand(Command* command) override;
@@ -109,6 +111,9 @@ private:
     void showCommand(int32_t index, bool shown);
     void addCommandsInOrder();
     bool historyHasTexts(int32_t field) const;
+    // The text rows' caption font: the list's own caption font, or the next smaller ones until
+    // three text rows (caption, box and the gap between) fit the list's height.
+    void fitCaptions();
 
     const String empty_ = String(u"");
     AddressSearchHandler& handler_;

@@ -443,5 +443,57 @@ TEST(AddressEntryOnThePhone, EveryTextStandsWhole) {
     }
 }
 
+// Filling an address in goes down the rows one at a time, and the user sees where the focus
+// goes next: on every screen, whichever row has the focus, the captions of the next two rows (or
+// the search button's label) show whole as well. On a 320 x 240 screen the caption line of each
+// row leaves room for two rows in the list's own caption font only, so the captions step down
+// to a smaller one there.
+TEST(AddressEntryOnThePhone, TheNextTwoRowsShowWhileTheFocusWalksDown) {
+    const struct {
+        int32_t width;
+        int32_t height;
+    } sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
+    const std::vector<std::string> rows = {"City",         "Street", "Cross street", "Postal code",
+                                           "House number", "Search"};
+    for (const auto& size : sizes) {
+        const std::string name = "address_entry_walk_" + std::to_string(size.width) + "x" +
+                                 std::to_string(size.height);
+        SCOPED_TRACE(name);
+        phonetest::PhoneLook look(size.width, size.height);
+        class Rig : public AddressScreenFixture {
+        public:
+            using AddressScreenFixture::AddressScreenFixture;
+            void TestBody() override {}
+        } f([&](FakeCore& core) { look.apply(core); }, size.width, size.height);
+        f.core.placeData.postalCode = PlacesContext::kPostalCodeText;
+        // The phone's input panel, 80 rows over the 26-row menu bar, where the device reports
+        // it (less its 26-row caption bar): a row edited below its top comes to the list's top.
+        f.core.services.inputPanelHeight = size.height - 80 - 26 - 26;
+        // The phone's soft-key bar, as high as its buttons make it.
+        f.widgets.bar->barHeight = 44;
+        f.widgets.bar->barTop = size.height - 44;
+        auto screen = f.makeEntry();
+        f.core.showScreen(screen.get());
+        screen->show();
+        for (size_t focus = 0; focus + 1 < rows.size(); ++focus) {
+            SCOPED_TRACE(rows[focus]);
+            const std::vector<DrawnText> drawn = phonetest::paintFrame(
+                size.width, size.height, name + "_" + std::to_string(focus),
+                [&](Graphics& g) { screen->paint(g); });
+            // Between the list's top and the soft-key bar.
+            const phonetest::Box list{0, screen->listTop(), size.width, size.height - 44};
+            for (size_t k = focus; k < std::min(focus + 3, rows.size()); ++k) {
+                const DrawnText* t = phonetest::find(drawn, rows[k]);
+                ASSERT_NE(t, nullptr) << rows[k];
+                EXPECT_TRUE(list.holds(t->cell)) << phonetest::describe(*t);
+            }
+            // The key's press moves the focus, its release opens the row's text box.
+            screen->onDown(0, SysCanvas::kKeyDown);
+            screen->onDown(1, SysCanvas::kKeyDown);
+            ASSERT_EQ(screen->focusedItem(), screen->item(Entry::kCity + static_cast<int32_t>(focus) + 1));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelvor::placestest
