@@ -145,7 +145,9 @@ void TextView::openWith(SysCanvas* argument, CanvasBar* bar) {
     const int32_t barTop = bar_ != nullptr ? bar_->top() : screenH;
     const int32_t barBottom = bar_ != nullptr ? bar_->top() + bar_->height() : 0;
     const int32_t freeHeight = barAtTop ? screenH - barBottom : barTop;
-    visibleRows_ = rowHeight_ > 0 ? (freeHeight - 2 * t) / rowHeight_ : 0;
+    // The box (rows, both strips and its frame line) stays within the free height: a top
+    // above the screen's edge would also read as the slide's unset start and paint nothing.
+    visibleRows_ = rowHeight_ > 0 ? (freeHeight - 2 * t - 2) / rowHeight_ : 0;
     visibleRows_ = std::clamp(visibleRows_, 1, std::max(rowCount_, 1));
     // Rows start at top + t + 1 and are drawn while their top lies above bottom - t - 1.
     const int32_t boxHeight = visibleRows_ * rowHeight_ + 2 * t + 1;

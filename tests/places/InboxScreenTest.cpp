@@ -1,10 +1,17 @@
 // Screen 702 at 240 x 320 over the real inbox: its rows and icons, the commands it offers and
 // enables (with and without the SMS flags, an empty inbox, the focused sender), and the
-// refill when the core shows it again.
+// refill when the core shows it again; and the empty inbox's command menu as the phone shows it.
 #include "places/Inbox.h"
 #include "places/InboxScreen.h"
 #include "tests/places/AddressScreenFixture.h"
+#include "tests/screens/ScreenFixture.h"
 #include "tests/support/FakeImage.h"
+#include "tests/support/pack/PhoneFrame.h"
+#include "ui/TextView.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace kelvor::placestest {
 namespace {
@@ -14,7 +21,8 @@ public:
     InboxScreenTest() {
         EXPECT_TRUE(core.setTexts(std::string(kTexts) + kScreenTexts +
                                   "173\tInbox\n391\tCall\n438\tGet new\n"));
-        core.images[InboxScreen::kUnreadImage] = SharedRef<Image>(std::make_unique<FakeImage>(8, 8));
+        core.images[InboxScreen::kUnreadImage] =
+            SharedRef<Image>(std::make_unique<FakeImage>(8, 8));
         core.images[InboxScreen::kReadImage] = SharedRef<Image>(std::make_unique<FakeImage>(8, 8));
         inbox.init();
         core.handlers[Inbox::kHandlerId] = &inbox;
@@ -44,8 +52,7 @@ public:
         for (int32_t i = 0; i < screen.commandCount(); ++i) {
             const Command* c = screen.commandAt(i);
             if (c == screen.negativeCommand()) continue;
-            out += "|" + std::string(c->isEnabled() ? "" : "-") +
-                   utf8(c->label());
+            out += "|" + std::string(c->isEnabled() ? "" : "-") + utf8(c->label());
         }
         return out;
     }
@@ -89,7 +96,8 @@ TEST_F(InboxScreenTest, RowsNewestFirstWithTheirIconsAndTitles) {
     EXPECT_EQ(utf8(screen.title()), "Inbox");
     EXPECT_EQ(labels(screen), "Titled place|Harbour");
     EXPECT_EQ(screen.headItem()->getImage().get(), core.images[InboxScreen::kUnreadImage].get());
-    EXPECT_EQ(screen.headItem()->next->getImage().get(), core.images[InboxScreen::kReadImage].get());
+    EXPECT_EQ(screen.headItem()->next->getImage().get(),
+              core.images[InboxScreen::kReadImage].get());
     screen.paint(surface());
     EXPECT_NE(surface().logText().find("Harbour"), std::string::npos);
     EXPECT_TRUE(surface().writePngIfAsked("InboxScreen_two"));
@@ -133,6 +141,61 @@ TEST_F(InboxScreenTest, FetchWorksWithoutAFocusedRow) {
     EXPECT_EQ(core.callText(), "");
     screen.onCommand(screen.command(InboxScreen::kFetch));
     EXPECT_EQ(core.callText(), "createHandler(652)\n");
+}
+
+// The empty inbox's command menu as the phone shows it, with its fonts and English texts, at
+// both orientations: every command the menu shows stands whole inside it ("Get new messages"
+// takes a smaller font where the menu's would cut it), and only fetching can be chosen.
+TEST(InboxMenuOnThePhone, EveryCommandStandsWholeAndOnlyFetchingCanBeChosen) {
+    const struct {
+        int32_t width;
+        int32_t height;
+    } sizes[] = {{240, 320}, {320, 240}};
+    for (const auto& size : sizes) {
+        const std::string name =
+            "inbox_menu_" + std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        phonetest::PhoneLook look(size.width, size.height);
+        screentest::ScreenFixture f(size.width, size.height,
+                                    [&](FakeCore& core) { look.apply(core); });
+        f.core.placeData.sms = true;
+        f.core.placeData.smsSendCommand = true;
+        Inbox inbox{f.core, Inbox::kHandlerId};
+        inbox.init();
+        f.core.handlers[Inbox::kHandlerId] = &inbox;
+        InboxScreen screen{f.core, inbox};
+        screen.init();
+        screen.refresh();
+        f.core.showScreen(&screen);
+        screen.show();
+        ASSERT_TRUE(f.canvas.openMenu());
+        auto& menu = static_cast<TextView&>(*f.canvas.defaultMenu());
+        for (int i = 0; i < 1000 && menu.isSliding(); ++i) (void)menu.slideStep();
+        // The fetch row in view: the menu scrolls to the selection.
+        const Command* fetch = screen.command(InboxScreen::kFetch);
+        for (int i = 0; i < menu.rowCount() && menu.row(menu.selectedRow()) != fetch; ++i) {
+            (void)menu.keyPressed(5);
+            (void)menu.keyReleased(5);
+        }
+        ASSERT_EQ(menu.selectedCommand(), fetch);
+
+        const std::vector<DrawnText> drawn =
+            phonetest::paintFrame(size.width, size.height, name, [&](Graphics& g) {
+                screen.paint(g);
+                menu.paint(g);
+                f.canvas.barInUse()->paint(g);
+            });
+        const phonetest::Box box{menu.left(), menu.top(), menu.right() + 1, menu.bottom() + 1};
+        const int32_t last = std::min(menu.firstVisibleRow() + menu.visibleRows(), menu.rowCount());
+        for (int32_t i = menu.firstVisibleRow(); i < last; ++i) {
+            const Command* command = menu.row(i);
+            const std::string label = utf8(command->label());
+            const DrawnText* shown = phonetest::find(drawn, label);
+            ASSERT_NE(shown, nullptr) << label;
+            EXPECT_TRUE(box.holds(shown->cell)) << phonetest::describe(*shown);
+            EXPECT_EQ(command->isEnabled(), command == fetch) << label;
+        }
+    }
 }
 
 }  // namespace

@@ -260,6 +260,24 @@ TEST(TextViewTest, ALabelTheMenuFontWouldCutTakesASmallerFont) {
     EXPECT_EQ(log.rfind("setFont(", drawn), log.rfind("setFont(kind=2,h=10)", drawn)) << log;
 }
 
+// As many rows as the free height holds, with both strips and the frame line: where the rows
+// would fill it to the pixel, one fewer is shown, so that the box's top stays on the screen and
+// its first paint shows it (a top above the edge read as the slide's unset start).
+TEST(TextViewTest, TheBoxStaysOnTheScreenAndItsFirstPaintShowsIt) {
+    // A 307 pixel screen leaves 280 above the bar: 24 for the strips and 16 rows of 16 would
+    // fill it, with the frame line 1 more.
+    MenuFixture f(30, 240, 307);
+    ASSERT_EQ(f.bar().top(), 280);
+    ASSERT_TRUE(f.openAndSlide());
+    TextView& menu = f.menu();
+    EXPECT_EQ(menu.visibleRows(), 15);
+    EXPECT_GE(menu.top(), 0);
+    EXPECT_EQ(menu.bottom(), 279);
+    RecordingGraphics g(240, 307);
+    menu.paint(g);
+    EXPECT_NE(g.logText().find("drawString(\"C0\""), std::string::npos) << g.logText();
+}
+
 TEST(TextViewTest, PaintAt96Dpi) {
     // At 96 dpi: d = 2, m = 3, t = 12; rows 16 high (font 5 is 12 high).
     MenuFixture f(2, 240, 320, 96);
