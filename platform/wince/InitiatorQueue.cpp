@@ -31,6 +31,7 @@ struct InitiatorQueue::Shared {
     std::mutex flagsMutex;
     bool stopped = false;
     bool finished = false;
+    std::atomic<uint32_t> handled{0};
 
     bool isStopped() {
         std::lock_guard<std::mutex> lock(flagsMutex);
@@ -60,6 +61,10 @@ InitiatorQueue::InitiatorQueue(WinApplication& owner) : owner_(owner) {}
 InitiatorQueue::~InitiatorQueue() { stop(); }
 
 int32_t InitiatorQueue::runningReaders() { return initiatorReadersRunning.load(); }
+
+uint32_t InitiatorQueue::messagesHandled() const {
+    return shared_ == nullptr ? 0 : shared_->handled.load();
+}
 
 String InitiatorQueue::textOf(const uint8_t* bytes, DWORD length) {
     std::u16string units(length / 2, u'\0');
@@ -152,6 +157,7 @@ DWORD WINAPI InitiatorQueue::readLoop(LPVOID record) {
             break;
         }
         report(*shared, textOf(buffer.data(), got));
+        ++shared->handled;
     }
     finish(shared);
     --initiatorReadersRunning;

@@ -49,6 +49,9 @@ public:
 
     // Reader threads of the process that have not finished yet.
     static int32_t runningReaders();
+    // Messages the running reader has read and left for the window thread or dropped; 0 while
+    // none runs.
+    [[nodiscard]] uint32_t messagesHandled() const;
 
     // The text of a message of bytes: its whole UTF-16 units; an odd last byte is dropped.
     static String textOf(const uint8_t* bytes, DWORD length);

@@ -131,6 +131,15 @@ bool deliverUntil(InitiatorQueue& reader, RecordingRequests& requests, size_t co
     return requests.size() >= count;
 }
 
+// Until the reader has handled count messages, up to the bound.
+bool handledBy(const InitiatorQueue& reader, uint32_t count) {
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (reader.messagesHandled() < count && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return reader.messagesHandled() >= count;
+}
+
 bool readersEnd() {
     const auto until = std::chrono::steady_clock::now() + kBound;
     while (InitiatorQueue::runningReaders() > 0 && std::chrono::steady_clock::now() < until) {
@@ -221,7 +230,7 @@ TEST_F(InitiatorQueueTest, AMessageWithoutAListenerIsReadAndDropped) {
     InitiatorQueue reader(*app_);
     ASSERT_TRUE(reader.startQueue());
     ASSERT_TRUE(writeRequest(bytesOf(u"CITY=Dropped|")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(handledBy(reader, 1));
     reader.start(requests_);
     ASSERT_TRUE(writeRequest(bytesOf(u"CITY=Taken|")));
     ASSERT_TRUE(deliverUntil(reader, requests_, 1));
@@ -259,13 +268,15 @@ TEST_F(InitiatorQueueTest, StoppingUnderTheGlobalLockReturnsAtOnceAndTheRequestG
 }
 
 TEST_F(InitiatorQueueTest, AFloodOfRequestsHoldsNoMoreThanTheBoundForTheWindowThread) {
-    app_->services()->StartContactRequestListener(requests_);
+    InitiatorQueue reader(*app_);
+    reader.start(requests_);
     for (int i = 0; i < 12; ++i) {
         ASSERT_TRUE(writeRequest(bytesOf(u"CITY=C" + std::u16string(1, u'a' + i) + u"|"))) << i;
     }
     // The reader takes each message at once; the window thread has not run meanwhile.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    RecordingRequests::pumpFor(200);
+    ASSERT_TRUE(handledBy(reader, 12));
+    EXPECT_TRUE(deliverUntil(reader, requests_, InitiatorQueue::kMaxPendingRequests));
+    EXPECT_FALSE(deliverUntil(reader, requests_, InitiatorQueue::kMaxPendingRequests + 1, 100));
     ASSERT_EQ(requests_.size(), InitiatorQueue::kMaxPendingRequests);
     EXPECT_EQ(requests_.at(0)[NavigationRequestListener::kCity], String(u"Ca"));
 }
