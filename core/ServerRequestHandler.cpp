@@ -36,6 +36,13 @@ namespace kelvor {
 
 namespace {
 
+// The client build text that every session request carries: version, build and, after ".R", the
+// version of the resources the client was built with ("4.57.42.01.08.R21").
+String clientBuildText(const Settings& settings) {
+    const String versionAndBuild(String(settings.clientVersion(), "."), settings.buildText());
+    return String(String(versionAndBuild, ".R"), settings.resourceVersion());
+}
+
 // The address search, told of the session's region.
 constexpr int32_t kAddressSearchId = 601;
 // Configuration items the session reads.
@@ -229,8 +236,9 @@ void ServerRequestHandler::sendSessionRequest() {
     request->setSoundFormat(device.GetSoundFormat());
 
     // The build text always travels; the list is full only when a caller filled all slots.
-    if (!addParameter(kParamBuild, settings.buildText())) {
-        parameters_.back() = {kParamBuild, settings.buildText()};
+    const String build = clientBuildText(settings);
+    if (!addParameter(kParamBuild, build)) {
+        parameters_.back() = {kParamBuild, build};
     }
     for (const auto& [id, value] : parameters_) {
         request->addParameter(id, value);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -316,6 +317,36 @@ TEST_F(ServerRequestHandlerTest, AFailedSessionRequestFailsEveryRequestWaitingBe
     }
     EXPECT_EQ(keepAlive.codes, std::vector<int32_t>{NetRequest::kErrNetwork});
     EXPECT_EQ(sync.codes, std::vector<int32_t>{NetRequest::kErrNetwork});
+}
+
+TEST_F(ServerRequestHandlerTest, TheSessionRequestCarriesTheWholeClientBuildText) {
+    // What the handler's start queued (its resource synchronisations) is not this test's.
+    core->createHandler(ServerRequestHandler::kHandlerId);
+    core->networManager()->dropPending();
+    auto* handler =
+        dynamic_cast<ServerRequestHandler*>(core->createHandler(ServerRequestHandler::kHandlerId));
+    ASSERT_NE(handler, nullptr);
+    handler->startSession(0);
+    (void)core->scheduler().runPass();
+    const NetworManager& manager = *core->networManager();
+    ASSERT_NE(manager.activeRequest(), nullptr);
+    const SharedRef<ServerMessage> session = manager.activeRequest()->message();
+    ASSERT_EQ(session->typeId(), 8);
+    ByteStream body(64);
+    ASSERT_EQ(session->write(body), ByteStream::kOk);
+    const std::vector<uint8_t> bytes(body.readPointer(), body.readPointer() + body.available());
+
+    // The parameter list closes the body: the build text is the only parameter collected.
+    ByteStream expected(64);
+    ASSERT_EQ(expected.writeShort(1), ByteStream::kOk);
+    ASSERT_EQ(expected.writeShort(ServerRequestHandler::kParamBuild), ByteStream::kOk);
+    ASSERT_EQ(expected.writeString(String("4.57.42.01.08.R21")), ByteStream::kOk);
+    const std::vector<uint8_t> tail(expected.readPointer(),
+                                    expected.readPointer() + expected.available());
+    ASSERT_GE(bytes.size(), tail.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                                   bytes.end()),
+              tail);
 }
 
 TEST_F(ServerRequestHandlerTest, TheSessionRequestsOwnForgottenSessionReachesTheWaitingCaller) {
