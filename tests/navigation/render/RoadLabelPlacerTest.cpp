@@ -120,6 +120,35 @@ TEST(RoadLabelPlacerTest, ABoxOutOnTheRightSlidesInWhileItsPointerStaysOnIt) {
     }
 }
 
+TEST(RoadLabelPlacerTest, ALabelThatCannotShowWholeIsDropped) {
+    // Lane Five's label out on the right (vehicle at 20150) slides in to x 183 when nothing
+    // stops it; here it cannot show whole.
+    {
+        SCOPED_TRACE("wider than the view");
+        LabelRig rig(20250, 20300, 0);
+        FixedWidthFont wide(10, 30);  // "Lane Five": 270 pixels
+        rig.style.font = &wide;
+        rig.placer->clear(&rig.style);
+        rig.placer->addRoadLabel(6005, 0, 0);
+        rig.placer->layoutLabels(0, 0, 0, 0);
+        EXPECT_EQ(rig.placer->placedCount(), 0);
+    }
+    {
+        SCOPED_TRACE("slid in over the rectangle kept free");
+        LabelRig rig(20150, 20300, 0);
+        rig.placer->addRoadLabel(6005, 0, 0);
+        rig.placer->layoutLabels(0, 0, 0, 0);
+        const RoadLabelPlacer::Label free = rig.placer->label(0);
+        ASSERT_EQ(free.x, 183);
+        // The marker's box where the label would slide to: pushed past its right side, the
+        // label is out of the view again, and sliding it back would cover the box.
+        rig.placer->clear(nullptr);
+        rig.placer->addRoadLabel(6005, 0, 0);
+        rig.placer->layoutLabels(150, free.y - 5, 200, free.y + free.height + 5);
+        EXPECT_EQ(rig.placer->placedCount(), 0);
+    }
+}
+
 TEST(RoadLabelPlacerTest, TheFreeRectanglePushesLabelsAsideOrDropsThem) {
     LabelRig rig(20250, 20300, 0);
     RoadLabelPlacer& placer = *rig.placer;
