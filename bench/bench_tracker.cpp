@@ -6,7 +6,7 @@
 //
 // BM_TrackerReacquire: fixes that match nothing until the tracker finds the route again, on
 // routes of 51, 508 and 5072 segments of about 100 m. BM_TrackerLongNarrow: a drive along the
-// whole of a 500 km route as the route writer lays it; counter matchedPercent.
+// whole of a 500 km route as the route writer lays it; counters matchedPercent and allocsPerFix.
 
 #include <benchmark/benchmark.h>
 
@@ -241,9 +241,13 @@ void BM_TrackerLongNarrow(benchmark::State& state) {
     for (size_t k = 0; k < fixes.size(); ++k) {
         matched += next() ? 1 : 0;
     }
+    const int64_t allocatedBefore = allocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(next());
     }
+    state.counters["allocsPerFix"] =
+        benchmark::Counter(static_cast<double>(allocations.load() - allocatedBefore),
+                           benchmark::Counter::kAvgIterations);
     state.counters["matchedPercent"] =
         100.0 * static_cast<double>(matched) / static_cast<double>(fixes.size());
 }

@@ -73,6 +73,9 @@ public:
     int32_t refCount = 0;
     int32_t length = 0;  // polyline length in metres
     int32_t tag;
+    // The last of the tracker's walks over the children that reached this leg: the walks mark
+    // the legs they reach here instead of collecting them in a set made per fix.
+    uint64_t walkMark = 0;
 
 private:
     friend class RouteLegStore;

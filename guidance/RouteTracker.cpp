@@ -38,7 +38,8 @@ RouteTracker::RouteTracker(ProjectionHelper& projection)
       projection_(projection),
       walk_(RouteWalk::kDefaultStepCap) {
     waiting_.reserve(kWaitingCapacity);
-    reached_.reserve(kPoolCapacity * 2);
+    stack_.reserve(kPoolCapacity);
+    childScratch_.reserve(kPoolCapacity * 4);
     last_.clear();
     course = -1;
 }
@@ -622,10 +623,10 @@ void RouteTracker::markForward(RouteLegEntry* from) {
     if (from == nullptr) {
         return;
     }
-    reached_.clear();
+    beginWalk();
     stack_.clear();
     stack_.push_back(from);
-    reached_.insert(from);
+    (void)reach(*from);
     while (!stack_.empty()) {
         RouteLegEntry* leg = stack_.back();
         stack_.pop_back();
@@ -634,37 +635,49 @@ void RouteTracker::markForward(RouteLegEntry* from) {
                 continue;
             }
             passMarks(*leg, *child);
-            if (reached_.insert(child).second) {
+            if (reach(*child)) {
                 stack_.push_back(child);
             }
         }
     }
 }
 
+void RouteTracker::beginWalk() { ++reachWalk_; }
+
+bool RouteTracker::reached(const RouteLegEntry& leg) const { return leg.walkMark == reachWalk_; }
+
+bool RouteTracker::reach(RouteLegEntry& leg) {
+    if (reached(leg)) {
+        return false;
+    }
+    leg.walkMark = reachWalk_;
+    return true;
+}
+
 void RouteTracker::collectUnreachable() {
-    reached_.clear();
+    beginWalk();
     stack_.clear();
-    auto reach = [this](RouteLegEntry* leg) {
-        if (leg != nullptr && reached_.insert(leg).second) {
+    auto follow = [this](RouteLegEntry* leg) {
+        if (leg != nullptr && reach(*leg)) {
             stack_.push_back(leg);
         }
     };
     for (int32_t i = 0; i <= activeTop(); ++i) {
-        reach(activeAt(i));
+        follow(activeAt(i));
     }
-    reach(previousBest_);
-    reach(best_);
+    follow(previousBest_);
+    follow(best_);
     while (!stack_.empty()) {
         RouteLegEntry* leg = stack_.back();
         stack_.pop_back();
         for (RouteLegEntry* child : leg->children) {
-            reach(child);
+            follow(child);
         }
     }
     // A ring of children that nothing reaches any more: unlink its legs, then give them back.
     stack_.clear();
     for (size_t i = 0; i < waiting_.size();) {
-        if (reached_.count(waiting_[i]) != 0) {
+        if (reached(*waiting_[i])) {
             ++i;
             continue;
         }
@@ -731,7 +744,10 @@ void RouteTracker::expandCandidates(RouteLegEntry* leg, bool accepting, int32_t 
             if (!makeChildren(leg)) {
                 return;
             }
-            for (RouteLegEntry* child : std::vector<RouteLegEntry*>(leg->children)) {
+            const size_t first = snapshotChildren(*leg);
+            const size_t end = childScratch_.size();
+            for (size_t k = first; k < end; ++k) {
+                RouteLegEntry* child = childScratch_[k];
                 if (child == nullptr) {
                     continue;
                 }
@@ -742,6 +758,7 @@ void RouteTracker::expandCandidates(RouteLegEntry* leg, bool accepting, int32_t 
                     expandCandidates(child, false, distance + child->length);
                 }
             }
+            childScratch_.resize(first);
             return;
         }
         for (size_t i = 0; i < leg->children.size() && tracking_; ++i) {
@@ -780,7 +797,10 @@ void RouteTracker::expandCandidates(RouteLegEntry* leg, bool accepting, int32_t 
     if (!makeChildren(leg)) {
         return;
     }
-    for (RouteLegEntry* child : std::vector<RouteLegEntry*>(leg->children)) {
+    const size_t first = snapshotChildren(*leg);
+    const size_t end = childScratch_.size();
+    for (size_t k = first; k < end; ++k) {
+        RouteLegEntry* child = childScratch_[k];
         if (child == nullptr || !tracking_) {
             continue;
         }
@@ -789,6 +809,15 @@ void RouteTracker::expandCandidates(RouteLegEntry* leg, bool accepting, int32_t 
         }
         expandCandidates(child, true, 0);
     }
+    childScratch_.resize(first);
+}
+
+size_t RouteTracker::snapshotChildren(const RouteLegEntry& leg) {
+    // The nested expansions append above this one's entries and take them off again, so the
+    // entries stay where they are; only their indexes are kept, as the list may grow.
+    const size_t first = childScratch_.size();
+    childScratch_.insert(childScratch_.end(), leg.children.begin(), leg.children.end());
+    return first;
 }
 
 void RouteTracker::pruneCandidates() {

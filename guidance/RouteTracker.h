@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/GpsFix.h"
@@ -143,6 +142,14 @@ private:
     // Links the leg's children along every enterable connection.
     bool makeChildren(RouteLegEntry* leg);
     void passMarks(const RouteLegEntry& parent, RouteLegEntry& child) const;
+    // A walk over the children starts: no leg counts as reached by it yet.
+    void beginWalk();
+    // True when the walk reaches the leg for the first time (and marks it reached).
+    bool reach(RouteLegEntry& leg);
+    bool reached(const RouteLegEntry& leg) const;
+    // Appends the leg's children to the scratch list: the expansion goes through them as they
+    // were, while its own steps drop or link children; the first index is returned.
+    size_t snapshotChildren(const RouteLegEntry& leg);
     void emptyStore();
     // Releases waiting legs that no active or held leg reaches (rings of children).
     void collectUnreachable();
@@ -205,8 +212,10 @@ private:
     int32_t progressId_ = 0;  // segment of the last best candidate
     NearestRoute nearest_;
     RouteWalk walk_;
-    std::unordered_set<const RouteLegEntry*> reached_;
+    uint64_t reachWalk_ = 0;  // the walk over the children under way; legs keep the last one
     std::vector<RouteLegEntry*> stack_;
+    // Snapshots of children for the nested expansions, kept so a fix allocates nothing.
+    std::vector<RouteLegEntry*> childScratch_;
 
     int32_t smoothX_ = 0, smoothY_ = 0;
     int32_t rawX_ = 0, rawY_ = 0;
