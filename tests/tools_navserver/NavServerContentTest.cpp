@@ -291,7 +291,9 @@ TEST_F(NavServerContentTest, ANearbyFormListsTheNamedPlacesOfItsKindAndTextAroun
             const auto poi = std::find_if(wanted.begin(), wanted.end(),
                                           [&](const auto* p) { return p->name == listed[i].name; });
             EXPECT_NE(poi, wanted.end()) << listed[i].name;
-            if (i > 0) EXPECT_LE(listed[i - 1].distanceM, listed[i].distanceM);
+            if (i > 0) {
+                EXPECT_LE(listed[i - 1].distanceM, listed[i].distanceM);
+            }
         }
         // No place asked for lies nearer than the last one listed.
         for (const CityPois::Poi* poi : wanted) {
