@@ -294,7 +294,8 @@ void GuidanceEngine::keepPlainTable() {
     if (!plainTableOn_ || plainTable_->isReadyFor(*graph_, context_.poolParameter())) {
         return;
     }
-    // A build that starts afresh frees the records that the kept walk may hold.
+    // A build that starts afresh frees the records that the kept walk may hold, so the table
+    // does not start while a walk holds them: the kept walk lets go of them first.
     if (plainTable_->isComplete()) {
         last_.chain.reset();
     }
@@ -314,9 +315,7 @@ std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::walkToManeuvers(const RoutePie
     if (reused != nullptr) {
         return reused;
     }
-    last_.chain.reset();
-    auto first = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
-                                                    segmentLength_);
+    std::unique_ptr<ManeuverAnalyzer> first = recycledAnalyzer();
     first->setPlainTable(readyPlainTable());
     graphCounter_ = graph_->mode31();
     const int32_t walk =
@@ -364,6 +363,21 @@ std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::walkToManeuvers(const RoutePie
     last_.count = count;
     last_.counter = graphCounter_;
     return first;
+}
+
+// The kept analyzer's lists keep their room, in memory that the last computations touched: a
+// walk afresh that passes a long run of plain segments then writes no memory it has not touched
+// lately, as a new analyzer's lists would be.
+std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::recycledAnalyzer() {
+    std::unique_ptr<ManeuverAnalyzer> kept = std::move(last_.chain);
+    if (kept != nullptr && last_.graph == graph_ &&
+        last_.contextValue == context_.poolParameter()) {
+        kept->releaseChain();
+        return kept;
+    }
+    kept.reset();
+    return std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
+                                              segmentLength_);
 }
 
 // The chain after the first maneuver starts at its exit and does not move with the vehicle; what
@@ -453,9 +467,7 @@ void GuidanceEngine::runOut(const ManeuverAnalyzer& first, ManeuverList& result)
         if (!m->isValid()) {
             continue;
         }
-        for (const SegmentRecord* record : m->visitedSegments()) {
-            result.pieceIds.push_back(record->travelId);
-        }
+        m->appendVisitedIds(result.pieceIds);
     }
     result.lastPieceLimit = ManeuverList::kWholeSegment;
     if (lastValid == nullptr || lastValid->visitedSegments().empty()) {

@@ -87,6 +87,7 @@ public:
     // segments change while guidance runs, the table is built again a slice per computation,
     // and the walks look at every segment until it is complete.
     void setPlainTable(bool on);
+    const PlainSegmentTable& plainTable() const { return *plainTable_; }
 
     const String& languageCode() const { return language_; }
     // The main loop's projection, lent to the engine for the route's local frame.
@@ -105,6 +106,9 @@ private:
     // Goes on with a plain-segment table that no longer answers for the route data.
     void keepPlainTable();
     PlainSegmentTable* readyPlainTable();
+    // An analyzer for a walk afresh: the kept walk's first, emptied, when it was made for this
+    // route data and pool parameter, or a new one.
+    std::unique_ptr<ManeuverAnalyzer> recycledAnalyzer();
     std::unique_ptr<ManeuverAnalyzer> reuseWalk(const RoutePiece& piece, bool chain,
                                                 int32_t& count);
 

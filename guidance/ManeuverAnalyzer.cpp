@@ -1,6 +1,7 @@
 #include "guidance/ManeuverAnalyzer.h"
 
 #include "foundation/PlaneGeometry.h"
+#include "guidance/HighestSpeed.h"
 #include "guidance/ObjectSlotPool.h"
 #include "guidance/PlainSegmentTable.h"
 #include "guidance/RouteData.h"
@@ -34,8 +35,8 @@ bool dataEndsAt(const SegmentRecord& segment) {
     return true;
 }
 
-// Room made at once in a walk's lists when it runs into plain segments.
-constexpr size_t kPlainRoom = 128;
+// Room made in a walk's lists past a run of plain segments, for the junction that follows.
+constexpr size_t kRoomAfterRun = 16;
 
 // The segments that make up one junction (internal links, a roundabout's ring between entry and
 // exit) are few; a chain longer than this is corrupt data, not a junction.
@@ -139,8 +140,30 @@ ManeuverAnalyzer::ManeuverAnalyzer(ObjectSlotPool& pool, const RouteData& graph,
 
 ManeuverAnalyzer::~ManeuverAnalyzer() { releaseChain(); }
 
+void ManeuverAnalyzer::setPlainTable(PlainSegmentTable* table) {
+    if (table != plainTable_) {
+        reset();
+        plainTable_ = table;
+    }
+}
+
+void ManeuverAnalyzer::dropRuns() {
+    plainRuns_.clear();
+    if (holdsTable_ && plainTable_ != nullptr) {
+        plainTable_->letGo();
+    }
+    holdsTable_ = false;
+}
+
 void ManeuverAnalyzer::reset() {
-    for (SegmentRecord* record : visitedSegments_) {
+    size_t run = 0;
+    for (size_t i = 0; i < visitedSegments_.size(); ++i) {
+        // The table's records go back to no pool.
+        if (run < plainRuns_.size() && plainRuns_[run].visitedAt == i) {
+            i += static_cast<size_t>(plainRuns_[run++].count) - 1;
+            continue;
+        }
+        SegmentRecord* record = visitedSegments_[i];
         if (plainTable_ != nullptr && plainTable_->owns(record)) {
             continue;
         }
@@ -152,6 +175,7 @@ void ManeuverAnalyzer::reset() {
     for (SegmentRecord* record : maneuverSegments_) {
         pool_.giveRecord(record);
     }
+    dropRuns();
     visitedSegments_.clear();
     maneuverSegments_.clear();
     kind_ = -1;
@@ -235,31 +259,50 @@ int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t 
     int32_t current = startId;
     int32_t covered = 0;
     bool atStart = true;
+    // The ends of the runs of plain segments taken: a run entered again means a segment
+    // visited again.
+    std::optional<RouteWalk> runsTaken;
     for (;;) {
-        // A route that comes back onto itself, or runs on past the cap, has no maneuver ahead.
-        if (walk.visit(current) != RouteWalk::Step::kNew) {
-            return fail(kNoManeuver);
-        }
-        if (PlainSegment* plain = plainTable_ != nullptr ? plainTable_->find(current) : nullptr) {
-            // The segment adds to the walk what looking at it would: its length, its start's
-            // distances when it is the first, its road class and side roads.
-            const SegmentRecord& segment = plain->record;
-            covered = covered > std::numeric_limits<int32_t>::max() - plain->length
-                          ? std::numeric_limits<int32_t>::max()
-                          : covered + plain->length;
-            if (covered > distanceLimit) {
+        const int32_t place = plainTable_ != nullptr ? plainTable_->placeOf(current) : -1;
+        if (place >= 0) {
+            // The run from here adds to the walk what looking at each of its segments would:
+            // their lengths, the start's distances when it is the first, their road classes and
+            // side roads. The walk could stop inside it only to fail, which it does here too.
+            const PlainRunTail& tail = plainTable_->tail(place);
+            if (!runsTaken) {
+                runsTaken.emplace();
+            }
+            const bool takenBefore = runsTaken->visit(tail.end) != RouteWalk::Step::kNew;
+            const int32_t stop = runStop(place, covered, distanceLimit, walk, takenBefore);
+            if (stop < tail.end) {
+                // The walk fails inside the run; what the segments before leave stays behind
+                // as it does when each is looked at.
+                if (stop > place && atStart) {
+                    const int32_t remaining = plainTable_->steps()[place].remaining;
+                    leftSideRoad_ = remaining;
+                    rightSideRoad_ = remaining;
+                }
+                passRunUntil(place, stop);
                 return fail(kNoManeuver);
             }
+            (void)walk.addSteps(tail.end - place);
+            covered = static_cast<int32_t>(std::min<int64_t>(int64_t{covered} + tail.length,
+                                                             std::numeric_limits<int32_t>::max()));
             if (atStart) {
-                startRemaining_ = segment.remainingDistance;
-                leftSideRoad_ = segment.remainingDistance;
-                rightSideRoad_ = segment.remainingDistance;
+                const int32_t remaining = plainTable_->steps()[place].remaining;
+                startRemaining_ = remaining;
+                leftSideRoad_ = remaining;
+                rightSideRoad_ = remaining;
                 startOffset_ = startOffset;
                 atStart = false;
             }
-            passPlain(*plain, current);
-            current = segment.nextSegment;
+            passRun(place);
+            current = plainTable_->records()[tail.end - 1]->nextSegment;
             continue;
+        }
+        // A route that comes back onto itself, or runs on past the cap, has no maneuver ahead.
+        if (walk.visit(current) != RouteWalk::Step::kNew) {
+            return fail(kNoManeuver);
         }
         RecordLoan held(pool_);
         SegmentRecord* segment = &*held;
@@ -497,8 +540,37 @@ bool ManeuverAnalyzer::advance(int32_t startId, int32_t startOffset) {
     if (kind_ == kDestination && startableSteps_ < steps_.size()) {
         return false;
     }
+    size_t kept = 0;
     for (size_t i = 0; i < from; ++i) {
+        while (kept < plainRuns_.size() &&
+               plainRuns_[kept].visitedAt + plainRuns_[kept].count <= i) {
+            ++kept;
+        }
+        if (kept < plainRuns_.size() && plainRuns_[kept].visitedAt <= i) {
+            continue;  // a record of the table
+        }
         giveBack(visitedSegments_[i]);
+    }
+    // The runs before the new start go; one that holds it starts there.
+    kept = 0;
+    for (size_t r = 0; r < plainRuns_.size(); ++r) {
+        PlainRun run = plainRuns_[r];
+        if (run.visitedAt + static_cast<size_t>(run.count) <= from) {
+            continue;
+        }
+        if (run.visitedAt < from) {
+            const auto cut = static_cast<int32_t>(from - run.visitedAt);
+            run.place += cut;
+            run.count -= cut;
+            run.visitedAt = 0;
+        } else {
+            run.visitedAt -= from;
+        }
+        plainRuns_[kept++] = run;
+    }
+    plainRuns_.resize(kept);
+    if (plainRuns_.empty()) {
+        dropRuns();
     }
     visitedSegments_.erase(visitedSegments_.begin(),
                            visitedSegments_.begin() + static_cast<std::ptrdiff_t>(from));
@@ -562,24 +634,102 @@ void ManeuverAnalyzer::undoManeuver() {
     junctionAngle_ = 180;
 }
 
-void ManeuverAnalyzer::passPlain(PlainSegment& plain, int32_t id) {
-    const SegmentRecord& segment = plain.record;
-    // A stretch of plain segments is often long: room for one at once, not by doubling.
-    if (steps_.size() == steps_.capacity()) {
-        steps_.reserve(steps_.size() + kPlainRoom);
-        visitedSegments_.reserve(visitedSegments_.size() + kPlainRoom);
+void ManeuverAnalyzer::passRun(int32_t place) {
+    const PlainRunTail& tail = plainTable_->tail(place);
+    const WalkStep* steps = plainTable_->steps();
+    SegmentRecord* const* records = plainTable_->records();
+    if (!holdsTable_) {
+        plainTable_->hold();
+        holdsTable_ = true;
     }
-    Step step;
-    step.id = id;
-    step.remaining = segment.remainingDistance;
-    step.roadClass = plain.roadClass;
-    // A table record is never in the list yet: the walk visits each id once.
-    visitedSegments_.push_back(&plain.record);
-    lowestRoadClass_ = std::min(lowestRoadClass_, step.roadClass);
-    steps_.push_back(step);
-    naturalContinuation_ = plain.naturalContinuation;
-    applySideRoads(plain.leftSideRoad, plain.rightSideRoad,
-                   clampToInt32(int64_t{segment.remainingDistance} - plain.length));
+    plainRuns_.push_back({visitedSegments_.size(), place, tail.end - place});
+    // Room for the run and the junction after it at once: a list that grew again for the
+    // junction would copy the whole run into memory the walk has not touched yet.
+    const size_t room = static_cast<size_t>(tail.end - place) + kRoomAfterRun;
+    if (steps_.capacity() < steps_.size() + room) {
+        steps_.reserve(std::max(steps_.size() + room, steps_.capacity() * 2));
+    }
+    if (visitedSegments_.capacity() < visitedSegments_.size() + room) {
+        visitedSegments_.reserve(
+            std::max(visitedSegments_.size() + room, visitedSegments_.capacity() * 2));
+    }
+    // A table record is never in the list yet: the walk takes each run once.
+    visitedSegments_.insert(visitedSegments_.end(), records + place, records + tail.end);
+    steps_.insert(steps_.end(), steps + place, steps + tail.end);
+    lowestRoadClass_ = std::min(lowestRoadClass_, tail.lowestRoadClass);
+    naturalContinuation_ = plainTable_->at(tail.end - 1).naturalContinuation;
+    if (tail.lastLeft >= 0) {
+        leftSideRoad_ = steps[tail.lastLeft].atJunction;
+    }
+    if (tail.lastRight >= 0) {
+        rightSideRoad_ = steps[tail.lastRight].atJunction;
+    }
+}
+
+int32_t ManeuverAnalyzer::runStop(int32_t place, int32_t covered, int32_t distanceLimit,
+                                  const RouteWalk& walk, bool takenBefore) const {
+    const PlainRunTail& tail = plainTable_->tail(place);
+    int32_t stop = tail.end;
+    if (takenBefore) {
+        // Entered again: the walk stops where it entered the run before, or at once.
+        stop = place;
+        for (const PlainRun& run : plainRuns_) {
+            if (run.place + run.count == tail.end) {
+                stop = std::max(place, run.place);
+            }
+        }
+    }
+    stop = static_cast<int32_t>(
+        std::min<int64_t>(stop, int64_t{place} + walk.stepCap() - walk.steps()));
+    // Covered up to and with the segment at j, saturated as the walk's sum is.
+    const auto beyond = [&](int32_t j) {
+        const int64_t after = j + 1 < tail.end ? plainTable_->tail(j + 1).length : 0;
+        return std::min<int64_t>(int64_t{covered} + tail.length - after,
+                                 std::numeric_limits<int32_t>::max()) > distanceLimit;
+    };
+    if (stop > place && beyond(stop - 1)) {
+        int32_t low = place;
+        int32_t high = stop - 1;
+        while (low < high) {
+            const int32_t middle = low + (high - low) / 2;
+            if (beyond(middle)) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+        stop = low;
+    }
+    return stop;
+}
+
+void ManeuverAnalyzer::passRunUntil(int32_t place, int32_t stop) {
+    if (stop <= place) {
+        return;
+    }
+    const PlainRunTail& last = plainTable_->tail(stop - 1);
+    const WalkStep* steps = plainTable_->steps();
+    naturalContinuation_ = plainTable_->at(stop - 1).naturalContinuation;
+    if (last.leftUpTo >= place) {
+        leftSideRoad_ = steps[last.leftUpTo].atJunction;
+    }
+    if (last.rightUpTo >= place) {
+        rightSideRoad_ = steps[last.rightUpTo].atJunction;
+    }
+}
+
+void ManeuverAnalyzer::appendVisitedIds(std::vector<int32_t>& out) const {
+    size_t run = 0;
+    for (size_t i = 0; i < visitedSegments_.size();) {
+        if (run < plainRuns_.size() && plainRuns_[run].visitedAt == i) {
+            const PlainRun& taken = plainRuns_[run++];
+            const int32_t* ids = plainTable_->ids() + taken.place;
+            out.insert(out.end(), ids, ids + taken.count);
+            i += static_cast<size_t>(taken.count);
+            continue;
+        }
+        out.push_back(visitedSegments_[i++]->travelId);
+    }
 }
 
 bool ManeuverAnalyzer::passesThrough(int32_t id, PlainSegment& out, bool& lookedAtJunction) {
@@ -702,6 +852,19 @@ void ManeuverAnalyzer::mergeFollowing(ManeuverAnalyzer& other) {
     }
     maneuverSegments_.insert(maneuverSegments_.end(), other.maneuverSegments_.begin(),
                              other.maneuverSegments_.end());
+    // The other's runs come along when they are runs of this walk's table; otherwise its table
+    // records are told apart by the table itself.
+    if (!other.plainRuns_.empty() && other.plainTable_ == plainTable_) {
+        for (PlainRun run : other.plainRuns_) {
+            run.visitedAt += visitedSegments_.size();
+            plainRuns_.push_back(run);
+        }
+        if (!holdsTable_) {
+            plainTable_->hold();
+            holdsTable_ = true;
+        }
+    }
+    other.dropRuns();
     visitedSegments_.insert(visitedSegments_.end(), other.visitedSegments_.begin(),
                             other.visitedSegments_.end());
     other.maneuverSegments_.clear();
@@ -1470,33 +1633,21 @@ int32_t ManeuverAnalyzer::computeTransition(const SegmentRecord& approach,
 }
 
 void ManeuverAnalyzer::computeHighestSpeed() {
-    // The largest of the pairs' whole speeds is the whole part of their largest speed, so the
-    // pairs are compared as fractions, exactly, and one division is made at the end. Speeds of
-    // none or less leave the highest at 0.
-    int64_t bestDistance = 0;
-    int64_t bestTime = 1;
-    for (size_t i = 0; i + 1 < visitedSegments_.size(); ++i) {
-        const SegmentRecord& a = *visitedSegments_[i];
-        const SegmentRecord& b = *visitedSegments_[i + 1];
-        // A segment without remaining values (-1) gives no speed, and a time that does not fall
-        // gives no divisor.
-        if (a.remainingDistance < 0 || b.remainingDistance < 0 || a.remainingTime < 0 ||
-            b.remainingTime < 0) {
+    // Pairs of consecutive visited segments; a run of the table brings the highest of the pairs
+    // within it, and only its ends pair with the segments beside it.
+    HighestSpeed highest;
+    size_t run = 0;
+    for (size_t i = 0; i + 1 < visitedSegments_.size();) {
+        if (run < plainRuns_.size() && plainRuns_[run].visitedAt == i) {
+            const PlainRun& taken = plainRuns_[run++];
+            highest.take(plainTable_->tail(taken.place).highestSpeed);
+            i += static_cast<size_t>(taken.count) - 1;
             continue;
         }
-        const int64_t time = int64_t{a.remainingTime} - b.remainingTime + 1;
-        if (time <= 0) {
-            continue;
-        }
-        const int64_t distance = (int64_t{a.remainingDistance} - b.remainingDistance) * 1000;
-        // Both products stay below 2^74: distances below 2^41, times below 2^33.
-        if (distance > 0 &&
-            static_cast<__int128>(distance) * bestTime > static_cast<__int128>(bestDistance) * time) {
-            bestDistance = distance;
-            bestTime = time;
-        }
+        highest.consider(*visitedSegments_[i], *visitedSegments_[i + 1]);
+        ++i;
     }
-    highestSpeed_ = clampToInt32(bestDistance / bestTime);
+    highestSpeed_ = highest.value();
 }
 
 int32_t ManeuverAnalyzer::computeSide(const SegmentRecord& approach,

@@ -27,11 +27,14 @@
 #include <memory>
 #include <vector>
 
+#include "guidance/WalkStep.h"
+
 namespace kelvor {
 
 class ObjectSlotPool;
 class PlainSegmentTable;
 class RouteData;
+class RouteWalk;
 class SegmentLength;
 class SegmentRecord;
 class SegmentShape;
@@ -92,7 +95,7 @@ public:
 
     // Walks read the segments they pass straight through from this table instead of looking at
     // each (null: they look at each). The table must outlive every walk made with it.
-    void setPlainTable(PlainSegmentTable* table) { plainTable_ = table; }
+    void setPlainTable(PlainSegmentTable* table);
     PlainSegmentTable* plainTable() const { return plainTable_; }
     // Whether a walk passes the segment without stopping: it continues, is no route end, its
     // shape can be read and its junction is no decision point. Fills out with what the walk
@@ -166,6 +169,9 @@ public:
     // The approach first, then the junction-internal segments, then the exit.
     const std::vector<SegmentRecord*>& maneuverSegments() const { return maneuverSegments_; }
     const std::vector<SegmentRecord*>& visitedSegments() const { return visitedSegments_; }
+    // Appends the travel ids of the visited segments, in order, without reading the records of
+    // the runs of plain segments taken from the table.
+    void appendVisitedIds(std::vector<int32_t>& out) const;
 
     ManeuverAnalyzer* next() const { return next_.get(); }
     void setNext(std::unique_ptr<ManeuverAnalyzer> next) { next_ = std::move(next); }
@@ -187,13 +193,13 @@ private:
     class ShapeLoan;
 
     // One step of the walk's main loop: the segment it stood on and what that segment added.
-    struct Step {
-        int32_t id = 0;
-        int32_t remaining = 0;
-        int32_t roadClass = 6;
-        int32_t atJunction = 0;
-        bool leftSideRoad = false;
-        bool rightSideRoad = false;
+    using Step = WalkStep;
+    // Visited segments that a run of the plain-segment table gave at once: count of them from
+    // visitedAt on, the run's places from place on.
+    struct PlainRun {
+        size_t visitedAt = 0;
+        int32_t place = 0;
+        int32_t count = 0;
     };
 
     void clearResults();
@@ -214,8 +220,16 @@ private:
     void sideRoadsAt(const SegmentRecord& segment, const SegmentShape& shape, bool& left,
                      bool& right);
     void applySideRoads(bool left, bool right, int32_t atJunction);
-    // One step of the walk onto a plain segment of the table.
-    void passPlain(PlainSegment& plain, int32_t id);
+    // Steps of the walk onto the plain segments of the table from place to the end of its run.
+    void passRun(int32_t place);
+    // The first place of the run from place on that the walk cannot pass: one it took before,
+    // one past the step cap or past distanceLimit, or the run's end when there is none.
+    int32_t runStop(int32_t place, int32_t covered, int32_t distanceLimit, const RouteWalk& walk,
+                    bool takenBefore) const;
+    // What a walk that stops before stop leaves of the run's segments it passed.
+    void passRunUntil(int32_t place, int32_t stop);
+    // Drops the runs; the table's records are no longer held.
+    void dropRuns();
     // Returns a visited record to the pool unless the plain-segment table holds it.
     void giveBack(SegmentRecord* record);
 
@@ -300,6 +314,9 @@ private:
     int32_t startOffset_ = 0;
     bool merged_ = false;
     PlainSegmentTable* plainTable_ = nullptr;
+    // In visited order; while there are any, the table is held.
+    std::vector<PlainRun> plainRuns_;
+    bool holdsTable_ = false;
 };
 
 }  // namespace kelvor

@@ -11,21 +11,30 @@
 // maneuver analyzer's own rules, so a walk that reads the table finds what a walk that looks at
 // every segment finds.
 //
+// A walk that reaches a plain segment passes every plain segment that follows it along the
+// route, so the table lays the plain segments out in runs, each segment followed by its next,
+// and keeps for every place in a run what the rest of the run adds to a walk: its length, its
+// lowest road class, where its last side roads branch, its highest speed and where it ends. A
+// walk then takes a whole run in one step, however many segments it holds.
+//
 // The table belongs to one route data at one layout revision and one no-segment id (the pool
 // parameter): isReadyFor says whether it answers for them. It is built in slices, so that
 // building it again while guidance runs never holds a fix up for long; until it is complete it
-// answers nothing.
+// answers nothing. Walks that hold its records say so (hold/letGo): a table so held is not
+// started afresh, as that frees the records.
 //
 // Memory: one slot (4 bytes) per signed primary id, and per plain segment its record (about
 // 120 bytes and three successor arrays of 4 entries, 24 bytes) and 16 bytes of its own, in
-// blocks of 128 segments.
+// blocks of 128 segments, and 88 bytes for its place in a run.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "guidance/HighestSpeed.h"
 #include "guidance/SegmentRecord.h"
+#include "guidance/WalkStep.h"
 
 namespace kelvor {
 
@@ -44,6 +53,20 @@ struct PlainSegment {
     SegmentRecord record;
 };
 
+// What the rest of a run adds to a walk, from one place in it to the run's end.
+struct PlainRunTail {
+    int64_t length = 0;
+    HighestSpeed highestSpeed;  // of the pairs of segments within
+    int32_t end = 0;            // the place after the run's last segment
+    int32_t lowestRoadClass = 6;
+    // The last places with a side road to the left and to the right, -1 for none.
+    int32_t lastLeft = -1;
+    int32_t lastRight = -1;
+    // The same from the run's start up to here, for a walk that stops inside the run.
+    int32_t leftUpTo = -1;
+    int32_t rightUpTo = -1;
+};
+
 class PlainSegmentTable {
 public:
     // A build's budget: a route segment, whose junction is looked at, costs kRouteSegmentCost;
@@ -59,7 +82,7 @@ public:
     // Goes on with the build for graph and noSegmentId, or starts it afresh when the table was
     // for other route data, another layout revision or another no-segment id; spends no more
     // than budget on the ids it looks at (see kRouteSegmentCost). True when the table is
-    // complete.
+    // complete. While walks hold its records it is not started afresh (false).
     bool build(const RouteData& graph, int32_t noSegmentId, int32_t budget);
     bool isReadyFor(const RouteData& graph, int32_t noSegmentId) const;
     // Complete for whatever it was built for: its records may be held by walks.
@@ -69,11 +92,25 @@ public:
 
     // The plain segment with this signed id, or null (not plain, or the table is not complete).
     PlainSegment* find(int32_t id) {
-        const int64_t slot = slotOf(id);
-        return slot < 0 || !complete_ || slots_[static_cast<size_t>(slot)] == 0
-                   ? nullptr
-                   : &entry(static_cast<size_t>(slots_[static_cast<size_t>(slot)] - 1));
+        const int32_t at = placeOf(id);
+        return at < 0 ? nullptr : places_[static_cast<size_t>(at)];
     }
+    // The place of the plain segment with this signed id in its run, or -1.
+    int32_t placeOf(int32_t id) const {
+        const int64_t slot = slotOf(id);
+        return slot < 0 || !complete_ ? -1 : slots_[static_cast<size_t>(slot)] - 1;
+    }
+    // By place, for places from placeOf: the segment, its record, its id, the step a walk makes
+    // onto it, and what the rest of its run adds.
+    const PlainSegment& at(int32_t place) const { return *places_[static_cast<size_t>(place)]; }
+    SegmentRecord* const* records() const { return records_.data(); }
+    const int32_t* ids() const { return ids_.data(); }
+    const WalkStep* steps() const { return steps_.data(); }
+    const PlainRunTail& tail(int32_t place) const { return tails_[static_cast<size_t>(place)]; }
+    // A walk holds records of the table from its first run until it lets them all go.
+    void hold() { ++holders_; }
+    void letGo() { holders_ = holders_ > 0 ? holders_ - 1 : 0; }
+    int32_t holders() const { return holders_; }
     // Whether the record is one of the table's own.
     bool owns(const SegmentRecord* record) const;
     size_t plainCount() const { return count_; }
@@ -96,6 +133,10 @@ private:
     PlainSegment& entry(size_t index) { return blocks_[index / kBlock][index % kBlock]; }
     void start(const RouteData& graph, int32_t noSegmentId);
     void finish();
+    // Lays the plain segments out in runs and works out each place's tail.
+    void layRuns();
+    void layRun(int32_t first, const std::vector<int32_t>& nextOf,
+                std::vector<int32_t>& placeOfEntry);
 
     const RouteData* graph_ = nullptr;
     uint64_t layoutRevision_ = 0;
@@ -106,8 +147,16 @@ private:
     std::unique_ptr<ObjectSlotPool> pool_;
     std::unique_ptr<SegmentLength> length_;
     std::unique_ptr<ManeuverAnalyzer> analyzer_;
-    // Per slot, 1 + the index of its segment, or 0.
+    // Per slot, 1 + the index of its segment while the build goes on, 1 + its place once the
+    // table is complete, or 0.
     std::vector<int32_t> slots_;
+    // By place: runs one after another.
+    std::vector<PlainSegment*> places_;
+    std::vector<SegmentRecord*> records_;
+    std::vector<int32_t> ids_;
+    std::vector<WalkStep> steps_;
+    std::vector<PlainRunTail> tails_;
+    int32_t holders_ = 0;
     std::vector<std::unique_ptr<PlainSegment[]>> blocks_;
     size_t count_ = 0;
     // Where each block's records lie, in address order, for owns.

@@ -30,6 +30,14 @@ RouteWalk::Step RouteWalk::visit(int32_t segmentId) {
     return Step::kNew;
 }
 
+bool RouteWalk::addSteps(int32_t count) {
+    if (count < 0 || count > stepCap_ - steps_) {
+        return false;
+    }
+    steps_ += count;
+    return true;
+}
+
 bool RouteWalk::hasVisited(int32_t segmentId) const {
     if (segmentId == kEmpty) {
         return visitedEmptyKey_;
@@ -51,7 +59,7 @@ void RouteWalk::insert(int32_t id) {
         return;
     }
     // Kept at most half full, so a probe always meets a free slot.
-    if (static_cast<size_t>(steps_ + 1) * 2 > slots_.size()) {
+    if (static_cast<size_t>(stored_ + 1) * 2 > slots_.size()) {
         grow();
     }
     const size_t mask = slots_.size() - 1;
@@ -60,6 +68,7 @@ void RouteWalk::insert(int32_t id) {
         i = (i + 1) & mask;
     }
     slots_[i] = id;
+    ++stored_;
 }
 
 void RouteWalk::grow() {
@@ -79,6 +88,7 @@ void RouteWalk::grow() {
 
 void RouteWalk::restart() {
     steps_ = 0;
+    stored_ = 0;
     visitedEmptyKey_ = false;
     std::fill(slots_.begin(), slots_.end(), kEmpty);
 }

@@ -36,6 +36,10 @@ public:
     // different step). A step that is not kNew is not counted and the walk must end.
     Step visit(int32_t segmentId);
     bool hasVisited(int32_t segmentId) const;
+    // Counts steps onto segments whose revisits the caller tells apart itself (a stretch whose
+    // ids are known to differ from every other one). False, counting none, when they would take
+    // the walk past its cap.
+    bool addSteps(int32_t count);
     int32_t steps() const { return steps_; }
     int32_t stepCap() const { return stepCap_; }
     // Forgets every visit for a new walk; keeps the cap and the storage.
@@ -74,6 +78,8 @@ private:
 
     int32_t stepCap_;
     int32_t steps_ = 0;
+    // The ids in slots_ (steps added by addSteps are counted, not stored).
+    int32_t stored_ = 0;
     // Open-addressing set of visited ids; kEmpty marks a free slot, and the one id equal to
     // kEmpty is kept in its own flag.
     std::vector<int32_t> slots_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "guidance/ManeuverAnalyzer.h"
 #include "guidance/ObjectSlotPool.h"
@@ -49,6 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (kelvor::test::walkSummary(looking, looked, lookingEnd) !=
                     kelvor::test::walkSummary(reading, read, readingEnd)) {
                     std::abort();
+                }
+                // Moved on along the walk a segment at a time, both still agree.
+                std::vector<int32_t> along;
+                for (const kelvor::SegmentRecord* record : looking.visitedSegments()) {
+                    along.push_back(record->travelId);
+                }
+                for (const int32_t start : along) {
+                    if (looking.advance(start, 0) != reading.advance(start, 0) ||
+                        kelvor::test::walkSummary(looking, looked, lookingEnd) !=
+                            kelvor::test::walkSummary(reading, read, readingEnd)) {
+                        std::abort();
+                    }
                 }
             }
         }

@@ -12,6 +12,7 @@
 
 #include "guidance/GuidanceEngine.h"
 #include "guidance/ManeuverList.h"
+#include "guidance/PlainSegmentTable.h"
 #include "guidance/ProjectionHelper.h"
 #include "guidance/RouteData.h"
 #include "tests/guidance/GuidanceTestSupport.h"
@@ -212,6 +213,25 @@ TEST_F(GuidanceWalkReuseTest, ARouteTakenOverUnderWayGivesTheSameLists) {
     for (const Position& p : driveAlong(after.routeIds, after.lengths, 30)) {
         ASSERT_EQ(both.at(p, false), fresh.at(p, false)) << p.first << " at " << p.second;
     }
+}
+
+// The kept walk holds records of the table, which a build for a route taken over would free:
+// the engine lets the walk go so that the build starts at once.
+TEST_F(GuidanceWalkReuseTest, ARouteTakenOverStartsTheTableAgainAtOnce) {
+    const test::ManeuverRoute before = test::maneuverRoute(test::tenManeuverLegs(), 90);
+    const test::ManeuverRoute after = test::maneuverRoute(test::tenManeuverLegs(), 150);
+    RouteData route(clock);
+    RouteData alternative(clock);
+    ASSERT_EQ(test::load(route, before.graph, 8), RouteData::kTaken);
+    ASSERT_EQ(test::load(alternative, after.graph, 8), RouteData::kTaken);
+    Driver both(*context, route, true, true);
+    ASSERT_EQ(both.at({before.routeIds[0], 0}, false).rfind("status", 0), std::string::npos);
+    EXPECT_GT(both.engine.plainTable().holders(), 0);
+    route.copyFrom(alternative);
+    ASSERT_EQ(both.at({after.routeIds[0], 0}, false).rfind("status", 0), std::string::npos);
+    EXPECT_EQ(both.engine.plainTable().holders(), 0);
+    // Started for the new route, not yet through it.
+    EXPECT_FALSE(both.engine.plainTable().isComplete());
 }
 
 TEST_F(GuidanceWalkReuseTest, JunctionsGiveTheSameListsWithAndWithoutReuse) {

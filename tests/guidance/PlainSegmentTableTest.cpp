@@ -63,6 +63,62 @@ TEST(PlainSegmentTableTest, HoldsTheSegmentsBeforeEachTurnButNotTheApproachesOrT
     EXPECT_GT(table.memoryBytes(), 6 * sizeof(PlainSegment));
 }
 
+// The plain segments lie in runs along the route: each leg's plain segments one after another,
+// each place knowing the length to its run's end.
+TEST(PlainSegmentTableTest, LaysThePlainSegmentsOfEachLegOutInOneRun) {
+    FakeClock clock;
+    RouteData route(clock);
+    const test::ManeuverRoute r = threeLegs();
+    ASSERT_EQ(test::load(route, r.graph, 4), RouteData::kTaken);
+    PlainSegmentTable table;
+    ASSERT_TRUE(table.build(route, kNoSegment, PlainSegmentTable::kWholeRoute));
+    for (size_t leg = 0; leg < 3; ++leg) {
+        SCOPED_TRACE(leg);
+        const int32_t first = table.placeOf(r.routeIds[leg * 3]);
+        const int32_t second = table.placeOf(r.routeIds[leg * 3 + 1]);
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(second, first + 1);
+        EXPECT_EQ(table.placeOf(r.routeIds[leg * 3 + 2]), -1);
+        EXPECT_EQ(table.tail(first).end, first + 2);
+        EXPECT_EQ(table.tail(second).end, first + 2);
+        EXPECT_EQ(table.tail(first).length, 800);
+        EXPECT_EQ(table.tail(second).length, 400);
+        EXPECT_EQ(table.records()[second], &table.at(second).record);
+        EXPECT_EQ(table.steps()[first].id, r.routeIds[leg * 3]);
+    }
+    EXPECT_EQ(table.placeOf(5001), -1);
+}
+
+// Starting afresh frees the records, so a table whose records a walk holds waits for it.
+TEST(PlainSegmentTableTest, ATableWhoseRecordsAWalkHoldsIsNotStartedAfresh) {
+    FakeClock clock;
+    RouteData route(clock);
+    RouteData other(clock);
+    const test::ManeuverRoute r = threeLegs();
+    ASSERT_EQ(test::load(route, r.graph, 4), RouteData::kTaken);
+    ASSERT_EQ(test::load(other, r.graph, 4), RouteData::kTaken);
+    PlainSegmentTable table;
+    ASSERT_TRUE(table.build(route, kNoSegment, PlainSegmentTable::kWholeRoute));
+    ObjectSlotPool pool(kNoSegment);
+    SegmentLength lengths;
+    ManeuverAnalyzer walk(pool, route, 0, lengths);
+    walk.setPlainTable(&table);
+    int32_t end = 0;
+    ASSERT_EQ(walk.analyze(r.routeIds[0], 0, 0x7fffffff, end), ManeuverAnalyzer::kFound);
+    EXPECT_EQ(table.holders(), 1);
+    EXPECT_FALSE(table.build(other, kNoSegment, PlainSegmentTable::kWholeRoute));
+    EXPECT_TRUE(table.isReadyFor(route, kNoSegment));
+    // Moved on past its runs, the walk holds none of the table's records.
+    ASSERT_TRUE(walk.advance(r.routeIds[2], 0));
+    EXPECT_EQ(table.holders(), 0);
+    ASSERT_EQ(walk.analyze(r.routeIds[1], 0, 0x7fffffff, end), ManeuverAnalyzer::kFound);
+    EXPECT_EQ(table.holders(), 1);
+    walk.reset();
+    EXPECT_EQ(table.holders(), 0);
+    EXPECT_TRUE(table.build(other, kNoSegment, PlainSegmentTable::kWholeRoute));
+    EXPECT_TRUE(table.isReadyFor(other, kNoSegment));
+}
+
 TEST(PlainSegmentTableTest, ABuildInSlicesAnswersOnlyOnceCompleteAndOnlyForItsRouteData) {
     FakeClock clock;
     RouteData route(clock);
@@ -140,6 +196,18 @@ TEST(PlainSegmentTableTest, WalksReadingTheTableFindWhatWalksLookingAtEverySegme
         s.dataStops = true;
         graphs.push_back(test::junction(s));
     }
+    {
+        // Remaining times that rise and fall, so that the highest speed comes from pairs
+        // anywhere in a run or at its ends.
+        test::Graph times = test::maneuverRoute(test::tenManeuverLegs(), 70).graph;
+        int32_t k = 0;
+        for (RouteRecordWriter::Segment& segment : times.segments) {
+            if (segment.forward.hasRemaining) {
+                segment.forward.remainingTime += (++k * 7919) % 97;
+            }
+        }
+        graphs.push_back(times);
+    }
     test::RoundaboutLayout ring;
     ring.arms = {90, 0, 270};
     ring.exitIndex = 1;
@@ -167,7 +235,7 @@ TEST(PlainSegmentTableTest, WalksReadingTheTableFindWhatWalksLookingAtEverySegme
         for (const RouteRecordWriter::Segment& segment : graphs[g].segments) {
             for (const int32_t id : {segment.id, -segment.id}) {
                 for (const int32_t offset : {0, 30}) {
-                    for (const int32_t limit : {0x7fffffff, 150}) {
+                    for (const int32_t limit : {0x7fffffff, 150, 450}) {
                         ManeuverAnalyzer looking(pool, route, 0, lengths);
                         ManeuverAnalyzer reading(pool, route, 0, lengths);
                         reading.setPlainTable(&table);
@@ -179,6 +247,22 @@ TEST(PlainSegmentTableTest, WalksReadingTheTableFindWhatWalksLookingAtEverySegme
                                   test::walkSummary(looking, looked, lookingEnd))
                             << "from " << id << " at " << offset << " within " << limit;
                         found += looked == ManeuverAnalyzer::kFound ? 1 : 0;
+                        if (looked != ManeuverAnalyzer::kFound || offset != 0 ||
+                            limit != 0x7fffffff) {
+                            continue;
+                        }
+                        // Moved on along the walk a segment at a time, both find the same.
+                        std::vector<int32_t> along;
+                        for (const SegmentRecord* record : looking.visitedSegments()) {
+                            along.push_back(record->travelId);
+                        }
+                        for (const int32_t start : along) {
+                            const bool lookingMoved = looking.advance(start, 0);
+                            ASSERT_EQ(reading.advance(start, 0), lookingMoved) << start;
+                            ASSERT_EQ(test::walkSummary(reading, read, readingEnd),
+                                      test::walkSummary(looking, looked, lookingEnd))
+                                << "from " << id << " moved to " << start;
+                        }
                     }
                 }
             }

@@ -25,6 +25,22 @@ TEST(RouteWalkTest, VisitReportsRevisitsAndTheCap) {
     EXPECT_EQ(walk.visit(6), RouteWalk::Step::kNew);
 }
 
+// Steps counted without their ids take the cap's room, but no id is remembered for them.
+TEST(RouteWalkTest, StepsAddedWithoutIdsCountTowardsTheCap) {
+    RouteWalk walk(5);
+    EXPECT_EQ(walk.visit(1), RouteWalk::Step::kNew);
+    EXPECT_FALSE(walk.addSteps(5));  // past the cap: none counted
+    EXPECT_FALSE(walk.addSteps(-1));
+    EXPECT_TRUE(walk.addSteps(3));
+    EXPECT_EQ(walk.steps(), 4);
+    EXPECT_EQ(walk.visit(2), RouteWalk::Step::kNew);
+    EXPECT_EQ(walk.visit(3), RouteWalk::Step::kCapReached);
+    EXPECT_FALSE(walk.addSteps(1));
+    EXPECT_TRUE(walk.addSteps(0));
+    EXPECT_TRUE(walk.hasVisited(2));
+    EXPECT_FALSE(walk.hasVisited(3));
+}
+
 TEST(RouteWalkTest, RemembersManyIds) {
     RouteWalk walk;
     for (int32_t id = -3000; id <= 3000; ++id) {
