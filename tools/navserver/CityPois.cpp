@@ -25,7 +25,7 @@ std::string utf8(const String& text) {
     return bytes ? std::string(bytes.get()) : std::string();
 }
 
-std::string lowered(std::string text) {
+std::string lowerCase(std::string text) {
     for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
@@ -158,13 +158,13 @@ bool CityPois::within(int32_t category, int32_t ancestor) const {
 
 std::vector<CityPois::Found> CityPois::search(int32_t category, const std::string& name,
                                               CityWorld::Point centre) const {
-    const std::string wanted = lowered(name);
+    const std::string wanted = lowerCase(name);
     std::vector<Found> found;
     for (const Poi& poi : pois_) {
         if (!within(poi.category, category)) {
             continue;
         }
-        if (!wanted.empty() && lowered(poi.name).find(wanted) == std::string::npos) {
+        if (!wanted.empty() && lowerCase(poi.name).find(wanted) == std::string::npos) {
             continue;
         }
         const double dx = static_cast<double>(poi.point.x) - centre.x;
