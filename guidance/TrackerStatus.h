@@ -38,7 +38,8 @@ public:
     int32_t remainingDistance = 0;  // metres to the route's end
     int32_t remainingTime = 0;      // to the route's end, in the route's time unit (seconds)
     int32_t carriedWord = 0;        // copied along with the rest, never set by the tracker
-    int32_t bearingToRoute = 0;     // degrees; near or off the route: towards the route 50 m ahead
+    // The way back to the route, near or off it only (0 with every other verdict).
+    int32_t bearingToRoute = 0;     // degrees, towards the route point 50 m ahead
     int32_t distanceToRoute = 0;    // metres
     int32_t routeOffset = 0;        // metres along the nearest route segment
     int32_t nearestSegmentId = 0;
