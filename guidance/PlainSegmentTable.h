@@ -133,10 +133,15 @@ private:
     PlainSegment& entry(size_t index) { return blocks_[index / kBlock][index % kBlock]; }
     void start(const RouteData& graph, int32_t noSegmentId);
     void finish();
-    // Lays the plain segments out in runs and works out each place's tail.
-    void layRuns();
-    void layRun(int32_t first, const std::vector<int32_t>& nextOf,
-                std::vector<int32_t>& placeOfEntry);
+    // Goes on laying the plain segments out in runs and working out each place's tail, a step
+    // per segment, place or slot, for no more than steps of them. True when done.
+    bool layOut(int64_t steps);
+    // One step of laying out runs from the segments whose run may start at them (all of them
+    // for the rings, only those no plain segment leads into otherwise).
+    void layStep(bool rings);
+    void layEntry(int32_t index);
+    void workOutTail(int32_t place);
+    void workOutUpTo(int32_t place);
 
     const RouteData* graph_ = nullptr;
     uint64_t layoutRevision_ = 0;
@@ -157,6 +162,18 @@ private:
     std::vector<WalkStep> steps_;
     std::vector<PlainRunTail> tails_;
     int32_t holders_ = 0;
+    // The layout in progress, once every slot was looked at: its phase, where the phase is,
+    // the segment that the run being laid goes on with (-1 none), and per segment its plain
+    // next segment, whether a plain segment leads into it and its place, and per place whether
+    // a run starts there.
+    enum class Layout : uint8_t { kLinks, kStarts, kRings, kTails, kUpTo, kSlots, kDone };
+    Layout layout_ = Layout::kLinks;
+    size_t layoutAt_ = 0;
+    int32_t laying_ = -1;
+    std::vector<int32_t> nextOf_;
+    std::vector<uint8_t> entered_;
+    std::vector<int32_t> placeOfEntry_;
+    std::vector<uint8_t> runStarts_;
     std::vector<std::unique_ptr<PlainSegment[]>> blocks_;
     size_t count_ = 0;
     // Where each block's records lie, in address order, for owns.

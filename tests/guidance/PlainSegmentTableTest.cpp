@@ -89,6 +89,39 @@ TEST(PlainSegmentTableTest, LaysThePlainSegmentsOfEachLegOutInOneRun) {
     EXPECT_EQ(table.placeOf(5001), -1);
 }
 
+// Laid out a step at a time over many slices, the runs come out as they do in one go.
+TEST(PlainSegmentTableTest, ABuildInSlicesLaysOutTheRunsOfABuildInOneGo) {
+    FakeClock clock;
+    RouteData route(clock);
+    const test::ManeuverRoute r = test::maneuverRoute(test::tenManeuverLegs(), 90);
+    ASSERT_EQ(test::load(route, r.graph, 8), RouteData::kTaken);
+    PlainSegmentTable whole;
+    ASSERT_TRUE(whole.build(route, kNoSegment, PlainSegmentTable::kWholeRoute));
+    PlainSegmentTable sliced;
+    int32_t slices = 0;
+    while (!sliced.build(route, kNoSegment, 1)) {
+        ASSERT_LT(++slices, 1000000);
+    }
+    ASSERT_GT(whole.plainCount(), 20u);
+    ASSERT_EQ(sliced.plainCount(), whole.plainCount());
+    for (const int32_t id : r.routeIds) {
+        SCOPED_TRACE(id);
+        const int32_t place = whole.placeOf(id);
+        ASSERT_EQ(sliced.placeOf(id), place);
+        if (place < 0) {
+            continue;
+        }
+        const PlainRunTail& a = whole.tail(place);
+        const PlainRunTail& b = sliced.tail(place);
+        EXPECT_EQ(std::vector<int64_t>({b.length, b.end, b.lowestRoadClass, b.lastLeft, b.lastRight,
+                                        b.leftUpTo, b.rightUpTo}),
+                  std::vector<int64_t>({a.length, a.end, a.lowestRoadClass, a.lastLeft, a.lastRight,
+                                        a.leftUpTo, a.rightUpTo}));
+        EXPECT_EQ(sliced.ids()[place], id);
+        EXPECT_EQ(sliced.records()[place], &sliced.at(place).record);
+    }
+}
+
 // Starting afresh frees the records, so a table whose records a walk holds waits for it.
 TEST(PlainSegmentTableTest, ATableWhoseRecordsAWalkHoldsIsNotStartedAfresh) {
     FakeClock clock;
