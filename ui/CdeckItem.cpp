@@ -587,6 +587,23 @@ int32_t CdeckItem::height(bool withSpaceBefore) const {
     return height_ + (withSpaceBefore ? spaceBefore : 0);
 }
 
+Font* CdeckItem::fitLabel(Font* own, int32_t& limit, int32_t available) {
+    TextFormatter& formatter = core().textFormatter();
+    Font* fitted = formatter.fittingFont(label, own, limit, available);
+    if (limit != 1 || formatter.fitsWhole(label, fitted, 1, available)) {
+        return fitted;
+    }
+    // A one-line label that no font of its style holds whole (a setting's name on a narrow
+    // screen) reads better over two lines than cut; a text that two lines cut as well keeps
+    // its one line, so the row does not grow for nothing.
+    Font* twoLines = formatter.fittingFont(label, own, 2, available);
+    if (!formatter.fitsWhole(label, twoLines, 2, available)) {
+        return fitted;
+    }
+    limit = 2;
+    return twoLines;
+}
+
 void CdeckItem::layout(bool rewrap) {
     Font* f = rewrap ? chosenFont() : labelFont();
     int32_t h = image.isEmpty() ? 0 : image->getHeight();
@@ -601,13 +618,13 @@ void CdeckItem::layout(bool rewrap) {
         if (!onImage.isEmpty() || !offImage.isEmpty()) {
             available -= imageGap + (onImage.isEmpty() ? 0 : onImage->getWidth());
         }
-        const int32_t limit = maxLines < 1 ? kDefaultLineLimit : maxLines;
+        int32_t limit = maxLines < 1 ? kDefaultLineLimit : maxLines;
         if (rewrap) {
             // A label that its lines would cut takes a smaller font of its style first; a
             // text entry keeps the font of the box the user types in.
             if (kind != kTextEntry) {
                 fittedFrom_ = f;
-                f = core().textFormatter().fittingFont(label, f, limit, available);
+                f = fitLabel(f, limit, available);
                 fittedFont_ = f != fittedFrom_ ? f : nullptr;
             }
             wrapped.setSharedText(label, false);

@@ -256,6 +256,10 @@ private:
     int32_t lineHeight() const;
     // The second item font with kSecondFont, else font: what the label is laid out in first.
     Font* chosenFont() const;
+    // The font the label is wrapped in: own, or a smaller one of its style where own would cut
+    // it in limit lines. A one-line label whole in no font of its style on one line but whole
+    // on two sets limit to 2.
+    Font* fitLabel(Font* own, int32_t& limit, int32_t available);
 
     ListScreen* screen_;
     // The smaller font the last layout fitted the label in, and the font it stepped down

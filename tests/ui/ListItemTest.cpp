@@ -407,6 +407,40 @@ TEST_F(ListItemTest, ACaptionNoFontHoldsOnOneLineStandsOverMoreLines) {
     }
 }
 
+// A one-line row whose label no font of its style holds whole on one line (a setting's name on
+// a narrow screen) stands whole over two lines and grows by a line; a label one line holds, or
+// one that two lines would cut as well, keeps one line and the row's height.
+TEST_F(ListItemTest, AOneLineLabelNoFontHoldsStandsWholeOverTwoLines) {
+    // A box 100 wide holds 15 characters of 6 pixels on a line, in every font.
+    const struct {
+        const char* label;
+        std::vector<std::string> lines;
+        int32_t extraHeight;
+    } cases[] = {
+        {"Avoid roads", {"Avoid roads"}, 0},
+        {"Avoid unpaved roads", {"Avoid unpaved", "roads"}, 14},
+        {"Avoidunpavedroadsalways", {"Avoidunpaved..."}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ListScreen screen(core, 50, 0);
+        ListItem item(screen, 1);
+        item.font = core.config.font(2);
+        item.setWidth(100);
+        item.setLabelWithLayout(String("Avoid"), 1, 0);
+        const int32_t oneLine = item.height(false);
+        item.setLabelWithLayout(String(c.label), 1, 0);
+        EXPECT_EQ(item.height(false) - oneLine, c.extraHeight);
+        EXPECT_EQ(item.labelFont(), core.config.font(2));
+        std::vector<std::string> lines;
+        ASSERT_TRUE(item.wrapped.rewind());
+        for (int32_t i = 0; i < item.lineCount(); ++i) {
+            lines.push_back(utf8(item.wrapped.nextLineText()));
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
 TEST_F(ListItemTest, CloneCopiesTheRowAndItsCaption) {
     ListScreen screen(core, 50, 0);
     SharedRef<Image> icon = picture(8, 8);
