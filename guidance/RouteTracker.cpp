@@ -1331,8 +1331,15 @@ void RouteTracker::fillResult(TrackerStatus& out) {
     out.distanceToRoute = 0;
     out.routeOffset = 0;
     out.nearestSegmentId = 0;
-    if ((out.status == TrackerStatus::kOnRoute || out.status == TrackerStatus::kCarriedOn) &&
-        best_ != nullptr && best_->segment.hasRemaining != 0 &&
+    const bool alongRoute =
+        out.status == TrackerStatus::kOnRoute || out.status == TrackerStatus::kCarriedOn;
+    if (!alongRoute) {
+        // Nor is the way left to the route's end: away from the route there is none, and the
+        // one of the last fix on it would read as the vehicle still being there.
+        out.remainingDistance = 0;
+        out.remainingTime = 0;
+    }
+    if (alongRoute && best_ != nullptr && best_->segment.hasRemaining != 0 &&
         (best_->segment.continues != 0 || isRouteEnd(*best_))) {
         const SegmentRecord& r = best_->segment;
         const int32_t in = std::max(out.distanceIn, 0);

@@ -35,8 +35,10 @@ public:
     int32_t y = 0;                  // local metres
     int32_t heading = 0;            // degrees
     int32_t speed = 0;              // decimetres per second
-    int32_t remainingDistance = 0;  // metres to the route's end
-    int32_t remainingTime = 0;      // to the route's end, in the route's time unit (seconds)
+    // The way left to the route's end, on the route or carried along it only (0 with every
+    // other verdict).
+    int32_t remainingDistance = 0;  // metres
+    int32_t remainingTime = 0;      // in the route's time unit (seconds)
     int32_t carriedWord = 0;        // copied along with the rest, never set by the tracker
     // The way back to the route, near or off it only (0 with every other verdict).
     int32_t bearingToRoute = 0;     // degrees, towards the route point 50 m ahead

@@ -325,6 +325,67 @@ TEST(RouteTrackerTest, OnlyAFixBesideTheRouteCarriesTheWayBackToIt) {
     }
 }
 
+// The distance and time left to the route's end belong to a position on the route or carried
+// along it; beside it, off it, lost or without a fix there is none, not the one of the last fix
+// on the route (which would read as the vehicle still being there).
+TEST(RouteTrackerTest, OnlyAPositionOnTheRouteHasDistanceAndTimeLeft) {
+    std::vector<TrackerStatus> seen;
+    // One drive: drifting off beside the route, on it again, lost far from it, on it again,
+    // carried on without fixes until none are left to carry, on it again.
+    const std::vector<Point> longRoad = {{200, 200}, {3200, 200}};
+    Drive drive(buildRoute({{longRoad, true}}));
+    std::vector<GpsFix> fixes = driveAlong(longRoad);
+    fixes.resize(150);  // short of the route's end, where nothing is left
+    for (size_t i = 20; i < 30; ++i) {
+        moveFix(fixes[i], 0, 50 + static_cast<int32_t>(i - 20) * 10);
+    }
+    for (size_t i = 50; i < 55; ++i) {
+        moveFix(fixes[i], 0, 1000);
+    }
+    for (size_t i = 80; i < 105; ++i) {
+        fixes[i].status = GpsFix::kStatusInvalid;
+    }
+    drive.run(fixes);
+    seen.insert(seen.end(), drive.seen.begin(), drive.seen.end());
+    // Another: off the first route past its turn, then beside a new route that starts there.
+    const Point turn{800, 200};
+    const Point waits{1100, 200};
+    Drive again(buildRoute({{{{200, 200}, turn, {800, 800}}, true}, {{turn, {1200, 200}}, false}}));
+    fixes = driveAlong({{200, 200}, turn, waits});
+    again.run(fixes);
+    again.observer.tracker().reset();
+    ASSERT_TRUE(again.replay.loadRoute(buildRoute({{{waits, turn, {800, 800}}, true},
+                                                   {{{200, 200}, turn}, false},
+                                                   {{waits, {1200, 200}}, false}}))
+                    .loaded());
+    again.observer.startOn(again.replay.session(), TrackerObserver::Radii());
+    GpsFix fix = fixes.back();
+    for (int32_t i = 0; i < 10; ++i) {
+        fix.timeOfDay += 1000;
+        fix.speed = 0;
+        again.run({fix});
+    }
+    seen.insert(seen.end(), again.seen.begin(), again.seen.end());
+
+    std::vector<TrackerStatus::Kind> kinds;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const TrackerStatus& s = seen[i];
+        kinds.push_back(s.status);
+        if (s.status == TrackerStatus::kOnRoute || s.status == TrackerStatus::kCarriedOn) {
+            EXPECT_GT(s.remainingDistance, 0) << i;
+            EXPECT_GT(s.remainingTime, 0) << i;
+        } else {
+            EXPECT_EQ(s.remainingDistance, 0) << i;
+            EXPECT_EQ(s.remainingTime, 0) << i;
+        }
+    }
+    for (const TrackerStatus::Kind k :
+         {TrackerStatus::kOnRoute, TrackerStatus::kNearRoute, TrackerStatus::kOffRoute,
+          TrackerStatus::kCarriedOn, TrackerStatus::kLost, TrackerStatus::kNoFix}) {
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), k), kinds.end()) << static_cast<int>(k);
+    }
+}
+
 // Before the route is first matched, a slow vehicle near the start position is taken onto the
 // route only when it lies close to the route: 18 m beside it, still within the search radius,
 // is not enough there, though it is on the route without a start position.
