@@ -81,7 +81,9 @@ bool StoredLocation::equals(const Location& other) const {
 }
 
 void StoredLocation::icon(SharedRef<Image>& out, bool /*alternative*/) {
-    context_->getImage(out, iconId, 1);
+    // An id outside the catalogue gets an empty reference from the context.
+    constexpr int32_t kNoImage = -1;
+    context_->getImage(out, iconId < kFirstMarkImageId ? kNoImage : iconId, 1);
 }
 
 int32_t StoredLocation::writePairAndTexts(ByteStream& stream) const {

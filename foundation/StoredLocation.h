@@ -36,6 +36,7 @@ public:
     String detailText() const override { return text7; }
     // Same kind, value pair and stored texts; the Location texts and position do not count.
     bool equals(const Location& other) const override;
+    // The catalogue image of iconId; none for the ids below kFirstMarkImageId.
     void icon(SharedRef<Image>& out, bool alternative) override;
     // text7 when set, else storedText4 and storedText5 joined by separator.
     String displayText(bool longForm) const override;
@@ -53,6 +54,11 @@ public:
     String storedText7;
     int32_t storedKind = 12;  // the kind the short form carries
     int32_t iconId = 1;
+
+    // The catalogue's first ids are whole-screen and logo pictures (the about and start
+    // screens' pictures, the background): a row that took one as a place's mark would be a
+    // screen tall and hide its name. A cleared record's id 1 is one of them.
+    static constexpr int32_t kFirstMarkImageId = 6;
 
 private:
     StoredLocation(const StoredLocation&) = default;

@@ -334,21 +334,27 @@ TEST(StoredLocationTest, EqualsComparesKindPairAndStoredTexts) {
 }
 
 TEST(StoredLocationTest, IconIsTheImageOfItsIconId) {
+    // Ids below 6 are the catalogue's screen pictures (1, the background, is a cleared
+    // record's id): such a mark would fill an address book row, so a place has none.
+    const struct {
+        int32_t iconId;
+        int32_t width;  // the image's width is its id; 0: no image
+    } cases[] = {{0, 0}, {1, 0}, {5, 0}, {6, 6}, {26, 26}, {300, 0}};
+    for (const auto& c : cases) {
+        FakeLocationContext context;
+        StoredLocation location(context);
+        location.iconId = c.iconId;
+        SharedRef<Image> image;
+        location.icon(image, true);
+        EXPECT_EQ(image.isEmpty() ? 0 : image->getWidth(), c.width) << c.iconId;
+    }
     FakeLocationContext context;
     StoredLocation location(context);
+    location.iconId = 26;
     SharedRef<Image> image;
     location.icon(image, false);
-    ASSERT_FALSE(image.isEmpty());
-    EXPECT_EQ(image->getWidth(), 1);  // the icon of a cleared record
-    location.iconId = 26;
-    location.icon(image, true);
-    ASSERT_FALSE(image.isEmpty());
-    EXPECT_EQ(image->getWidth(), 26);
-    location.iconId = 300;
-    location.icon(image, false);
-    EXPECT_TRUE(image.isEmpty());
-    const std::vector<FakeLocationContext::ImageRequest> asked = {{1, 1}, {26, 1}, {300, 1}};
-    EXPECT_EQ(context.imageRequests, asked);
+    const std::vector<FakeLocationContext::ImageRequest> asked = {{26, 1}};
+    EXPECT_EQ(context.imageRequests, asked);  // variant 1, whatever the caller's flag
 }
 
 TEST(StoredLocationTest, CloneCopiesEveryField) {
