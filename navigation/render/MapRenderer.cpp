@@ -54,10 +54,10 @@ void MapRenderer::setOverlay(const MapOverlay* overlay) {
     palette_ = overlay;
 }
 
-void MapRenderer::setCoveredArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    covered_ = {left, top, right, bottom};
+void MapRenderer::setCoveredAreas(const CoveredAreas& areas) {
+    covered_ = areas;
     if (placer_) {
-        placer_->setCoveredArea(left, top, right, bottom);
+        placer_->setCoveredAreas(areas);
     }
 }
 
@@ -65,7 +65,7 @@ void MapRenderer::prepare() {
     OffscreenRenderer::prepare();
     placer_ = std::make_unique<RoadLabelPlacer>(*this, graph_, *rasterizer_,
                                                 owner_.services().displayScale());
-    placer_->setCoveredArea(covered_[0], covered_[1], covered_[2], covered_[3]);
+    placer_->setCoveredAreas(covered_);
     pointQuery_ = graph_ != nullptr ? graph_->createAreaQuery() : nullptr;
     pointImages_.clear();
     rangeMax_ = 500;

@@ -53,6 +53,7 @@
 #include "navigation/render/OffscreenRenderer.h"
 #include "navigation/render/PointImageCache.h"
 #include "navigation/render/PolylinePainter.h"
+#include "navigation/session/CoveredAreas.h"
 
 namespace kelvor {
 
@@ -112,8 +113,8 @@ public:
     int32_t request(const TrackerStatus* record, RenderListener* listener, bool overview);
     void setOverlay(const MapOverlay* overlay);
     // What the screen draws over the picture, for the road labels to keep clear of (see
-    // RoadLabelPlacer::setCoveredArea); from the next frame on.
-    void setCoveredArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // RoadLabelPlacer::setCoveredAreas); from the next frame on.
+    void setCoveredAreas(const CoveredAreas& areas);
 
     // The per-frame steps, also for tests.
     void smoothHeading();
@@ -194,7 +195,7 @@ private:
 
     int32_t arrowWidthUsed_ = 0;
     std::unique_ptr<RoadLabelPlacer> placer_;
-    std::array<int32_t, 4> covered_{};
+    CoveredAreas covered_;
     std::unique_ptr<MapAreaQuery> pointQuery_;
     PointImageCache pointImages_;
     int32_t pointsDrawn_ = 0;

@@ -183,14 +183,22 @@ void Renderer::showMap(int32_t width, int32_t height, int32_t overlayMode) {
     view->setDayNight(dayFlag_ != 0);
     tilt_ = view->setTilt(viewMode_, tilt_);
     view->setOptions(displayOption1_ != 0, displayOption2_ != 0);
-    view->setCoveredArea(covered_[0], covered_[1], covered_[2], covered_[3]);
+    view->setCoveredAreas(covered_);
     view_ = std::move(view);
 }
 
-void Renderer::setCoveredArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    covered_ = {left, top, right, bottom};
+void Renderer::setCoveredAreas(const CoveredAreas& areas) {
+    if (areas == covered_) {
+        return;
+    }
+    covered_ = areas;
     if (MapRenderer* view = mapView(); view != nullptr) {
-        view->setCoveredArea(left, top, right, bottom);
+        view->setCoveredAreas(areas);
+        // An image shown or gone changes where labels may go: the picture on the screen is
+        // laid out again now, not at the next fix (which a lost GPS may not bring).
+        if (view->state() == OffscreenRenderer::kComplete) {
+            renderMap(nullptr, 0);
+        }
     }
 }
 

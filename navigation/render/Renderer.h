@@ -23,6 +23,7 @@
 #include "foundation/SharedRef.h"
 #include "foundation/Task.h"
 #include "navigation/render/MapOverlay.h"
+#include "navigation/session/CoveredAreas.h"
 #include "navigation/render/MapPalette.h"
 #include "navigation/session/GuidanceRenderer.h"
 
@@ -59,7 +60,7 @@ public:
     void paintTo(Graphics& graphics, int32_t x, int32_t y) override;
     void showMap(int32_t width, int32_t height, int32_t overlayMode) override;
     // Kept for every map view made from now on.
-    void setCoveredArea(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void setCoveredAreas(const CoveredAreas& areas) override;
     void setDisplayOption(int32_t option) override;
     int32_t tiltBy(int32_t step) override;
     void setViewMode(int32_t mode) override;
@@ -122,7 +123,7 @@ private:
     uint8_t dayFlag_ = 1;
     uint8_t displayOption1_ = 1;
     uint8_t displayOption2_ = 1;
-    std::array<int32_t, 4> covered_{};
+    CoveredAreas covered_;
 };
 
 }  // namespace kelvor

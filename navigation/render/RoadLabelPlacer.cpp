@@ -293,13 +293,6 @@ void RoadLabelPlacer::layoutLabels(int32_t left, int32_t top, int32_t right, int
     }
 }
 
-void RoadLabelPlacer::setCoveredArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    coverLeft_ = left;
-    coverTop_ = top;
-    coverRight_ = right;
-    coverBottom_ = bottom;
-}
-
 bool RoadLabelPlacer::fitFreeArea(Label& l, int32_t left, int32_t top, int32_t right,
                                   int32_t bottom) const {
     const int32_t viewW = view_.width();
@@ -342,9 +335,7 @@ bool RoadLabelPlacer::fitFreeArea(Label& l, int32_t left, int32_t top, int32_t r
             return false;
         }
     }
-    const bool covered = boxLeft < coverRight_ && boxRight >= coverLeft_ &&
-                         boxTop < coverBottom_ && boxBottom > coverTop_;
-    return !covered;
+    return !covered_.meets(boxLeft, boxTop, boxRight, boxBottom);
 }
 
 void RoadLabelPlacer::drawBackgrounds() {

@@ -20,6 +20,7 @@
 
 #include "foundation/String.h"
 #include "guidance/SegmentShape.h"
+#include "navigation/session/CoveredAreas.h"
 
 namespace kelvor {
 
@@ -86,9 +87,8 @@ public:
     void addRouteLabel(int32_t segmentId, int32_t offset, int32_t type);
     // A road near the route, in a group (0 none) of roads offered together.
     void addRoadLabel(int32_t id, int32_t group, int32_t type);
-    // What the screen draws over the picture (the distance box), in view pixels, right and
-    // bottom exclusive; an empty rectangle covers nothing. Kept until set again.
-    void setCoveredArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // What the screen draws over the picture, in view pixels. Kept until set again.
+    void setCoveredAreas(const CoveredAreas& areas) { covered_ = areas; }
     // Lays the labels out around the rectangle to keep free (the marker's box). A label is
     // shown whole or not at all: one that would run past the view's left or right edge moves in
     // while its pointer still meets its box, and one that would run past the top or bottom or
@@ -123,10 +123,7 @@ private:
     PolygonRasterizer& rasterizer_;
     Style style_;
     bool hasStyle_ = false;
-    int32_t coverLeft_ = 0;
-    int32_t coverTop_ = 0;
-    int32_t coverRight_ = 0;
-    int32_t coverBottom_ = 0;
+    CoveredAreas covered_;
     SegmentShape shape_;
     int32_t m_;
     int32_t p_;

@@ -11,6 +11,7 @@
 #include "navigation/screens/ClockWidget.h"
 #include "navigation/screens/DistanceWidget.h"
 #include "navigation/screens/RemainingTimeWidget.h"
+#include "navigation/session/CoveredAreas.h"
 #include "navigation/session/GuidanceRenderer.h"
 #include "navigation/session/NavigationSettings.h"
 #include "platform/DeviceServices.h"
@@ -533,7 +534,7 @@ void GuidanceScreen::goBack() { owner_.showScreenConfirmed(kScreenNavigationMenu
 void GuidanceScreen::onShow() {
     if (!arrowLayout_) {
         link_.setViewSize(mapArea_.width(), mapArea_.height(), true);
-        coverFieldBox();
+        coverMap();
     }
     applyColours();
     updateViewModeCommand();
@@ -639,6 +640,7 @@ void GuidanceScreen::updateSoundToggle() {
         getImage(soundImage_, muted ? kImageSoundOff : kImageSoundOn);
     }
     relabel(kSlotMute, muted ? kTextSoundOn : kTextSoundOff);
+    coverMap();
     refreshSoftKeys();
     repaintIfShown();
 }
@@ -748,7 +750,6 @@ void GuidanceScreen::layoutFields(bool notify) {
         l.maneuverX = l.boxX + (imageWidth(field) + 2 * m) / 2;
         l.maneuverY = yt + l.boxHeight / 2;
         link_.setViewSize(mapArea_.width(), mapArea_.height(), notify);
-        coverFieldBox();
         l.soundX = w - statusWidth_ / 2;
         l.soundY = layoutMode_ == 5 ? mapArea_.bottom() + statusHeight_ / 2 + m
                                     : mapArea_.bottom() - statusHeight_ / 2 - m;
@@ -785,6 +786,7 @@ void GuidanceScreen::layoutFields(bool notify) {
     l.messageTop = w * 8 / 100;
     l.messageLeft = mapArea_.left() + w * 8 / 100;
     l.directionHeader = 2 * (fontHeight(streetFont_) + 4);
+    coverMap();
 }
 
 Font* GuidanceScreen::fittingFont(const SharedString& value, Font* preferred, int32_t width) const {
@@ -854,6 +856,7 @@ void GuidanceScreen::updateInstruments() {
         instrument_->update(bits);
     }
     applyStateChanges(bits);
+    coverMap();
 }
 
 void GuidanceScreen::applyStateChanges(uint32_t bits) {
@@ -1002,19 +1005,44 @@ void GuidanceScreen::paintPicture(Graphics& graphics, int32_t x, int32_t y, int3
     view->paintTo(graphics, x, y);
 }
 
-void GuidanceScreen::coverFieldBox() {
+void GuidanceScreen::coverMap() {
     GuidanceRenderer* view = link_.mapView();
-    if (view == nullptr) {
-        return;
-    }
-    if (isTelit_) {
-        view->setCoveredArea(0, 0, 0, 0);
+    if (view == nullptr || arrowLayout_) {
         return;
     }
     const Layout& l = layout_;
-    const int32_t left = l.boxX - mapArea_.left();
-    const int32_t top = l.boxY - mapArea_.top();
-    view->setCoveredArea(left, top, left + l.boxWidth, top + l.boxHeight);
+    const int32_t dx = mapArea_.left();
+    const int32_t dy = mapArea_.top();
+    CoveredAreas areas;
+    const auto cover = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+        (void)areas.add(x - dx, y - dy, x - dx + w, y - dy + h);
+    };
+    if (!isTelit_) {
+        cover(l.boxX, l.boxY, l.boxWidth, l.boxHeight);
+    }
+    if (layoutMode_ == 5 || layoutMode_ == 6 || link_.promptsMuted()) {
+        const int32_t w = imageWidth(soundImage_);
+        const int32_t h = imageHeight(soundImage_);
+        cover(l.soundX - w / 2, l.soundY - h / 2, w, h);
+    }
+    if (eventAhead_) {
+        cover(l.eventX, l.eventY, imageWidth(eventImage_), imageHeight(eventImage_));
+    }
+    if (state_.isPositionLost() && !spareImage_) {
+        const int32_t h = imageHeight(gpsOffImage_);
+        cover(l.gpsOffX, l.gpsOffY - h, imageWidth(gpsOffImage_), h);
+    }
+    if (state_.isRouteEnd()) {
+        if (!dataUnavailableImage_) {
+            getImage(dataUnavailableImage_, kImageDataUnavailable);
+        }
+        cover(mapArea_.left() + 5, mapArea_.top() + 5, imageWidth(dataUnavailableImage_),
+              imageHeight(dataUnavailableImage_));
+    }
+    if (trafficFeature() && trafficOpen_) {
+        cover(trafficBoxX_, trafficBoxY_, trafficBoxWidth_, trafficBoxHeight_);
+    }
+    view->setCoveredAreas(areas);
 }
 
 void GuidanceScreen::paintFrameLines(Graphics& graphics) {
@@ -1024,6 +1052,7 @@ void GuidanceScreen::paintFrameLines(Graphics& graphics) {
 }
 
 void GuidanceScreen::paintMapView(Graphics& graphics) {
+    coverMap();
     paintPicture(graphics, mapArea_.left(), mapArea_.top(), mapArea_.width(), mapArea_.height());
     paintFrameLines(graphics);
     graphics.drawLine(mapArea_.right(), mapArea_.top(), mapArea_.right(), mapArea_.bottom());

@@ -284,9 +284,10 @@ private:
     // The renderer's finished picture at x, y under a clip of that rectangle narrowed by the
     // clip in force; nothing where the two do not meet. The clip is set back afterwards.
     void paintPicture(Graphics& graphics, int32_t x, int32_t y, int32_t width, int32_t height);
-    // Tells the map view where the field box lies over its picture, so that its road labels
-    // keep clear of the box (it is see-through); nothing on the platform without the box.
-    void coverFieldBox();
+    // Tells the map view what the screen draws over its picture now (the field box, and each
+    // status image and the traffic box while it shows), so that its road labels keep clear of
+    // them: the box is see-through, and a label half under an image reads as neither.
+    void coverMap();
 
     int32_t layoutMode_;
     bool arrowLayout_;

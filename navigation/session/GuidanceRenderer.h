@@ -10,6 +10,7 @@
 
 namespace kelvor {
 
+class CoveredAreas;
 class Graphics;
 class IdHistory;
 class Image;
@@ -41,9 +42,9 @@ public:
     // Draws the finished picture on the screen.
     virtual void paintTo(Graphics& graphics, int32_t x, int32_t y) = 0;
     virtual void showMap(int32_t width, int32_t height, int32_t overlayMode) = 0;
-    // What the screen draws over the map picture (the distance box), in the picture's pixels,
-    // right and bottom exclusive; road labels keep clear of it. An empty one covers nothing.
-    virtual void setCoveredArea(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
+    // What the screen draws over the map picture (see CoveredAreas); road labels keep clear of
+    // it from the next frame on.
+    virtual void setCoveredAreas(const CoveredAreas& areas) = 0;
     virtual void setDisplayOption(int32_t option) = 0;
     // Adds step to the 3D view's tilt; the tilt in force.
     virtual int32_t tiltBy(int32_t step) = 0;

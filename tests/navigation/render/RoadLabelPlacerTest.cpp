@@ -202,7 +202,11 @@ TEST(RoadLabelPlacerTest, LabelsKeepClearOfTheCoveredArea) {
     for (const auto& t : cases) {
         SCOPED_TRACE(t.what);
         placer.clear(nullptr);
-        placer.setCoveredArea(t.left, t.top, t.right, t.bottom);
+        // Another image far from the label first: each rectangle counts, not only the first.
+        CoveredAreas areas;
+        ASSERT_TRUE(areas.add(kW - 2, kH - 2, kW, kH));
+        ASSERT_TRUE(areas.add(t.left, t.top, t.right, t.bottom));
+        placer.setCoveredAreas(areas);
         placer.addRoadLabel(6005, 0, 0);
         placer.layoutLabels(0, 0, 0, 0);
         EXPECT_EQ(placer.placedCount(), t.placed ? 1 : 0);

@@ -277,6 +277,79 @@ TEST_F(GuidanceScreenFrame, EveryLabelsTextLiesWithinItsBox) {
     EXPECT_GT(labels, 0);
 }
 
+TEST_F(GuidanceScreenFrame, RoadLabelsKeepClearOfEveryImageOverTheMap) {
+    // Sound off, no GPS, the route's end reached, a traffic event ahead and a traffic offer
+    // open: the screen draws the sound image in the map's bottom right corner, the GPS-off
+    // image in its bottom left, the route-end and event images in its top left and the traffic
+    // box, here across the middle of the map's left half. Large images, so that they stand
+    // where the labels of the first leg go: no label drawn meets any of them.
+    const int32_t c = (services.scale + 50) / 100;
+    const ManeuverPicture turn = firstTurn();
+    core.images[10] = fakeImage(90, 50);   // the route's end
+    core.images[51] = fakeImage(70, 40);   // GPS off
+    core.images[69] = fakeImage(60, 40);   // sound off
+    link.eventImage = fakeImage(40, 80);
+    link.muted = true;
+    settings.online = true;
+    session.trafficPoints = true;
+    link.hasEvent = true;
+    link.event.metresAhead = 500;
+    link.alternatives = 1;
+    link.deadline = -1;
+    state.setPositionLost(true);
+    state.setRouteEnd(true);
+    const struct {
+        int32_t w;
+        int32_t h;
+    } sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
+    int32_t roadLabels = 0;
+    for (const auto& size : sizes) {
+        for (int32_t along = 100; along <= 750; along += 50) {
+            SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " at " +
+                         std::to_string(along));
+            driveAt(1, size.w, size.h, onCityRoute(along), &turn);
+            const UiElement& map = screen->mapArea();
+            const GuidanceScreen::Layout& l = screen->layout();
+            const Rect traffic{map.left(), map.top() + map.height() / 3, map.width() / 2,
+                               map.height() / 4};
+            screen->setTrafficBox(traffic.x, traffic.y, traffic.w, traffic.h);
+            // The box shows after the frame at this place: the picture is laid out again at
+            // once, with no new fix.
+            screen->onShow();
+            runUntilDone(services, renderer);
+            const Rect images[] = {
+                {l.boxX, l.boxY, l.boxWidth, l.boxHeight},
+                {l.soundX - 30, l.soundY - 20, 60, 40},
+                {l.gpsOffX, l.gpsOffY - 40, 70, 40},
+                {map.left() + 5, map.top() + 5, 90, 50},
+                {l.eventX, l.eventY, 40, 80},
+                traffic,
+            };
+            const auto* view = dynamic_cast<const MapRenderer*>(renderer.view());
+            ASSERT_NE(view, nullptr);
+            const RoadLabelPlacer& placer = *view->labelPlacer();
+            for (int32_t i = 0; i < placer.count(); ++i) {
+                const RoadLabelPlacer::Label& label = placer.label(i);
+                if (label.segmentId == 0) {
+                    continue;
+                }
+                roadLabels += (label.flags & RoadLabelPlacer::kRoute) == 0 ? 1 : 0;
+                const int32_t left = map.left() + label.x - 2 * c;
+                const int32_t right = map.left() + label.x + label.width + 2 * c;  // last column
+                const int32_t top = map.top() + label.y - label.pointerHeight;
+                const int32_t bottom = map.top() + label.y + label.height;  // below the tip
+                for (const Rect& r : images) {
+                    EXPECT_FALSE(left < r.x + r.w && right >= r.x && top < r.y + r.h &&
+                                 bottom > r.y)
+                        << i << " at " << label.x << "," << label.y << " meets " << r.x << ","
+                        << r.y << " " << r.w << "x" << r.h;
+                }
+            }
+        }
+    }
+    EXPECT_GT(roadLabels, 0);
+}
+
 TEST_F(GuidanceScreenFrame, RoadLabelsLieWholeInTheMapAreaAndClearOfTheDistanceBox) {
     // Along the first leg at each screen size the labels of the road after the turn and of the
     // side street straight on come near the map area's edges and under the distance box in its

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "navigation/screens/GuidanceScreen.h"
+#include "navigation/session/CoveredAreas.h"
 #include "navigation/session/GuidanceRenderer.h"
 #include "tests/navigation/screens/GuidanceFixture.h"
 #include "tests/navigation/screens/RecordingGuidanceLink.h"
@@ -37,7 +40,7 @@ public:
         graphics.fillRect(x, y, 1000, 1000);
     }
     void showMap(int32_t, int32_t, int32_t) override {}
-    void setCoveredArea(int32_t, int32_t, int32_t, int32_t) override {}
+    void setCoveredAreas(const CoveredAreas& areas) override { covered = areas; }
     void setDisplayOption(int32_t) override {}
     int32_t tiltBy(int32_t) override { return 0; }
     void setViewMode(int32_t) override {}
@@ -47,6 +50,8 @@ public:
     void showManeuver(int32_t, int32_t) override {}
     void renderManeuver() override {}
     void updateManeuverMarker(const TrackerStatus&) override {}
+
+    CoveredAreas covered;
 };
 
 class GuidanceScreenPaintTest : public GuidanceFixture {
@@ -428,6 +433,85 @@ TEST_F(GuidanceScreenPaintTest, TheOverlaysByTheirFlags) {
         RecordingGraphics g(240, 320);
         screen->paintOverlays(g);
         EXPECT_EQ(linesWith(g, "drawImage"), c.images);
+    }
+}
+
+TEST_F(GuidanceScreenPaintTest, TheMapViewKnowsWhereEachImageOverTheMapLies) {
+    // Whatever the screen draws over the map, the map view is told of (its road labels keep
+    // clear of it), and of nothing the screen no longer draws.
+    settings.online = true;
+    link.hasEvent = true;
+    link.event.metresAhead = 500;
+    const struct {
+        const char* what;
+        bool muted;
+        bool event;
+        bool lost;
+        bool spare;
+        bool routeEnd;
+        bool traffic;
+    } cases[] = {
+        {"the field box alone", false, false, false, false, false, false},
+        {"sound off", true, false, false, false, false, false},
+        {"event ahead", false, true, false, false, false, false},
+        {"no GPS", false, false, true, false, false, false},
+        {"no GPS, the spare image shown", false, false, true, true, false, false},
+        {"route end", false, false, false, false, true, false},
+        {"traffic offer", false, false, false, false, false, true},
+        {"all at once", true, true, true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.muted = c.muted;
+        session.trafficPoints = c.event;
+        link.alternatives = c.traffic ? 1 : 0;
+        make(1, 0);
+        screen->setTrafficBox(20, 160, 200, 40);
+        state.setPositionLost(c.lost);
+        state.setRouteEnd(c.routeEnd);
+        screen->spareImage() = c.spare ? fakeImage(3, 3) : SharedRef<Image>();
+        screen->updateInstruments();
+        RecordingGraphics g(240, 320);
+        screen->paintBody(g);
+        const UiElement& map = screen->mapArea();
+        const CoveredAreas& covered = picture.covered;
+        // Each image the paint puts over the map lies inside a covered rectangle; the field
+        // box and the traffic box are images too, and what they hold lies inside them.
+        int32_t overMap = 0;
+        std::vector<bool> used(static_cast<size_t>(covered.count()), false);
+        for (const std::string& op : g.ops()) {
+            int32_t w = 0;
+            int32_t h = 0;
+            int32_t x = 0;
+            int32_t y = 0;
+            int32_t anchor = 0;
+            if (std::sscanf(op.c_str(), "drawImage(%d,%d,%d,%d,%d)", &w, &h, &x, &y, &anchor) !=
+                5) {
+                continue;
+            }
+            x -= (anchor & Graphics::kHCenter) != 0 ? w / 2 : 0;
+            y -= (anchor & Graphics::kVCenter) != 0 ? h / 2 : 0;
+            y -= (anchor & Graphics::kBottom) != 0 ? h : 0;
+            if (x >= map.right() || x + w <= map.left() || y >= map.bottom() ||
+                y + h <= map.top()) {
+                continue;
+            }
+            ++overMap;
+            bool inside = false;
+            for (int32_t i = 0; i < covered.count(); ++i) {
+                const CoveredAreas::Rect& r = covered.rect(i);
+                if (x - map.left() >= r.left && x + w - map.left() <= r.right &&
+                    y - map.top() >= r.top && y + h - map.top() <= r.bottom) {
+                    inside = true;
+                    used[static_cast<size_t>(i)] = true;
+                }
+            }
+            EXPECT_TRUE(inside) << op;
+        }
+        EXPECT_GT(overMap, 0);
+        for (size_t i = 0; i < used.size(); ++i) {
+            EXPECT_TRUE(used[i]) << "covered but not drawn: " << i;
+        }
     }
 }
 

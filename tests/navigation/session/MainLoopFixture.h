@@ -198,7 +198,7 @@ public:
     void clearView() override { calls_.push_back("clearView"); }
     void paintTo(Graphics&, int32_t, int32_t) override {}
     void showMap(int32_t, int32_t, int32_t) override { calls_.push_back("showMap"); }
-    void setCoveredArea(int32_t, int32_t, int32_t, int32_t) override {}
+    void setCoveredAreas(const CoveredAreas&) override {}
     void setDisplayOption(int32_t) override { calls_.push_back("setDisplayOption"); }
     int32_t tiltBy(int32_t) override { return 0; }
     void setViewMode(int32_t) override { calls_.push_back("setViewMode"); }
