@@ -85,7 +85,6 @@ int32_t TextView::layout(int32_t count, const PtrArray<Command>& commands) {
 void TextView::openCommands(int32_t count, const PtrArray<Command>& commands) {
     rowCount_ = 0;
     rows_.fill(nullptr);
-    rowFonts_.fill(nullptr);
     const int32_t fitWidth = (maxWidth_ > 0 ? maxWidth_ : screenWidth()) - 2 * margin();
     for (int32_t i = 0; i < count && rowCount_ < kMaxRows; ++i) {
         Command* command = commands.get(i);
@@ -177,26 +176,38 @@ void TextView::show() {
     repaintBox();
 }
 
+Font* TextView::commonFont(int32_t fitWidth) const {
+    // The rows read as one list in one font: where the menu's font would cut a label, every
+    // row takes the smaller font of its style that holds the longest one whole. A label cut in
+    // every size does not pull the others down.
+    TextFormatter& formatter = owner_->textFormatter();
+    Font* common = font_;
+    for (int32_t i = 0; i < rowCount_; ++i) {
+        Font* fitting = formatter.fittingFont(
+            rows_[static_cast<size_t>(i)]->label().toSharedString(), font_, 1, fitWidth);
+        if (fontHeight(fitting) < fontHeight(common)) {
+            common = fitting;
+        }
+    }
+    return common;
+}
+
 void TextView::layout() {
     const int32_t m = margin();
     const int32_t fitWidth = maxWidth_ - 4 * m;
     widest_ = 0;
+    labelFont_ = owner_ != nullptr ? commonFont(fitWidth) : font_;
     for (int32_t i = 0; i < rowCount_; ++i) {
         Command* command = rows_[static_cast<size_t>(i)];
         SharedString label = command->fittedLabel();
-        Font* font = font_;
         if (owner_ != nullptr) {
             // Fitted from the whole label each time: a label cut for a narrower menu before
-            // would stay cut. One too long for the row takes a smaller font of the menu's
-            // style before it is cut.
-            TextFormatter& formatter = owner_->textFormatter();
-            const SharedString whole = command->label().toSharedString();
-            font = formatter.fittingFont(whole, font_, 1, fitWidth);
-            label = formatter.fitLine(whole, font, fitWidth);
+            // would stay cut.
+            label = owner_->textFormatter().fitLine(command->label().toSharedString(),
+                                                    labelFont_, fitWidth);
             command->setFittedLabel(label);
         }
-        rowFonts_[static_cast<size_t>(i)] = font;
-        widest_ = std::max(widest_, textWidth(font, label));
+        widest_ = std::max(widest_, textWidth(labelFont_, label));
     }
     if (widest_ < fitWidth) {
         widest_ = std::max(widest_, fitWidth / 2);
@@ -322,10 +333,7 @@ Command* TextView::selectedCommand() const {
     return command != nullptr && command->isEnabled() ? command : nullptr;
 }
 
-Font* TextView::rowFont(int32_t index) const {
-    Font* font = index >= 0 && index < rowCount_ ? rowFonts_[static_cast<size_t>(index)] : nullptr;
-    return font != nullptr ? font : font_;
-}
+Font* TextView::labelFont() const { return labelFont_ != nullptr ? labelFont_ : font_; }
 
 Command* TextView::keyPressed(int32_t code) {
     if (sliding_ || rowCount_ == 0) {
@@ -496,7 +504,7 @@ void TextView::paint(Graphics& graphics) {
             textColour = blendColor(kDisabledWeight, textColour, behind);
         }
         graphics.setColor(textColour);
-        Font* font = rowFont(i);
+        Font* font = labelFont();
         graphics.setFont(font);
         if (!command->fittedLabel().isNull()) {
             // A label in a smaller font stands in the middle of the row's height.

@@ -92,15 +92,18 @@ public:
     virtual void show();
     // The menu width from the widest label, the horizontal place and the scroll marks.
     void layout();
+    // The menu's font, or the smaller one of its style that holds every label whole within
+    // fitWidth.
+    Font* commonFont(int32_t fitWidth) const;
     bool canScroll(bool up) const;
     // One step of the slide; whether it still slides.
     bool slideStep();
 
     int32_t rowCount() const { return rowCount_; }
     Command* row(int32_t index) const;
-    // The font a row's label is drawn in: the menu's, or a smaller one of its style where the
-    // menu's would cut the label.
-    Font* rowFont(int32_t index) const;
+    // The font every row's label is drawn in: the menu's, or a smaller one of its style where
+    // the menu's would cut a label.
+    Font* labelFont() const;
     int32_t selectedRow() const { return selected_; }
     int32_t firstVisibleRow() const { return firstVisible_; }
     int32_t visibleRows() const { return visibleRows_; }
@@ -132,7 +135,7 @@ protected:
     CanvasBar* bar_ = nullptr;
     UiComponent* screen_ = nullptr;
     std::array<Command*, kMaxRows> rows_{};
-    std::array<Font*, kMaxRows> rowFonts_{};
+    Font* labelFont_ = nullptr;
     std::unique_ptr<UiElement> upMark_;
     std::unique_ptr<UiElement> downMark_;
     KeyRepeatTimer* timer_ = nullptr;

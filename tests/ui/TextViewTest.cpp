@@ -245,7 +245,7 @@ TEST(TextViewTest, ALabelTheMenuFontWouldCutTakesASmallerFont) {
     EXPECT_EQ(f.menu().layout(1, array), 1);
     f.menu().open();
     EXPECT_EQ(FakeCore::quoted(String(command.fittedLabel())), "\"" + label + "\"");
-    EXPECT_EQ(f.menu().rowFont(0), f.core.config.font(0));
+    EXPECT_EQ(f.menu().labelFont(), f.core.config.font(0));
     EXPECT_EQ(f.menu().width(), 176 + 12);
 
     for (int i = 0; i < 1000 && f.menu().isSliding(); ++i) {
@@ -258,6 +258,49 @@ TEST(TextViewTest, ALabelTheMenuFontWouldCutTakesASmallerFont) {
                                   std::to_string(f.menu().top() + 13 + 2 + 1) + ",20)");
     ASSERT_NE(drawn, std::string::npos) << log;
     EXPECT_EQ(log.rfind("setFont(", drawn), log.rfind("setFont(kind=2,h=10)", drawn)) << log;
+}
+
+// The rows stand in one font: where one label takes a smaller font to stand whole, the short
+// ones beside it take that font too; a label cut in every size does not pull the rest down.
+TEST(TextViewTest, EveryRowTakesTheFontTheLongestLabelNeeds) {
+    const std::string longLabel = "Fetch the new messages waiting on the server";
+    const std::string cutEverywhere(60, 'W');
+    const struct {
+        std::vector<std::string> labels;
+        int32_t fontHeight;
+    } cases[] = {
+        {{"Delete", longLabel, "Back"}, 10},
+        {{"Delete", cutEverywhere, "Back"}, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.labels[1].substr(0, 10));
+        WidgetCanvasFixture f;
+        // Font 5, the menu's, is 12 high with 6 pixel characters; font 0 is 10 high and draws
+        // the long label's characters 4 wide, which holds it in the 228 pixels a label has.
+        auto& smaller = static_cast<FixedWidthFont&>(*f.core.config.fonts[0]);
+        for (const char ch : longLabel) smaller.setCharWidth(static_cast<char16_t>(ch), 4);
+        std::vector<std::unique_ptr<Command>> commands;
+        PtrArray<Command> array(static_cast<int32_t>(c.labels.size()));
+        for (const std::string& label : c.labels) {
+            commands.push_back(
+                std::make_unique<Command>(String(label.c_str()), Command::kMenuEntry, -1));
+            (void)array.set(static_cast<int32_t>(commands.size()) - 1, commands.back().get());
+        }
+        EXPECT_EQ(f.menu().layout(static_cast<int32_t>(commands.size()), array), 3);
+        f.menu().open();
+        for (int i = 0; i < 1000 && f.menu().isSliding(); ++i) {
+            (void)f.menu().slideStep();
+        }
+        RecordingGraphics g(240, 320);
+        f.menu().paint(g);
+        const std::string log = g.logText();
+        const std::string font = "setFont(kind=2,h=" + std::to_string(c.fontHeight) + ")";
+        for (const char* shortLabel : {"Delete", "Back"}) {
+            const size_t drawn = log.find(std::string("drawString(\"") + shortLabel + "\"");
+            ASSERT_NE(drawn, std::string::npos) << log;
+            EXPECT_EQ(log.rfind("setFont(", drawn), log.rfind(font, drawn)) << shortLabel;
+        }
+    }
 }
 
 // As many rows as the free height holds, with both strips and the frame line: where the rows
