@@ -23,8 +23,8 @@
 #include "foundation/SharedRef.h"
 #include "foundation/Task.h"
 #include "navigation/render/MapOverlay.h"
-#include "navigation/session/CoveredAreas.h"
 #include "navigation/render/MapPalette.h"
+#include "navigation/session/CoveredAreas.h"
 #include "navigation/session/GuidanceRenderer.h"
 
 namespace kelvor {

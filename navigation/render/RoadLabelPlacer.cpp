@@ -8,6 +8,7 @@
 #include "guidance/RouteData.h"
 #include "navigation/render/OffscreenRenderer.h"
 #include "navigation/render/PolygonRasterizer.h"
+#include "navigation/render/SegmentClipper.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 
@@ -112,6 +113,20 @@ void RoadLabelPlacer::addRoadLabel(int32_t id, int32_t group, int32_t type) {
     l.nameIndex = nameIndex;
 }
 
+bool RoadLabelPlacer::roadShownAtRow(int32_t py) const {
+    // Roads are clipped to the clipper's view before the rasterizer tilts them; in the tilted
+    // view its top lies a third down the untilted plane. A road point above it is not drawn,
+    // though the perspective would put it on the screen, between the roads' far edge and the
+    // horizon. The clip is widened by half the pen and 2, so that a road just beyond still
+    // shows its edge; so is this test. (Beside the clipper's trapezoid the perspective puts a
+    // point off the screen, where no label is kept.)
+    const SegmentClipper* clipper = view_.clipper();
+    if (clipper == nullptr || clipper->mode() == 0) {
+        return true;
+    }
+    return 2 * py >= clipper->topBound() - (clipper->pen() / 2 + 2);  // half pixels
+}
+
 void RoadLabelPlacer::drop(size_t i) {
     labels_[i] = {};
     texts_[i] = String();
@@ -138,8 +153,9 @@ void RoadLabelPlacer::layoutLabels(int32_t left, int32_t top, int32_t right, int
         view_.projectPoint(l.anchorX, l.anchorY, true);
         const int32_t px = view_.outX();
         const int32_t py = view_.outY();
-        // Above the view's top: nothing of the road shows there.
-        if (py < 1) {
+        // Above the view's top, or where the tilted view draws no road: nothing of the road
+        // shows there for the label to point at.
+        if (py < 1 || !roadShownAtRow(py)) {
             drop(i);
             continue;
         }

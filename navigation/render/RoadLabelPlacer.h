@@ -111,6 +111,9 @@ private:
     // Moves the label inside the view where it can; false when it cannot be shown whole there,
     // clear of the covered area and of the rectangle kept free.
     bool fitFreeArea(Label& l, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+    // Whether the view draws roads at a row of the untilted plane (the tilted view draws none
+    // beyond its far edge).
+    bool roadShownAtRow(int32_t py) const;
     void drop(size_t i);
     static bool alive(const Label& l) { return l.segmentId != 0; }
 

@@ -95,9 +95,9 @@ TEST(RoadLabelPlacerTest, ABoxOutOnTheRightSlidesInWhileItsPointerStaysOnIt) {
         bool placed;
         int32_t x;  // the box position when placed
     } cases[] = {
-        {20250, true, 130},                 // well inside: where the pointer puts it
+        {20250, true, 130},                     // well inside: where the pointer puts it
         {20150, true, kW - 1 - 2 * c - width},  // out by more than a third: slid in
-        {20140, false, 0},                  // the pointer would leave the box
+        {20140, false, 0},                      // the pointer would leave the box
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.vehicleX);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -285,9 +286,9 @@ TEST_F(GuidanceScreenFrame, RoadLabelsKeepClearOfEveryImageOverTheMap) {
     // where the labels of the first leg go: no label drawn meets any of them.
     const int32_t c = (services.scale + 50) / 100;
     const ManeuverPicture turn = firstTurn();
-    core.images[10] = fakeImage(90, 50);   // the route's end
-    core.images[51] = fakeImage(70, 40);   // GPS off
-    core.images[69] = fakeImage(60, 40);   // sound off
+    core.images[10] = fakeImage(90, 50);  // the route's end
+    core.images[51] = fakeImage(70, 40);  // GPS off
+    core.images[69] = fakeImage(60, 40);  // sound off
     link.eventImage = fakeImage(40, 80);
     link.muted = true;
     settings.online = true;
@@ -388,14 +389,97 @@ TEST_F(GuidanceScreenFrame, RoadLabelsLieWholeInTheMapAreaAndClearOfTheDistanceB
                 EXPECT_LT(right, map.width()) << i;
                 EXPECT_GE(top, 0) << i;
                 EXPECT_LE(bottom, map.height()) << i;
-                const bool meetsBox = left < box.x + box.w && right >= box.x &&
-                                      top < box.y + box.h && bottom > box.y;
+                const bool meetsBox =
+                    left < box.x + box.w && right >= box.x && top < box.y + box.h && bottom > box.y;
                 EXPECT_FALSE(meetsBox) << i << " at " << label.x << "," << label.y;
             }
         }
     }
     // Not only the route's own label, which sits beside the marker.
     EXPECT_GT(roadLabels, 0);
+}
+
+TEST_F(GuidanceScreenFrame, InTheTiltedViewEachRoadLabelPointsAtADrawnRoad) {
+    // The tilted view draws roads only up to its far edge, well below the horizon; beyond it
+    // lies bare ground. Along the whole route at each screen size, below the tip of each
+    // label's pointer (above a label that hangs below its road) some road is drawn: something
+    // of the picture that is neither ground nor another label's box.
+    const int32_t m = (services.scale + 5) * 10 / 100;
+    const int32_t c = (services.scale + 50) / 100;
+    const ManeuverPicture turn = firstTurn();
+    const struct {
+        int32_t w;
+        int32_t h;
+    } sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
+    int32_t roadLabels = 0;
+    // At 640 x 480, 200 units before the turn, Elm Street runs along the roads' far edge: its
+    // centre line a little beyond it, its edge drawn. Its label stays.
+    bool farEdgeLabel = false;
+    for (const auto& size : sizes) {
+        for (int32_t along = 100; along <= 2400; along += 100) {
+            SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " at " +
+                         std::to_string(along));
+            driveAt(1, size.w, size.h, onCityRoute(along), &turn);
+            renderer.setViewMode(1);
+            runUntilDone(services, renderer);
+            const Surface565& surface = *renderer.surface();
+            const int32_t w = surface.width();
+            const int32_t h = surface.height();
+            const auto pixel = [&](int32_t x, int32_t y) {
+                return surface.pixels()[static_cast<size_t>(y * w + x)];
+            };
+            const auto* view = dynamic_cast<const MapRenderer*>(renderer.view());
+            ASSERT_NE(view, nullptr);
+            ASSERT_NE(view->mode3d(), 0);
+            const RoadLabelPlacer& placer = *view->labelPlacer();
+            const auto onABox = [&](int32_t x, int32_t y) {
+                for (int32_t i = 0; i < placer.count(); ++i) {
+                    const RoadLabelPlacer::Label& l = placer.label(i);
+                    const int32_t top = l.y - l.pointerHeight;
+                    if (l.segmentId != 0 && x >= l.x - 2 * c && x <= l.x + l.width + 2 * c &&
+                        y >= top && y <= top + l.height) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            // The ground's hatch colours: those of a few rows just below the sky, where no
+            // road reaches.
+            std::set<uint16_t> ground;
+            for (int32_t y = view->horizonRow() + 10; y < view->horizonRow() + 14; ++y) {
+                for (int32_t x = 0; x < w; ++x) {
+                    if (!onABox(x, y)) {
+                        ground.insert(pixel(x, y));
+                    }
+                }
+            }
+            ASSERT_FALSE(ground.empty());
+            for (int32_t i = 0; i < placer.count(); ++i) {
+                const RoadLabelPlacer::Label& l = placer.label(i);
+                if (l.segmentId == 0 || (l.flags & RoadLabelPlacer::kRoute) != 0) {
+                    continue;
+                }
+                ++roadLabels;
+                farEdgeLabel = farEdgeLabel || (size.w == 640 && along == 600 && l.segmentId == 3);
+                const bool below = (l.flags & RoadLabelPlacer::kBelow) != 0;
+                const int32_t tip = l.y + l.height;
+                const int32_t rowFrom = below ? l.y - 2 * m - 4 : tip + 1;
+                const int32_t rowTo = below ? l.y - 1 : tip + 2 * m + 4;
+                int32_t road = 0;
+                for (int32_t y = std::max(rowFrom, 0); y <= std::min(rowTo, h - 1); ++y) {
+                    for (int32_t x = std::max(l.anchorViewX - 2 * m - 4, 0);
+                         x <= std::min(l.anchorViewX + 2 * m + 4, w - 1); ++x) {
+                        const uint16_t p = pixel(x, y);
+                        road += !ground.contains(p) && !onABox(x, y) ? 1 : 0;
+                    }
+                }
+                EXPECT_GT(road, 0) << "label " << i << " of " << l.segmentId << " at "
+                                   << l.anchorViewX << "," << tip;
+            }
+        }
+    }
+    EXPECT_GT(roadLabels, 0);
+    EXPECT_TRUE(farEdgeLabel);
 }
 
 TEST_F(GuidanceScreenFrame, TheArrowLayoutShowsTheArrowOnItsGround) {
