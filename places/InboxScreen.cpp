@@ -66,6 +66,9 @@ void InboxScreen::fill() {
         if (isEmptyInboxLabel(label) && !message->location.isEmpty()) {
             label = message->location->titleText(false);
         }
+        // A place sent with an empty note has no title either (the sender writes none): the
+        // sender's number is then what tells the rows apart.
+        if (isEmptyInboxLabel(label)) label = message->sender;
         row->setLabel(label);
     }
     if (count == 0) {

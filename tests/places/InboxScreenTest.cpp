@@ -31,10 +31,11 @@ public:
     }
 
     // A message; a place with a title when the message has no text.
-    void receive(const char* text, const char* sender, bool read = false) {
+    void receive(const char* text, const char* sender, bool read = false,
+                 const char* title = "Titled place") {
         auto m = std::make_unique<InboxMessage>();
         auto place = std::make_unique<AppLocation>(core.richLocationContext(), 1);
-        place->title = "Titled place";
+        place->title = title;
         m->location = SharedRef<Location>(std::move(place));
         m->text = text;
         m->sender = sender;
@@ -101,6 +102,14 @@ TEST_F(InboxScreenTest, RowsNewestFirstWithTheirIconsAndTitles) {
     screen.paint(surface());
     EXPECT_NE(surface().logText().find("Harbour"), std::string::npos);
     EXPECT_TRUE(surface().writePngIfAsked("InboxScreen_two"));
+}
+
+TEST_F(InboxScreenTest, AMessageWithoutTextOrTitleIsLabelledByItsSender) {
+    receive("", "+447700900666", false, "");
+    receive("", "+447700900777", false, "");
+    screen.refresh();
+    screen.show();
+    EXPECT_EQ(labels(screen), "+447700900777|+447700900666");
 }
 
 TEST_F(InboxScreenTest, TheCallCommandFollowsTheFocusedSender) {
