@@ -45,6 +45,31 @@ struct Rect {
     }
 };
 
+// The phone's screen sizes, upright and held across.
+struct ScreenSize {
+    int32_t w;
+    int32_t h;
+};
+constexpr ScreenSize kScreenSizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
+
+// What a road label draws, in the pixels its origin (dx, dy) gives: its box with the margins
+// (c on each side), from its pointer's height above its y down to below the pointer's tip.
+struct LabelExtent {
+    int32_t left;
+    int32_t right;  // its last column
+    int32_t top;
+    int32_t bottom;  // below the pointer's tip
+    bool meets(const Rect& r) const {
+        return left < r.x + r.w && right >= r.x && top < r.y + r.h && bottom > r.y;
+    }
+};
+
+LabelExtent extentOf(const RoadLabelPlacer::Label& label, int32_t c, int32_t dx = 0,
+                     int32_t dy = 0) {
+    return {dx + label.x - 2 * c, dx + label.x + label.width + 2 * c,
+            dy + label.y - label.pointerHeight, dy + label.y + label.height};
+}
+
 class GuidanceScreenFrame : public GuidanceFixture {
 protected:
     GuidanceScreenFrame() : route(services.sys) {
@@ -299,12 +324,8 @@ TEST_F(GuidanceScreenFrame, RoadLabelsKeepClearOfEveryImageOverTheMap) {
     link.deadline = -1;
     state.setPositionLost(true);
     state.setRouteEnd(true);
-    const struct {
-        int32_t w;
-        int32_t h;
-    } sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
     int32_t roadLabels = 0;
-    for (const auto& size : sizes) {
+    for (const ScreenSize& size : kScreenSizes) {
         for (int32_t along = 100; along <= 750; along += 50) {
             SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " at " +
                          std::to_string(along));
@@ -335,13 +356,9 @@ TEST_F(GuidanceScreenFrame, RoadLabelsKeepClearOfEveryImageOverTheMap) {
                     continue;
                 }
                 roadLabels += (label.flags & RoadLabelPlacer::kRoute) == 0 ? 1 : 0;
-                const int32_t left = map.left() + label.x - 2 * c;
-                const int32_t right = map.left() + label.x + label.width + 2 * c;  // last column
-                const int32_t top = map.top() + label.y - label.pointerHeight;
-                const int32_t bottom = map.top() + label.y + label.height;  // below the tip
+                const LabelExtent drawn = extentOf(label, c, map.left(), map.top());
                 for (const Rect& r : images) {
-                    EXPECT_FALSE(left < r.x + r.w && right >= r.x && top < r.y + r.h &&
-                                 bottom > r.y)
+                    EXPECT_FALSE(drawn.meets(r))
                         << i << " at " << label.x << "," << label.y << " meets " << r.x << ","
                         << r.y << " " << r.w << "x" << r.h;
                 }
@@ -358,12 +375,8 @@ TEST_F(GuidanceScreenFrame, RoadLabelsLieWholeInTheMapAreaAndClearOfTheDistanceB
     // its pointer's tip) lies whole in the map area and clear of the box.
     const int32_t c = (services.scale + 50) / 100;
     const ManeuverPicture turn = firstTurn();
-    const struct {
-        int32_t w;
-        int32_t h;
-    } sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
     int32_t roadLabels = 0;
-    for (const auto& size : sizes) {
+    for (const ScreenSize& size : kScreenSizes) {
         for (int32_t along = 100; along <= 750; along += 50) {
             SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " at " +
                          std::to_string(along));
@@ -381,17 +394,12 @@ TEST_F(GuidanceScreenFrame, RoadLabelsLieWholeInTheMapAreaAndClearOfTheDistanceB
                     continue;
                 }
                 roadLabels += (label.flags & RoadLabelPlacer::kRoute) == 0 ? 1 : 0;
-                const int32_t left = label.x - 2 * c;
-                const int32_t right = label.x + label.width + 2 * c;  // last column
-                const int32_t top = label.y - label.pointerHeight;
-                const int32_t bottom = label.y + label.height;  // below the pointer's tip
-                EXPECT_GE(left, 0) << i;
-                EXPECT_LT(right, map.width()) << i;
-                EXPECT_GE(top, 0) << i;
-                EXPECT_LE(bottom, map.height()) << i;
-                const bool meetsBox =
-                    left < box.x + box.w && right >= box.x && top < box.y + box.h && bottom > box.y;
-                EXPECT_FALSE(meetsBox) << i << " at " << label.x << "," << label.y;
+                const LabelExtent drawn = extentOf(label, c);
+                EXPECT_GE(drawn.left, 0) << i;
+                EXPECT_LT(drawn.right, map.width()) << i;
+                EXPECT_GE(drawn.top, 0) << i;
+                EXPECT_LE(drawn.bottom, map.height()) << i;
+                EXPECT_FALSE(drawn.meets(box)) << i << " at " << label.x << "," << label.y;
             }
         }
     }
@@ -407,15 +415,11 @@ TEST_F(GuidanceScreenFrame, InTheTiltedViewEachRoadLabelPointsAtADrawnRoad) {
     const int32_t m = (services.scale + 5) * 10 / 100;
     const int32_t c = (services.scale + 50) / 100;
     const ManeuverPicture turn = firstTurn();
-    const struct {
-        int32_t w;
-        int32_t h;
-    } sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
     int32_t roadLabels = 0;
     // At 640 x 480, 200 units before the turn, Elm Street runs along the roads' far edge: its
     // centre line a little beyond it, its edge drawn. Its label stays.
     bool farEdgeLabel = false;
-    for (const auto& size : sizes) {
+    for (const ScreenSize& size : kScreenSizes) {
         for (int32_t along = 100; along <= 2400; along += 100) {
             SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " at " +
                          std::to_string(along));
