@@ -85,6 +85,13 @@ protected:
         EXPECT_EQ(core->currentScreenId(), NavigatorCoreImpl::kConfirmScreenId);
         return waitForPage(CdeckContent::kNearbyPage);
     }
+    // The user accepts the session's choice; the server's pages then come down.
+    void acceptTheSessionsChoice() {
+        auto* session = dynamic_cast<ServerRequestHandler*>(
+            core->createHandler(ServerRequestHandler::kHandlerId));
+        ASSERT_NE(session, nullptr);
+        static_cast<DialogListener*>(session)->onAnswer(1, 0);
+    }
     // A house of the world, as an address search would hand it on.
     SharedRef<Location> house() {
         const CityWorld world(serverOptions().worldSeed);
@@ -101,11 +108,7 @@ protected:
 TEST_F(CdeckEndToEndTest, AFormSentFromTheMenuListsPlacesToRouteTo) {
     ASSERT_GT(port, 0);
     ASSERT_TRUE(openSession());
-    // The user accepts the session's choice; the server's pages then come down.
-    auto* session =
-        dynamic_cast<ServerRequestHandler*>(core->createHandler(ServerRequestHandler::kHandlerId));
-    ASSERT_NE(session, nullptr);
-    static_cast<DialogListener*>(session)->onAnswer(1, 0);
+    ASSERT_NO_FATAL_FAILURE(acceptTheSessionsChoice());
     runUntil([&] { return core->openCdeckStream(String("nearbyresults.xml")) != nullptr; });
     ASSERT_NE(core->openCdeckStream(String("nearby.xml")), nullptr) << "no pages after the session";
 
@@ -187,10 +190,7 @@ TEST_F(CdeckEndToEndTest, AFormSentFromTheMenuListsPlacesToRouteTo) {
 TEST_F(CdeckEndToEndTest, TheOffersPageShowsThePictureOfTheReply) {
     ASSERT_GT(port, 0);
     ASSERT_TRUE(openSession());
-    auto* session =
-        dynamic_cast<ServerRequestHandler*>(core->createHandler(ServerRequestHandler::kHandlerId));
-    ASSERT_NE(session, nullptr);
-    static_cast<DialogListener*>(session)->onAnswer(1, 0);
+    ASSERT_NO_FATAL_FAILURE(acceptTheSessionsChoice());
     runUntil([&] { return core->openCdeckStream(String("offers.xml")) != nullptr; });
 
     PlaceRequester level;
