@@ -45,13 +45,6 @@ int64_t distanceM(CityWorld::Point a, CityWorld::Point b) {
     return static_cast<int64_t>(std::lround(std::sqrt(dx * dx + dy * dy)));
 }
 
-std::string lowered(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 // A text parameter of the form as UTF-8 without the blanks around it; empty when the form has
 // none of that name or its value is no text.
 std::string formText(const CdeckFormBody& form, const char* name) {
@@ -70,7 +63,7 @@ std::string formText(const CdeckFormBody& form, const char* name) {
 
 // Whether a name holds the asked text, letter case ignored; every name holds an empty text.
 bool holds(const std::string& name, const std::string& loweredText) {
-    return loweredText.empty() || lowered(name).find(loweredText) != std::string::npos;
+    return loweredText.empty() || CityPois::lowerCase(name).find(loweredText) != std::string::npos;
 }
 
 }  // namespace
@@ -168,7 +161,7 @@ std::vector<CdeckContent::Listed> CdeckContent::namedPlaces(const CdeckFormBody&
 
 std::vector<CdeckContent::Listed> CdeckContent::houses(const CdeckFormBody& form,
                                                        CityWorld::Point centre) const {
-    const std::string text = lowered(formText(form, "query"));
+    const std::string text = CityPois::lowerCase(formText(form, "query"));
     std::vector<Listed> listed;
     for (const CityWorld::Address& address : world_.sampleAddresses(kCandidates)) {
         const std::string name = std::to_string(address.number) + " " +

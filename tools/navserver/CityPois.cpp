@@ -25,13 +25,6 @@ std::string utf8(const String& text) {
     return bytes ? std::string(bytes.get()) : std::string();
 }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 // The pack's limits, as the client reads them: deeper nesting or more bytes is a damaged file.
 constexpr int32_t kMaxDepth = 32;
 constexpr size_t kMaxPackBytes = 4 * 1024 * 1024;
@@ -154,6 +147,13 @@ bool CityPois::within(int32_t category, int32_t ancestor) const {
         category = found->parent;
     }
     return false;
+}
+
+std::string CityPois::lowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
 }
 
 std::vector<CityPois::Found> CityPois::search(int32_t category, const std::string& name,

@@ -58,6 +58,8 @@ public:
     // nearest to centre first.
     std::vector<Found> search(int32_t category, const std::string& name,
                               CityWorld::Point centre) const;
+    // The text with its ASCII letters in lower case, as names are compared.
+    static std::string lowerCase(std::string text);
 
 private:
     bool within(int32_t category, int32_t ancestor) const;
