@@ -42,12 +42,28 @@ function(kelvor_test_definitions target)
 endfunction()
 
 # One GoogleTest program per tests/<folder>: every .cpp of the folder. TIMEOUT gives the suite's
-# tests a ctest time limit of their own (seconds) in place of the preset's. COST ranks the suite's
-# tests for ctest, which starts the costliest first: a suite whose tests wait long in real time
-# gives a high one, so that they wait while the others run rather than after them.
-# Usage: kelvor_test_suite(name LIBS lib... [TIMEOUT s] [COST n])
+# ctest entries a time limit of their own (seconds) in place of the one below. COST ranks them for
+# ctest, which starts the costliest first: a suite whose tests wait long in real time gives a high
+# one, so that they wait while the others run rather than after them.
+#
+# ctest runs a suite in batches, each a process that runs its share of the suite's tests
+# (GoogleTest's sharding), not one process per test: a sanitized test program costs a third to half a second of
+# CPU to start and to leak-check at its end (relocation, shadow memory, page faults), more than
+# most tests, and that cost grows fastest when the machine is busy. Each batch writes its tests'
+# times to test-times/ in the build tree (scripts/test names the slowest). EACH gives every test
+# a process and a ctest entry of its own: for suites of long end-to-end runs, whose tests then
+# spread over the jobs, and in trees where KELVOR_TEST_BATCHES is off (tsan, whose preset picks
+# tests by name).
+# Usage: kelvor_test_suite(name LIBS lib... [TIMEOUT s] [COST n] [EACH])
+set(KELVOR_TEST_BATCHES ON CACHE BOOL "ctest runs each test suite in a few batched processes")
+# Tests per batch: large enough that starting programs costs little beside the tests, small
+# enough that the batches of the biggest suites spread over the cores.
+set(KELVOR_TESTS_PER_BATCH 24)
+# A batch's limit: it holds many tests, and the machine may be busy.
+set(KELVOR_BATCH_TIMEOUT 900)
+
 function(kelvor_test_suite name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH" "TIMEOUT;COST" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -65,17 +81,47 @@ function(kelvor_test_suite name)
     add_dependencies(${name}_tests resource_versions)
   endif()
   kelvor_warnings(${name}_tests)
-  set(properties)
+  if(ARG_EACH OR NOT KELVOR_TEST_BATCHES)
+    set(properties)
+    if(ARG_TIMEOUT)
+      list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    if(ARG_COST)
+      list(APPEND properties COST ${ARG_COST})
+    endif()
+    if(properties)
+      set(properties PROPERTIES ${properties})
+    endif()
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${properties})
+    return()
+  endif()
+  # The number of batches from the tests the sources define (a parameterised test counts once).
+  set(count 0)
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" tests REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    list(LENGTH tests found)
+    math(EXPR count "${count} + ${found}")
+  endforeach()
+  math(EXPR batches "(${count} + ${KELVOR_TESTS_PER_BATCH} - 1) / ${KELVOR_TESTS_PER_BATCH}")
+  if(batches LESS 1)
+    set(batches 1)
+  endif()
+  set(times "${PROJECT_BINARY_DIR}/test-times")
+  set(timeout ${KELVOR_BATCH_TIMEOUT})
   if(ARG_TIMEOUT)
-    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+    set(timeout ${ARG_TIMEOUT})
   endif()
-  if(ARG_COST)
-    list(APPEND properties COST ${ARG_COST})
-  endif()
-  if(properties)
-    set(properties PROPERTIES ${properties})
-  endif()
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${properties})
+  math(EXPR last "${batches} - 1")
+  foreach(index RANGE ${last})
+    set(test "${name}_tests:${index}/${batches}")
+    add_test(NAME "${test}" COMMAND ${name}_tests "--gtest_output=json:${times}/${name}-${index}.json")
+    set_tests_properties("${test}" PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${batches};GTEST_SHARD_INDEX=${index}"
+      TIMEOUT ${timeout})
+    if(ARG_COST)
+      set_tests_properties("${test}" PROPERTIES COST ${ARG_COST})
+    endif()
+  endforeach()
 endfunction()
 
 # Every target defined in dir and below it.
