@@ -1,7 +1,8 @@
-// Reading speed of the XML reader over three generated 1 MB documents, beside a reference reader
+// Reading speed of the XML reader over four generated 1 MB documents, beside a reference reader
 // over the same bytes with handlers that do as little (count elements, attributes and text):
 // a screen of many alike items (/0), a screen whose attribute values all differ and whose texts
-// are not ASCII (/1), and a help document that is mostly text (/2). BM_XmlParserPieces feeds
+// are not ASCII (/1), a help document that is mostly text (/2), and an inbox of messages whose
+// names, notes and texts hold letters beyond the basic plane (/3). BM_XmlParserPieces feeds
 // the reader the same documents in 64-byte pieces, as bytes arrive from the network.
 //
 // Side by side, least times (the "_min" rows):
@@ -156,9 +157,51 @@ std::string helpDocument(size_t targetBytes) {
     return out;
 }
 
+// Words of today's messages and notes: letters beyond the basic plane (emoji, a CJK name of
+// the supplementary plane, mathematical letters) as four-byte UTF-8, beside the others.
+constexpr const char* kMessageWords[] = {
+    "\xF0\x9F\x98\x80", "\xF0\x9F\x8E\x89", "\xF0\x9F\x9A\x97 Abfahrt",
+    "\xF0\xA0\xAE\xB7\xE9\x87\x8E\xE5\xAE\xB6", "\xF0\x9D\x90\x80\xF0\x9D\x90\x81",
+    "Treffen \xF0\x9F\x91\x8D", "\xE2\x98\x95 Kaffee", "\xF0\x9F\x8D\x95"};
+constexpr uint32_t kMessageWordCount = sizeof kMessageWords / sizeof kMessageWords[0];
+
+// An inbox page of messages and places sent between friends: senders' names and notes in
+// attributes of both quote styles and in texts, mixing ASCII, Cyrillic, Greek, CJK and letters
+// beyond the basic plane, with entities and comments between them.
+std::string messagesDocument(size_t targetBytes) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- the inbox, newest first -->\n"
+        "<inbox owner='Anna \xF0\x9F\x8C\xB8' title=\"Nachrichten &amp; Orte\">\n";
+    Sequence sequence;
+    const auto messageWord = [&sequence]() {
+        return kMessageWords[sequence.next() % kMessageWordCount];
+    };
+    char buffer[1024];
+    for (uint32_t i = 0; out.size() < targetBytes; ++i) {
+        std::snprintf(
+            buffer, sizeof buffer,
+            "  <message id=\"m%u\" from='%s %s' sent=\"2026-%02u-%02uT%02u:%02u\" "
+            "note=\"%s %s\">\n"
+            "    <!-- %s -->\n"
+            "    <text>%s %s %s &amp; %s, %s %s %s %s.</text>\n"
+            "    <place name='%s %s' street=\"%s %u\">%s %s &lt;%u m&gt;</place>\n"
+            "  </message>\n",
+            i, sequence.word(), messageWord(), sequence.next() % 12 + 1,
+            sequence.next() % 28 + 1, sequence.next() % 24, sequence.next() % 60,
+            messageWord(), sequence.word(), i % 3 == 0 ? "unread" : "read", sequence.word(),
+            sequence.word(), messageWord(), sequence.word(), sequence.word(), sequence.word(),
+            messageWord(), sequence.word(), sequence.word(), messageWord(), sequence.word(),
+            sequence.next() % 200, sequence.word(), messageWord(), sequence.next() % 5000);
+        out += buffer;
+    }
+    out += "</inbox>\n";
+    return out;
+}
+
 const std::string& document(int64_t shape) {
     static const std::string docs[] = {screenDocument(1 << 20), variedScreenDocument(1 << 20),
-                                       helpDocument(1 << 20)};
+                                       helpDocument(1 << 20), messagesDocument(1 << 20)};
     return docs[shape];
 }
 
@@ -169,7 +212,7 @@ double least(const std::vector<double>& values) {
 }
 
 void shapes(benchmark::internal::Benchmark* bench) {
-    bench->Arg(0)->Arg(1)->Arg(2)->ComputeStatistics("min", &least);
+    bench->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ComputeStatistics("min", &least);
 }
 
 class CountingHandler : public kelvor::XmlHandler {

@@ -383,22 +383,31 @@ int32_t asciiPrefix(const uint8_t* bytes, int32_t n) {
     return i;
 }
 
-// How many of n bytes continue a UTF-8 sequence (10xxxxxx), eight at a time: shifted left by
-// one, each byte's bit 6 lies under its bit 7.
-int32_t continuationBytes(const uint8_t* bytes, int32_t n) {
-    int32_t count = 0;
+// The UTF-16 units of n bytes of well-formed UTF-8, eight bytes at a time: one per byte that
+// does not continue a sequence (10xxxxxx), and a second one for each lead of a four-byte
+// sequence (11110xxx and above), which becomes a surrogate pair. Shifted left by k, each byte's
+// bit 7 - k lies under its bit 7. For malformed bytes the figure is at least what the
+// well-formed sequences before them give.
+int32_t unitsOfSequences(const uint8_t* bytes, int32_t n) {
+    int32_t units = n;
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t word = 0;
         std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & kHighBits) == 0) {
+            continue;  // eight ASCII bytes, a unit each
+        }
         // One flag per byte, at bit 7: summed into the top byte by a multiplication.
-        const uint64_t flags = (word & ~(word << 1) & kHighBits) >> 7;
-        count += static_cast<int32_t>((flags * 0x0101010101010101u) >> 56);
+        const uint64_t continuations = (word & ~(word << 1) & kHighBits) >> 7;
+        const uint64_t fourByteLeads =
+            (word & (word << 1) & (word << 2) & (word << 3) & kHighBits) >> 7;
+        units -= static_cast<int32_t>((continuations * 0x0101010101010101u) >> 56);
+        units += static_cast<int32_t>((fourByteLeads * 0x0101010101010101u) >> 56);
     }
     for (; i < n; ++i) {
-        count += (bytes[i] & 0xC0) == 0x80 ? 1 : 0;
+        units += (bytes[i] & 0xC0) == 0x80 ? -1 : (bytes[i] >= 0xF0 ? 1 : 0);
     }
-    return count;
+    return units;
 }
 
 // Sixteen ASCII bytes as sixteen units.
@@ -420,10 +429,13 @@ void widenAscii(const uint8_t* bytes, int32_t n, char16_t* out) {
     }
 }
 
-// Decodes n bytes of one- to three-byte UTF-8 sequences, each to one unit at out. False at the
-// first byte that is not part of such a well-formed sequence (four-byte sequences and
-// malformed bytes are left to the full decoder); out then holds part of the text.
-bool decodeShortSequences(const uint8_t* bytes, int32_t n, char16_t* out) {
+bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// Decodes n bytes of well-formed UTF-8 at out: a one- to three-byte sequence to one unit, a
+// four-byte one to a surrogate pair. False at the first byte that is not part of a well-formed
+// sequence (a stray continuation, a cut sequence, an overlong form, an encoded surrogate,
+// anything above U+10FFFF), which is left to the full decoder; out then holds part of the text.
+bool decodeSequences(const uint8_t* bytes, int32_t n, char16_t* out) {
     int32_t i = 0;
     while (i < n) {
         // Between the other letters of a text the ASCII ones go sixteen at a time; a block
@@ -439,17 +451,36 @@ bool decodeShortSequences(const uint8_t* bytes, int32_t n, char16_t* out) {
             if (b < 0x80) {
                 *out++ = static_cast<char16_t>(b);
                 i += 1;
-            } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80) {
+            } else if (b < 0xE0) {
+                if (b < 0xC2 || i + 1 >= n || !isContinuation(bytes[i + 1])) {
+                    return false;
+                }
                 *out++ = static_cast<char16_t>(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
                 i += 2;
-            } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (bytes[i + 1] & 0xC0) == 0x80 &&
-                       (bytes[i + 2] & 0xC0) == 0x80 && (b != 0xE0 || bytes[i + 1] >= 0xA0) &&
-                       (b != 0xED || bytes[i + 1] < 0xA0)) {
+            } else if (b < 0xF0) {
+                // E0 must not be overlong (second byte from A0), ED must not encode a
+                // surrogate (second byte below A0).
+                if (i + 2 >= n || !isContinuation(bytes[i + 1]) || !isContinuation(bytes[i + 2]) ||
+                    (b == 0xE0 && bytes[i + 1] < 0xA0) || (b == 0xED && bytes[i + 1] >= 0xA0)) {
+                    return false;
+                }
                 *out++ = static_cast<char16_t>(((b & 0x0F) << 12) |
                                                ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
                 i += 3;
             } else {
-                return false;
+                // F0 must not be overlong (second byte from 90), F4 must stay within U+10FFFF
+                // (second byte below 90), and no lead above F4 starts a sequence.
+                if (b > 0xF4 || i + 3 >= n || !isContinuation(bytes[i + 1]) ||
+                    !isContinuation(bytes[i + 2]) || !isContinuation(bytes[i + 3]) ||
+                    (b == 0xF0 && bytes[i + 1] < 0x90) || (b == 0xF4 && bytes[i + 1] >= 0x90)) {
+                    return false;
+                }
+                const uint32_t code = ((b & 0x07) << 18) | ((bytes[i + 1] & 0x3Fu) << 12) |
+                                      ((bytes[i + 2] & 0x3Fu) << 6) | (bytes[i + 3] & 0x3Fu);
+                out[0] = static_cast<char16_t>(0xD7C0 + (code >> 10));
+                out[1] = static_cast<char16_t>(0xDC00 | (code & 0x3FF));
+                out += 2;
+                i += 4;
             }
         }
     }
@@ -1112,19 +1143,18 @@ String XmlParser::convert(const uint8_t* bytes, int32_t count) {
     if (count < 1) {
         return String("");
     }
-    // Decoded straight into the new text: ASCII widened, and one- to three-byte sequences
-    // decoded, each to one unit, so the text has as many units as the bytes that do not
-    // continue a sequence.
+    // Decoded straight into the new text in one pass: ASCII widened, and the other sequences
+    // decoded as they come. Its units are counted beforehand from the bytes alone, which is
+    // exact for well-formed text.
     const int32_t ascii = asciiPrefix(bytes, count);
-    int32_t units = count - continuationBytes(bytes + ascii, count - ascii);
+    int32_t units = ascii + unitsOfSequences(bytes + ascii, count - ascii);
     char16_t* out = nullptr;
     String text = String::unfilled(units, out);
     widenAscii(bytes, ascii, out);
-    if (ascii == count || decodeShortSequences(bytes + ascii, count - ascii, out + ascii)) {
+    if (ascii == count || decodeSequences(bytes + ascii, count - ascii, out + ascii)) {
         return text;
     }
-    // Anything else (four-byte sequences, malformed bytes) goes to the decoder, which replaces
-    // what is malformed.
+    // Malformed bytes go to the full decoder, which replaces each maximal ill-formed part.
     const auto* chars = reinterpret_cast<const char*>(bytes);
     units = 0;
     if (!utf8ToWideLength(chars, count, units) || units < 1) {

@@ -188,6 +188,15 @@ struct DocumentCase {
     std::string error;  // empty when the document reads without one
 };
 
+// n U+FFFD as UTF-8.
+std::string replacements(int32_t n) {
+    std::string out;
+    for (int32_t i = 0; i < n; ++i) {
+        out += "\xEF\xBF\xBD";
+    }
+    return out;
+}
+
 const std::vector<DocumentCase>& documentCases() {
     static const std::vector<DocumentCase> cases = {
         {"empty element, names lower-cased, value kept",
@@ -373,6 +382,33 @@ const std::vector<DocumentCase>& documentCases() {
           "text c:\xEF\xBF\xBD\xEF\xBF\xBD", "end c", "start d",
           "text d:\xEF\xBF\xBD\xEF\xBF\xBD", "end d", "start e",
           "text e:\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "end e", "end r", "enddoc"},
+         ""},
+        // Letters beyond the basic plane at its edges (U+10000, U+10FFFF), in the middle of a
+        // plane and across the sixteen-byte blocks a text is read in.
+        {"four-byte letters in values and texts",
+         "<a v='" + std::string(15, 'v') + "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF" + "x" +
+             "\xF3\xBF\xBF\xBF' w=\"\xF0\x9F\x98\x80\">" + std::string(17, 't') +
+             "\xF0\x9F\x98\x80\xEF\xBF\xBF\xF0\xA0\xAE\xB7\xD0\x96" + std::string(5, 'u') +
+             "\xF0\x9D\x90\x80</a>",
+         {"start a v=" + std::string(15, 'v') + "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF" + "x" +
+              "\xF3\xBF\xBF\xBF w=\xF0\x9F\x98\x80",
+          "text a:" + std::string(17, 't') + "\xF0\x9F\x98\x80\xEF\xBF\xBF\xF0\xA0\xAE\xB7\xD0\x96" +
+              std::string(5, 'u') + "\xF0\x9D\x90\x80",
+          "end a", "enddoc"},
+         ""},
+        // Each maximal part of a malformed four-byte sequence is one U+FFFD: an overlong form,
+        // one beyond U+10FFFF, a lead that starts none, a cut one at the end or before another
+        // byte, a stray continuation after a whole one.
+        {"malformed four-byte sequences become one U+FFFD per maximal subpart",
+         "<r><a>" + std::string(20, 'x') + "\xF0\x8F\xBF\xBF</a><b>\xC3\xA9\xF4\x90\x80\x80</b>" +
+             "<c v='\xF5\x80\x80\x80'>\xF0\x9F\x98</c><d>\xE2\x82\xAC\xF0\x9F\x98x</d>" +
+             "<e>\xF0\x9F\x98\x80\x80</e><f>" + std::string(14, 'y') + "\xF0\x9F\x41</f></r>",
+         {"start r", "start a", "text a:" + std::string(20, 'x') + replacements(4),
+          "end a", "start b", "text b:\xC3\xA9" + replacements(4), "end b",
+          "start c v=" + replacements(4), "text c:\xEF\xBF\xBD", "end c", "start d",
+          "text d:\xE2\x82\xAC\xEF\xBF\xBDx", "end d", "start e",
+          "text e:\xF0\x9F\x98\x80\xEF\xBF\xBD", "end e", "start f",
+          "text f:" + std::string(14, 'y') + "\xEF\xBF\xBD" + "A", "end f", "end r", "enddoc"},
          ""},
     };
     return cases;
