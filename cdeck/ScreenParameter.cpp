@@ -99,18 +99,26 @@ int32_t ScreenParameter::writeTo(ByteStream& stream, bool withKind) const {
 }
 
 int32_t ScreenParameter::writeValue(ByteStream& stream, bool withKind) const {
+    // Every reader of these forms reads a value after the type byte, so a parameter without
+    // one still writes a value of its type's width: 0 for the numbers, and for a place the
+    // place of kind -1, which readers take for "no place".
+    const int32_t number = hasValue_ ? number_ : 0;
     switch (type_) {
         case kTypeInt:
-            return hasValue_ ? stream.writeInt(number_) : ByteStream::kOk;
+            return stream.writeInt(number);
         case kTypeFlag:
         case kTypeByte:
-            return hasValue_ ? stream.writeByte(number_) : ByteStream::kOk;
+            return stream.writeByte(number);
         case kTypeShort:
-            return hasValue_ ? stream.writeShort(number_) : ByteStream::kOk;
+            return stream.writeShort(number);
         case kTypeText:
             return stream.writeString(text_);
         case kTypeLocation:
-            return location_ ? location_->writeTo(stream, withKind, !withKind) : ByteStream::kOk;
+            if (location_) {
+                return location_->writeTo(stream, withKind, !withKind);
+            }
+            return AppLocation(core_->richLocationContext(), Location::kKindUnknown)
+                .writeTo(stream, withKind, !withKind);
         default:
             return ByteStream::kOk;
     }

@@ -18,7 +18,9 @@ class NavigatorCore;
 class XmlParser;
 
 // Stream forms: name (string), type (one byte), then by type: 0 a 32-bit integer, 1 one byte
-// flag, 2 16 bits, 3 one byte, 4 a string (empty when no value), 5 a location.
+// flag, 2 16 bits, 3 one byte, 4 a string (empty when no value), 5 a location. A parameter of
+// types 0-3 without a value writes 0, one of type 5 without a place the place of kind -1: the
+// readers always read a value of the type. Any other type writes no value.
 //
 // Locations: writeTo hands the location its own write with (withKind, !withKind), so with
 // withKind it writes its full form, kind byte first; without it the plain location form, whose

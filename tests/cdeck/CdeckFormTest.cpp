@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cdeck/CdeckScreen.h"
 #include "cdeck/FormMessage.h"
+#include "foundation/ByteStream.h"
+#include "net/codec/CdeckFormBody.h"
 #include "tests/cdeck/CdeckScreenFixture.h"
+#include "tests/support/LocationFakes.h"
 #include "ui/TextBoxItem.h"
 
 namespace kelvor::cdecktest {
@@ -216,6 +220,45 @@ TEST_F(CdeckFormTest, APageWithoutKeptItemsWritesNoHistory) {
     pushAndShow(*kept);
     pop(*kept);
     EXPECT_TRUE(core.services.files().contains(String("data/cdeck_history/withsave")));
+}
+
+// Parameters that the page gives no value, on a phone without any place to search around:
+// the server still reads the whole form, each parameter with a value of its type's width and
+// the places as the place of kind -1, which it takes for no centre.
+TEST_F(CdeckFormTest, ParametersWithoutAValueAreSentInAFormTheServerReads) {
+    CdeckScreen* screen = load("novalues", R"(<items><item id="go"><text>Go</text></item></items>
+        <screenparameters>
+          <screenparameter name="int" type="0"/><screenparameter name="flag" type="1"/>
+          <screenparameter name="short" type="2"/><screenparameter name="byte" type="3"/>
+          <screenparameter name="text" type="4"/><screenparameter name="place" type="5"/>
+          <screenparameter name="location" type="5"/></screenparameters>)");
+    ASSERT_NE(screen, nullptr);
+    pushAndShow(*screen);
+    screen->prepareForm(String("nearby"));
+    ByteStream stream(64);
+    ASSERT_EQ(screen->formMessage()->write(stream), ByteStream::kOk);
+    const std::vector<uint8_t> bytes = unreadBytes(stream);
+    ByteStream sent(bytes.data(), static_cast<int32_t>(bytes.size()));
+    CdeckFormBody form;
+    ASSERT_EQ(form.read(sent), ByteStream::kOk);
+    EXPECT_EQ(utf8(form.target), "nearby");
+    const struct {
+        const char* name;
+        int32_t type;
+    } cases[] = {{"int", 0},  {"flag", 1},  {"short", 2},    {"byte", 3},
+                 {"text", 4}, {"place", 5}, {"location", 5}, {"go", 4}};
+    EXPECT_EQ(form.parameters.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CdeckFormBody::Parameter* parameter = form.find(c.name);
+        ASSERT_NE(parameter, nullptr);
+        EXPECT_EQ(parameter->type, c.type);
+        if (c.type == 5) {
+            EXPECT_EQ(parameter->place.kind, -1);
+        } else if (c.type < 4) {
+            EXPECT_EQ(parameter->number, 0);
+        }
+    }
 }
 
 }  // namespace
