@@ -62,6 +62,9 @@ enum ActionType : int8_t {
     kAbout = 22,
     kSubmitReplacing = 23,
     kDeleteHistory = 24,
+    // The pages' own way to the point-of-interest search: the search that the item content
+    // starts where no page of its name exists (25 is the screen's own).
+    kSearchPlaces = 26,
 };
 
 // The screens that action types 17 to 22 open.
@@ -415,12 +418,16 @@ void CdeckController::openItemContent(PlaceRequester* listener) {
         loadContent(name, true);
         return;
     }
+    startPlaceSearch();
+}
+
+void CdeckController::startPlaceSearch() {
     if (!hasItemOrigin()) {
-        (void)owner().startSearch(nullptr, listener, 0);
+        (void)owner().startSearch(nullptr, itemListener_, 0);
         return;
     }
     if (auto* search = dynamic_cast<PoiSearch*>(owner().createHandler(PoiSearch::kHandlerId))) {
-        search->beginSearchAt(listener, itemOrigin_);
+        search->beginSearchAt(itemListener_, itemOrigin_);
     }
 }
 
@@ -769,8 +776,11 @@ void CdeckController::dispatchAction(const CdeckAction* action, SharedRef<Server
         case kDeleteHistory:
             deleteHistory(contentName);
             break;
+        case kSearchPlaces:
+            startPlaceSearch();
+            break;
         default:
-            // -1, 1, 16, 20, 25 (the screen's own) and anything outside -1..24: nothing.
+            // -1, 1, 16, 20, 25 (the screen's own) and anything else outside -1..24: nothing.
             break;
     }
 }

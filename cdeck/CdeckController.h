@@ -230,6 +230,9 @@ private:
     void showPhoneNumber(const SharedRef<Location>& location);
     void sendLocationSms(const SharedRef<Location>& location);
     void openActionUrl(const CdeckAction& action, const SharedRef<Location>& location);
+    // The point-of-interest search for the item-content listener: around the item origin
+    // when the pages were opened for one, else as the program's own search starts.
+    void startPlaceSearch();
 
     String text(int32_t id) const;
 

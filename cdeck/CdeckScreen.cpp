@@ -121,8 +121,7 @@ void CdeckScreen::reset() {
     subtitleAlignment_ = 0;
     std::fill(std::begin(colours_), std::end(colours_), kNoColour);
     timeout_ = -1;
-    stretchPercent = 0;
-    layoutMode = 0;
+    setListLayout(0, 0);
     removeAllCommands();
     menuCommands_.clear();
     menuCommandCount_ = -1;
@@ -371,9 +370,17 @@ bool CdeckScreen::readAutoLayout(const String& content) {
     if (!content.parseInt(value, 10)) {
         return false;
     }
-    layoutMode = value == 1 || value == 2 ? 3 : 0;
-    stretchPercent = value == 2 ? 100 : 0;
+    setListLayout(value == 1 || value == 2 ? 3 : 0, value == 2 ? 100 : 0);
     return true;
+}
+
+void CdeckScreen::setListLayout(int32_t mode, int32_t stretch) {
+    // The page's layout mode is the list's spread mode: a page that asks for no layout of its
+    // own lists its rows one under the other, where the compact list would spread a short
+    // list's rows apart.
+    layoutMode = static_cast<int16_t>(mode);
+    setSpreadMode(mode);
+    stretchPercent = static_cast<int16_t>(stretch);
 }
 
 bool CdeckScreen::endTag(const String& name) {
@@ -711,7 +718,7 @@ void CdeckScreen::fillFromParameters(const String& textKey, const String& imageK
 
 bool CdeckScreen::fillFromPlace(const Location* place, const String& textKey,
                                 const String& imageKey, const String& textKeyAsWritten,
-                                String& text, SharedRef<Image>& image) {
+                                bool placeImageWithoutKey, String& text, SharedRef<Image>& image) {
     text = placeField(place, textKey);
     if (text.isNull() && !textKeyAsWritten.isNull() && !textKeyAsWritten.equals(textKey)) {
         text = placeField(place, textKeyAsWritten);
@@ -721,9 +728,10 @@ bool CdeckScreen::fillFromPlace(const Location* place, const String& textKey,
         image = controller_.getImage(imageName);
     }
     fillFromParameters(textKey, imageKey, text, image);
-    // Without an image key the template keeps its own picture; with one, a place that names
-    // none shows its own.
-    if (!image && !imageKey.isNull() && place != nullptr) {
+    // A place that names no picture shows its own: a record's place always, the remembered
+    // place only where the template has an image key (without one the template keeps its own
+    // picture).
+    if (!image && (placeImageWithoutKey || !imageKey.isNull()) && place != nullptr) {
         const_cast<Location*>(place)->icon(image, false);
     }
     return !text.isNull() || image;
@@ -742,7 +750,7 @@ void CdeckScreen::instantiateTemplate(CdeckItem* item) {
         String text;
         SharedRef<Image> image;
         if (!fillFromPlace(rememberedLocation_.get(), textKey, imageKey, item->textTemplateKey,
-                           text, image)) {
+                           false, text, image)) {
             return;
         }
         if (!image) {
@@ -764,7 +772,7 @@ void CdeckScreen::instantiateTemplate(CdeckItem* item) {
         for (const SharedRef<Location>& place : places) {
             String text;
             SharedRef<Image> image;
-            if (!fillFromPlace(place.get(), textKey, imageKey, item->textTemplateKey, text,
+            if (!fillFromPlace(place.get(), textKey, imageKey, item->textTemplateKey, true, text,
                                image)) {
                 continue;
             }

@@ -130,6 +130,8 @@ public:
 
     // Building the list.
     void populate(bool restore);
+    // The list's layout (spread) mode and stretch percentage, as "autolayout" gives them.
+    void setListLayout(int32_t mode, int32_t stretch);
     void instantiateTemplate(CdeckItem* item);
 
     // Commands, choice lists, location items and focus.
@@ -190,9 +192,11 @@ private:
     void addPlainItem(CdeckItem* item);
     void appendLaidOut(CdeckItem* item);
     // The text and image a template takes from place under its keys, with the parameters as
-    // the fallback; whether it found either.
+    // the fallback, then the place's own picture (with an image key, or always when
+    // placeImageWithoutKey); whether it found either.
     bool fillFromPlace(const Location* place, const String& textKey, const String& imageKey,
-                       const String& textKeyAsWritten, String& text, SharedRef<Image>& image);
+                       const String& textKeyAsWritten, bool placeImageWithoutKey, String& text,
+                       SharedRef<Image>& image);
     void fillFromParameters(const String& textKey, const String& imageKey, String& text,
                             SharedRef<Image>& image) const;
     // The value collected from item; empty when it gives none.

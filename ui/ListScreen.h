@@ -175,6 +175,10 @@ public:
     void setPerPageLimit(int32_t limit) { perPageLimit_ = limit; }
     void setHorizontalMode(bool on) { horizontalMode_ = on; }
     void setDoubleTapMode(bool on) { doubleTapMode_ = on; }
+    // How the spare height of a list that fits whole is spread between its rows: 0 not at
+    // all, 1 a quarter of it, 2 half of it, any other mode all of it.
+    void setSpreadMode(int32_t mode) { spreadMode_ = mode; }
+    int32_t spreadMode() const { return spreadMode_; }
 
     // Set by the screen-language screens as well.
     int16_t stretchPercent = 0;

@@ -190,6 +190,8 @@ TEST_F(CdeckDispatchTest, EachTypeCallsTheCore) {
         {"22", 22, nullptr, Form::kNone, Place::kNone, false, "openScreen(1,0)\n"},
         {"24", 24, nullptr, Form::kNone, Place::kNone, false, "showTopScreen()\n"},
         {"25 the screen's own", 25, nullptr, Form::kNone, Place::kRich, true, ""},
+        {"26 searches places", 26, nullptr, Form::kNone, Place::kNone, true,
+         "startSearch(null,requester,0)\n"},
         {"255 is -1", 255, nullptr, Form::kNone, Place::kRich, true, ""},
         {"99", 99, nullptr, Form::kNone, Place::kRich, true, ""},
     };

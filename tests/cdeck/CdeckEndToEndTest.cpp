@@ -116,7 +116,8 @@ TEST_F(CdeckEndToEndTest, AFormSentFromTheMenuListsPlacesToRouteTo) {
     ASSERT_EQ(core->openCdeckContent(&level, String("main"), String("")), controller());
     CdeckScreen* main = waitForPage("main");
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(labels(*main), (std::vector<std::string>{"Places nearby", "Today's offers"}));
+    EXPECT_EQ(labels(*main),
+              (std::vector<std::string>{"Places nearby", "Search places", "Today's offers"}));
     EXPECT_EQ(narrow(main->title()), "Services");
 
     choose(*main, "nearby");

@@ -1,5 +1,6 @@
 // The stand-in server's pages as the phone shows them, with its fonts, the pack's texts and the
-// pages' own pictures: the search form and its option list stand whole, none over another.
+// pages' own pictures: the search form and its option list stand whole, none over another, and
+// the main page's rows follow each other evenly.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include <vector>
 
 #include "cdeck/CdeckScreen.h"
+#include "foundation/GeoPoint.h"
+#include "foundation/GpsFix.h"
+#include "guidance/NavSession.h"
+#include "guidance/NavSessionSettings.h"
 #include "tests/cdeck/CdeckScreenFixture.h"
 #include "tests/support/pack/PhoneFrame.h"
 #include "tools/navserver/CdeckContent.h"
@@ -20,6 +25,13 @@ namespace {
 std::string sourceText(const std::string& relative) {
     return phonetest::fileText(std::string(KELVOR_SOURCE_DIR) + "/" + relative);
 }
+
+// A session whose settings keep no position of their own: the test lays the stored one.
+class NoStoredPositionSettings : public NavSessionSettings {
+public:
+    bool alternativeRoutesEnabled() const override { return false; }
+    GpsFix lastKnownPosition() const override { return GpsFix(); }
+};
 
 // The phone's look, made before the fixture that applies it.
 struct PhoneParts {
@@ -34,7 +46,7 @@ protected:
         : CdeckScreenFixture([this](FakeCore& c) {
               look.apply(c);
               // The pages' pictures as the build laid them.
-              for (const char* name : {"logo.png", "nearby.png", "offer.png"}) {
+              for (const char* name : {"logo.png", "nearby.png", "offer.png", "places.png"}) {
                   std::ifstream in(std::string(KELVOR_RUNTIME_ROOT) + "/res/cdeck/" + name,
                                    std::ios::binary);
                   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -97,6 +109,30 @@ TEST_F(CdeckPhoneFrameTest, TheSearchFormAndItsOptionsStandWhole) {
     EXPECT_EQ(phonetest::find(drawn, "Open now"), nullptr);
 }
 
+// On a phone without a fix that keeps its last position, the form's place row names that
+// position as the destination menu does.
+TEST_F(CdeckPhoneFrameTest, TheSearchFormNamesAStoredPosition) {
+    NoStoredPositionSettings settings;
+    NavSession session{core.services, core.richLocationContext(), settings};
+    GeoPoint stored;
+    stored.latitude = 48000000;
+    stored.longitude = 2000000;
+    stored.time = static_cast<int32_t>(core.services.GetUptimeMillis()) + 60000;
+    session.storedPosition = stored;
+    core.navigation = &session;
+    core.placeData.storedPosition = true;
+    CdeckScreen* form = page("nearby");
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(controller->positionAvailability(), 1);
+    core.shown.push_back(form);
+    pushAndShow(*form);
+    const std::vector<DrawnText> drawn = paint(*form, "cdeck_nearby_stored_position");
+    phonetest::expectWholeAndApart(drawn, kWidth, kHeight);
+    EXPECT_NE(phonetest::find(drawn, "Last known position"), nullptr);
+    pop(*form);
+    core.navigation = nullptr;
+}
+
 TEST_F(CdeckPhoneFrameTest, TheMainPageShowsItsRowsUnderTheSubtitle) {
     CdeckScreen* main = page("main");
     ASSERT_NE(main, nullptr);
@@ -109,6 +145,20 @@ TEST_F(CdeckPhoneFrameTest, TheMainPageShowsItsRowsUnderTheSubtitle) {
     ASSERT_NE(subtitle, nullptr);
     ASSERT_NE(row, nullptr);
     EXPECT_LE(subtitle->cell.bottom, row->cell.top);
+    // Rows of one kind (an icon and one line) follow each other at one pitch, each right under
+    // the one before: no empty band between any two, however few rows the page has.
+    for (const CdeckItem* above = main->headItem(); above != nullptr && above->next != nullptr;
+         above = above->next) {
+        EXPECT_EQ(above->next->top, above->bottom + above->next->spaceBefore);
+    }
+    std::vector<int32_t> tops;
+    for (const char* text : {"Places nearby", "Search places", "Today's offers"}) {
+        const DrawnText* drawnRow = phonetest::find(drawn, text);
+        ASSERT_NE(drawnRow, nullptr) << text;
+        tops.push_back(drawnRow->cell.top);
+    }
+    EXPECT_GT(tops[1] - tops[0], 0);
+    EXPECT_EQ(tops[1] - tops[0], tops[2] - tops[1]);
 }
 
 // The offers page with the picture of the server's reply: its text laid over as many lines as

@@ -154,6 +154,26 @@ TEST_F(CdeckTemplateTest, EachRecordWithATextBecomesACopyOfTheTemplate) {
               controller->locationsForItem(String("tpl"))[0].get());
 }
 
+// A template keyed by its text alone shows each record's place with the place's own picture
+// (the one the place names, else the default), not the template's.
+TEST_F(CdeckTemplateTest, ATextKeyedTemplateShowsEachPlacesOwnPicture) {
+    (void)picture("own.png", 5, 5);
+    SharedRef<Location> named = placeWith({{"name", "Ann"}});
+    static_cast<RichLocation*>(named.get())->image = String("logo.png");
+    addRecord("tpl", named);
+    addRecord("tpl", placeWith({{"name", "Bob"}}));
+    CdeckScreen* screen = load("placepictures", R"(<items><item id="tpl" istemplate="true">
+        <text templatekey="name">Template</text><img>own.png</img></item></items>)");
+    ASSERT_NE(screen, nullptr);
+    pushAndShow(*screen);
+    EXPECT_EQ(rows(*screen), "1 Ann|1 Bob|");
+    const CdeckItem* ann = screen->headItem();
+    ASSERT_TRUE(ann->image);
+    EXPECT_EQ(ann->image->getWidth(), 20);
+    ASSERT_TRUE(ann->next->image);
+    EXPECT_EQ(ann->next->image->getWidth(), 13);
+}
+
 TEST_F(CdeckTemplateTest, WithoutRecordsOnlyParametersFillTheTemplate) {
     CdeckScreen* bare = load("bare", kKeyedTemplate);
     ASSERT_NE(bare, nullptr);
