@@ -23,6 +23,10 @@ constexpr int32_t kResultLines = 2;
 constexpr int32_t kPagingLines = 1;
 constexpr int32_t kMetric = 0;
 constexpr int32_t kUnknownDistance = -1;
+// A distance reads with its short unit after a space ("430 m", "4.3 km"): the number alone
+// does not say whether it counts metres or kilometres.
+constexpr int32_t kShortUnit = 2;
+constexpr int32_t kUnitSeparator = u' ';
 
 bool hasText(const String& text) { return !text.isNull() && text.length() > 0; }
 
@@ -87,8 +91,9 @@ String AddressMatchScreen::resultLabel(const Location& result) const {
     }
     if (stored->storedValue != kUnknownDistance && stored->storedValue != Location::kUnset) {
         const bool metric = settings_.unitSetting() == kMetric;
-        const String distance(
-            formatDistanceText(owner_.textFormatter(), metric, stored->storedValue, 0, 0, false));
+        const String distance(formatDistanceText(owner_.textFormatter(), metric,
+                                                 stored->storedValue, kShortUnit, kUnitSeparator,
+                                                 false));
         label = String(String(label, separator), distance);
     }
     if (hasText(stored->storedText3)) {

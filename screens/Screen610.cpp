@@ -6,6 +6,7 @@
 #include "foundation/TextTable.h"
 #include "places/PoiSearch.h"
 #include "platform/Image.h"
+#include "screens/ScreenFonts.h"
 #include "ui/Command.h"
 #include "ui/ListItem.h"
 #include "ui/SysCanvas.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int32_t kTextAny = 0;
 constexpr int32_t kOneLine = 1;
-constexpr int32_t kCentreLines = 2;
 
 bool hasText(const String& text) { return !text.isNull() && text.length() > 0; }
 
@@ -54,8 +54,11 @@ void Screen610::init() {
     category_ = static_cast<ListItem*>(appendItem(std::move(category)));
 
     owner_.getImageDefault(icon, kNoCentreImage);
-    auto centre = std::make_unique<ListItem>(*this, kCentreRow, icon, -1, kCentreLines);
+    auto centre = std::make_unique<ListItem>(*this, kCentreRow, icon, -1, kOneLine);
     centre->setCaption(text(kCentreText), 0);
+    // One line, taller than the others by the extra height, half of it above the text and
+    // half below.
+    centre->resetLayout(kOneLine, 0, centreExtraHeight() / 2, 0);
     centre_ = static_cast<ListItem*>(appendItem(std::move(centre)));
 
     auto name = std::make_unique<TextBoxItem>(*this, kNameRow, kTextAny, 0, 0, kMaxNameLength,
@@ -68,6 +71,11 @@ void Screen610::init() {
     auto button = std::make_unique<ListItem>(*this, kButtonRow, icon, kSearchText, kOneLine);
     button_ = static_cast<ListItem*>(appendItem(std::move(button)));
     setButtonWidth();
+}
+
+int32_t Screen610::centreExtraHeight() const {
+    const int32_t f = ScreenFonts::baseSizeUnit(owner_.uiConfig());
+    return 3 * (2 * (f + 25) / 100);
 }
 
 void Screen610::setButtonWidth() {
@@ -89,7 +97,7 @@ void Screen610::setSize(int32_t width, int32_t height) {
 
 void Screen610::setCentreRow() {
     centre_->setImage(handler_.centreIcon(), true, false);
-    centre_->setLabelWithLayout(handler_.searchCentreLabel(), kCentreLines, 0);
+    centre_->setLabelWithLayout(handler_.searchCentreLabel(), kOneLine, 0);
 }
 
 void Screen610::updateRows() {

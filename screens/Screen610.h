@@ -77,6 +77,8 @@ private:
     String text(int32_t id) const;
     String nameText() const;
     void setButtonWidth();
+    // The centre row's extra height: 3 x (2(f + 25) / 100) pixels of the base size unit f.
+    int32_t centreExtraHeight() const;
     void setCentreRow();
 
     PoiSearch& handler_;

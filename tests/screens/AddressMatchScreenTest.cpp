@@ -9,6 +9,8 @@
 
 #include "tests/screens/PoiScreenFixture.h"
 #include "ui/ListItem.h"
+#include "ui/images/BrandedPoiImages.h"
+#include "ui/images/ImageCache.h"
 
 namespace kelvor::screentest {
 namespace {
@@ -85,22 +87,64 @@ TEST(AddressMatchScreenTest, AFocusedPagingRowOffersOnlyPaging) {
 
 TEST(AddressMatchScreenTest, LabelsJoinNameStreetDistanceAndTown) {
     PageRig rig;
-    rig.answer(poitest::pageOf(3, 0, 3,
-                               {poitest::Found("Kelby Arms", 11, 1500, "", "2 Mill Lane", "KB1 Kelby"),
-                                poitest::Found("Corner Cafe", 11, -1, "", "", "KB2 Kelby"),
-                                poitest::Found("Bare", 11, -1)}));
+    rig.answer(
+        poitest::pageOf(4, 0, 4,
+                        {poitest::Found("Kelby Arms", 11, 4300, "", "2 Mill Lane", "KB1 Kelby"),
+                         poitest::Found("Mill Bakery", 12, 430, "", "9 Mill Lane", ""),
+                         poitest::Found("Corner Cafe", 11, -1, "", "", "KB2 Kelby"),
+                         poitest::Found("Bare", 11, -1)}));
     rig.open(rig.page612);
     const auto label = [&](int32_t id) {
         return text8(static_cast<ListItem*>(rig.page612.findItemById(id))->getLabel());
     };
-    EXPECT_EQ(label(0).rfind("Kelby Arms, 2 Mill Lane, 1", 0), 0u) << label(0);
-    EXPECT_NE(label(0).find(", KB1 Kelby"), std::string::npos) << label(0);
-    EXPECT_EQ(label(1), "Corner Cafe, KB2 Kelby");
-    EXPECT_EQ(label(2), "Bare");
+    // Distances read with their unit.
+    EXPECT_EQ(label(0), "Kelby Arms, 2 Mill Lane, 4.3 km, KB1 Kelby");
+    EXPECT_EQ(label(1), "Mill Bakery, 9 Mill Lane, 430 m");
+    EXPECT_EQ(label(2), "Corner Cafe, KB2 Kelby");
+    EXPECT_EQ(label(3), "Bare");
     RecordingGraphics& surface = *rig.core.services.backBuffer;
     rig.page612.paint(surface);
-    EXPECT_NE(surface.logText().find("3 found"), std::string::npos);
+    EXPECT_NE(surface.logText().find("4 found"), std::string::npos);
     EXPECT_TRUE(surface.writePngIfAsked("AddressMatchScreen_labels"));
+}
+
+// A found place whose icon id is a chain's logo number shows the logo; a place of a plain
+// category shows no logo (the tree's categories have no pictures here).
+TEST(AddressMatchScreenTest, ABrandedPlaceShowsItsLogo) {
+    PoiScreenRig rig;
+    rig.core.services.drawing().logoImages = {9002};
+    ImageCache cache;
+    BrandedPoiImages logos(rig.core.services, cache, nullptr);
+    rig.search = std::make_unique<PoiSearch>(rig.core, PoiSearch::kHandlerId, &rig.tree, &logos);
+    rig.core.handlers[PoiSearch::kHandlerId] = rig.search.get();
+    rig.search->init();
+    rig.search->beginSearch(nullptr, 0);
+    AddressMatchScreen page(rig.core, *rig.search, rig.settings);
+    rig.core.components[AddressMatchScreen::kScreenId] = &page;
+    page.init();
+    rig.answer(poitest::pageOf(2, 0, 2,
+                               {poitest::Found("Copper Kettle Mill Lane", 9002, 300),
+                                poitest::Found("Kings Cafe", 11, 400)}));
+    rig.open(page);
+    const SharedRef<Image> logo = logos.getImage(9002, false);
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(page.findItemById(0)->image.get(), logo.get());
+    EXPECT_NE(page.findItemById(1)->image.get(), logo.get());
+}
+
+// With imperial units chosen in the settings the distances read in miles and yards.
+TEST(AddressMatchScreenTest, ImperialSettingsGiveImperialDistances) {
+    PageRig rig;
+    rig.settings.units = 1;
+    rig.answer(poitest::pageOf(2, 0, 2,
+                               {poitest::Found("Far", 11, 160000, "", "", ""),
+                                poitest::Found("Near", 11, 100, "", "", "")}));
+    rig.open(rig.page612);
+    const auto label = [&](int32_t id) {
+        return text8(static_cast<ListItem*>(rig.page612.findItemById(id))->getLabel());
+    };
+    EXPECT_EQ(label(0), "Far, 99.4 mi");
+    EXPECT_EQ(label(1), "Near, 110 yd");
 }
 
 }  // namespace

@@ -36,10 +36,15 @@ struct PoiScreenRig : ScreenFixture {
         "246\tSearch around\n260\tNo places found.\n261\tAll categories\n325\tMy area\n"
         "368\tSend by SMS\n369\tSave\n371\tDetails\n376\tSelect\n377\tBack\n382\tSearch\n"
         "388\tShow on map\n389\tCall\n418\tHistory\n419\tPrevious\n420\tNext\n470\tOpen\n"
-        "526\tMy position\n527\tMap centre\n";
+        "526\tMy position\n527\tMap centre\n564\tmetres\n565\tm\n566\tkilometres\n567\tkm\n"
+        "568\tyards\n569\tyd\n570\tmiles\n571\tmi\n";
 
-    PoiScreenRig() {
-        (void)core.setTexts(kTexts);
+    // With a prepare (such as the phone's look, with its fonts and the pack's texts) the
+    // core keeps the texts it gives; without one it takes kTexts.
+    explicit PoiScreenRig(const Prepare& prepare = nullptr) : ScreenFixture(240, 320, prepare) {
+        if (!prepare) {
+            (void)core.setTexts(kTexts);
+        }
         core.navigation = &session;
         core.placeData.storedPosition = false;
         const poitest::Bytes pack = poitest::PackBytes()

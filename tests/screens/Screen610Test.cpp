@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "screens/ScreenFonts.h"
 #include "tests/screens/PoiScreenFixture.h"
+#include "tests/support/pack/PhoneFrame.h"
+#include "ui/CanvasBar.h"
 #include "ui/ListItem.h"
 #include "ui/TextBoxItem.h"
 
@@ -14,7 +17,7 @@ namespace kelvor::screentest {
 namespace {
 
 struct FormRig : PoiScreenRig {
-    FormRig() {
+    explicit FormRig(const Prepare& prepare = nullptr) : PoiScreenRig(prepare) {
         core.components[Screen610::kScreenId] = &form;
         form.init();
         open(form);
@@ -41,6 +44,39 @@ TEST(Screen610Test, RowsShowTheChosenCategoryCentreAndName) {
     rig.form.paint(surface);
     EXPECT_NE(surface.logText().find("Find a place"), std::string::npos);
     EXPECT_TRUE(surface.writePngIfAsked("Screen610_form"));
+}
+
+// The form as the phone first shows it, with its fonts and the pack's texts: the list starts
+// at its first row, all four rows in view, none cut. The centre row is one line, taller than
+// the category row by its extra height.
+TEST(Screen610Test, TheFirstPaintShowsEveryRowWithTheTallerCentreRow) {
+    phonetest::PhoneLook look(240, 320);
+    FormRig rig([&look](FakeCore& core) { look.apply(core); });
+    Screen610& form = rig.form;
+    ASSERT_EQ(form.focusedItem()->itemId, Screen610::kCentreRow);
+    EXPECT_EQ(form.firstVisibleItem(), form.headItem());
+    EXPECT_FALSE(form.canScroll(false));
+    const std::vector<DrawnText> drawn =
+        phonetest::paintFrame(240, 320, "Screen610_first_paint", [&](Graphics& g) {
+            form.paint(g);
+            if (rig.canvas.barInUse() != nullptr) {
+                rig.canvas.barInUse()->paint(g);
+            }
+        });
+    phonetest::expectWholeAndApart(drawn, 240, 320);
+    std::vector<const DrawnText*> rows;
+    for (const char* text : {"Find a place", "Category", "Near", "Name", "Search"}) {
+        rows.push_back(phonetest::find(drawn, text));
+        ASSERT_NE(rows.back(), nullptr) << text;
+    }
+    for (size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_LT(rows[i - 1]->cell.top, rows[i]->cell.top) << rows[i]->text;
+    }
+    const ListItem& category = *form.row(Screen610::kCategoryRow);
+    const ListItem& centre = *form.row(Screen610::kCentreRow);
+    const int32_t f = ScreenFonts::baseSizeUnit(rig.core.uiConfig());
+    EXPECT_EQ(centre.maxLines, 1);
+    EXPECT_EQ(centre.height(false) - category.height(false), 3 * (2 * (f + 25) / 100));
 }
 
 TEST(Screen610Test, HistoryIsOfferedOnTheNameBoxOnly) {

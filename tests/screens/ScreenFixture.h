@@ -47,6 +47,7 @@ public:
     bool trafficOff = false;
     bool switchOffAllowed = true;
     int32_t routeParamsText = 440;
+    int32_t units = 0;  // 0 metric, else imperial
 
     bool connectionChoiceEnabled() const override { return connectionChoice; }
     bool routeSessionFlag() const override { return routeSession; }
@@ -70,7 +71,7 @@ public:
     String imsi() const override { return imsiText; }
     String imei() const override { return imeiText; }
 
-    int32_t unitSetting() const override { return 0; }
+    int32_t unitSetting() const override { return units; }
     int32_t keepBacklight() const override { return 0; }
     bool autoRerouteOff() const override { return false; }
     bool testDriveMode() const override { return false; }
