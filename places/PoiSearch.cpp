@@ -538,7 +538,8 @@ void PoiSearch::showSelectedDetails() {
         return;
     }
     owner().showPlaceResult(record, orEmpty(record->titleText(true)), resultIcon(record),
-                            orEmpty(record->extraText()), orEmpty(record->detailText()), this);
+                            orEmpty(record->extraText()), orEmpty(record->displayText(false)),
+                            this);
 }
 
 void PoiSearch::callSelected() {

@@ -115,6 +115,16 @@ TEST_F(PoiSearchLoopback, ACategoryAroundAStreetIsFoundPageByPageNearestFirst) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(utf8(list->phone()), utf8(nearest->extraText()));
     EXPECT_EQ(utf8(list->phone()).rfind("01632 ", 0), 0u);
+    // Its name heads the screen; the address follows under its own label, and no description
+    // repeats the name.
+    const auto* stored = dynamic_cast<const StoredLocation*>(nearest.get());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(utf8(list->name()), utf8(stored->storedText4));
+    EXPECT_TRUE(list->description().isNull() || list->description().length() == 0)
+        << utf8(list->description());
+    EXPECT_EQ(utf8(list->displayText()), utf8(stored->storedText4) + ", " +
+                                             utf8(stored->storedText2) + ", " +
+                                             utf8(stored->storedText3));
     ASSERT_TRUE(list->location());
     EXPECT_EQ(list->location()->latitude, nearest->latitude);
     EXPECT_EQ(list->location()->longitude, nearest->longitude);

@@ -317,7 +317,7 @@ TEST_F(PoiSearchTest, EachCommandActsOnlyOnAResultOfThePage) {
     };
     const Command commands[] = {
         {"details", &PoiSearch::showSelectedDetails,
-         "showPlaceResult(place,\"P1\",null,\"0123\",\"\",requester)", false},
+         "showPlaceResult(place,\"P1\",null,\"0123\",\"P1\",requester)", false},
         {"call", &PoiSearch::callSelected, "setStatusText(\"0123\")", true},
         {"sms", &PoiSearch::sendSelectedBySms, "sendLocationSms(place,\"P1\",\"0123\")", true},
         {"navigate", &PoiSearch::navigateToSelected, "navigateTo(place)", true},

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -141,8 +142,10 @@ TEST_F(NavServerPoi, ACategoryAboveTheLeavesFindsItsLeavesNearestFirst) {
     ASSERT_EQ(page.places.size(), 20u);
     int32_t last = 0;
     for (const auto& place : page.places) {
-        EXPECT_GE(place->iconId, 101);
-        EXPECT_LE(place->iconId, 104);
+        // A leaf category's id, or a chain's logo number for a chain's place.
+        EXPECT_TRUE((place->iconId >= 101 && place->iconId <= 104) ||
+                    place->iconId == CityPois::kBrands[1].number)
+            << place->iconId;
         EXPECT_GE(place->storedValue, last);
         last = place->storedValue;
         const CityWorld::Point at = metresOf(*place);
@@ -160,6 +163,31 @@ TEST_F(NavServerPoi, TheNameFilterIgnoresLetterCase) {
     for (const auto& place : page.places) {
         EXPECT_NE(textOf(place->storedText4).find("Riverside Cafe"), std::string::npos);
         EXPECT_EQ(place->iconId, kCafe);
+    }
+}
+// A chain's places carry its logo's number, which the client's image pack holds; each place
+// is named by its chain and street, and its display text (no description of its own) is its
+// name, street and town.
+TEST_F(NavServerPoi, AChainsPlacesCarryItsLogoNumber) {
+    start(ServerOptions());
+    for (const CityPois::Brand& brand : CityPois::kBrands) {
+        SCOPED_TRACE(brand.name);
+        const Page page = search(request(brand.category, brand.name, 0));
+        ASSERT_TRUE(page.read);
+        EXPECT_EQ(page.total, CityPois::kPerLeaf / CityPois::kBrandEvery);
+        ASSERT_FALSE(page.places.empty());
+        for (const auto& place : page.places) {
+            EXPECT_EQ(place->iconId, brand.number);
+            EXPECT_EQ(textOf(place->storedText4).rfind(std::string(brand.name) + " ", 0), 0u);
+            EXPECT_TRUE(place->text7.isNull() || place->text7.length() == 0)
+                << textOf(place->text7);
+            EXPECT_EQ(textOf(place->displayText(false)), textOf(place->storedText4) + ", " +
+                                                             textOf(place->storedText2) + ", " +
+                                                             textOf(place->storedText3));
+        }
+        const std::string logo = std::string(KELVOR_RUNTIME_ROOT) + "/res/i/branded_poi/" +
+                                 std::to_string(brand.number) + ".png";
+        EXPECT_TRUE(std::filesystem::is_regular_file(logo)) << logo;
     }
 }
 

@@ -61,6 +61,15 @@ bool readNode(ByteStream& in, int32_t depth, int32_t parent, std::vector<CityPoi
     return true;
 }
 
+const CityPois::Brand* brandOf(int32_t category) {
+    for (const CityPois::Brand& brand : CityPois::kBrands) {
+        if (brand.category == category) {
+            return &brand;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool CityPois::loadPack(const std::string& path) {
@@ -117,10 +126,19 @@ void CityPois::placePois() {
                 continue;
             }
             Poi poi;
-            poi.name = std::string(kNamePrefixes[static_cast<size_t>(j) % kNamePrefixes.size()]) +
-                       " " + category.name;
-            if (j >= static_cast<int32_t>(kNamePrefixes.size())) {
-                poi.name += " " + std::to_string(j / static_cast<int32_t>(kNamePrefixes.size()) + 1);
+            const Brand* brand = j % kBrandEvery == 0 ? brandOf(category.id) : nullptr;
+            if (brand != nullptr) {
+                // A chain's place is known by the chain and its street.
+                poi.name = std::string(brand->name) + " " + street.name;
+                poi.brand = brand->number;
+            } else {
+                poi.name =
+                    std::string(kNamePrefixes[static_cast<size_t>(j) % kNamePrefixes.size()]) +
+                    " " + category.name;
+                if (j >= static_cast<int32_t>(kNamePrefixes.size())) {
+                    poi.name +=
+                        " " + std::to_string(j / static_cast<int32_t>(kNamePrefixes.size()) + 1);
+                }
             }
             poi.phone = "01632 " + std::to_string(960000 + leafIndex * 100 + j);
             poi.street = std::to_string(number) + " " + street.name;

@@ -19,6 +19,17 @@ public:
     // A page holds at most this many places unless the server is told otherwise.
     static constexpr int32_t kPageSize = 20;
 
+    // A chain whose places carry its logo: its logo's number (the client's pack holds the logo
+    // as "i/branded_poi/<number>.png"), its name and the leaf category of its places.
+    struct Brand {
+        int32_t number;
+        const char* name;
+        int32_t category;
+    };
+    // Every third place of the brand's category belongs to the chain.
+    static constexpr Brand kBrands[] = {{9001, "Brightway", 201}, {9002, "Copper Kettle", 102}};
+    static constexpr int32_t kBrandEvery = 3;
+
     struct Category {
         int32_t id = 0;
         int32_t parent = 0;  // 0: a top-level category
@@ -32,6 +43,7 @@ public:
         std::string street;  // "12 Mill Lane"
         std::string town;    // postcode and city
         int32_t category = 0;
+        int32_t brand = 0;  // the chain's logo number; 0 for a place of no chain
         CityWorld::Point point;
     };
 

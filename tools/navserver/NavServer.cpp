@@ -792,18 +792,22 @@ Outcome NavServer::Impl::poiSearch(ByteStream& in) {
     for (int64_t i = first; i < first + count; ++i) {
         const CityPois::Found& hit = found[static_cast<size_t>(i)];
         // The roles of a result's texts, as the client's search reads them: street (2), town
-        // (3), name (4), phone (7); the category id and the distance in metres.
+        // (3), name (4), the address line that follows the name in its display text (5), phone
+        // (7); the place's own description text stays empty, for the server knows nothing
+        // about a place beyond its name and address. The chain's logo number for a chain's
+        // place, else the category id; the distance in metres.
         PlaceFormWriter::Stored stored;
-        stored.texts = {hit.poi->street, hit.poi->town, hit.poi->name, "", hit.poi->phone, ""};
+        stored.texts = {hit.poi->street, hit.poi->town,
+                        hit.poi->name,   hit.poi->street + ", " + hit.poi->town,
+                        hit.poi->phone,  ""};
         stored.place.kind = 1;
         stored.place.texts[0] = world.regionCode();
         stored.place.texts[1] = world.cityName();
         stored.place.texts[2] = hit.poi->street;
         stored.place.texts[5] = hit.poi->town;
-        stored.place.texts[6] = hit.poi->name;
         (void)CityWorld::toDegrees(hit.poi->point, stored.place.latitude, stored.place.longitude);
         stored.storedValue = hit.distance;
-        stored.iconId = hit.poi->category;
+        stored.iconId = hit.poi->brand != 0 ? hit.poi->brand : hit.poi->category;
         payload.take(PlaceFormWriter::writeStoredForm(payload.stream(), stored));
     }
     Outcome outcome;
