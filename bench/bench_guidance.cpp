@@ -12,12 +12,17 @@
 // with a fresh engine, so that the route's first fix and the first fix after a turn are timed
 // like every other. Counters: worstFixUs, the largest over the drive's fixes of each fix's least
 // time over the 30 passes, and worstFixM, where along the drive (metres) that fix lies.
+// Under callgrind (bench/guidance_fixes.sh) the drive is made once, and the instructions of the
+// route's first fix, of the first fix after the turn and of all the other fixes are collected
+// apart, each in a dump of its own.
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <string>
 
 #include <memory>
 #include <vector>
@@ -206,26 +211,55 @@ void BM_GuidanceWorstFix(benchmark::State& state) {
         }
         start += r.lengths[k];
     }
-    constexpr int32_t kPasses = 30;
+    // The first fix on the leg after the first turn.
+    size_t afterTurn = positions.size();
+    for (size_t i = 0; i < positions.size(); ++i) {
+        if (r.legStarts.size() > 1 &&
+            positions[i].segmentId == r.routeIds[static_cast<size_t>(r.legStarts[1])]) {
+            afterTurn = i;
+            break;
+        }
+    }
+    const bool counting = RUNNING_ON_VALGRIND != 0;
+    const int32_t passes = counting ? 1 : 30;
+    const std::string name = std::to_string(routeKm) + "/" + std::to_string(stretchKm);
+    const auto dump = [&](const std::string& what) {
+        // Named before the request: the request reads the text after its own statement began.
+        const std::string label = name + " " + what;
+        CALLGRIND_DUMP_STATS_AT(label.c_str());
+    };
     std::vector<double> least(positions.size(), std::numeric_limits<double>::max());
     Context context;
     ProjectionHelper projection;
     for (auto _ : state) {
-        for (int32_t pass = 0; pass < kPasses; ++pass) {
+        for (int32_t pass = 0; pass < passes; ++pass) {
             GuidanceEngine engine(context, projection, String("enus"));
             engine.setRouteData(&route);
             ManeuverList previous;
             previous.reset();
             ManeuverList result;
+            CALLGRIND_ZERO_STATS;
             for (size_t i = 0; i < positions.size(); ++i) {
+                const bool apart = counting && (i == 0 || i == afterTurn);
+                if (apart) {
+                    dump("other");
+                }
                 result.reset();
                 const auto before = std::chrono::steady_clock::now();
+                CALLGRIND_TOGGLE_COLLECT;
                 const int32_t status = engine.compute(positions[i], previous, result, true, true,
                                                       GuidanceEngine::kAllEntries);
+                CALLGRIND_TOGGLE_COLLECT;
                 const auto after = std::chrono::steady_clock::now();
                 benchmark::DoNotOptimize(status);
                 least[i] = std::min(
                     least[i], std::chrono::duration<double, std::micro>(after - before).count());
+                if (apart) {
+                    dump(i == 0 ? "route-first" : "turn-first");
+                }
+            }
+            if (counting) {
+                dump("other " + std::to_string(positions.size()));
             }
         }
     }

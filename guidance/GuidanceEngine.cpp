@@ -67,6 +67,12 @@ int32_t pointCountOf(const SegmentShape& shape) {
 // The route around a maneuver laid out in a line: segment ids with their lengths and where each
 // starts along the line.
 struct GuidanceEngine::Sequence {
+    void clear() {
+        ids.clear();
+        lengths.clear();
+        starts.clear();
+        total = 0;
+    }
     void add(int32_t id, int32_t length) {
         // An undone maneuver leaves its exit in the visited list, so the walk meets it twice.
         if (!ids.empty() && ids.back() == id) {
@@ -90,9 +96,14 @@ GuidanceEngine::GuidanceEngine(GuidanceContext& context, ProjectionHelper& proje
       pool_(context.poolParameter()),
       prompts_(context.soundTable()),
       language_(languageCode),
+      line_(std::make_unique<Sequence>()),
+      back_(std::make_unique<Sequence>()),
       plainTable_(std::make_unique<PlainSegmentTable>()) {
     pictureSegments_.reserve(16);
     ring_.reserve(16);
+    pieceStarts_.reserve(16);
+    marks_.reserve(16);
+    spares_.reserve(kMaxChain + kMaxChainWalks);
 }
 
 GuidanceEngine::~GuidanceEngine() = default;
@@ -261,7 +272,7 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
     if (walkReuse_) {
         last_.chain = std::move(first);
     } else {
-        first->releaseChain();
+        releaseChain(*first);
     }
     return kDone;
 }
@@ -269,6 +280,8 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
 void GuidanceEngine::setRouteData(const RouteData* graph) {
     graph_ = graph;
     last_.chain.reset();
+    spares_.clear();
+    sparesGraph_ = nullptr;
     buildPlainTable();
 }
 
@@ -336,16 +349,17 @@ std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::walkToManeuvers(const RoutePie
             const int32_t ahead = lookAhead(*current);
             const int32_t limit = firstPass ? ahead : ahead * 2 / 3;
             firstPass = false;
-            auto next = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
-                                                           segmentLength_);
+            std::unique_ptr<ManeuverAnalyzer> next = spareAnalyzer();
             next->setPlainTable(first->plainTable());
             graphCounter_ = graph_->mode31();
             if (next->analyze(current->maneuverSegments().back()->travelId, 0, limit,
                               graphCounter_) != ManeuverAnalyzer::kFound) {
+                keepSpare(std::move(next));
                 break;
             }
             if (formsUTurnPair(pairPartOf(*current), pairPartOf(*next), graph_->flag31() != 0)) {
                 current->mergeFollowing(*next);
+                keepSpare(std::move(next));
                 continue;
             }
             ManeuverAnalyzer* linked = next.get();
@@ -372,12 +386,50 @@ std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::recycledAnalyzer() {
     std::unique_ptr<ManeuverAnalyzer> kept = std::move(last_.chain);
     if (kept != nullptr && last_.graph == graph_ &&
         last_.contextValue == context_.poolParameter()) {
-        kept->releaseChain();
+        releaseChain(*kept);
         return kept;
     }
     kept.reset();
     return std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
                                               segmentLength_);
+}
+
+std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::spareAnalyzer() {
+    while (!spares_.empty()) {
+        std::unique_ptr<ManeuverAnalyzer> spare = std::move(spares_.back());
+        spares_.pop_back();
+        if (sparesGraph_ == graph_ && spare->contextValue() == context_.poolParameter()) {
+            return spare;
+        }
+    }
+    return std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
+                                              segmentLength_);
+}
+
+void GuidanceEngine::keepSpare(std::unique_ptr<ManeuverAnalyzer> analyzer) {
+    if (sparesGraph_ != graph_) {
+        spares_.clear();
+        sparesGraph_ = graph_;
+    }
+    // The analyzer may head a chain of its own (a merged maneuver's follower).
+    releaseChain(*analyzer);
+    spares_.push_back(std::move(analyzer));
+}
+
+void GuidanceEngine::releaseChain(ManeuverAnalyzer& first) {
+    first.reset();
+    std::unique_ptr<ManeuverAnalyzer> link = first.takeNext();
+    // Unlinked one by one, so that a long chain does not recurse.
+    while (link) {
+        std::unique_ptr<ManeuverAnalyzer> after = link->takeNext();
+        link->reset();
+        if (sparesGraph_ != graph_) {
+            spares_.clear();
+            sparesGraph_ = graph_;
+        }
+        spares_.push_back(std::move(link));
+        link = std::move(after);
+    }
 }
 
 // The chain after the first maneuver starts at its exit and does not move with the vehicle; what
@@ -667,9 +719,8 @@ int32_t GuidanceEngine::addManeuverPrompt(ManeuverList& list, int32_t index, boo
 int32_t GuidanceEngine::addEventWarnings(int32_t fromPosition, int32_t toPosition,
                                          int32_t startPosition, ManeuverList& list, int32_t index,
                                          bool metric) {
-    std::vector<RouteMark> marks;
-    graph_->marksBetween(fromPosition, toPosition, marks);
-    for (const RouteMark& mark : marks) {
+    graph_->marksBetween(fromPosition, toPosition, marks_);
+    for (const RouteMark& mark : marks_) {
         const int64_t ahead = int64_t{startPosition} - mark.distance;
         list.ensureEntries(index + 3);
         if (ahead >= 800) {
@@ -775,13 +826,15 @@ void GuidanceEngine::describePicture(const ManeuverAnalyzer& m, ManeuverPicture&
     // Laid out backwards from the approach (length 0: what counts is the way before it), the
     // segments merge as they do in the line.
     size_t lineStart = std::min(approachIndex, exitIndex);
-    Sequence back;
+    Sequence& back = *back_;
+    back.clear();
     back.add(visited[lineStart]->travelId, 0);
     while (lineStart > 0 && back.total < kPictureBackLengthM) {
         --lineStart;
         back.add(visited[lineStart]->travelId, std::max(segmentLength(*visited[lineStart]), 0));
     }
-    Sequence line;
+    Sequence& line = *line_;
+    line.clear();
     int32_t approachAt = -1;
     int32_t exitAt = -1;
     for (size_t i = lineStart; i < visited.size(); ++i) {
@@ -830,7 +883,8 @@ void GuidanceEngine::describePicture(const ManeuverAnalyzer& m, ManeuverPicture&
         to = std::min(to, line.starts[a] + line.lengths[a]);
     }
     // The pieces: every segment that overlaps the picture's stretch of the line.
-    std::vector<int32_t> pieceStarts;
+    std::vector<int32_t>& pieceStarts = pieceStarts_;
+    pieceStarts.clear();
     const auto count = static_cast<int32_t>(line.ids.size());
     for (int32_t k = 0; k < count; ++k) {
         const auto at = static_cast<size_t>(k);

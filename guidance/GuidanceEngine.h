@@ -12,6 +12,7 @@
 #include "guidance/ObjectSlotPool.h"
 #include "guidance/PromptClips.h"
 #include "guidance/RoadLabels.h"
+#include "guidance/RouteMark.h"
 #include "guidance/RoutePiece.h"
 #include "guidance/SegmentLength.h"
 #include "guidance/SegmentRecord.h"
@@ -111,6 +112,13 @@ private:
     std::unique_ptr<ManeuverAnalyzer> recycledAnalyzer();
     std::unique_ptr<ManeuverAnalyzer> reuseWalk(const RoutePiece& piece, bool chain,
                                                 int32_t& count);
+    // An analyzer for a maneuver after the first: one kept from an earlier chain when there is
+    // one for this route data and pool parameter, or a new one.
+    std::unique_ptr<ManeuverAnalyzer> spareAnalyzer();
+    // Keeps an analyzer, emptied, for the next chain.
+    void keepSpare(std::unique_ptr<ManeuverAnalyzer> analyzer);
+    // Empties the first analyzer of a chain and keeps the others for the next chain.
+    void releaseChain(ManeuverAnalyzer& first);
 
     // The remaining distance from which a maneuver's entries apply.
     int32_t entryDistance(const ManeuverAnalyzer& maneuver, const ManeuverList& previous,
@@ -161,6 +169,13 @@ private:
     SegmentRecord walkRecord_;
     SegmentShape shape_;
     std::vector<int32_t> ring_;
+    std::unique_ptr<Sequence> line_;
+    std::unique_ptr<Sequence> back_;
+    std::vector<int32_t> pieceStarts_;
+    std::vector<RouteMark> marks_;
+    // Analyzers of earlier chains' later maneuvers, emptied, and what they were made for.
+    std::vector<std::unique_ptr<ManeuverAnalyzer>> spares_;
+    const RouteData* sparesGraph_ = nullptr;
     // The last computation's chain, kept for reuse, and what it was built from.
     struct LastWalk {
         std::unique_ptr<ManeuverAnalyzer> chain;

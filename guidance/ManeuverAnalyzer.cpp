@@ -92,39 +92,78 @@ private:
 
 }  // namespace
 
-// A pool record held for one step; it goes back to the pool unless released into a list.
+// A pool record held for one step; it goes back to the pool unless released into a list. It is
+// taken from the pool when first used.
 class ManeuverAnalyzer::RecordLoan {
 public:
-    explicit RecordLoan(ObjectSlotPool& pool) : pool_(pool), record_(pool.takeRecord()) {}
-    ~RecordLoan() { pool_.giveRecord(record_); }
+    explicit RecordLoan(ObjectSlotPool& pool) : pool_(pool) {}
+    ~RecordLoan() {
+        if (record_ != nullptr) {
+            pool_.giveRecord(record_);
+        }
+    }
     RecordLoan(const RecordLoan&) = delete;
     RecordLoan& operator=(const RecordLoan&) = delete;
-    SegmentRecord& operator*() const { return *record_; }
-    SegmentRecord* operator->() const { return record_; }
+    SegmentRecord& operator*() { return *get(); }
+    SegmentRecord* operator->() { return get(); }
+    SegmentRecord* get() {
+        if (record_ == nullptr) {
+            record_ = pool_.takeRecord();
+        }
+        return record_;
+    }
     SegmentRecord* release() {
-        SegmentRecord* record = record_;
+        SegmentRecord* record = get();
         record_ = nullptr;
         return record;
     }
 
 private:
     ObjectSlotPool& pool_;
-    SegmentRecord* record_;
+    SegmentRecord* record_ = nullptr;
 };
 
 class ManeuverAnalyzer::ShapeLoan {
 public:
-    explicit ShapeLoan(ObjectSlotPool& pool) : pool_(pool), shape_(pool.takeShape()) {}
-    ~ShapeLoan() { pool_.giveShape(shape_); }
+    explicit ShapeLoan(ObjectSlotPool& pool) : pool_(pool) {}
+    ~ShapeLoan() {
+        if (shape_ != nullptr) {
+            pool_.giveShape(shape_);
+        }
+    }
     ShapeLoan(const ShapeLoan&) = delete;
     ShapeLoan& operator=(const ShapeLoan&) = delete;
-    SegmentShape& operator*() const { return *shape_; }
-    SegmentShape* operator->() const { return shape_; }
-    SegmentShape* get() const { return shape_; }
+    SegmentShape& operator*() { return *get(); }
+    SegmentShape* operator->() { return get(); }
+    SegmentShape* get() {
+        if (shape_ == nullptr) {
+            shape_ = pool_.takeShape();
+        }
+        return shape_;
+    }
 
 private:
     ObjectSlotPool& pool_;
-    SegmentShape* shape_;
+    SegmentShape* shape_ = nullptr;
+};
+
+// A walk, or a question asked from outside one, reads the route data afresh; what is asked
+// within it reads each segment once.
+class ManeuverAnalyzer::ReadScope {
+public:
+    explicit ReadScope(ManeuverAnalyzer& analyzer) : analyzer_(analyzer), outer_(analyzer.reading_) {
+        if (!outer_) {
+            analyzer_.forgetReads();
+            analyzer_.reading_ = true;
+        }
+    }
+    ~ReadScope() { analyzer_.reading_ = outer_; }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+private:
+    ManeuverAnalyzer& analyzer_;
+    bool outer_;
 };
 
 ManeuverAnalyzer::ManeuverAnalyzer(ObjectSlotPool& pool, const RouteData& graph,
@@ -228,6 +267,99 @@ int32_t ManeuverAnalyzer::fail(int32_t result) {
     return result;
 }
 
+void ManeuverAnalyzer::forgetReads() {
+    for (int32_t i = 0; i < readCount_; ++i) {
+        SegmentRead& read = reads_[static_cast<size_t>(i)];
+        read.recordFound = -1;
+        read.shapeFound = -1;
+        read.namesRead = false;
+        read.roadClass = -1;
+        read.roadType = -1;
+    }
+    readCount_ = 0;
+    knownAngles_.clear();
+}
+
+ManeuverAnalyzer::SegmentRead* ManeuverAnalyzer::readOf(int32_t id) {
+    for (int32_t i = 0; i < readCount_; ++i) {
+        if (reads_[static_cast<size_t>(i)].id == id) {
+            return &reads_[static_cast<size_t>(i)];
+        }
+    }
+    if (readCount_ >= kMaxReads) {
+        return nullptr;
+    }
+    if (static_cast<size_t>(readCount_) == reads_.size()) {
+        // Made once, when a walk first needs room, and kept.
+        reads_.reserve(kMaxReads);
+        reads_.emplace_back();
+    }
+    SegmentRead& read = reads_[static_cast<size_t>(readCount_++)];
+    read.id = id;
+    return &read;
+}
+
+const SegmentRecord& ManeuverAnalyzer::readRecord(int32_t id, RecordLoan& spare, bool& found) {
+    SegmentRead* read = readOf(id);
+    if (read == nullptr) {
+        found = graph_.fillSegment(id, *spare) == RouteData::kFound;
+        return *spare;
+    }
+    if (read->recordFound < 0) {
+        if (!read->record) {
+            read->record = std::make_unique<SegmentRecord>();
+        }
+        read->recordFound = graph_.fillSegment(id, *read->record) == RouteData::kFound ? 1 : 0;
+    }
+    found = read->recordFound != 0;
+    return *read->record;
+}
+
+const SegmentShape* ManeuverAnalyzer::readShape(int32_t id, bool names, ShapeLoan& spare) {
+    SegmentRead* read = readOf(id);
+    if (read == nullptr) {
+        const RouteData::LookupResult found = names ? graph_.fillShapeAndNames(id, *spare)
+                                                    : graph_.fillShape(id, *spare);
+        return found == RouteData::kFound ? spare.get() : nullptr;
+    }
+    if (read->shapeFound < 0) {
+        if (!read->shape) {
+            read->shape = std::make_unique<SegmentShape>();
+        }
+        read->shapeFound = graph_.fillShape(id, *read->shape) == RouteData::kFound ? 1 : 0;
+    }
+    if (read->shapeFound == 0) {
+        return nullptr;
+    }
+    if (names && !read->namesRead) {
+        graph_.fillNameElements(*read->shape);
+        read->namesRead = true;
+    }
+    return read->shape.get();
+}
+
+int32_t ManeuverAnalyzer::roadClassOf(int32_t id) {
+    SegmentRead* read = readOf(id);
+    if (read == nullptr) {
+        return graph_.roadClass(id);
+    }
+    if (read->roadClass < 0) {
+        read->roadClass = graph_.roadClass(id);
+    }
+    return read->roadClass;
+}
+
+int32_t ManeuverAnalyzer::roadTypeOf(int32_t id) {
+    SegmentRead* read = readOf(id);
+    if (read == nullptr) {
+        return graph_.roadType(id);
+    }
+    if (read->roadType < 0) {
+        read->roadType = graph_.roadType(id);
+    }
+    return read->roadType;
+}
+
 void ManeuverAnalyzer::giveBack(SegmentRecord* record) {
     if (plainTable_ == nullptr || !plainTable_->owns(record)) {
         pool_.giveRecord(record);
@@ -252,6 +384,7 @@ void ManeuverAnalyzer::addManeuver(SegmentRecord* record) {
 
 int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t distanceLimit,
                                   int32_t& endValue) {
+    const ReadScope scope(*this);
     reset();
     clearResults();
     valid_ = 1;
@@ -465,7 +598,7 @@ int32_t ManeuverAnalyzer::classify(const SegmentShape& approachShape, int32_t& f
     const auto segmentCount = static_cast<int32_t>(maneuverSegments_.size());
     bool roundabout = false;
     for (int32_t i = 1; i + 1 < segmentCount && !roundabout; ++i) {
-        roundabout = graph_.roadType(maneuverSegments_[static_cast<size_t>(i)]->travelId) ==
+        roundabout = roadTypeOf(maneuverSegments_[static_cast<size_t>(i)]->travelId) ==
                      kRoadTypeRoundabout;
     }
     if (roundabout) {
@@ -733,6 +866,7 @@ void ManeuverAnalyzer::appendVisitedIds(std::vector<int32_t>& out) const {
 }
 
 bool ManeuverAnalyzer::passesThrough(int32_t id, PlainSegment& out, bool& lookedAtJunction) {
+    const ReadScope scope(*this);
     lookedAtJunction = false;
     reset();
     clearResults();
@@ -746,7 +880,7 @@ bool ManeuverAnalyzer::passesThrough(int32_t id, PlainSegment& out, bool& looked
     }
     lookedAtJunction = true;
     out.length = std::max(segmentLength_.measure(graph_, segment), 0);
-    out.roadClass = graph_.roadClass(id);
+    out.roadClass = roadClassOf(id);
     ShapeLoan shape(pool_);
     if (graph_.fillShapeAndNames(id, *shape) != RouteData::kFound ||
         isDecisionPoint(segment, *shape)) {
@@ -816,9 +950,11 @@ int32_t ManeuverAnalyzer::straightContinuingConnection(const SegmentRecord& appr
         if (!within(plainAngles.values[static_cast<size_t>(i)], 20)) {
             continue;
         }
-        RecordLoan record(pool_);
+        RecordLoan spare(pool_);
         const int32_t id = approach.successors[static_cast<size_t>(i)];
-        if (graph_.fillSegment(id, *record) == RouteData::kFound && record->continues != 0) {
+        bool found = false;
+        const SegmentRecord& record = readRecord(id, spare, found);
+        if (found && record.continues != 0) {
             return id;
         }
     }
@@ -850,6 +986,7 @@ void ManeuverAnalyzer::mergeFollowing(ManeuverAnalyzer& other) {
     if (&other == this) {
         return;
     }
+    const ReadScope scope(*this);
     maneuverSegments_.insert(maneuverSegments_.end(), other.maneuverSegments_.begin(),
                              other.maneuverSegments_.end());
     // The other's runs come along when they are runs of this walk's table; otherwise its table
@@ -995,25 +1132,58 @@ int32_t ManeuverAnalyzer::roundaboutCode(int32_t roundaboutAngle, bool alternate
 
 int32_t ManeuverAnalyzer::angle(int32_t fromId, int32_t toId, int32_t mode,
                                 const SegmentShape* fromShape) {
-    return decodeAngle(turnAngle(fromId, toId, mode, fromShape, nullptr, false, false));
+    const ReadScope scope(*this);
+    return decodeAngle(walkAngle(fromId, toId, mode, fromShape, false, false));
 }
 
 int32_t ManeuverAnalyzer::turnAngle(int32_t fromId, int32_t toId, int32_t mode,
                                     const SegmentShape* fromShape, const SegmentShape* toShape,
                                     bool preferNear, bool nearAllowed) {
-    ShapeLoan fromLoan(pool_);
-    ShapeLoan toLoan(pool_);
+    const ReadScope scope(*this);
+    if (toShape != nullptr) {
+        return measureAngle(fromId, toId, mode, fromShape, toShape, preferNear, nearAllowed);
+    }
+    return walkAngle(fromId, toId, mode, fromShape, preferNear, nearAllowed);
+}
+
+// A shape given for the segment a junction is approached on is that segment's own, so the
+// question alone names the angle.
+int32_t ManeuverAnalyzer::walkAngle(int32_t fromId, int32_t toId, int32_t mode,
+                                    const SegmentShape* fromShape, bool preferNear,
+                                    bool nearAllowed) {
+    for (const KnownAngle& known : knownAngles_) {
+        if (known.fromId == fromId && known.toId == toId && known.mode == mode &&
+            known.depth == depth_ && known.preferNear == preferNear &&
+            known.nearAllowed == nearAllowed) {
+            return known.coded;
+        }
+    }
+    const int32_t coded =
+        measureAngle(fromId, toId, mode, fromShape, nullptr, preferNear, nearAllowed);
+    if (knownAngles_.size() < static_cast<size_t>(kMaxKnownAngles)) {
+        // Room is made once, when a walk first needs it, and kept.
+        knownAngles_.reserve(kMaxKnownAngles);
+        knownAngles_.push_back({fromId, toId, mode, depth_, preferNear, nearAllowed, coded});
+    }
+    return coded;
+}
+
+int32_t ManeuverAnalyzer::measureAngle(int32_t fromId, int32_t toId, int32_t mode,
+                                       const SegmentShape* fromShape, const SegmentShape* toShape,
+                                       bool preferNear, bool nearAllowed) {
+    ShapeLoan fromSpare(pool_);
+    ShapeLoan toSpare(pool_);
     if (fromShape == nullptr) {
-        if (graph_.fillShapeAndNames(fromId, *fromLoan) != RouteData::kFound) {
+        fromShape = readShape(fromId, true, fromSpare);
+        if (fromShape == nullptr) {
             return kFailedAngle;
         }
-        fromShape = fromLoan.get();
     }
     if (toShape == nullptr) {
-        if (graph_.fillShape(toId, *toLoan) != RouteData::kFound) {
+        toShape = readShape(toId, false, toSpare);
+        if (toShape == nullptr) {
             return kFailedAngle;
         }
-        toShape = toLoan.get();
     }
     if (pointsOf(*fromShape) < 1 || pointsOf(*toShape) < 1) {
         return kFailedAngle;
@@ -1088,18 +1258,20 @@ void ManeuverAnalyzer::leavingVector(int32_t id, const SegmentShape& shape, int3
         return;
     }
     const int32_t length = -index;
-    RecordLoan record(pool_);
-    if (graph_.fillSegment(id, *record) != RouteData::kFound) {
+    RecordLoan spare(pool_);
+    bool found = false;
+    const SegmentRecord& record = readRecord(id, spare, found);
+    if (!found) {
         return;
     }
-    const int32_t match = sameNameConnection(*record, nullptr, false, nullptr, false);
+    const int32_t match = sameNameConnection(record, nullptr, false, nullptr, false);
     if (match < 0) {
         return;
     }
-    const int32_t followId = record->successors[static_cast<size_t>(match)];
-    ShapeLoan following(pool_);
-    const int32_t m =
-        graph_.fillShape(followId, *following) == RouteData::kFound ? pointsOf(*following) : 0;
+    const int32_t followId = record.successors[static_cast<size_t>(match)];
+    ShapeLoan spareShape(pool_);
+    const SegmentShape* following = readShape(followId, false, spareShape);
+    const int32_t m = following != nullptr ? pointsOf(*following) : 0;
     if (m < 1) {
         return;
     }
@@ -1144,12 +1316,13 @@ void ManeuverAnalyzer::usableList(const SegmentRecord& record, const SegmentShap
         const int32_t id = record.successors[at];
         const bool enterable = record.successorFlag2[at] != 0;
         if (record.successorFlag1[at] == 0 ||
-            (!enterable && (!allowClosed || isMajor(graph_.roadClass(id))))) {
+            (!enterable && (!allowClosed || isMajor(roadClassOf(id))))) {
             out.ids[at] = pool_.noSegmentId();
             continue;
         }
-        RecordLoan link(pool_);
-        bool fetched = graph_.fillSegment(id, *link) == RouteData::kFound;
+        RecordLoan spare(pool_);
+        bool fetched = false;
+        const SegmentRecord* link = &readRecord(id, spare, fetched);
         bool none = false;
         if (fetched && id == record.nextSegment) {
             // The route's next is followed through the junction to the road it leads onto.
@@ -1161,7 +1334,7 @@ void ManeuverAnalyzer::usableList(const SegmentRecord& record, const SegmentShap
                 int32_t further = 0;
                 if (link->continues != 0) {
                     further = link->nextSegment;
-                } else if (!singleTaken && graph_.roadType(link->travelId) != kRoadTypeRoundabout) {
+                } else if (!singleTaken && roadTypeOf(link->travelId) != kRoadTypeRoundabout) {
                     singleTaken = true;
                     int32_t enterableCount = 0;
                     int32_t only = 0;
@@ -1177,7 +1350,7 @@ void ManeuverAnalyzer::usableList(const SegmentRecord& record, const SegmentShap
                     }
                 }
                 if (further == 0) {
-                    if (dropLinkEnds && graph_.roadType(link->travelId) == kRoadTypeJunctionLink) {
+                    if (dropLinkEnds && roadTypeOf(link->travelId) == kRoadTypeJunctionLink) {
                         none = true;
                     }
                     break;
@@ -1185,17 +1358,17 @@ void ManeuverAnalyzer::usableList(const SegmentRecord& record, const SegmentShap
                 if (chain.visit(further) != RouteWalk::Step::kNew) {
                     break;
                 }
-                if (graph_.fillSegment(further, *link) != RouteData::kFound) {
-                    fetched = false;
+                link = &readRecord(further, spare, fetched);
+                if (!fetched) {
                     break;
                 }
             }
         }
-        if (link->continues == 0 && graph_.roadType(link->travelId) == kRoadTypeJunctionLink &&
+        if (link->continues == 0 && roadTypeOf(link->travelId) == kRoadTypeJunctionLink &&
             !dropLinkEnds && !enterable) {
             none = true;
         }
-        if (graph_.roadClass(link->travelId) == kNoRoadClass) {
+        if (roadClassOf(link->travelId) == kNoRoadClass) {
             none = true;
         }
         out.ids[at] = none ? pool_.noSegmentId() : (fetched ? link->travelId : id);
@@ -1211,15 +1384,15 @@ void ManeuverAnalyzer::anglesTo(const SegmentRecord& record, const SegmentShape*
         const int32_t id = entries.ids[at];
         const int32_t value = isNone(id)
                                   ? 180
-                                  : decodeAngle(turnAngle(record.travelId, id, kArriveLeave, shape,
-                                                          nullptr, preferNear, nearAllowed));
+                                  : decodeAngle(walkAngle(record.travelId, id, kArriveLeave, shape,
+                                                          preferNear, nearAllowed));
         out.values[at] = static_cast<int16_t>(value);
     }
 }
 
 bool ManeuverAnalyzer::isJunctionLink(const SegmentRecord& from, const SegmentShape* fromShape,
                                       const SegmentRecord& link, bool routeNext) {
-    const int32_t type = graph_.roadType(link.travelId);
+    const int32_t type = roadTypeOf(link.travelId);
     if (type != kRoadTypeJunctionLink && !(type == kRoadTypeRoundabout && routeNext)) {
         return false;
     }
@@ -1245,19 +1418,19 @@ bool ManeuverAnalyzer::isDecisionPoint(const SegmentRecord& record, const Segmen
     for (int32_t i = 0; i < count; ++i) {
         const auto at = static_cast<size_t>(i);
         const int32_t id = record.successors[at];
-        if (record.successorFlag1[at] != 0 && graph_.roadClass(id) != kNoRoadClass &&
+        if (record.successorFlag1[at] != 0 && roadClassOf(id) != kNoRoadClass &&
             id != wayBack) {
             ++realExits;
         }
     }
     if (realExits < 2) {
-        if (graph_.roadType(next) == kRoadTypeOne &&
-            graph_.roadType(record.travelId) != kRoadTypeOne) {
+        if (roadTypeOf(next) == kRoadTypeOne &&
+            roadTypeOf(record.travelId) != kRoadTypeOne) {
             return true;
         }
         return between(angle(record.travelId, next, kArriveLeave, &shape), 170, 190);
     }
-    if (graph_.roadType(next) == kRoadTypeRoundabout) {
+    if (roadTypeOf(next) == kRoadTypeRoundabout) {
         return true;
     }
     if (record.flagC != 0) {
@@ -1285,8 +1458,9 @@ bool ManeuverAnalyzer::isSameRoad(const SegmentShape& first, const SegmentRecord
     if (follow && !namedSegment(second.travelId, id)) {
         return false;
     }
-    ShapeLoan other(pool_);
-    if (graph_.fillShapeAndNames(id, *other) != RouteData::kFound) {
+    ShapeLoan spare(pool_);
+    const SegmentShape* other = readShape(id, true, spare);
+    if (other == nullptr) {
         return false;
     }
     for (int32_t kind : nameKinds_) {
@@ -1301,12 +1475,15 @@ bool ManeuverAnalyzer::isSameRoad(const SegmentShape& first, const SegmentRecord
 
 bool ManeuverAnalyzer::namedSegment(int32_t startId, int32_t& found) {
     RouteWalk walk;
-    RecordLoan record(pool_);
-    ShapeLoan shape(pool_);
+    RecordLoan spare(pool_);
+    ShapeLoan spareShape(pool_);
     int32_t id = startId;
     for (;;) {
-        if (walk.visit(id) != RouteWalk::Step::kNew ||
-            graph_.fillShapeAndNames(id, *shape) != RouteData::kFound) {
+        if (walk.visit(id) != RouteWalk::Step::kNew) {
+            return false;
+        }
+        const SegmentShape* shape = readShape(id, true, spareShape);
+        if (shape == nullptr) {
             return false;
         }
         const auto elements = std::min(
@@ -1319,10 +1496,12 @@ bool ManeuverAnalyzer::namedSegment(int32_t startId, int32_t& found) {
                 return true;
             }
         }
-        if (graph_.fillSegment(id, *record) != RouteData::kFound || record->continues == 0) {
+        bool found = false;
+        const SegmentRecord& record = readRecord(id, spare, found);
+        if (!found || record.continues == 0) {
             return false;
         }
-        id = record->nextSegment;
+        id = record.nextSegment;
     }
 }
 
@@ -1333,9 +1512,9 @@ int32_t ManeuverAnalyzer::sameNameConnection(const SegmentRecord& record, const 
     if (depth_ >= kSearchDepthLimit) {
         return -1;
     }
-    ShapeLoan own(pool_);
-    if (shape == nullptr && graph_.fillShapeAndNames(record.travelId, *own) == RouteData::kFound) {
-        shape = own.get();
+    ShapeLoan spareShape(pool_);
+    if (shape == nullptr) {
+        shape = readShape(record.travelId, true, spareShape);
     }
     Entries plain;
     usableList(record, shape, false, false, plain);
@@ -1348,11 +1527,13 @@ int32_t ManeuverAnalyzer::sameNameConnection(const SegmentRecord& record, const 
             if (id == wayBack || isNone(plain.ids[at])) {
                 continue;
             }
-            RecordLoan candidate(pool_);
-            if (graph_.fillSegment(id, *candidate) != RouteData::kFound) {
+            RecordLoan spare(pool_);
+            bool found = false;
+            const SegmentRecord& candidate = readRecord(id, spare, found);
+            if (!found) {
                 continue;
             }
-            if (isSameRoad(*shape, *candidate, id == record.nextSegment)) {
+            if (isSameRoad(*shape, candidate, id == record.nextSegment)) {
                 if (match >= 0) {
                     // Two roads carry the name on: neither is the continuation.
                     match = -1;
@@ -1387,14 +1568,14 @@ int32_t ManeuverAnalyzer::sameNameConnection(const SegmentRecord& record, const 
 int32_t ManeuverAnalyzer::uniqueSameBand(const SegmentRecord& record, const Entries& entries) {
     const int32_t count = std::min(connectionCount(record), entries.count);
     const int32_t wayBack = -record.travelId;
-    const int32_t roadClass = graph_.roadClass(record.travelId);
+    const int32_t roadClass = roadClassOf(record.travelId);
     int32_t found = -1;
     for (int32_t i = 0; i < count; ++i) {
         const auto at = static_cast<size_t>(i);
         if (record.successors[at] == wayBack || isNone(entries.ids[at])) {
             continue;
         }
-        if (sameBand(roadClass, graph_.roadClass(entries.ids[at]), 2)) {
+        if (sameBand(roadClass, roadClassOf(entries.ids[at]), 2)) {
             if (found >= 0) {
                 return -1;
             }
@@ -1413,8 +1594,8 @@ int32_t ManeuverAnalyzer::naturalContinuation(const SegmentRecord& record,
         return static_cast<int32_t>(angles.values[static_cast<size_t>(i)]);
     };
     const auto entry = [&](int32_t i) { return usable.ids[static_cast<size_t>(i)]; };
-    const auto classOf = [&](int32_t i) { return graph_.roadClass(entry(i)); };
-    const auto typeOf = [&](int32_t i) { return graph_.roadType(entry(i)); };
+    const auto classOf = [&](int32_t i) { return roadClassOf(entry(i)); };
+    const auto typeOf = [&](int32_t i) { return roadTypeOf(entry(i)); };
     const auto connection = [&](int32_t i) { return record.successors[static_cast<size_t>(i)]; };
     // Whether a connection other than `except` (not the way back, not none) satisfies test.
     const auto anyOther = [&](int32_t except, auto test) {
@@ -1444,8 +1625,8 @@ int32_t ManeuverAnalyzer::naturalContinuation(const SegmentRecord& record,
         m = s;
         fromStraightest = true;
     }
-    const int32_t roadClass = graph_.roadClass(record.travelId);
-    const int32_t roadType = graph_.roadType(record.travelId);
+    const int32_t roadClass = roadClassOf(record.travelId);
+    const int32_t roadType = roadTypeOf(record.travelId);
     const int32_t gm = g(m);
 
     if (m == s && within(gm, 70)) {
@@ -1498,8 +1679,8 @@ int32_t ManeuverAnalyzer::naturalContinuation(const SegmentRecord& record,
     const int32_t k = indexOf(record, record.nextSegment);
     if (k >= 0 && k < count) {
         const int32_t routeNext = connection(k);
-        if (roadType == 0 && graph_.roadType(routeNext) == 0 && roadClass <= 4 &&
-            graph_.roadClass(routeNext) == roadClass) {
+        if (roadType == 0 && roadTypeOf(routeNext) == 0 && roadClass <= 4 &&
+            roadClassOf(routeNext) == roadClass) {
             bool othersAreLinks = true;
             for (int32_t i = 0; i < count && othersAreLinks; ++i) {
                 if (i != k && connection(i) != wayBack &&
@@ -1523,8 +1704,8 @@ bool ManeuverAnalyzer::computeLeavesNaturalRoad(const SegmentRecord& approach,
     usableList(approach, &approachShape, true, false, usable);
     const int32_t match = sameNameConnection(approach, &approachShape, true, &usable, true);
     if (match < 0 || match >= usable.count) {
-        ShapeLoan exitShape(pool_);
-        if (graph_.fillShape(exit.travelId, *exitShape) != RouteData::kFound) {
+        ShapeLoan spare(pool_);
+        if (readShape(exit.travelId, false, spare) == nullptr) {
             return false;
         }
         return !isSameRoad(approachShape, exit, true);
@@ -1556,18 +1737,20 @@ bool ManeuverAnalyzer::forkTest(const SegmentRecord& approach, const SegmentShap
         }
         const int32_t otherEntry =
             j >= 0 ? usable.ids[static_cast<size_t>(j)] : pool_.noSegmentId();
-        ShapeLoan nextShape(pool_);
-        ShapeLoan otherShape(pool_);
-        if (!isNone(nextEntry) && !isNone(otherEntry) &&
-            graph_.fillShapeAndNames(nextEntry, *nextShape) == RouteData::kFound &&
-            graph_.fillShapeAndNames(otherEntry, *otherShape) == RouteData::kFound) {
+        ShapeLoan spareNext(pool_);
+        ShapeLoan spareOther(pool_);
+        const SegmentShape* nextShape =
+            isNone(nextEntry) || isNone(otherEntry) ? nullptr : readShape(nextEntry, true, spareNext);
+        const SegmentShape* otherShape =
+            nextShape == nullptr ? nullptr : readShape(otherEntry, true, spareOther);
+        if (otherShape != nullptr) {
             const bool equal = nextShape->roadType == otherShape->roadType &&
                                nextShape->roadClass == otherShape->roadClass &&
                                naturalContinuation_ == 0;
             forkType_ = equal ? kEqualBranches : kUnequalBranches;
             const int32_t between =
-                decodeAngle(turnAngle(nextEntry, otherEntry, kBothLeave, nextShape.get(),
-                                      otherShape.get(), false, false));
+                decodeAngle(measureAngle(nextEntry, otherEntry, kBothLeave, nextShape, otherShape,
+                                         false, false));
             if (within(between, 45)) {
                 forkBranches_ = {nextEntry, otherEntry};
                 forkAngle_ = fold(between);
@@ -1602,11 +1785,11 @@ bool ManeuverAnalyzer::forkTest(const SegmentRecord& approach, const SegmentShap
 
 int32_t ManeuverAnalyzer::computeTransition(const SegmentRecord& approach,
                                             const SegmentRecord& exit) {
-    const bool majorBefore = isMajor(graph_.roadClass(approach.travelId));
-    const bool majorAfter = isMajor(graph_.roadClass(exit.travelId));
+    const bool majorBefore = isMajor(roadClassOf(approach.travelId));
+    const bool majorAfter = isMajor(roadClassOf(exit.travelId));
     int32_t transition = majorBefore ? (majorAfter ? kMajorToMajor : kMajorToMinor)
                                      : (majorAfter ? kMinorToMajor : kMinorToMinor);
-    if (graph_.roadType(exit.travelId) != kRoadTypeRamp) {
+    if (roadTypeOf(exit.travelId) != kRoadTypeRamp) {
         return transition;
     }
     if (transition == kMinorToMinor) {
@@ -1616,17 +1799,21 @@ int32_t ManeuverAnalyzer::computeTransition(const SegmentRecord& approach,
         // A ramp that leads onto another major road keeps the driver on major roads.
         RouteWalk walk;
         (void)walk.visit(exit.travelId);
-        RecordLoan record(pool_);
+        RecordLoan spare(pool_);
         int32_t id = exit.nextSegment;
-        while (id != 0 && walk.visit(id) == RouteWalk::Step::kNew &&
-               graph_.fillSegment(id, *record) == RouteData::kFound) {
-            if (graph_.roadType(id) != kRoadTypeRamp) {
-                if (isMajor(graph_.roadClass(id))) {
+        bool found = false;
+        while (id != 0 && walk.visit(id) == RouteWalk::Step::kNew) {
+            const SegmentRecord& record = readRecord(id, spare, found);
+            if (!found) {
+                break;
+            }
+            if (roadTypeOf(id) != kRoadTypeRamp) {
+                if (isMajor(roadClassOf(id))) {
                     transition = kMajorToMajor;
                 }
                 break;
             }
-            id = record->nextSegment;
+            id = record.nextSegment;
         }
     }
     return transition;
@@ -1657,13 +1844,13 @@ int32_t ManeuverAnalyzer::computeSide(const SegmentRecord& approach,
         int32_t exits = 0;
         for (size_t i = 1; i + 1 < maneuverSegments_.size(); ++i) {
             const SegmentRecord& ring = *maneuverSegments_[i];
-            if (ring.successorCount <= 2 || graph_.roadType(ring.travelId) != kRoadTypeRoundabout) {
+            if (ring.successorCount <= 2 || roadTypeOf(ring.travelId) != kRoadTypeRoundabout) {
                 continue;
             }
             const int32_t count = connectionCount(ring);
             for (int32_t k = 0; k < count; ++k) {
                 const auto at = static_cast<size_t>(k);
-                if (graph_.roadType(ring.successors[at]) != kRoadTypeRoundabout &&
+                if (roadTypeOf(ring.successors[at]) != kRoadTypeRoundabout &&
                     ring.successorFlag2[at] != 0) {
                     ++exits;
                     break;
@@ -1678,8 +1865,8 @@ int32_t ManeuverAnalyzer::computeSide(const SegmentRecord& approach,
     Entries usable;
     usableList(approach, &approachShape, true, false, usable);
     const bool near =
-        tookNearSample(turnAngle(approach.travelId, approach.nextSegment, kArriveLeave,
-                                 &approachShape, nullptr, false, false));
+        tookNearSample(walkAngle(approach.travelId, approach.nextSegment, kArriveLeave,
+                                 &approachShape, false, false));
     Angles angles;
     anglesTo(approach, &approachShape, usable, true, near, angles);
     const int32_t natural = naturalContinuation(approach, &approachShape, usable, angles);
@@ -1795,15 +1982,15 @@ int32_t ManeuverAnalyzer::computeAnnounceLevel(const SegmentRecord& approach,
             if (branch != exit.travelId) {
                 lastOther = branch;
             }
-            if (i > 0 && graph_.roadClass(branch) != 5) {
+            if (i > 0 && roadClassOf(branch) != 5) {
                 othersMinorClass5 = false;
             }
         }
-        const int32_t exitType = graph_.roadType(exit.travelId);
+        const int32_t exitType = roadTypeOf(exit.travelId);
         if ((side_ == kStraight || leavesNaturalRoad_ == 0) && exitType != kRoadTypeRamp &&
-            !(!isNone(lastOther) && isMajor(graph_.roadClass(lastOther))) &&
+            !(!isNone(lastOther) && isMajor(roadClassOf(lastOther))) &&
             specialJunction_ == 0 && exitType == approachShape.roadType &&
-            graph_.roadClass(exit.travelId) == approachShape.roadClass &&
+            roadClassOf(exit.travelId) == approachShape.roadClass &&
             approachShape.roadType == 0 && approachShape.roadClass < 5 && othersMinorClass5) {
             level = kNotAnnounced;
         }

@@ -27,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+#include "guidance/SegmentRecord.h"
+#include "guidance/SegmentShape.h"
 #include "guidance/WalkStep.h"
 
 namespace kelvor {
@@ -191,6 +193,34 @@ private:
     };
     class RecordLoan;
     class ShapeLoan;
+    class ReadScope;
+
+    // What the present walk has read of one segment. Each is read from the route data once per
+    // walk, however many of the junction's rules ask for it; the record and shape keep their
+    // room from walk to walk.
+    struct SegmentRead {
+        int32_t id = 0;
+        std::unique_ptr<SegmentRecord> record;
+        std::unique_ptr<SegmentShape> shape;
+        int8_t recordFound = -1;  // -1: not read in this walk
+        int8_t shapeFound = -1;
+        bool namesRead = false;
+        int32_t roadClass = -1;  // -1: not read in this walk
+        int32_t roadType = -1;
+    };
+    // A junction angle worked out in the present walk, by what was asked. The search depth is
+    // part of the question: a continuation search that reaches its depth limit finds none.
+    struct KnownAngle {
+        int32_t fromId;
+        int32_t toId;
+        int32_t mode;
+        int32_t depth;
+        bool preferNear;
+        bool nearAllowed;
+        int32_t coded;
+    };
+    static constexpr int32_t kMaxReads = 32;
+    static constexpr int32_t kMaxKnownAngles = 64;
 
     // One step of the walk's main loop: the segment it stood on and what that segment added.
     using Step = WalkStep;
@@ -267,6 +297,23 @@ private:
                                  const SegmentRecord& exit);
     int32_t straightContinuingConnection(const SegmentRecord& approach, const Angles& plainAngles);
 
+    // The segments read in this walk. A walk forgets what the one before it read: the route
+    // data may have changed since. Past kMaxReads segments the route data is read again into
+    // the caller's spare.
+    void forgetReads();
+    SegmentRead* readOf(int32_t id);
+    // The record as fillSegment leaves it (reset, with the ids, when found is false).
+    const SegmentRecord& readRecord(int32_t id, RecordLoan& spare, bool& found);
+    // The shape, with its names when asked; null when it cannot be read.
+    const SegmentShape* readShape(int32_t id, bool names, ShapeLoan& spare);
+    int32_t roadClassOf(int32_t id);
+    int32_t roadTypeOf(int32_t id);
+    // turnAngle within a walk, each question worked out once.
+    int32_t walkAngle(int32_t fromId, int32_t toId, int32_t mode, const SegmentShape* fromShape,
+                      bool preferNear, bool nearAllowed);
+    int32_t measureAngle(int32_t fromId, int32_t toId, int32_t mode, const SegmentShape* fromShape,
+                         const SegmentShape* toShape, bool preferNear, bool nearAllowed);
+
     // Junction angle pieces.
     int32_t sampleAngle(int32_t fromId, const SegmentShape& from, int32_t toId,
                         const SegmentShape& to, int32_t mode, int32_t distance);
@@ -317,6 +364,11 @@ private:
     // In visited order; while there are any, the table is held.
     std::vector<PlainRun> plainRuns_;
     bool holdsTable_ = false;
+    // What the present walk has read (see readOf), and whether a walk is reading now.
+    std::vector<SegmentRead> reads_;
+    int32_t readCount_ = 0;
+    std::vector<KnownAngle> knownAngles_;
+    bool reading_ = false;
 };
 
 }  // namespace kelvor

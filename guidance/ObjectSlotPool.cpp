@@ -85,11 +85,11 @@ SegmentShape* ObjectSlotPool::takeShape() {
 }
 
 void ObjectSlotPool::giveRecord(SegmentRecord* record) {
-    give(recordSlots_, lowestFreeRecord_, dynamic_cast<PooledSegmentRecord*>(record));
+    give(recordSlots_, lowestFreeRecord_, record != nullptr ? record->asPooled() : nullptr);
 }
 
 void ObjectSlotPool::giveShape(SegmentShape* shape) {
-    give(shapeSlots_, lowestFreeShape_, dynamic_cast<PooledSegmentShape*>(shape));
+    give(shapeSlots_, lowestFreeShape_, shape != nullptr ? shape->asPooled() : nullptr);
 }
 
 void ObjectSlotPool::giveAllRecords() { giveAll(recordSlots_, lowestFreeRecord_); }

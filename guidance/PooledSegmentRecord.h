@@ -11,6 +11,7 @@ class PooledSegmentRecord : public SegmentRecord {
 public:
     explicit PooledSegmentRecord(int32_t slotIndex) : slot(slotIndex) {}
     ~PooledSegmentRecord() override = default;
+    PooledSegmentRecord* asPooled() override { return this; }
 
     uint8_t isFree = 1;
     int32_t slot;

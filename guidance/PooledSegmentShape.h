@@ -11,6 +11,7 @@ class PooledSegmentShape : public SegmentShape {
 public:
     explicit PooledSegmentShape(int32_t slotIndex) : slot(slotIndex) {}
     ~PooledSegmentShape() override = default;
+    PooledSegmentShape* asPooled() override { return this; }
 
     uint8_t isFree = 1;
     int32_t slot;

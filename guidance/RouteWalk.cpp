@@ -7,16 +7,13 @@ namespace kelvor {
 
 namespace {
 constexpr int32_t kEmpty = std::numeric_limits<int32_t>::min();
-constexpr size_t kInitialSlots = 64;
-
 size_t slotOf(int32_t id, size_t mask) {
     // Multiplicative hashing spreads neighbouring ids over the table.
     return (static_cast<uint32_t>(id) * 2654435761u) & mask;
 }
 }  // namespace
 
-RouteWalk::RouteWalk(int32_t stepCap)
-    : stepCap_(std::max(stepCap, 0)), slots_(kInitialSlots, kEmpty) {}
+RouteWalk::RouteWalk(int32_t stepCap) : stepCap_(std::max(stepCap, 0)) { ownSlots_.fill(kEmpty); }
 
 RouteWalk::Step RouteWalk::visit(int32_t segmentId) {
     if (hasVisited(segmentId)) {
@@ -42,12 +39,13 @@ bool RouteWalk::hasVisited(int32_t segmentId) const {
     if (segmentId == kEmpty) {
         return visitedEmptyKey_;
     }
-    const size_t mask = slots_.size() - 1;
+    const int32_t* slots = this->slots();
+    const size_t mask = slotCount() - 1;
     for (size_t i = slotOf(segmentId, mask);; i = (i + 1) & mask) {
-        if (slots_[i] == segmentId) {
+        if (slots[i] == segmentId) {
             return true;
         }
-        if (slots_[i] == kEmpty) {
+        if (slots[i] == kEmpty) {
             return false;
         }
     }
@@ -59,38 +57,41 @@ void RouteWalk::insert(int32_t id) {
         return;
     }
     // Kept at most half full, so a probe always meets a free slot.
-    if (static_cast<size_t>(stored_ + 1) * 2 > slots_.size()) {
+    if (static_cast<size_t>(stored_ + 1) * 2 > slotCount()) {
         grow();
     }
-    const size_t mask = slots_.size() - 1;
+    int32_t* slots = this->slots();
+    const size_t mask = slotCount() - 1;
     size_t i = slotOf(id, mask);
-    while (slots_[i] != kEmpty) {
+    while (slots[i] != kEmpty) {
         i = (i + 1) & mask;
     }
-    slots_[i] = id;
+    slots[i] = id;
     ++stored_;
 }
 
 void RouteWalk::grow() {
-    std::vector<int32_t> old(slots_.size() * 2, kEmpty);
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (int32_t id : old) {
+    std::vector<int32_t> grown(slotCount() * 2, kEmpty);
+    const size_t mask = grown.size() - 1;
+    const int32_t* old = slots();
+    for (size_t k = 0; k < slotCount(); ++k) {
+        const int32_t id = old[k];
         if (id != kEmpty) {
             size_t i = slotOf(id, mask);
-            while (slots_[i] != kEmpty) {
+            while (grown[i] != kEmpty) {
                 i = (i + 1) & mask;
             }
-            slots_[i] = id;
+            grown[i] = id;
         }
     }
+    heapSlots_.swap(grown);
 }
 
 void RouteWalk::restart() {
     steps_ = 0;
     stored_ = 0;
     visitedEmptyKey_ = false;
-    std::fill(slots_.begin(), slots_.end(), kEmpty);
+    std::fill(slots(), slots() + slotCount(), kEmpty);
 }
 
 }  // namespace kelvor

@@ -3,6 +3,7 @@
 // ring and run-out walks): a step cap and revisit detection, so that corrupt route data (a
 // cycle, a chain without end) ends a walk instead of hanging the program.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -73,16 +74,26 @@ public:
     }
 
 private:
+    // Most walks are short: their ids fit in slots of the walk's own, and only a longer walk
+    // takes memory for them.
+    static constexpr size_t kOwnSlots = 64;
+
     void insert(int32_t id);
     void grow();
+    int32_t* slots() { return heapSlots_.empty() ? ownSlots_.data() : heapSlots_.data(); }
+    const int32_t* slots() const {
+        return heapSlots_.empty() ? ownSlots_.data() : heapSlots_.data();
+    }
+    size_t slotCount() const { return heapSlots_.empty() ? kOwnSlots : heapSlots_.size(); }
 
     int32_t stepCap_;
     int32_t steps_ = 0;
-    // The ids in slots_ (steps added by addSteps are counted, not stored).
+    // The ids in the slots (steps added by addSteps are counted, not stored).
     int32_t stored_ = 0;
-    // Open-addressing set of visited ids; kEmpty marks a free slot, and the one id equal to
-    // kEmpty is kept in its own flag.
-    std::vector<int32_t> slots_;
+    // Open-addressing set of visited ids, in ownSlots_ until it outgrows them; kEmpty marks a
+    // free slot, and the one id equal to kEmpty is kept in its own flag.
+    std::array<int32_t, kOwnSlots> ownSlots_;
+    std::vector<int32_t> heapSlots_;
     bool visitedEmptyKey_ = false;
 };
 

@@ -7,6 +7,8 @@
 
 namespace kelvor {
 
+class PooledSegmentRecord;
+
 class SegmentRecord {
 public:
     SegmentRecord();
@@ -23,6 +25,8 @@ public:
     // Grows the three successor arrays to at least n entries (never shrinks).
     void ensureSuccessorCapacity(int32_t n);
     int32_t successorCapacity() const { return static_cast<int32_t>(successors.size()); }
+    // The record as an ObjectSlotPool lent it; null for a record of any other owner.
+    virtual PooledSegmentRecord* asPooled() { return nullptr; }
 
     int32_t resolvedId = 0;  // absolute id found by the lookup
     int32_t isPrimary = 0;

@@ -12,6 +12,7 @@
 
 namespace kelvor {
 
+class PooledSegmentShape;
 class RouteData;
 
 class SegmentShape {
@@ -38,6 +39,8 @@ public:
     // Makes room for n elements: a smaller element array is freed and reallocated.
     void ensureElementCapacity(int32_t n);
     int32_t elementCapacity() const { return static_cast<int32_t>(elements.size()); }
+    // The shape as an ObjectSlotPool lent it; null for a shape of any other owner.
+    virtual PooledSegmentShape* asPooled() { return nullptr; }
 
     int32_t id = 0;     // absolute segment id of the last fill
     int32_t word2 = 0;  // kept for the caller

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "foundation/GeoProjection.h"
@@ -13,42 +10,11 @@
 #include "guidance/ProjectionHelper.h"
 #include "guidance/RouteData.h"
 #include "guidance/TrackerStatus.h"
+#include "tests/guidance/allocations/AllocationCount.h"
 #include "tools/replay/DriveFixes.h"
 #include "tools/replay/ReplayServices.h"
 #include "tools/replay/TrackRoute.h"
 #include "tools/routecodec/RouteRecordWriter.h"
-
-// Every allocation of this program through operator new is counted. Each form that the runtime
-// would otherwise pair with a free of its own is replaced, so that what is allocated here is
-// freed here.
-namespace {
-
-std::atomic<int64_t> allocations{0};
-
-void* counted(size_t size) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* countedOrThrow(size_t size) {
-    if (void* p = counted(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(size_t size) { return countedOrThrow(size); }
-void* operator new[](size_t size) { return countedOrThrow(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace kelvor {
 namespace {
@@ -122,11 +88,11 @@ TEST(RouteTrackerAllocationTest, AFixOnTheRouteAllocatesNothing) {
         }
         std::vector<TrackerStatus::Kind> kinds;
         kinds.reserve(fixes.size());
-        const int64_t before = allocations.load();
+        const int64_t before = test::allocationCount();
         for (size_t i = warmUp; i < fixes.size(); ++i) {
             kinds.push_back(tracker.onPosition(fixes[i], status));
         }
-        const int64_t made = allocations.load() - before;
+        const int64_t made = test::allocationCount() - before;
         for (size_t k = 0; k < kinds.size(); ++k) {
             ASSERT_EQ(kinds[k], TrackerStatus::kOnRoute) << warmUp + k;
         }
