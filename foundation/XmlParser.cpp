@@ -431,11 +431,32 @@ void widenAscii(const uint8_t* bytes, int32_t n, char16_t* out) {
 
 bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
+// Eight bytes as eight units.
+void widenWord(uint64_t word, char16_t* out) {
+    using ByteWord = uint8_t __attribute__((vector_size(8)));
+    using UnitWord = uint16_t __attribute__((vector_size(16)));
+    ByteWord bytes;
+    std::memcpy(&bytes, &word, sizeof bytes);
+    const UnitWord units = __builtin_convertvector(bytes, UnitWord);
+    std::memcpy(out, &units, sizeof units);
+}
+
+// How many of the eight bytes of a word, in memory order, come before the first whose high bit
+// is set (high holds only those bits, at least one).
+int32_t bytesBeforeHigh(uint64_t high) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::countr_zero(high) / 8;
+    } else {
+        return std::countl_zero(high) / 8;
+    }
+}
+
 // Decodes n bytes of well-formed UTF-8 at out: a one- to three-byte sequence to one unit, a
 // four-byte one to a surrogate pair. False at the first byte that is not part of a well-formed
 // sequence (a stray continuation, a cut sequence, an overlong form, an encoded surrogate,
 // anything above U+10FFFF), which is left to the full decoder; out then holds part of the text.
-bool decodeSequences(const uint8_t* bytes, int32_t n, char16_t* out) {
+// The text ends at outEnd: well-formed bytes fill it exactly.
+bool decodeSequences(const uint8_t* bytes, int32_t n, char16_t* out, const char16_t* outEnd) {
     int32_t i = 0;
     while (i < n) {
         // Between the other letters of a text the ASCII ones go sixteen at a time; a block
@@ -449,8 +470,20 @@ bool decodeSequences(const uint8_t* bytes, int32_t n, char16_t* out) {
         for (const int32_t end = std::min(n, i + 16); i < end;) {
             const uint32_t b = bytes[i];
             if (b < 0x80) {
-                *out++ = static_cast<char16_t>(b);
-                i += 1;
+                if (i + 8 <= n && outEnd - out >= 8) {
+                    // The ASCII letters up to the next other one, up to eight at once: all eight
+                    // are widened, and the units past them are written again by what follows.
+                    uint64_t word = 0;
+                    std::memcpy(&word, bytes + i, sizeof word);
+                    const uint64_t high = word & kHighBits;
+                    const int32_t ascii = high == 0 ? 8 : bytesBeforeHigh(high);
+                    widenWord(word, out);
+                    out += ascii;
+                    i += ascii;
+                } else {
+                    *out++ = static_cast<char16_t>(b);
+                    i += 1;
+                }
             } else if (b < 0xE0) {
                 if (b < 0xC2 || i + 1 >= n || !isContinuation(bytes[i + 1])) {
                     return false;
@@ -1151,7 +1184,7 @@ String XmlParser::convert(const uint8_t* bytes, int32_t count) {
     char16_t* out = nullptr;
     String text = String::unfilled(units, out);
     widenAscii(bytes, ascii, out);
-    if (ascii == count || decodeSequences(bytes + ascii, count - ascii, out + ascii)) {
+    if (ascii == count || decodeSequences(bytes + ascii, count - ascii, out + ascii, out + units)) {
         return text;
     }
     // Malformed bytes go to the full decoder, which replaces each maximal ill-formed part.
