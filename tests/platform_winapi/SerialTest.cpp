@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 
 namespace kelvor {
@@ -37,6 +38,9 @@ protected:
         bytes.resize(got);
         return bytes;
     }
+
+    // A read that waits without limit on the port ends at once when the port is closed.
+    void expectCloseEndsABlockedRead(const char16_t* name);
 
     TempDeviceFolder device_;
     PseudoTerminal line_;
@@ -101,6 +105,31 @@ TEST_F(SerialTest, AReplayFileReadsToItsEndThenWaitsLikeAQuietLine) {
     EXPECT_TRUE(CloseHandle(port));
 }
 
+TEST_F(SerialTest, ACaptureFileIsSentOneFixCycleASecond) {
+    // Two whole cycles, each opened by the sentence the capture begins with, a comment between
+    // them, and a third cycle of one sentence.
+    const std::string first = "$GPGGA,1*00\r\n$GPGSA,1*00\r\n$GPRMC,1*00\r\n";
+    const std::string second = "$GPGGA,2*00\r\n$GPRMC,2*00\r\n";
+    const std::string third = "$GPGGA,3*00\r\n";
+    ASSERT_TRUE(device_.write("replay.nmea", "# Name: BT-Q818\n" + first + "# Moving\n" +
+                                                 second + third));
+    const HANDLE port = open(u"COM6:");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(readOnce(port, kWaitForFirstByte, 256), first);
+    // The next cycle is a second away: a read that waits less gets nothing.
+    EXPECT_EQ(readOnce(port, COMMTIMEOUTS{MAXDWORD, MAXDWORD, 300, 0, 0}, 256), "");
+    EXPECT_EQ(readOnce(port, kWaitForFirstByte, 256), second);
+    EXPECT_EQ(readOnce(port, kWaitForFirstByte, 256), third);
+    // Then a quiet line, until lines are appended.
+    EXPECT_EQ(readOnce(port, COMMTIMEOUTS{MAXDWORD, MAXDWORD, 1500, 0, 0}, 256), "");
+    {
+        std::ofstream more(device_.path() + "/replay.nmea", std::ios::binary | std::ios::app);
+        more << "$GPGGA,4*00\r\n";
+    }
+    EXPECT_EQ(readOnce(port, kWaitForFirstByte, 256), "$GPGGA,4*00\r\n");
+    EXPECT_TRUE(CloseHandle(port));
+}
+
 struct BlockedRead {
     HANDLE port;
     BOOL result = TRUE;
@@ -119,8 +148,18 @@ DWORD WINAPI readUntilClosed(LPVOID parameter) {
 }
 
 TEST_F(SerialTest, ClosingThePortEndsABlockedReadAtOnce) {
-    BlockedRead read{open(u"COM4:")};
+    // A quiet terminal, and a capture file waiting for its next cycle.
+    ASSERT_TRUE(device_.write("replay.nmea", "$GPGGA,1*00\n$GPGGA,2*00\n"));
+    for (const char16_t* name : {u"COM4:", u"COM6:"}) {
+        SCOPED_TRACE(name[3] == '4' ? "terminal" : "capture file");
+        expectCloseEndsABlockedRead(name);
+    }
+}
+
+void SerialTest::expectCloseEndsABlockedRead(const char16_t* name) {
+    BlockedRead read{open(name)};
     ASSERT_NE(read.port, INVALID_HANDLE_VALUE);
+    (void)readOnce(read.port, kNoWait);
     COMMTIMEOUTS forever = {MAXDWORD, MAXDWORD, 0x7fffffff, 0, 0};
     ASSERT_TRUE(SetCommTimeouts(read.port, &forever));
     const HANDLE thread = CreateThread(nullptr, 0, readUntilClosed, &read, 0, nullptr);

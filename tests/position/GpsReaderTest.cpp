@@ -257,6 +257,39 @@ TEST_F(GpsSerialReaderTest, ACaptureThroughTheLineGivesTheFixesOfTheFile) {
     }
 }
 
+TEST_F(GpsSerialReaderTest, ACaptureFileOnThePortGivesTheFixesOfTheLineOneCycleAtATime) {
+    const std::string path = std::string(KELVOR_TESTDATA_DIR) + "/nmea/bt-q818.log";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        GTEST_SKIP() << "no test data";
+    }
+    ASSERT_TRUE(device_.write("ports.txt", "port COM5: " + path + "\n"));
+    // The fixes as the line gives them, line by line.
+    NmeaParser reference(clock_);
+    std::vector<GpsFix> fixes;
+    for (std::string line; std::getline(file, line);) {
+        line += "\n";
+        const uint32_t before = reference.fixCount();
+        reference.feed(reinterpret_cast<const uint8_t*>(line.data()),
+                       static_cast<int32_t>(line.size()));
+        if (reference.fixCount() != before) {
+            fixes.emplace_back();
+            (void)reference.lastFix(fixes.back());
+        }
+    }
+    ASSERT_GE(fixes.size(), 2u);
+    GpsReader reader(clock_, String(u"COM5:"), PositionSource::kKindSerial);
+    reader.start();
+    // As a receiver sends them: the first fix alone, not the whole file at once, then the next.
+    for (uint32_t count = 1; count <= 2; ++count) {
+        ASSERT_TRUE(waitUntil([&] { return reader.fixCount() >= count; })) << count;
+        GpsFix actual;
+        EXPECT_EQ(reader.getFix(actual), count);
+        EXPECT_EQ(actual, fixes[count - 1]) << count;
+    }
+    (void)timeToStop(reader);
+}
+
 TEST_F(GpsSerialReaderTest, StopEndsABlockedReadPromptlyAndFreesThePort) {
     reader_.start();
     ASSERT_TRUE(line_.send(kFix));

@@ -4,7 +4,9 @@
 // Its file "ports.txt" says where serial ports and Bluetooth devices lead, one per line:
 //
 //   port COM4: /dev/pts/3              a serial port name and a terminal or file; a relative
-//                                      path is taken from the device folder
+//                                      path is taken from the device folder. A file is a
+//                                      receiver's capture, sent one fix cycle a second as the
+//                                      receiver sent it, then quiet (CaptureReplay)
 //   bluetooth 00:0A:3A:58:F3:10 127.0.0.1:4010
 //                                      a Bluetooth address (12 hex digits, colons optional)
 //                                      and the loopback TCP address that answers for it

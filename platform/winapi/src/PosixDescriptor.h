@@ -49,6 +49,7 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     bool isTerminal() const { return terminal_; }
+    bool isRegularFile() const { return regular_; }
     // Line speed of a terminal in bits per second; false when it is not a terminal or the
     // speed has no number.
     [[nodiscard]] bool lineSpeed(uint32_t& baud) const;

@@ -57,7 +57,9 @@ DWORD errorOf(PosixDescriptor::Status status) {
 }  // namespace
 
 SerialPort::SerialPort(std::string name, std::unique_ptr<PosixDescriptor> io)
-    : name_(std::move(name)), io_(std::move(io)) {
+    : name_(std::move(name)),
+      io_(std::move(io)),
+      replay_(io_->isRegularFile() ? std::make_unique<CaptureReplay>(*io_) : nullptr) {
     dcb_.DCBlength = sizeof(DCB);
     dcb_.BaudRate = CBR_9600;
     dcb_.fBinary = 1;
@@ -151,7 +153,9 @@ BOOL SerialPort::read(void* buffer, DWORD size, DWORD& got) {
         }
         const int32_t wait = static_cast<int32_t>(std::min<int64_t>(waitMs, INT32_MAX));
         size_t count = 0;
-        const PosixDescriptor::Status status = io_->read(bytes + got, size - got, wait, count);
+        const PosixDescriptor::Status status =
+            replay_ != nullptr ? replay_->read(bytes + got, size - got, wait, count)
+                               : io_->read(bytes + got, size - got, wait, count);
         if (status == PosixDescriptor::Status::TimedOut) {
             break;
         }

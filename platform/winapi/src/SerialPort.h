@@ -1,7 +1,8 @@
 #pragma once
 // An open serial port: the terminal or file the device folder maps its name to, with the line
-// settings and read time-outs Windows keeps for a port. A port is open once at a time; closing
-// its handle ends a read in progress and frees the name for the next open.
+// settings and read time-outs Windows keeps for a port. A file is a receiver's capture, sent as
+// the receiver sent it (CaptureReplay). A port is open once at a time; closing its handle ends
+// a read in progress and frees the name for the next open.
 
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/winapi/src/CaptureReplay.h"
 #include "platform/winapi/src/KernelObject.h"
 #include "platform/winapi/src/PosixDescriptor.h"
 
@@ -37,6 +39,8 @@ private:
     const std::string name_;
     // Only one thread reads at a time; any thread may wake it.
     const std::unique_ptr<PosixDescriptor> io_;
+    // Over io_ when it is a regular file; null for a terminal.
+    const std::unique_ptr<CaptureReplay> replay_;
     std::mutex settingsMutex_;
     DCB dcb_{};
     COMMTIMEOUTS timeouts_{};
