@@ -29,7 +29,12 @@ GpsFix GpsInfoHandler::displayedFix() const {
     if (session == nullptr) {
         return GpsFix();
     }
-    const std::optional<GpsFix>& chosen = recent ? session->lastFix : session->previousFix;
+    // The core's recent fix is the newest one only while that is valid; after a receiver fell
+    // silent it is the last valid one, and the screen must show the fix its state line claims.
+    const bool newestValid =
+        session->lastFix.has_value() && session->lastFix->status == GpsFix::kStatusValid;
+    const std::optional<GpsFix>& chosen =
+        recent && newestValid ? session->lastFix : session->previousFix;
     return chosen.has_value() ? *chosen : GpsFix();
 }
 

@@ -38,8 +38,9 @@ public:
     static bool gpsSettingEnabled(const String& setting);
     bool gpsEnabled() const;
 
-    // The fix to show: the session's newest fix when the core has one no older than 15 s,
-    // else the previous (last valid) one; a fix with status 0 when the session has neither.
+    // The fix to show: the session's newest fix when it is valid and the core has a fix no
+    // older than 15 s, else the previous (last valid) one; a fix with status 0 when the
+    // session has neither.
     GpsFix displayedFix() const;
     // The receiver's time of day in whole seconds.
     static int32_t timeSeconds(const GpsFix& fix) { return fix.timeOfDay / 1000; }

@@ -1,6 +1,7 @@
 #include "position/screens/GpsInfoScreen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/api/NavigatorCore.h"
 #include "foundation/CoordinateFormatter.h"
@@ -161,24 +162,37 @@ int32_t GpsInfoScreen::labelColumn() const {
     return std::max(widthOf(font_, latitudeLabel_), widthOf(font_, longitudeLabel_)) + kLabelPad;
 }
 
-void GpsInfoScreen::paintRow(Graphics& graphics, const SharedString& label,
-                             const SharedString& value, int32_t y) const {
+std::vector<GpsInfoScreen::Row> GpsInfoScreen::rows() const {
     const int32_t column = labelColumn();
-    if (owner_.uiConfig().uiLeftToRight()) {
-        graphics.drawString(label, margin_, y, Graphics::kLeft | Graphics::kTop);
-        graphics.drawString(value, margin_ + column, y, Graphics::kLeft | Graphics::kTop);
-        return;
+    const int32_t widest = std::max(widthOf(font_, latitude_), widthOf(font_, longitude_));
+    const int32_t picture = image_ ? image_->getWidth() + kLabelPad : 0;
+    const bool beside = column + widest + picture <= width_ - 2 * margin_;
+    std::vector<Row> result;
+    for (const auto& [label, value] :
+         {std::pair{&latitudeLabel_, &latitude_}, std::pair{&longitudeLabel_, &longitude_}}) {
+        if (beside) {
+            result.push_back({*label, *value, column});
+        } else {
+            result.push_back({*label, SharedString(), 0});
+            result.push_back({SharedString(), *value, 0});
+        }
     }
-    const int32_t edge = width_ - margin_;
-    graphics.drawString(label, edge, y, Graphics::kRight | Graphics::kTop);
-    graphics.drawString(value, edge - column, y, Graphics::kRight | Graphics::kTop);
+    for (const SharedString* line : {&time_, &heading_, &speed_, &satellites_}) {
+        result.push_back({SharedString(), *line, 0});
+    }
+    return result;
 }
 
-void GpsInfoScreen::paintLine(Graphics& graphics, const SharedString& text, int32_t y) const {
-    if (owner_.uiConfig().uiLeftToRight()) {
-        graphics.drawString(text, margin_, y, Graphics::kLeft | Graphics::kTop);
-    } else {
-        graphics.drawString(text, width_ - margin_, y, Graphics::kRight | Graphics::kTop);
+void GpsInfoScreen::paintRow(Graphics& graphics, const Row& row, int32_t y) const {
+    const bool leftToRight = owner_.uiConfig().uiLeftToRight();
+    const int32_t edge = leftToRight ? margin_ : width_ - margin_;
+    const int32_t anchor = (leftToRight ? Graphics::kLeft : Graphics::kRight) | Graphics::kTop;
+    if (!row.label.isNull()) {
+        graphics.drawString(row.label, edge, y, anchor);
+    }
+    if (!row.text.isNull()) {
+        graphics.drawString(row.text, leftToRight ? edge + row.textOffset : edge - row.textOffset,
+                            y, anchor);
     }
 }
 
@@ -196,12 +210,8 @@ void GpsInfoScreen::paintBody(Graphics& graphics) {
         graphics.drawImage(image, leftToRight ? width_ - margin_ : margin_, y,
                            (leftToRight ? Graphics::kRight : Graphics::kLeft) | Graphics::kTop);
     }
-    paintRow(graphics, latitudeLabel_, latitude_, y);
-    y += step;
-    paintRow(graphics, longitudeLabel_, longitude_, y);
-    y += step;
-    for (const SharedString* line : {&time_, &heading_, &speed_, &satellites_}) {
-        paintLine(graphics, *line, y);
+    for (const Row& row : rows()) {
+        paintRow(graphics, row, y);
         y += step;
     }
 }

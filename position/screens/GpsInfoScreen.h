@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/GpsFix.h"
 #include "foundation/SharedRef.h"
@@ -71,11 +72,18 @@ private:
     void fillTexts(const GpsFix& fix);
     void clearTexts();
     SharedString satellitesFor(int32_t count);
-    // One labelled row at y: the label at the start edge, the value in the column behind it.
-    void paintRow(Graphics& graphics, const SharedString& label, const SharedString& value,
-                  int32_t y) const;
-    // One row of the value alone at the start edge.
-    void paintLine(Graphics& graphics, const SharedString& text, int32_t y) const;
+    // A painted row under the state line: a label at the start edge and a text that far
+    // from it; either may be empty.
+    struct Row {
+        SharedString label;
+        SharedString text;
+        int32_t textOffset = 0;
+    };
+    // The rows from the latitude on. A value stands in the label column behind its label when
+    // both coordinates fit there and leave the picture its place at the end edge, else on a
+    // row of its own under its label (a narrow screen).
+    std::vector<Row> rows() const;
+    void paintRow(Graphics& graphics, const Row& row, int32_t y) const;
     int32_t labelColumn() const;
 
     GpsInfoHandler& handler_;

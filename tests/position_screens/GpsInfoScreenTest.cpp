@@ -110,7 +110,13 @@ TEST_F(GpsInfoScreenTest, RefreshShowsWhatTheChosenFixReports) {
     const std::string lat = "48 07'02\" N";
     const std::string lon = "122 30'00\" W";
     const Case cases[] = {
-        {"status 0", statusNone, true, 0, {"Fix", "----", "----", "--:--", "--", "--", "--"}},
+        // The receiver fell silent: the core's recent fix is the last valid one, which the
+        // screen shows with the state that claims it.
+        {"status 0 after a valid fix",
+         statusNone,
+         true,
+         0,
+         {"Fix", "1 00'00\" N", lon, "01:04", "east", "41 km/h", "7 satellites"}},
         {"no latitude",
          noLatitude,
          true,
@@ -155,10 +161,17 @@ TEST_F(GpsInfoScreenTest, RefreshShowsWhatTheChosenFixReports) {
     EXPECT_NE(core_.callText().find("getCurrentFixQuiet(15,0)\n"), std::string::npos);
 }
 
-TEST_F(GpsInfoScreenTest, WithoutAnySessionFixEverythingIsAPlaceholder) {
+TEST_F(GpsInfoScreenTest, WithoutAValidSessionFixEverythingIsAPlaceholder) {
     core_.currentFix = true;
     screen_.refresh();
     const std::vector<std::string> expected = {"Fix", "----", "----", "--:--", "--", "--", "--"};
+    EXPECT_EQ(texts(), expected);
+    // A fix with status 0 shows nothing of its other words.
+    GpsFix statusNone = fullFix();
+    statusNone.status = GpsFix::kStatusNone;
+    session_.lastFix = statusNone;
+    session_.previousFix = statusNone;
+    screen_.refresh();
     EXPECT_EQ(texts(), expected);
 }
 
