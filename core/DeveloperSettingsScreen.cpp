@@ -172,6 +172,8 @@ void DeveloperSettingsScreen::selectRow(int32_t code) {
     }
     if (ListItem* item = row(code)) {
         item->setLabel(rowText(code));
+        // The row shows its new value at once, not when the focus moves next.
+        repaintList();
     }
 }
 

@@ -380,7 +380,13 @@ void HomeHandler::applyDeveloperSettings(const DeveloperValues& values) {
         }
     }
     settings.setValue(Settings::kTagDisableTraffic, values.disableTraffic ? 1 : 0);
-    settings.setValue(Settings::kTagTestDrive, values.testDrive ? 1 : 0);
+    if (values.testDrive != settings.flag(Settings::kTagTestDrive)) {
+        settings.setValue(Settings::kTagTestDrive, values.testDrive ? 1 : 0);
+        // The main loop takes the test drive or the chosen GPS on its next turn.
+        if (NavSession* navSession = session()) {
+            navSession->sourceChanged = true;
+        }
+    }
     core_.configureLogger();
     (void)core_.goBack(1);
     settings.markDirty();

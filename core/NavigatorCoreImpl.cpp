@@ -1007,13 +1007,20 @@ void NavigatorCoreImpl::fillImageList5(std::vector<SharedRef<Image>>&, int32_t) 
 void NavigatorCoreImpl::fillImageList6(std::vector<SharedRef<Image>>&, int32_t) {}
 
 void NavigatorCoreImpl::setSessionFlag(bool flag, int32_t value) {
+    (void)value;
     if (flag) {
-        navSession_->pendingFlag = 1;
+        // A GPS was just chosen: the main loop builds its reader on its next turn, and the
+        // test drive, which would keep it from being read, goes off (and stays off, stored).
+        navSession_->sourceChanged = true;
         settings_->setSessionFlag(false);
+        settings_->setValue(Settings::kTagTestDrive, 0);
         settings_->markDirty();
+        return;
     }
+    // The set-up screens stop the source while the user looks for a receiver; leaving them
+    // without a choice lets it read again.
     if (navSession_->positionSource != nullptr) {
-        navSession_->positionSource->spareSetter(flag ? 1 : 0, value);
+        navSession_->positionSource->start();
     }
 }
 

@@ -72,8 +72,7 @@ public:
     IdHistory idHistory;
     std::unique_ptr<RouteData> route;
     std::unique_ptr<RouteData> alternativeRoute;  // null unless traffic alternatives are enabled
-    // The two words that the core's session-flag operation works on.
-    int32_t pendingFlag = 0;
+    // Sent with a guidance route request (its session flag).
     int32_t sessionFlag = 0;
     uint8_t hasAlternativeRoute = 0;
     // Two states live here and stay apart. `state` is the route session's: 0 none, 1 starting,

@@ -116,6 +116,8 @@ TEST_F(DeveloperSettingsTest, ConfirmKeepsTheQueueForTheSameServerAndStoresTheRe
     EXPECT_EQ(settings().value(Settings::kTagLogLevel), 1);
     EXPECT_EQ(settings().value(Settings::kTagLogOutput), 1);
     EXPECT_TRUE(settings().flag(Settings::kTagTestDrive));
+    // The main loop takes the test drive in place of the GPS on its next turn.
+    EXPECT_TRUE(session().sourceChanged);
     EXPECT_EQ(settings().flag(Settings::kTagServerMode), !serverMode);
     EXPECT_TRUE(session().serverRestart);
     EXPECT_TRUE(core->sessionConfig().countryListFlag());
@@ -139,6 +141,8 @@ TEST_F(DeveloperSettingsTest, AnotherServerGetsANewQueueAndTheKeepAliveGoesOn) {
     EXPECT_EQ(net().clientId(), NetworManager::kInitialClientId);
     EXPECT_EQ(str(net().sessionId()), "FF");
     EXPECT_EQ(str(settings().text(Settings::kTagServerUrl)), "http://two");
+    // The test drive was left as it was: the position source stays.
+    EXPECT_FALSE(session().sourceChanged);
     net().setEnabled(0);
     EXPECT_EQ(msToNextKeepAlive(60000), 30000u);
 }

@@ -678,40 +678,41 @@ TEST_F(CoreSlotsTest, CurrentFixByAgeAndCount) {
     }
 }
 
-// Records what the core forwards to the position source.
+// Counts the starts of the position source.
 class RecordingSource : public PositionSource {
 public:
-    void start() override {}
+    void start() override { ++starts; }
     void stop() override {}
     bool isAvailable() const override { return true; }
     uint32_t getFix(GpsFix&) override { return 0; }
     uint32_t fixCount() override { return 0; }
     int32_t sourceKind() const override { return kKindNone; }
-    void spareSetter(int32_t a, int32_t b) override { calls.push_back({a, b}); }
 
-    std::vector<std::pair<int32_t, int32_t>> calls;
+    int32_t starts = 0;
 };
 
-TEST_F(CoreSlotsTest, SessionFlagMarksThePendingSessionAndTellsTheSource) {
+TEST_F(CoreSlotsTest, AChosenGpsTurnsTheTestDriveOffAndRebuildsTheSourceLeavingRestartsIt) {
     make();
     auto source = std::make_unique<RecordingSource>();
     RecordingSource* seen = source.get();
-    core->settings().setSessionFlag(true);
+    core->settings().setValue(Settings::kTagTestDrive, 1);
     core->settings().setCopiedFlag(true);
     (void)core->settings().save();
-    core->setSessionFlag(false, 7);  // without a source: nothing to tell
+    core->setSessionFlag(false, 7);  // without a source: nothing to start
     core->navSession()->positionSource = std::move(source);
+    // Leaving the set-up without a choice: the source reads again, nothing else changes.
     core->setSessionFlag(false, 5);
+    EXPECT_EQ(seen->starts, 1);
     EXPECT_FALSE(core->settings().isDirty());
-    EXPECT_EQ(core->navSession()->pendingFlag, 0);
-    EXPECT_TRUE(core->settings().sessionFlag());
+    EXPECT_FALSE(core->navSession()->sourceChanged);
+    EXPECT_TRUE(core->settings().flag(Settings::kTagTestDrive));
+    // A choice: the main loop builds the GPS reader on its next turn, without the test drive.
     core->setSessionFlag(true, 9);
-    EXPECT_EQ(core->navSession()->pendingFlag, 1);
-    EXPECT_FALSE(core->settings().sessionFlag());
+    EXPECT_TRUE(core->navSession()->sourceChanged);
+    EXPECT_FALSE(core->settings().flag(Settings::kTagTestDrive));
     EXPECT_TRUE(core->settings().copiedFlag());
     EXPECT_TRUE(core->settings().isDirty());
-    const std::vector<std::pair<int32_t, int32_t>> expected = {{0, 5}, {1, 9}};
-    EXPECT_EQ(seen->calls, expected);
+    EXPECT_EQ(seen->starts, 1);
 }
 
 TEST_F(CoreSlotsTest, MainLoopTimeStampNeedsTheIdleTime) {
