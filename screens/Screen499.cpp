@@ -53,6 +53,10 @@ int32_t Screen499::navigationMode() const {
     return helper != nullptr ? helper->mode() : 0;
 }
 
+bool Screen499::handlerHoldsObjects() const {
+    return handler().hasObjects() || !handler().objects().empty();
+}
+
 bool Screen499::trafficKeysOn() const {
     const NavigationSettings& s = settings();
     const bool switchedOff = s.trafficSwitchOffAllowed() && s.trafficDisabled();
@@ -243,14 +247,15 @@ void Screen499::refreshView(bool redraw) {
         hidePopup(false);
         redraw = true;
     }
-    MapObject* found = objectAt(cursorX(), cursorY(), hitRadius());
-    if (found == nullptr) {
+    if (!handlerHoldsObjects()) {
         // The lists' objects were just rebuilt: only a fixed object survives as the previous
         // selection.
         select(previousKept ? previous : nullptr);
         handler().showMessage(kTextNothingSelected, 0);
     } else {
-        select(found);
+        // The view holds objects: what lies at the cursor (maybe nothing) is the selection,
+        // and no message claims there is nothing to see.
+        select(objectAt(cursorX(), cursorY(), hitRadius()));
         rebuildCommands();
         refreshSoftKeys();
     }

@@ -96,7 +96,7 @@ public:
     void onShow() override;
 
     // The screen's own.
-    virtual void rebuildCommands();
+    void rebuildCommands() override;
     virtual void refreshView(bool redraw);
     virtual void buildCommands();
 
@@ -121,6 +121,8 @@ protected:
     virtual int32_t navigationMode() const;
     // '7' and '9' run the traffic commands.
     bool trafficKeysOn() const;
+    // Whether the handler's view lists places or it holds picked objects: something to select.
+    bool handlerHoldsObjects() const;
     // The bar binds to the canvas once there is one.
     void attachSoftKeyBar();
     // The view under the title strip, down to the soft keys.

@@ -418,6 +418,7 @@ void MapBrowseScreen::openZoomChooser(int32_t key) {
         return;
     }
     chooser_.syncSelection();
+    rebuildCommands();
     refreshSoftKeys();
     const int32_t level = chooser_.selectedLevel();
     const bool in = key == '#';
@@ -438,6 +439,7 @@ void MapBrowseScreen::openPopup() {
 void MapBrowseScreen::closePopup() {
     stopRepeat();
     chooser_.close();
+    rebuildCommands();
     refreshSoftKeys();
     repaint();
 }

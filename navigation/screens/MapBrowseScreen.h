@@ -123,6 +123,9 @@ public:
     // The status-line step after a handler operation, and the subclasses' two hooks.
     virtual void statusStep();
     virtual void onSelectionChanged() {}
+    // Fills the screen's command list for the chooser's state (open: its cancel alone); the
+    // base has no commands of its own.
+    virtual void rebuildCommands() {}
     // Draws edge label index (0 top, 1 left, 2 right, 3 bottom) with its anchor at x, y; the
     // base draws the label's text when one was set.
     virtual void paintEdgeLabel(Graphics& graphics, int32_t index, int32_t anchor, int32_t x,

@@ -389,6 +389,26 @@ TEST_F(Screen499Test, WithTheChooserOpenThePenPicksLevelsAndTheCommandsCloseIt) 
     EXPECT_TRUE(handler.calls.empty());
 }
 
+TEST_F(Screen499Test, AZoomKeyOpensTheChooserWithItsCancelAloneUntilItCloses) {
+    for (const int32_t key : {'#', '*'}) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(key)));
+        TestScreen& map = makeScreen();
+        const int32_t mapCommands = map.commandCount();
+        map.keyPressed(key);
+        map.keyReleased(key);
+        ASSERT_TRUE(map.isPopupOpen());
+        EXPECT_EQ(map.commandCount(), 0);
+        EXPECT_EQ(map.negativeCommand(), canvas.command(SysCanvas::kCancel));
+        EXPECT_EQ(map.menuValue(), Screen499::kStylePopup);
+        // Back closes the chooser: the map's commands come back.
+        map.goBack();
+        EXPECT_FALSE(map.isPopupOpen());
+        EXPECT_EQ(map.commandCount(), mapCommands);
+        EXPECT_EQ(map.negativeCommand(), canvas.command(SysCanvas::kBack));
+        EXPECT_EQ(map.menuValue(), Screen499::kStyleMap);
+    }
+}
+
 TEST_F(Screen499Test, TheTrafficKeysActOncePerPressThenTheMapKeysFollow) {
     struct Case {
         bool online;
@@ -445,7 +465,11 @@ public:
 
 // The handler shows a view of 500 x 500 m around a centre with one place at its centre (or
 // none), as the server would answer.
-void showView(MapScreenFixture& f, bool placeAtCentre) {
+// Where the one place of the view's answer lies: none listed, at the view's centre, or inside
+// the view away from the centre.
+enum class PlaceAt { kNone, kCentre, kAside };
+
+void showView(MapScreenFixture& f, PlaceAt at) {
     testing::QueueRig queue;
     NoSender sender;
     f.core.manager = &queue.manager;
@@ -466,7 +490,10 @@ void showView(MapScreenFixture& f, bool placeAtCentre) {
     centre.longitude = 8000000;
     centre.storedKind = 1;
     std::vector<const Location*> listed;
-    if (placeAtCentre) {
+    if (at == PlaceAt::kAside) {
+        centre.latitude += 1500;
+    }
+    if (at != PlaceAt::kNone) {
         listed.push_back(&centre);
     }
     ByteStream places(4096);
@@ -484,7 +511,7 @@ TEST_F(Screen499Test, ARefreshSelectsWhatLiesAtTheCentreOrKeepsTheFixedSelection
     // The view the handler was asked for is the screen's view.
     EXPECT_EQ(handler.viewWidth(), map.viewWidth());
     EXPECT_EQ(handler.viewHeight(), map.viewHeight());
-    showView(*this, true);
+    showView(*this, PlaceAt::kCentre);
     core.calls.clear();
     map.refreshView(false);
     ASSERT_NE(map.selected(), nullptr);
@@ -494,7 +521,7 @@ TEST_F(Screen499Test, ARefreshSelectsWhatLiesAtTheCentreOrKeepsTheFixedSelection
 
     // Nothing at the centre: the handler's message 8, and a fixed object selected before
     // stays selected.
-    showView(*this, false);
+    showView(*this, PlaceAt::kNone);
     core.calls.clear();
     map.select(&map.fixedObject(1));
     map.refreshView(false);
@@ -505,12 +532,22 @@ TEST_F(Screen499Test, ARefreshSelectsWhatLiesAtTheCentreOrKeepsTheFixedSelection
     map.select(&gone);
     map.refreshView(false);
     EXPECT_EQ(map.selected(), nullptr);
+
+    // The view lists a place, away from the centre: nothing is selected, and no message says
+    // that the view is empty.
+    showView(*this, PlaceAt::kAside);
+    core.calls.clear();
+    map.refreshView(false);
+    ASSERT_EQ(map.places().size(), 1u);
+    EXPECT_EQ(map.selected(), nullptr);
+    EXPECT_FALSE(called("showMessage")) << core.callText();
+    EXPECT_TRUE(map.command(Screen499::kClearObjects)->isShown());
 }
 
 TEST_F(Screen499Test, ClearingTheObjectsHidesItsCommandAndKeepsThemCleared) {
     TestScreen& map = makeScreen();
     // The handler's view lists a place: the screen's list holds it.
-    showView(*this, true);
+    showView(*this, PlaceAt::kCentre);
     map.refreshView(false);
     ASSERT_EQ(map.places().size(), 1u);
     ASSERT_TRUE(map.command(Screen499::kClearObjects)->isShown());
