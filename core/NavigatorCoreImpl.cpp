@@ -932,10 +932,11 @@ void NavigatorCoreImpl::auditSetFlag8(bool flag) {
     }
 }
 
-void NavigatorCoreImpl::playPrompt(const std::vector<int32_t>& clipIds) {
-    if (mediaPlayer_ != nullptr) {
-        (void)mediaPlayer_->play(std::span<const int32_t>(clipIds.data(), clipIds.size()));
+int32_t NavigatorCoreImpl::playPrompt(const std::vector<int32_t>& clipIds) {
+    if (mediaPlayer_ == nullptr) {
+        return 0;
     }
+    return mediaPlayer_->play(std::span<const int32_t>(clipIds.data(), clipIds.size())) ? 1 : 0;
 }
 
 int32_t NavigatorCoreImpl::playSound(int32_t index) {

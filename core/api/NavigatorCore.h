@@ -239,8 +239,9 @@ public:
     virtual int32_t saveSettings(int32_t budgetMs) = 0;
 
     // Sound and position.
-    // 72: plays a prompt of clip ids through the media player.
-    virtual void playPrompt(const std::vector<int32_t>& clipIds) = 0;
+    // 72: plays a prompt of clip ids through the media player; 0 when nothing was played (no
+    // player, or the player is busy with another prompt), non-zero otherwise.
+    [[nodiscard]] virtual int32_t playPrompt(const std::vector<int32_t>& clipIds) = 0;
     // 73: plays the sound-table clip at index; 0 when nothing was played.
     virtual int32_t playSound(int32_t index) = 0;
     // 74: hands two values to the current screen unless the stack is locked.

@@ -817,7 +817,8 @@ bool MainLoop::isDue(const ManeuverRecord& entry, int32_t remaining) const {
 }
 
 void MainLoop::playEntry(ManeuverRecord& entry) {
-    core_.playPrompt(entry.clips);
+    // The caller found the player idle, so the prompt is taken.
+    (void)core_.playPrompt(entry.clips);
     session_.spokenClips.insert(session_.spokenClips.end(), entry.clips.begin(), entry.clips.end());
     session_.spokenCount += static_cast<int32_t>(entry.clips.size());
     session_.spoken = true;

@@ -21,7 +21,6 @@
 #include "navigation/session/TrafficRoutesController.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
-#include "platform/SoundPlayer.h"
 #include "ui/UiComponent.h"
 
 namespace kelvor {
@@ -306,12 +305,7 @@ void NavHelper::announceMode(int32_t mode) {
         } else if (mode == 3 || mode == 4) {
             clips.push_back(sounds_.clipAt(26));
         }
-        // The core's prompt player answers nothing: a busy player is the prompt not played.
-        const SoundPlayer* player = core_.mediaPlayer();
-        played = player == nullptr || player->isIdle();
-        if (played) {
-            core_.playPrompt(clips);
-        }
+        played = core_.playPrompt(clips) != 0;
     }
     if (played) {
         clearNotice(Notice::kModePrompt);

@@ -16,7 +16,6 @@
 #include "navigation/session/TrafficRoutesView.h"
 #include "net/NetRequest.h"
 #include "net/NetworManager.h"
-#include "platform/SoundPlayer.h"
 #include "platform/SysServices.h"
 #include "ui/UiComponent.h"
 
@@ -143,13 +142,7 @@ int32_t TrafficRoutesController::spokenAlert() {
     for (int32_t& clip : clips) {
         clip = sounds_.clipAt(clip);
     }
-    // The core's prompt player answers nothing: a busy player is the alert not played.
-    const SoundPlayer* player = core_.mediaPlayer();
-    if (player != nullptr && !player->isIdle()) {
-        return 0;
-    }
-    core_.playPrompt(clips);
-    return 1;
+    return core_.playPrompt(clips) != 0 ? 1 : 0;
 }
 
 void TrafficRoutesController::requestPictures() {

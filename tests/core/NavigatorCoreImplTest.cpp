@@ -29,6 +29,7 @@
 #include "navigation/session/RouteSession.h"
 #include "net/AuditData.h"
 #include "net/AuditRecord.h"
+#include "platform/SoundPlayer.h"
 #include "position/TestDriveSource.h"
 #include "tests/core/ItemWriter.h"
 #include "tests/guidance/RouteFixtures.h"
@@ -45,6 +46,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -783,6 +785,41 @@ TEST_F(CoreSlotsTest, RoadNameClipsComeFromTheRoute) {
 TEST_F(CoreSlotsTest, PlaySoundNeedsTheSecondPhase) {
     make();
     EXPECT_EQ(core->playSound(0), 0);
+}
+
+// A player that plays one prompt at a time and stays busy with it.
+class OnePromptPlayer final : public SoundPlayer {
+public:
+    bool isIdle() const override { return !busy; }
+    void setMuted(bool) override {}
+    [[nodiscard]] bool play(std::span<const int32_t>) override {
+        if (busy) {
+            return false;
+        }
+        busy = true;
+        return true;
+    }
+    bool isMuted() const override { return false; }
+
+    bool busy = false;
+};
+
+TEST_F(CoreSlotsTest, APromptIsPlayedOnlyByAnIdlePlayer) {
+    OnePromptPlayer* player = nullptr;
+    services.mediaPlayerFactory = [&player]() -> std::unique_ptr<SoundPlayer> {
+        auto made = std::make_unique<OnePromptPlayer>();
+        player = made.get();
+        return made;
+    };
+    make();
+    const std::vector<int32_t> prompt{0, 1};
+    EXPECT_EQ(core->playPrompt(prompt), 0);  // no player before the second phase
+    core->start(0);
+    ASSERT_NE(player, nullptr);
+    EXPECT_NE(core->playPrompt(prompt), 0);
+    EXPECT_EQ(core->playPrompt(prompt), 0);  // busy with the first
+    player->busy = false;
+    EXPECT_NE(core->playPrompt(prompt), 0);
 }
 
 TEST_F(CoreSlotsTest, TestDriveSpeedStaysWithinItsBounds) {

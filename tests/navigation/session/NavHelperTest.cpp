@@ -3,6 +3,8 @@
 // route position, and the background map of the route read into its route result.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,15 +14,35 @@
 #include "navigation/messages/RouteUpdateRequest.h"
 #include "navigation/session/NavigationHandlerLink.h"
 #include "net/codec/RouteAnswers.h"
+#include "platform/posix/PosixSysServices.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/RecordingPromptPlayer.h"
 #include "tests/navigation/session/RouteSessionFixture.h"
+#include "tools/promptclips/PlayedPrompts.h"
 
 namespace kelvor {
 namespace {
 
 using Notice = RouteSessionLink::Notice;
 using Bytes = std::vector<uint8_t>;
+
+// Joins each prompt from the pack's clip files, as the phone's player does before it plays
+// them, and keeps the bytes; it stays busy until told the prompt is over.
+class JoiningPromptPlayer final : public PromptPlayer {
+public:
+    JoiningPromptPlayer(FileServices& files, SoundTable& sounds)
+        : PromptPlayer(files, sounds, nullptr) {}
+
+    std::vector<uint8_t> joined;
+
+protected:
+    bool playClip(std::span<const int32_t> ids) override {
+        const std::span<const uint8_t> bytes = assemble(ids);
+        joined.assign(bytes.begin(), bytes.end());
+        return true;
+    }
+    void stopClip() override {}
+};
 
 class NavHelperTest : public test::RouteSessionFixture {
 protected:
@@ -175,16 +197,59 @@ TEST_F(NavHelperTest, TheRouteKindPrompt) {
             EXPECT_FALSE(speaker.notice(Notice::kModePrompt));
         }
     }
-    // A prompt the player could not take stays due, for the main loop to replay.
-    core.soundAnswer = 0;
-    settings.online = false;
-    speaker.announceMode(1);
-    EXPECT_TRUE(speaker.notice(Notice::kModePrompt));
-    core.soundAnswer = 1;
-    core.calls.clear();
-    speaker.replayModePrompt();
-    EXPECT_EQ(core.calls, std::vector<std::string>{alone});
-    EXPECT_FALSE(speaker.notice(Notice::kModePrompt));
+    // A prompt the player could not take (the core answers 0) stays due, for the main loop to
+    // replay, whether it is the lead-in alone or the lead-in and the kind.
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "online" : "offline");
+        settings.online = on;
+        core.soundAnswer = 0;
+        speaker.announceMode(1);
+        EXPECT_TRUE(speaker.notice(Notice::kModePrompt));
+        core.soundAnswer = 1;
+        core.calls.clear();
+        speaker.replayModePrompt();
+        EXPECT_EQ(core.calls, std::vector<std::string>{on ? prompt(25) : alone});
+        EXPECT_FALSE(speaker.notice(Notice::kModePrompt));
+    }
+}
+
+// What the driver hears: the prompt joined from the built English pack's clip files, as the
+// phone's player joins it, split back into the pack's clips.
+TEST_F(NavHelperTest, TheRouteKindPromptSaysWhichRouteWasComputed) {
+    const std::unique_ptr<SoundTable> pack = test::englishPack();
+    ASSERT_TRUE(pack) << "the build laid no English sound pack";
+    PosixSysServices runtime(KELVOR_RUNTIME_ROOT);
+    JoiningPromptPlayer player(runtime, *pack);
+    core.promptPlayer = &player;
+    PlayedPrompts clips;
+    ASSERT_TRUE(clips.loadPack(std::filesystem::path(KELVOR_RUNTIME_ROOT) / "res" / "s"));
+    NavHelper speaker(
+        NavHelper::Parts{core, session, settings, netConfig, places, core.services, *pack});
+    settings.online = true;
+    struct Case {
+        int32_t mode;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {0, {"route_calculated", "route_fastest"}},
+        {1, {"route_calculated", "route_shortest"}},
+        {3, {"route_calculated", "route_avoiding_traffic"}},
+        {4, {"route_calculated", "route_avoiding_traffic"}},
+        {5, {"route_calculated"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        speaker.announceMode(c.mode);
+        std::vector<std::string> heard;
+        EXPECT_TRUE(clips.split(player.joined, heard));
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_FALSE(speaker.notice(Notice::kModePrompt));
+        // While the prompt plays the next one is not taken, and stays due.
+        speaker.announceMode(c.mode);
+        EXPECT_TRUE(speaker.notice(Notice::kModePrompt));
+        player.onPlaybackDone();
+    }
+    core.promptPlayer = nullptr;
 }
 
 // A sound pack without the route-kind clips: the prompt names no clip, and nothing plays.

@@ -409,15 +409,16 @@ int32_t FakeCore::saveSettings(int32_t budgetMs) {
     return saveSettingsMs;
 }
 
-void FakeCore::playPrompt(const std::vector<int32_t>& clipIds) {
+int32_t FakeCore::playPrompt(const std::vector<int32_t>& clipIds) {
     std::string line = "[";
     for (size_t i = 0; i < clipIds.size(); ++i) {
         line += (i > 0 ? "," : "") + number(clipIds[i]);
     }
     record("playPrompt", {line + "]"});
     if (promptPlayer != nullptr) {
-        (void)promptPlayer->play(clipIds);
+        return promptPlayer->play(clipIds) ? 1 : 0;
     }
+    return soundAnswer;
 }
 
 int32_t FakeCore::playSound(int32_t index) {

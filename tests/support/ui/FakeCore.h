@@ -104,6 +104,7 @@ public:
     // What positionStateLine answers for every place.
     String positionLine = String(u"");
     bool connectionChosen = false;
+    // What playSound answers, and playPrompt without a prompt player.
     int32_t soundAnswer = 1;
     int32_t saveSettingsMs = 0;
     int32_t dialogState = 0;
@@ -218,7 +219,7 @@ public:
     void createNetworkManager() override;
     void releaseHelper(int32_t first, int32_t second) override;
     int32_t saveSettings(int32_t budgetMs) override;
-    void playPrompt(const std::vector<int32_t>& clipIds) override;
+    int32_t playPrompt(const std::vector<int32_t>& clipIds) override;
     int32_t playSound(int32_t index) override;
     void forwardToCurrentScreen(int32_t first, int32_t second) override;
     bool getCurrentFix(int32_t maxAgeSeconds, bool showStatus, int32_t minFixCount) override;
