@@ -288,26 +288,65 @@ void PolygonRasterizer::finishStroke(bool arrow, int32_t width, int32_t length) 
         const bool outlined = outline_ != Surface565::kNoColour && inner < pen_;
         surface_->setColour(outlined ? outline_ : colour_, 0);
         surface_->setBorder(outlined);
+        // A closed line is stroked again round from the middle of a side, so that its first
+        // corner is joined as the others are; its two ends, caps and all, lie inside the line.
+        const std::vector<PathPoint> ring = arrow ? std::vector<PathPoint>{} : closedRing();
+        if (!ring.empty()) {
+            restroke(ring);
+        }
         strokePass(arrow, width, length);
         surface_->setBorder(false);
         if (outlined && points_.size() >= 2) {
             // The fill: the same points with a pen one outline narrower on each side.
             surface_->setColour(colour_, 0);
-            clearEdges();
-            pointState_ = 0;
-            pending_ = false;
-            stroker_.reset();
             stroker_.setWidth(inner);
             stroker_.setInset((pen_ - inner) / 2);
-            for (const PathPoint& point : points_) {
-                (void)takePoint(point.p, point.close);
-            }
+            restroke(ring.empty() ? points_ : ring);
             strokePass(arrow, width, length);
             stroker_.setWidth(pen_);
             stroker_.setInset(0);
         }
     }
     resetPath();
+}
+
+std::vector<PolygonRasterizer::PathPoint> PolygonRasterizer::closedRing() const {
+    // A line of three sides or more whose last point, marked as closing it, is its first.
+    if (!closing_ || points_.size() < 4 || !(points_.back().p == points_.front().p)) {
+        return {};
+    }
+    // The longest side is split: its halves stay long enough for the joins at its ends.
+    const size_t sides = points_.size() - 1;
+    size_t longest = 0;
+    int64_t longestSquared = -1;
+    for (size_t k = 0; k < sides; ++k) {
+        const int64_t dx = int64_t{points_[k + 1].p.x} - points_[k].p.x;
+        const int64_t dy = int64_t{points_[k + 1].p.y} - points_[k].p.y;
+        if (dx * dx + dy * dy > longestSquared) {
+            longestSquared = dx * dx + dy * dy;
+            longest = k;
+        }
+    }
+    const LineStroker::Point from = points_[longest].p;
+    const LineStroker::Point to = points_[longest + 1].p;
+    const LineStroker::Point middle{static_cast<int32_t>((int64_t{from.x} + to.x) / 2),
+                                    static_cast<int32_t>((int64_t{from.y} + to.y) / 2)};
+    std::vector<PathPoint> ring{{middle, false}};
+    for (size_t k = 1; k <= sides; ++k) {
+        ring.push_back({points_[(longest + k) % sides].p, false});
+    }
+    ring.push_back({middle, true});
+    return ring;
+}
+
+void PolygonRasterizer::restroke(const std::vector<PathPoint>& path) {
+    clearEdges();
+    pointState_ = 0;
+    pending_ = false;
+    stroker_.reset();
+    for (const PathPoint& point : path) {
+        (void)takePoint(point.p, point.close);
+    }
 }
 
 void PolygonRasterizer::strokePass(bool arrow, int32_t width, int32_t length) {

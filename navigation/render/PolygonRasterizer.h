@@ -130,6 +130,11 @@ private:
     };
 
     void finishStroke(bool arrow, int32_t width, int32_t length);
+    // The points to stroke a closed line with, from the middle of its longest side round to it
+    // again; empty when the path is not a closed line.
+    std::vector<PathPoint> closedRing() const;
+    // Drops the edges of the path and strokes path afresh.
+    void restroke(const std::vector<PathPoint>& path);
     void strokePass(bool arrow, int32_t width, int32_t length);
     int32_t takePoint(LineStroker::Point p, bool close);
     void fillPolygonPass(bool inset);

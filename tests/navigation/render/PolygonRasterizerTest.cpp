@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "RasterFixtures.h"
@@ -128,6 +129,60 @@ TEST(PolygonRasterizerTest, OutlinedStrokeHasAPixelOfOutlineOnEachSide) {
                 EXPECT_LE(side, 1.15 * across) << degrees << " degrees, row " << y;
             }
             EXPECT_GE(green, 4 * across) << degrees << " degrees, row " << y;
+        }
+    }
+}
+
+TEST(PolygonRasterizerTest, AClosedLineIsJoinedAtEveryCorner) {
+    // A square of 30 px sides drawn with an 8 px pen, plain and outlined, from each of its
+    // corners in turn: the corner where the line starts and ends is joined as the other three
+    // are, so each outer corner quadrant (4 x 4 pixels beyond the square's sides) is covered
+    // the same whichever corner the line starts at.
+    const int32_t corners[4][2] = {{10, 10}, {40, 10}, {40, 40}, {10, 40}};
+    const int32_t quadrants[4][2] = {{6, 6}, {40, 6}, {40, 40}, {6, 40}};
+    for (const uint32_t outline : {Surface565::kNoColour, 0x00FF00u}) {
+        std::vector<double> fromFirstCorner;
+        for (int32_t first = 0; first < 4; ++first) {
+            SCOPED_TRACE(std::to_string(first) + (outline == 0x00FF00u ? " outlined" : ""));
+            Canvas canvas(50, 50);
+            PolygonRasterizer& r = canvas.rasterizer;
+            r.beginStroke(8, rastertest::kWhite, outline);
+            for (int32_t k = 0; k <= 4; ++k) {
+                const int32_t* at = corners[(first + k) % 4];
+                r.addPoint(2 * at[0], 2 * at[1], k == 4);
+            }
+            r.endPath();
+            std::vector<double> covered(4, 0.0);
+            for (int32_t q = 0; q < 4; ++q) {
+                for (int32_t y = quadrants[q][1]; y < quadrants[q][1] + 4; ++y) {
+                    for (int32_t x = quadrants[q][0]; x < quadrants[q][0] + 4; ++x) {
+                        covered[static_cast<size_t>(q)] += canvas.coverage(x, y);
+                    }
+                }
+            }
+            if (first == 0) {
+                fromFirstCorner = covered;
+            }
+            for (size_t q = 0; q < 4; ++q) {
+                EXPECT_NEAR(covered[q], fromFirstCorner[q], 0.25) << "corner " << q;
+                EXPECT_GT(covered[q], 4.0) << "corner " << q;
+            }
+        }
+    }
+    // A line whose closing point is not its first stays open: its ends keep their caps.
+    Canvas marked(50, 50);
+    Canvas plain(50, 50);
+    for (Canvas* canvas : {&marked, &plain}) {
+        canvas->rasterizer.beginStroke(8, rastertest::kWhite, Surface565::kNoColour);
+        for (int32_t k = 0; k < 4; ++k) {
+            canvas->rasterizer.addPoint(2 * corners[k][0], 2 * corners[k][1],
+                                        canvas == &marked && k == 3);
+        }
+        canvas->rasterizer.endPath();
+    }
+    for (int32_t y = 0; y < 50; ++y) {
+        for (int32_t x = 0; x < 50; ++x) {
+            ASSERT_EQ(marked.surface.pixel(x, y), plain.surface.pixel(x, y)) << x << "," << y;
         }
     }
 }
