@@ -269,7 +269,7 @@ void HomeHandler::openScreen8() { core_.showComponent(kPreferencesId, this); }
 void HomeHandler::openScreenByMode() {
     if (auto* requests =
             dynamic_cast<ServerRequestHandler*>(core_.createHandler(kServerRequestsId))) {
-        requests->openScreenByMode();
+        (void)requests->openScreenByMode(true);
     }
 }
 
@@ -344,9 +344,10 @@ void HomeHandler::onIdentityAnswer(bool success) {
     if (waiting == IdentityWait::kCommand) {
         return;
     }
-    if (retryFlag_) {
-        retryFlag_ = false;
-        core_.showComponent(kRegistrationScreenId, core_.createHandler(kServerRequestsId));
+    // Without the registration screen the answer is taken as it would be without the retry.
+    if (std::exchange(retryFlag_, false) &&
+        core_.showComponentOrRefuse(kRegistrationScreenId, core_.createHandler(kServerRequestsId),
+                                    false)) {
         return;
     }
     if (success) {

@@ -99,6 +99,8 @@ constexpr int32_t kPackForced = 3;
 
 // Texts.
 constexpr int32_t kTextSyncFailed = 48;
+// Content or a screen the program cannot show.
+constexpr int32_t kTextContentUnavailable = 55;
 constexpr int32_t kTextAskExit = 67;
 
 // Server request and log settings.
@@ -668,6 +670,22 @@ void NavigatorCoreImpl::showComponent(int32_t id, HandlerBase* handler) {
     showScreen(createComponent(id, handler));
 }
 
+bool NavigatorCoreImpl::showComponentOrRefuse(int32_t id, HandlerBase* handler, bool tell) {
+    UiComponent* screen = createComponent(id, handler);
+    if (screen != nullptr) {
+        showScreen(screen);
+        return true;
+    }
+    String line("screen ");
+    line.append(String::valueOf(id));
+    line.append(" is not in this program: not shown");
+    log().warn(line);
+    if (tell) {
+        showMessage(withAppName(kTextContentUnavailable), kMessageError, kErrorMs);
+    }
+    return false;
+}
+
 void NavigatorCoreImpl::openScreen(int32_t id, int32_t value) {
     if (isRouteSessionScreen(id, false)) {
         RouteScreenLookup* route = routeScreens();
@@ -1231,7 +1249,6 @@ void NavigatorCoreImpl::saveTextHistory(int32_t first, int32_t second) {
 namespace {
 
 // Texts of the dialogs, the status notes and the route planning.
-constexpr int32_t kTextContentUnavailable = 55;
 constexpr int32_t kTextBookNote = 47;
 constexpr int32_t kTextNoFix = 78;
 constexpr int32_t kTextSourceWaiting = 79;

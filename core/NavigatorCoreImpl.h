@@ -171,6 +171,10 @@ public:
     UiComponent* createComponentOnce(int32_t id) override;
     void showScreen(UiComponent* screen) override;
     void showComponent(int32_t id, HandlerBase* handler) override;
+    // showComponent for a screen the program may not have: one it cannot build (no class for
+    // the id, or its configuration item clear) is refused with a log line naming it and, with
+    // tell, the content-unavailable message for the user. True when the screen was shown.
+    bool showComponentOrRefuse(int32_t id, HandlerBase* handler, bool tell);
     void openScreen(int32_t id, int32_t value) override;
     void pushScreen(UiComponent* screen) override;
     void pushComponent(int32_t id) override;

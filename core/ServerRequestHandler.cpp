@@ -388,8 +388,11 @@ void ServerRequestHandler::dispatchAction(int32_t action) {
             continuation_->proceed();
             break;
         case SessionReply::kActionReplyScreen:
-            if (!core_.returnToScreen(kServerScreen)) {
-                core_.showComponent(kServerScreen, this);
+            // The request waits for the user's answer on the server's screen; without that
+            // screen it cannot go on, and the one who waits is told so.
+            if (!core_.returnToScreen(kServerScreen) &&
+                !core_.showComponentOrRefuse(kServerScreen, this, false)) {
+                continuation_->fail(current_, kNotAvailable, String(u""));
             }
             break;
         case SessionReply::kActionOpenUrl:
@@ -402,7 +405,8 @@ void ServerRequestHandler::dispatchAction(int32_t action) {
             break;
         case SessionReply::kActionProceedAndShow:
             continuation_->proceed();
-            openScreenByMode();
+            // The request went on: a screen that cannot be shown beside it is only logged.
+            (void)openScreenByMode(false);
             break;
         case SessionReply::kActionSettings:
             if (core_.configuration().flag(kItemSettingsActions)) {
@@ -428,9 +432,10 @@ void ServerRequestHandler::onScreenAccepted() {
     dispatchAction(action_);
 }
 
-void ServerRequestHandler::openScreenByMode() {
-    core_.showComponent(
-        core_.configuration().flag(kItemQuietResend) ? kScreenByModeAlt : kScreenByMode, this);
+bool ServerRequestHandler::openScreenByMode(bool tell) {
+    return core_.showComponentOrRefuse(
+        core_.configuration().flag(kItemQuietResend) ? kScreenByModeAlt : kScreenByMode, this,
+        tell);
 }
 
 void ServerRequestHandler::leaveScreen(bool flag) {

@@ -62,6 +62,9 @@ public:
     static constexpr const char* kParseErrorText = "Error parsing response";
     // The general error text, shown where the code itself has no text to show.
     static constexpr int32_t kTextGeneralError = 28;
+    // A reply whose action needs a screen this program does not have ends the waiting request
+    // with this code (the service is not available at the moment).
+    static constexpr int32_t kNotAvailable = -31;
     // The choice asked after the session when the configuration wants it, and its buttons.
     static constexpr int32_t kChoiceAfterSession = 2;
     static constexpr int32_t kTextChoice = 355;
@@ -117,7 +120,9 @@ public:
     String secondButtonLabel() const override { return replyTexts_[3]; }
     bool hasTwoButtons() const override { return replyStatus_ == kStatusTwoButtons; }
     static constexpr int32_t kStatusTwoButtons = 2;
-    void openScreenByMode();
+    // Screen 215, or 218 with configuration item 19. Neither is in this program: the log names
+    // the one asked for and, with tell, the user is told it is not available. False then.
+    bool openScreenByMode(bool tell);
     void leaveScreen(bool flag);
     // Optionally pops one screen, then runs the last post-session step.
     void finishFlow(bool pop);

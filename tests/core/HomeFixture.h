@@ -16,6 +16,7 @@
 #include "net/NetworManager.h"
 #include "tests/core/CoreDialogFixture.h"
 #include "tests/core/ItemWriter.h"
+#include "tests/support/RecordingLog.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,7 @@ public:
         return handler;
     }
     RequestSender* requestSender() const override { return sender; }
+    kelvor::Log& log() override { return logTo != nullptr ? *logTo : NavigatorCoreImpl::log(); }
     void syncLanguagePack(const String&, bool) override {}
     PlacesContext& placesContext() override {
         return places != nullptr ? *places : NavigatorCoreImpl::placesContext();
@@ -130,6 +132,8 @@ public:
     }
 
     RequestSender* sender = nullptr;
+    // Where the core's log lines go when set (the core's own logger otherwise).
+    kelvor::Log* logTo = nullptr;
     // What placesContext answers when set (the core's own otherwise).
     PlacesContext* places = nullptr;
 
@@ -191,6 +195,7 @@ protected:
         if (adjustTable) adjustTable(table);
         core = std::make_unique<HomeCore>(device, table, log);
         core->sender = &sender;
+        core->logTo = &logged;
         core->init(services, 240, 320);
         core->setLanguage(String("xx"));
         // The queue keeps what is submitted, so that the tests see it.
@@ -244,6 +249,8 @@ protected:
     // Changes the table before build makes the core.
     std::function<void(ComponentFactories&)> adjustTable;
     Log log;
+    // The core's log lines.
+    RecordingLog logged;
     RecordingSender sender;
     std::unique_ptr<HomeCore> core;
 };

@@ -325,7 +325,28 @@ TEST_F(PositionCommandTest, OtherwiseTheIdentityAnswerDecides) {
     home().setRetryFlag(true);
     log.clear();
     listener.onLocation(SharedRef<Location>());
-    EXPECT_EQ(log, (Log{"dismissDialog 0", "createHandler 212", "showComponent 217 212"}));
+    EXPECT_EQ(log, (Log{"dismissDialog 0", "createHandler 212"}));
+    EXPECT_EQ(core->currentScreenId(), HomeHandler::kRegistrationScreenId);
+    EXPECT_FALSE(home().retryFlag());
+}
+
+// The program has no registration screen: the retry is logged by the screen's id, and the
+// answer is taken as without it.
+TEST_F(PositionCommandTest, WithoutTheRegistrationScreenTheRetryTakesTheAnswer) {
+    adjustTable = [](ComponentFactories& t) {
+        t.screenRow(HomeHandler::kRegistrationScreenId)->make = nullptr;
+    };
+    build({});
+    core->settings().setPositionCommandFlag(true);
+    home().reportCurrentPosition();
+    home().setRetryFlag(true);
+    storePosition(31000000, 35000000);
+    log.clear();
+    LocationReplyListener& listener = home();
+    listener.onLocation(SharedRef<Location>());
+    EXPECT_EQ(log, (Log{"dismissDialog 0", "createHandler 212", "navigateTo 16:31000000,35000000"}));
+    EXPECT_EQ(logged.lines,
+              std::vector<std::string>{"WARN screen 217 is not in this program: not shown"});
     EXPECT_FALSE(home().retryFlag());
 }
 

@@ -19,6 +19,7 @@
 #include "core/SessionConfig.h"
 #include "core/SessionReply.h"
 #include "core/Settings.h"
+#include "core/api/AppActions.h"
 #include "core/api/LocationReplyListener.h"
 #include "core/api/RequestSender.h"
 #include "core/api/ResourceLoader.h"
@@ -33,6 +34,7 @@
 #include "net/RequestListener.h"
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
+#include "tests/support/RecordingLog.h"
 #include "tests/support/ui/StubbedProgram.h"
 #include "ui/ScreenStack.h"
 #include "ui/UiComponent.h"
@@ -237,6 +239,83 @@ TEST_F(ServerRequestHandlerTest, EachActionDoesItsPart) {
             << int{c.action};
         EXPECT_TRUE(device.urlsOpenedBeforeExit.empty());
     }
+}
+
+// The real core whose log lines are kept.
+class LoggedCore final : public NavigatorCoreImpl {
+public:
+    LoggedCore(DeviceServices& device, ComponentFactories table)
+        : NavigatorCoreImpl(device, std::move(table)) {}
+    Log& log() override { return lines; }
+
+    RecordingLog lines;
+};
+
+// The server's screens 206, 215 and 218 are not in the program: the actions that ask for them
+// end the waiting request with a message, or go on and log the screen, and the menu's row that
+// opens 215 or 218 tells the user it is not available.
+class ServerScreensTest : public ServerRequestHandlerTest {
+protected:
+    ServerScreensTest() {
+        const ComponentFactories program = ComponentFactories::program();
+        for (const int32_t id : {206, 215, 218}) {
+            table.screenRow(id)->make = program.screenRow(id)->make;
+        }
+        auto made = std::make_unique<LoggedCore>(device, table);
+        logged = &made->lines;
+        core = std::move(made);
+        core->init(services, 240, 320);
+    }
+
+    struct Failure final : RequestContinuation {
+        void proceed() override { ++proceeded; }
+        void fail(const SharedRef<ServerMessage>&, int32_t c, const String&) override { code = c; }
+        int32_t proceeded = 0;
+        int32_t code = 0;
+    };
+
+    RecordingLog* logged = nullptr;
+};
+
+TEST_F(ServerScreensTest, ActionsThatAskForThemAreAnsweredWithoutThem) {
+    struct Case {
+        int8_t action;
+        bool item19;
+        int32_t proceeded;
+        int32_t failedWith;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {2, false, 0, ServerRequestHandler::kNotAvailable,
+         "WARN screen 206 is not in this program: not shown"},
+        {12, false, 1, 0, "WARN screen 215 is not in this program: not shown"},
+        {12, true, 1, 0, "WARN screen 218 is not in this program: not shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.action});
+        core->resetScreens(false, false);
+        const std::vector<int32_t> before = stackIds();
+        setItem(19, c.item19 ? 1 : 0);
+        logged->lines.clear();
+        Failure waiting;
+        ServerRequestHandler handler(*core, ServerRequestHandler::kHandlerId);
+        handler.sendFor(waiting);
+        answer(handler, replyWith(c.action, ""));
+        EXPECT_EQ(waiting.proceeded, c.proceeded);
+        EXPECT_EQ(waiting.code, c.failedWith);
+        EXPECT_EQ(stackIds(), before);
+        EXPECT_EQ(logged->lines, std::vector<std::string>{c.logged});
+    }
+}
+
+TEST_F(ServerScreensTest, TheMenusRowForThemSaysTheyAreNotAvailable) {
+    core->resetScreens(false, false);
+    auto* home = dynamic_cast<AppActions*>(core->createHandler(100));
+    ASSERT_NE(home, nullptr);
+    home->openScreenByMode();
+    EXPECT_EQ(core->currentScreenId(), 2);  // the message
+    EXPECT_EQ(logged->lines,
+              std::vector<std::string>{"WARN screen 218 is not in this program: not shown"});
 }
 
 TEST_F(ServerRequestHandlerTest, OnlyAWebAddressIsOpened) {
