@@ -12,8 +12,6 @@ namespace kelvor {
 namespace {
 
 constexpr int32_t kMaxCapacity = std::numeric_limits<int32_t>::max();
-// The largest text the 16-bit length field can describe.
-constexpr int32_t kMaxTextBytes = 0xFFFF;
 
 void putBigEndian(uint8_t* out, uint32_t value, int32_t width) {
     for (int32_t i = width - 1; i >= 0; --i) {
@@ -28,6 +26,19 @@ uint32_t getBigEndian(const uint8_t* in, int32_t width) {
         value = (value << 8) | in[i];
     }
     return value;
+}
+
+// The UTF-8 bytes of one UTF-16 unit as writeString encodes it; a valid surrogate pair takes
+// four bytes, counted on its high unit, and a lone surrogate three (its replacement).
+int32_t utf8Bytes(const char16_t* units, int32_t count, int32_t i) {
+    const char16_t c = units[i];
+    if (c < 0x80) return 1;
+    if (c < 0x800) return 2;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+        return 4;
+    }
+    return 3;
 }
 
 }  // namespace
@@ -220,6 +231,24 @@ int32_t ByteStream::writeString(const String& text) {
     putBigEndian(out, static_cast<uint32_t>(bytes), 2);
     writePos_ += bytes + 2;
     return kOk;
+}
+
+String ByteStream::fitText(const String& text) {
+    const char16_t* units = text.chars();
+    const int32_t count = units != nullptr ? text.length() : 0;
+    int32_t bytes = 0;
+    if (count == 0 || (wideToUtf8Length(units, count, bytes) && bytes <= kMaxTextBytes)) {
+        return text;
+    }
+    int32_t end = 0;
+    int32_t used = 0;
+    while (end < count) {
+        const int32_t need = utf8Bytes(units, count, end);
+        if (used + need > kMaxTextBytes) break;
+        used += need;
+        end += need == 4 ? 2 : 1;
+    }
+    return text.substring(0, end);
 }
 
 int32_t ByteStream::readString(String& target) {

@@ -71,6 +71,13 @@ public:
     // Clears the target (a null string), then reads a text written by writeString. Length 0
     // gives a null string. When the text's bytes are not all there yet, nothing is consumed.
     [[nodiscard]] int32_t readString(String& target);
+    // The most UTF-8 bytes a text written by writeString may take.
+    static constexpr int32_t kMaxTextBytes = 0xFFFF;
+    // text itself when writeString can write it; otherwise its longest leading part that
+    // writeString can write, cut between two characters (never inside a surrogate pair).
+    // Places that keep a text from outside pass it through this first, so that what they keep
+    // can always be written to their file and read back.
+    static String fitText(const String& text);
 
     // Counts are written and read with 4 bytes unless set to 2.
     void setCountWidth(int32_t width) { countWidth_ = width; }

@@ -100,6 +100,13 @@ String Location::titleText(bool longForm) const {
     return hasText(title) ? title : displayText(longForm);
 }
 
+void Location::fitTexts() {
+    for (String* text : texts()) {
+        *text = ByteStream::fitText(*text);
+    }
+    title = ByteStream::fitText(title);
+}
+
 int32_t Location::deriveKind() {
     if (hasText(text5)) {
         kind = 4;

@@ -25,6 +25,9 @@ public:
     static constexpr int32_t kKindAsLocation = 3;
     static constexpr int32_t kKindCoordinates = 11;
     static constexpr int32_t kKindStored = 13;
+    // The kinds that the record's one kind byte holds.
+    static constexpr int32_t kMinStoredKind = -128;
+    static constexpr int32_t kMaxStoredKind = 127;
 
     // A read status beside the stream's own: a count in the record that cannot be right.
     static constexpr int32_t kErrBadRecord = -16;
@@ -62,6 +65,11 @@ public:
     // Writes the record, its kind byte first. asLocation asks a subclass for the plain
     // location form, which this class always writes.
     [[nodiscard]] virtual int32_t writeTo(ByteStream& stream, bool longForm, bool asLocation) const;
+    // Cuts every text the record writes to what its stored form holds (ByteStream::fitText),
+    // so that a place kept from outside always writes and reads back.
+    virtual void fitTexts();
+    // Whether a record's kind byte holds kind: it is read back as one signed byte.
+    static bool isStorableKind(int32_t kind) { return kind >= kMinStoredKind && kind <= kMaxStoredKind; }
     virtual String extraText() const { return String(); }
     virtual String detailText() const { return String(); }
     virtual bool equals(const Location& other) const = 0;

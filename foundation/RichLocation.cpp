@@ -4,6 +4,9 @@
 #include "foundation/RichLocationContext.h"
 #include "foundation/XmlParser.h"
 
+#include <utility>
+#include <vector>
+
 namespace kelvor {
 namespace {
 
@@ -44,6 +47,21 @@ void RichLocation::clearRich() {
     text7.clear();
     image.clear();
     fields.clear();
+}
+
+void RichLocation::fitTexts() {
+    Location::fitTexts();
+    for (String* text : {&phoneNumber, &name, &image}) {
+        *text = ByteStream::fitText(*text);
+    }
+    std::vector<std::pair<String, String>> fitted;
+    fields.forEach([&fitted](const String& key, const String& value) {
+        fitted.emplace_back(ByteStream::fitText(key), ByteStream::fitText(value));
+    });
+    fields.clear();
+    for (const auto& [key, value] : fitted) {
+        fields.put(key, value);
+    }
 }
 
 String RichLocation::titleText(bool /*longForm*/) const {

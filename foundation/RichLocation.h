@@ -41,6 +41,7 @@ public:
     // always matches the pairs that follow it.
     [[nodiscard]] int32_t writeTo(ByteStream& stream, bool longForm,
                                   bool asLocation) const override;
+    void fitTexts() override;
     String extraText() const override { return phoneNumber; }
     String detailText() const override { return text7; }
     // Same kind, position, name, phone number, image, descriptions and the same fields.

@@ -48,6 +48,14 @@ std::array<const String*, 6> StoredLocation::streamTexts() const {
     return {&storedText2, &storedText3, &storedText4, &storedText5, &storedText7, &storedText6};
 }
 
+void StoredLocation::fitTexts() {
+    Location::fitTexts();
+    for (String* text : {&storedText1, &storedText2, &storedText3, &storedText4, &storedText5,
+                         &storedText6, &storedText7}) {
+        *text = ByteStream::fitText(*text);
+    }
+}
+
 String StoredLocation::titleText(bool longForm) const {
     if (hasText(storedText4)) {
         return storedText4;

@@ -32,6 +32,7 @@ public:
     // the caller, the short form is read whole. withList reads the short form's list too (its
     // entries are dropped). Any failure clears the record and keeps kind and storedKind.
     [[nodiscard]] int32_t readFrom(ByteStream& stream, bool longForm, bool withList) override;
+    void fitTexts() override;
     String extraText() const override { return storedText7; }
     String detailText() const override { return text7; }
     // Same kind, value pair and stored texts; the Location texts and position do not count.

@@ -26,6 +26,9 @@ bool AddressBook::load() {
     if (status == FileServices::ReadStatus::kMissing) {
         resetFile();
     } else if (status != FileServices::ReadStatus::kOk || !parseBytes(bytes)) {
+        // Kept aside whole first: one entry that does not read must not take the others
+        // beyond recovery.
+        (void)files_.keepAside(String(kPath));
         (void)deleteFile();
     }
     return saved_;
@@ -133,6 +136,11 @@ int32_t AddressBook::insertionIndex(const String& lowerName) const {
 int32_t AddressBook::addOrUpdate(const SavedLocation& entry) {
     auto copy = std::make_unique<SavedLocation>(places_);
     copy->copyFrom(&entry);
+    // What the book keeps is what its file can hold and give back.
+    copy->name = ByteStream::fitText(copy->name);
+    copy->description = ByteStream::fitText(copy->description);
+    copy->phone = ByteStream::fitText(copy->phone);
+    copy->place->fitTexts();
     normalizeName(*copy);
     if (copy->id != 0) {
         for (int32_t i = 0; i < count(); ++i) {

@@ -24,8 +24,9 @@ public:
     static constexpr int32_t kVersion = 101;
     static constexpr int32_t kVersionWithoutCounter = 100;
     static constexpr int32_t kMaxEntries = 99;
-    // A book of 99 places never comes near this; a larger file is foreign and is not read.
-    static constexpr int32_t kMaxFileBytes = 4 * 1024 * 1024;
+    // A book of 99 places, each saved from a received message whose texts are as long as a
+    // stored text may be, stays below this; a larger file is foreign and is not read.
+    static constexpr int32_t kMaxFileBytes = 64 * 1024 * 1024;
     // A name taken from the place's title is cut to this many characters.
     static constexpr int32_t kMaxTakenNameLength = 50;
 
@@ -36,8 +37,8 @@ public:
     AddressBook(const AddressBook&) = delete;
     AddressBook& operator=(const AddressBook&) = delete;
 
-    // Reads the file once: a file that does not read is deleted and the book starts empty; a
-    // missing file is replaced by an empty one. Answers whether the file holds the entries.
+    // Reads the file once: a file that does not read is kept aside (FileServices::keepAside),
+    // then deleted, and the book starts empty; a missing file is replaced by an empty one. Answers whether the file holds the entries.
     bool load();
     // Writes the file when something changed; answers whether the file holds the entries.
     bool save();

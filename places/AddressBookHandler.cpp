@@ -240,6 +240,7 @@ void AddressBookHandler::store() {
 
 void AddressBookHandler::commitPending() {
     store();
+    reportIfUnsaved();
     (void)owner().returnToScreen(returnScreen_);
 }
 
@@ -247,6 +248,12 @@ void AddressBookHandler::deleteOrigin() {
     book_->removeAt(originIndex());
     forgetOrigin();
     currentIndex_ = -1;
+    reportIfUnsaved();
+}
+
+void AddressBookHandler::reportIfUnsaved() {
+    // The file keeps what it held before; the next change writes the whole book again.
+    if (!book_->isSaved()) owner().showMessage(text(kTextNotSaved), kNotSavedKind, kNoteMs);
 }
 
 void AddressBookHandler::onAnswer(int32_t first, int32_t second) {
@@ -403,6 +410,7 @@ void AddressBookHandler::applyChange(const SharedRef<ServerMessage>& request,
             book_->removeById(pending_->id);
             forgetOrigin();
             currentIndex_ = -1;
+            reportIfUnsaved();
         } else {
             deleteOrigin();
         }
@@ -422,6 +430,7 @@ void AddressBookHandler::applyChange(const SharedRef<ServerMessage>& request,
         if (!reply.ids.empty()) pending_->id = reply.ids.front();
     }
     store();
+    reportIfUnsaved();
 }
 
 void AddressBookHandler::applyAddedIds(const SharedRef<ServerMessage>& request,
@@ -443,6 +452,7 @@ void AddressBookHandler::applyAddedIds(const SharedRef<ServerMessage>& request,
             break;
         }
     }
+    reportIfUnsaved();
 }
 
 void AddressBookHandler::applyFetch(const StoredDataReply& reply) {
@@ -457,6 +467,7 @@ void AddressBookHandler::applyFetch(const StoredDataReply& reply) {
         }
     }
     (void)book_->save();
+    reportIfUnsaved();
 }
 
 void AddressBookHandler::refreshList() {

@@ -41,6 +41,9 @@ public:
     static constexpr int32_t kRequestCode = 4;
     static constexpr int32_t kTextFull = 44;
     static constexpr int32_t kTextNoPlace = 75;
+    // A change that could not be written to the book's file: the text, an error.
+    static constexpr int32_t kTextNotSaved = 45;
+    static constexpr int32_t kNotSavedKind = 0;
     static constexpr int32_t kTextDeleteQuestion = 63;
     static constexpr int32_t kTextDiscardQuestion = 64;
     static constexpr int32_t kTextYes = 372;
@@ -145,6 +148,8 @@ private:
     void deleteOrigin();
     // Stores the pending entry without leaving the screen.
     void store();
+    // Tells the user when the last change did not reach the book's file.
+    void reportIfUnsaved();
     void sendChange(Change change);
     void applyChange(const SharedRef<ServerMessage>& request, const StoredDataReply& reply);
     // A batch of additions this handler did not send (the session's entries without an id):

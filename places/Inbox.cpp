@@ -49,12 +49,15 @@ bool Inbox::load() {
     if (status == FileServices::ReadStatus::kMissing) return false;
     ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
     if (status != FileServices::ReadStatus::kOk || !parse(stream)) {
+        // The file that did not read is kept aside whole before anything replaces it, so that
+        // a fault in one record never takes the others beyond recovery.
+        (void)files.keepAside(String(kPath));
         // What was read before a cut stays and is written back whole; a file that gave
         // nothing goes, so that it is not refused again at every start.
         if (messages_.empty()) {
             (void)files.DeleteFile(String(kPath));
-        } else {
-            (void)save();
+        } else if (!save()) {
+            reportSaveFailure();
         }
         return false;
     }
@@ -110,23 +113,53 @@ bool Inbox::save() {
                                     String(kPath), stream.readPointer(), stream.available());
 }
 
-void Inbox::addMessages(Messages messages) {
+bool Inbox::addMessages(Messages messages) {
+    // What was there is kept aside until the save tells whether the new messages are in the
+    // file.
+    const int32_t firstId = nextId_;
+    const int32_t unreadBefore = unread_;
+    Messages pushedOut;
     for (auto& message : messages) {
-        if (message == nullptr) continue;
+        // A message without a place has no record to write.
+        if (message == nullptr || message->location.isEmpty()) continue;
         if (count() == kCapacity) {
             if (!messages_.back()->readFlag) --unread_;
+            pushedOut.push_back(std::move(messages_.back()));
             messages_.pop_back();
         }
+        // A message from outside keeps only what its record can hold.
+        message->sender = ByteStream::fitText(message->sender);
+        message->text = ByteStream::fitText(message->text);
+        message->text2 = ByteStream::fitText(message->text2);
+        message->title = ByteStream::fitText(message->title);
+        message->location->fitTexts();
         message->id = nextId_++;
         if (!message->readFlag) ++unread_;
         messages_.insert(messages_.begin(), std::move(message));
     }
-    (void)save();
+    const bool saved = save();
+    if (!saved) {
+        // The inbox holds no message that its file does not: the new ones go (their senders
+        // still have them: a text message stays on the phone, a server delivery is fetched
+        // again from the old sequence value) and the pushed-out ones come back.
+        std::erase_if(messages_, [firstId](const auto& m) { return m->id >= firstId; });
+        for (auto it = pushedOut.rbegin(); it != pushedOut.rend(); ++it) {
+            if ((*it)->id < firstId) messages_.push_back(std::move(*it));
+        }
+        nextId_ = firstId;
+        unread_ = unreadBefore;
+        reportSaveFailure();
+    }
     // Only a screen that shows the inbox is shown again: a delivery that ends while the user
     // works elsewhere (the exchange after the session, a text message) must not reset that
     // screen under the user's keys. The menu reads the unread count when it shows.
     owner().showTopIfCurrent(kScreenId);
     owner().showTopIfCurrent(kMenuScreenId);
+    return saved;
+}
+
+void Inbox::reportSaveFailure() {
+    owner().showMessage(owner().textTable().getText(kTextNotSaved), kNotSavedKind, kNotSavedMs);
 }
 
 InboxMessage* Inbox::messageAt(int32_t i) const {
@@ -145,7 +178,7 @@ void Inbox::markRead(int32_t i) {
     if (message == nullptr || message->readFlag) return;
     message->readFlag = true;
     --unread_;
-    (void)save();
+    if (!save()) reportSaveFailure();
 }
 
 void Inbox::deleteById(int32_t id) {
@@ -153,7 +186,7 @@ void Inbox::deleteById(int32_t id) {
     if (index < 0) return;
     if (!messages_[static_cast<size_t>(index)]->readFlag) --unread_;
     messages_.erase(messages_.begin() + index);
-    (void)save();
+    if (!save()) reportSaveFailure();
 }
 
 void Inbox::askDelete(int32_t i) {
@@ -204,6 +237,7 @@ void Inbox::onSyncReply(const SharedRef<ServerMessage>& request, const StoredDat
         dynamic_cast<AddressBookSync*>(owner().createHandler(AddressBookSync::kHandlerId));
     if (sync != nullptr && sync->showsProgress()) (void)owner().dismissDialog(!openForAction_);
     Messages received;
+    const int32_t sequenceBefore = sequence_;
     for (const StoredDataReply::Entry& entry : reply.entries) {
         if (entry.kind != StoredDataReply::kInbox) continue;
         sequence_ = entry.value;
@@ -217,7 +251,8 @@ void Inbox::onSyncReply(const SharedRef<ServerMessage>& request, const StoredDat
             received.push_back(std::move(message));
         }
     }
-    addMessages(std::move(received));
+    // Unsaved, the deliveries come again from the old sequence value at the next fetch.
+    if (!addMessages(std::move(received))) sequence_ = sequenceBefore;
     if (openForAction_) {
         openForAction_ = false;
         owner().openScreen(kScreenId, 0);

@@ -40,8 +40,10 @@ public:
     static constexpr const char* kPath = "data/inbox";
     static constexpr int32_t kVersion = 2;
     static constexpr int32_t kCapacity = 10;
-    // Ten messages never come near this; a larger file is foreign and is not read.
-    static constexpr int32_t kMaxFileBytes = 1024 * 1024;
+    // Ten messages, each with every text as long as a stored text may be (a text message's
+    // note is kept twice: as the message's text and as its place's description), stay well
+    // below this; a larger file is foreign and is not read.
+    static constexpr int32_t kMaxFileBytes = 16 * 1024 * 1024;
     // The fewest bytes a message record takes: its kind, three empty texts, the read byte and
     // a place's kind byte.
     static constexpr int32_t kMinRecordBytes = 4 + 3 * 2 + 1 + 1;
@@ -49,6 +51,10 @@ public:
     static constexpr int32_t kTextDeleteQuestion = 66;
     static constexpr int32_t kTextYes = 372;
     static constexpr int32_t kTextNo = 373;
+    // A save that failed: the text, an error for five seconds.
+    static constexpr int32_t kTextNotSaved = 45;
+    static constexpr int32_t kNotSavedKind = 0;
+    static constexpr int32_t kNotSavedMs = 5000;
     // The actions that an address message runs once its place is resolved.
     static constexpr int32_t kActionNone = 0;
     static constexpr int32_t kActionSelect = 1;
@@ -63,24 +69,26 @@ public:
 
     // Reads the file.
     void init() override;
-    // Reads the file in place of what is held. A file that does not read leaves the inbox
-    // empty and is deleted; the messages read before a cut are kept. True when the whole file
-    // was read.
+    // Reads the file in place of what is held. A file that does not read is first kept aside
+    // (FileServices::keepAside); the inbox then starts empty and the file is deleted, or keeps
+    // the messages read before a cut, written back. True when the whole file was read.
     bool load();
     // Writes the whole inbox in place of the old file, which stays as it was when the write
     // fails; true when the new file is complete.
     bool save();
 
-    // Stores the new messages, each in front of the others with the next id; the 11th pushes
-    // out the oldest. Saves (also with none) and shows the top screen again when it is the inbox
-    // or the menu.
-    void addMessages(Messages messages);
+    // Stores the new messages, each in front of the others with the next id and its texts cut
+    // to what the file holds; the 11th pushes out the oldest. Saves (also with none) and shows
+    // the top screen again when it is the inbox or the menu. When the save fails the user is
+    // told, the inbox is as it was before, and the answer is false.
+    bool addMessages(Messages messages);
     // The message at index i (0 the newest); null outside the inbox.
     InboxMessage* messageAt(int32_t i) const;
     int32_t count() const { return static_cast<int32_t>(messages_.size()); }
     // The index of the message with id; -1 when none.
     int32_t indexOfId(int32_t id) const;
-    // Marks message i read and saves; nothing when it already is.
+    // Marks message i read and saves; nothing when it already is. A failed save (here and in
+    // deleteById) is told to the user; the next save writes the whole inbox again.
     void markRead(int32_t i);
     void deleteById(int32_t id);
     // Asks whether message i may go; the answer deletes it.
@@ -129,6 +137,8 @@ private:
     // Reads the file's bytes; false when the header does not read or a message is cut.
     bool parse(ByteStream& stream);
     bool writeFile(ByteStream& stream) const;
+    // Tells the user that the inbox could not be written.
+    void reportSaveFailure();
     // An address message whose place the core resolves first (pendingAction := action);
     // false for any other message.
     bool resolvesFirst(const InboxMessage& message, int32_t action);

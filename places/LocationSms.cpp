@@ -2,6 +2,7 @@
 
 #include "core/api/NavigatorCore.h"
 #include "foundation/AppLocation.h"
+#include "foundation/ByteStream.h"
 #include "foundation/Location.h"
 #include "foundation/RichLocation.h"
 #include "foundation/RichLocationContext.h"
@@ -20,6 +21,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kelvor {
 
@@ -268,26 +270,44 @@ std::unique_ptr<InboxMessage> LocationSms::parseLocationSms(const String& sender
     const String extra = nextToken(text, u'\n');
     message->text2 = nextToken(text, u'\n');
     (void)nextToken(text, u'\n');
-    // Every number must read: a place with unset coordinates is no place to go to.
+    // Every number must read, each followed by its ";": a field left out must not make the
+    // next one (at last the version) read in its place. A kind is kept only when the place's
+    // record, which holds it in one byte, can hold it.
+    const int32_t versionStart = text.lastIndexOfChar(u';') + 1;
     int32_t kind = 0;
-    if (!parseSmsDecimal(nextToken(text, u';'), kind)) return nullptr;
+    if (!nextSmsField(text, versionStart, kind) || !Location::isStorableKind(kind)) return nullptr;
     std::unique_ptr<Location> place =
         LocationFactory::makeForKind(kind, owner().richLocationContext());
     place->kind = kind;
     if (kind == Location::kKindStored) {
         auto* stored = static_cast<StoredLocation*>(place.get());
-        if (!parseSmsDecimal(nextToken(text, u';'), stored->iconId)) return nullptr;
+        if (!nextSmsField(text, versionStart, stored->iconId)) return nullptr;
         stored->storedText7 = message->text2;
     } else if (kind == RichLocation::kKindRich) {
         static_cast<RichLocation*>(place.get())->phoneNumber = message->text2;
     }
-    if (!parseSmsDecimal(nextToken(text, u';'), place->latitude) ||
-        !parseSmsDecimal(nextToken(text, u';'), place->longitude)) {
+    if (!nextSmsField(text, versionStart, place->latitude) ||
+        !nextSmsField(text, versionStart, place->longitude)) {
         return nullptr;
     }
     place->title = extra;
     place->text7 = message->text;
     message->location = SharedRef<Location>(std::move(place));
+    return keepable(std::move(message));
+}
+
+bool LocationSms::nextSmsField(const String& text, int32_t versionStart, int32_t& out) {
+    return parseSmsDecimal(nextToken(text, u';'), out) && cursor_ <= versionStart;
+}
+
+std::unique_ptr<InboxMessage> LocationSms::keepable(std::unique_ptr<InboxMessage> message) {
+    // A message may be longer than a stored text holds: what is shown and kept is what the
+    // inbox can write and read back.
+    message->sender = ByteStream::fitText(message->sender);
+    message->text = ByteStream::fitText(message->text);
+    message->text2 = ByteStream::fitText(message->text2);
+    message->title = ByteStream::fitText(message->title);
+    message->location->fitTexts();
     return message;
 }
 
@@ -361,7 +381,7 @@ std::unique_ptr<InboxMessage> LocationSms::parseAddressSms(const String& sender,
     place->flag = true;
     place->text7 = message->text;
     message->location = SharedRef<Location>(std::move(place));
-    return message;
+    return keepable(std::move(message));
 }
 
 bool LocationSms::isAddressSender(const String& sender) const {
@@ -375,7 +395,8 @@ std::unique_ptr<InboxMessage> LocationSms::parse(const String& sender, const Str
                                    : parseLocationSms(sender, text);
 }
 
-void LocationSms::onMessagesReceived(const StringList& senders, const StringList& texts) {
+std::vector<bool> LocationSms::onMessagesReceived(const StringList& senders,
+                                                  const StringList& texts) {
     PlacesContext& places = owner().placesContext();
     const bool addressSms = places.addressSmsEnabled();
     bool autoAccept = false;
@@ -387,15 +408,19 @@ void LocationSms::onMessagesReceived(const StringList& senders, const StringList
         pendingIndex_ = -1;
         pendingId_ = -1;
     }
+    const int32_t count = std::min(senders.size(), texts.size());
+    // A message leaves the phone once it is told about (unreadable, or an address message
+    // asked about) or is in the saved inbox; one the inbox could not save stays for later.
+    std::vector<bool> handled(static_cast<size_t>(count), true);
+    std::vector<size_t> collectedAt;
     Inbox::Messages collected;
     InboxMessage* pendingStored = nullptr;
-    const int32_t count = std::min(senders.size(), texts.size());
+    String unreadable;
     for (int32_t i = 0; i < count; ++i) {
         std::unique_ptr<InboxMessage> message = parse(senders[i], texts[i]);
         if (message == nullptr) {
-            owner().showMessage(
-                owner().textTable().getTextWithTag(kTextUnreadable, kSmsSenderTag, senders[i]),
-                kSmsNoteKind, kForever);
+            const String sender = senders[i].isNull() ? String(u"") : senders[i];
+            unreadable = unreadable.isNull() ? sender : String(String(unreadable, ", "), sender);
             continue;
         }
         const bool address = addressSms && message->kind == InboxMessage::kAddressSms;
@@ -406,16 +431,24 @@ void LocationSms::onMessagesReceived(const StringList& senders, const StringList
         }
         if (!address || autoAccept) {
             if (address) pendingStored = message.get();
+            collectedAt.push_back(static_cast<size_t>(i));
             collected.push_back(std::move(message));
         }
     }
+    // Every sender of an unreadable message is named, in one message.
+    if (!unreadable.isNull()) {
+        owner().showMessage(owner().textTable().getTextWithTag(kTextUnreadable, kSmsSenderTag,
+                                                               unreadable),
+                            kSmsNoteKind, kForever);
+    }
     if (!collected.empty()) {
-        if (auto* inbox = dynamic_cast<Inbox*>(owner().createHandler(Inbox::kHandlerId))) {
-            inbox->addMessages(std::move(collected));
-            if (pendingStored != nullptr) pendingId_ = pendingStored->id;
-        }
+        auto* inbox = dynamic_cast<Inbox*>(owner().createHandler(Inbox::kHandlerId));
+        const bool stored = inbox != nullptr && inbox->addMessages(std::move(collected));
+        for (size_t at : collectedAt) handled[at] = stored;
+        if (stored && pendingStored != nullptr) pendingId_ = pendingStored->id;
         const NavSession* session = owner().navSession();
-        if (places.askOpenInboxOnNew() && (session == nullptr || !session->isNavigating())) {
+        if (stored && places.askOpenInboxOnNew() &&
+            (session == nullptr || !session->isNavigating())) {
             question_ = kQuestionNewMessages;
             owner().showChoice(text(kTextOpenInbox), this, 1, kTextYes, kTextNotNow, 1, nullptr);
         }
@@ -424,6 +457,7 @@ void LocationSms::onMessagesReceived(const StringList& senders, const StringList
         question_ = kQuestionAddress;
         owner().showChoice(text(kTextOpenAddress), this, 1, kTextYes, kTextCancel, 1, nullptr);
     }
+    return handled;
 }
 
 void LocationSms::onAnswer(int32_t first, int32_t second) {

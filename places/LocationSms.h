@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/api/DialogListener.h"
 #include "core/api/ProgressCancelListener.h"
@@ -110,7 +111,8 @@ public:
     int32_t run() override { return reportResult(); }
 
     // InboxListener.
-    void onMessagesReceived(const StringList& senders, const StringList& texts) override;
+    std::vector<bool> onMessagesReceived(const StringList& senders,
+                                         const StringList& texts) override;
     // SmsListener: the result is kept and reported from the task's step.
     void onSmsSent() override;
     void onSmsFailed(int32_t code) override;
@@ -129,6 +131,10 @@ private:
     String textWithAppName(int32_t id) const;
     void keepResult(int32_t code);
     std::unique_ptr<InboxMessage> parse(const String& sender, const String& text);
+    // The next ";" field as a number, which must end before the version (at versionStart).
+    bool nextSmsField(const String& text, int32_t versionStart, int32_t& out);
+    // The message with every text cut to what the inbox's file holds.
+    static std::unique_ptr<InboxMessage> keepable(std::unique_ptr<InboxMessage> message);
     bool isAddressSender(const String& sender) const;
     // The address of an address message: the place's texts from the address line; false when
     // it does not read.

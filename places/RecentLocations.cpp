@@ -31,13 +31,16 @@ RecentLocations::RecentLocations(FileServices& files, RichLocationContext& place
     : files_(files), places_(places) {}
 
 int32_t RecentLocations::add(const SharedRef<Location>& location) {
-    if (!location || isRefusedKind(location->kind)) {
+    // A kind its record's kind byte cannot hold would read back as another.
+    if (!location || isRefusedKind(location->kind) || !Location::isStorableKind(location->kind)) {
         return 0;
     }
     SharedRef<Location> copy(location->clone());
     if (!copy) {
         return 0;
     }
+    // What the list keeps is what its file can hold and give back.
+    copy->fitTexts();
     int32_t found = -1;
     for (int32_t i = 0; i < count_; ++i) {
         if (entries_[i]->equals(*copy)) {
@@ -113,6 +116,8 @@ String RecentLocations::regionCode() {
     if (loadPending_) {
         loadPending_ = false;
         if (load() != kOk) {
+            // A file that did not read is kept aside whole before the list starts afresh.
+            (void)files_.keepAside(String(kPath));
             reset();
             regionCode_ = String(u"");
             // A failed write leaves the list dirty; the next saveIfDirty tries again.

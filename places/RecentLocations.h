@@ -22,8 +22,9 @@ public:
     static constexpr int32_t kCapacity = 15;
     static constexpr int32_t kFileVersion = 100;
     static constexpr const char* kPath = "data/recent_locations";
-    // Fifteen places never come near this; a larger file is damaged or foreign and is not read.
-    static constexpr int32_t kMaxFileBytes = 4 * 1024 * 1024;
+    // Fifteen places, each with its texts as long as a stored text may be, stay below this; a
+    // larger file is damaged or foreign and is not read.
+    static constexpr int32_t kMaxFileBytes = 16 * 1024 * 1024;
 
     // Status codes of load and save besides the stream's own read codes.
     static constexpr int32_t kOk = 0;

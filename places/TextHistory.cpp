@@ -72,7 +72,8 @@ void TextHistory::store(int32_t kind, const String& text) {
     if (!isKind(kind)) {
         return;
     }
-    const String trimmed = text.trim();
+    // What the list keeps is what its file can hold and give back.
+    const String trimmed = ByteStream::fitText(text.trim());
     if (trimmed.isNull() || trimmed.length() < kMinLength) {
         return;
     }
@@ -179,7 +180,9 @@ int32_t TextHistory::load() {
         } else {
             status = read == FileServices::ReadStatus::kOk ? readList(kind, bytes) : kErrRead;
             if (status != kOk) {
-                // Nothing of it is kept; once it is gone the empty list is what it holds.
+                // Nothing of it is kept; once it is gone the empty list is what it holds. It is
+                // put aside whole first, so what the user typed stays recoverable.
+                (void)services.keepAside(path);
                 if (services.DeleteFile(path)) {
                     inSync_[kind] = true;
                 } else {

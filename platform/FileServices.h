@@ -49,7 +49,13 @@ public:
     // temporary file is gone.
     [[nodiscard]] bool replaceWholeFile(const String& path, const void* bytes, int32_t length);
 
+    // Puts the file at path aside as path + kBadSuffix, in place of an earlier one, before a
+    // file that did not read is deleted or replaced: the user's data stays recoverable. True
+    // when it was put aside; false (and nothing changed) when it is missing or cannot be.
+    bool keepAside(const String& path) { return RenameFile(path, String(path, kBadSuffix)); }
+
     static constexpr const char* kTempSuffix = ".new";
+    static constexpr const char* kBadSuffix = ".bad";
 };
 
 inline FileServices::ReadStatus FileServices::readWholeFile(const String& path, int32_t maxBytes,

@@ -5,16 +5,21 @@
 
 #include "foundation/StringList.h"
 
+#include <vector>
+
 namespace kelvor {
 
 class InboxListener {
 public:
     virtual ~InboxListener() = default;
 
-    // senders[i] sent texts[i]; both lists have the same length, at least one entry. The
-    // messages are deleted from the inbox once this returns (a message whose deletion fails
-    // may come again).
-    virtual void onMessagesReceived(const StringList& senders, const StringList& texts) = 0;
+    // senders[i] sent texts[i]; both lists have the same length, at least one entry. Answers,
+    // for each message in order, whether it may leave the phone's inbox: true once the listener
+    // has kept it or told the user about it. Only those are deleted; a message answered false
+    // (or left out of a shorter answer) stays and is handed over again, later or at the next
+    // start. A message whose deletion fails may come again too.
+    virtual std::vector<bool> onMessagesReceived(const StringList& senders,
+                                                 const StringList& texts) = 0;
 };
 
 }  // namespace kelvor

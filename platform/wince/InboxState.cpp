@@ -54,7 +54,8 @@ bool takeMessage(IMAPIFolder& inbox, const SBinary& id, const InboxState::Rule& 
         if (at != std::u16string::npos) {
             taken.text = subject.substr(at);
             took = true;
-        } else if (!rule.sender.empty() && sender == rule.sender) {
+        } else if (!rule.sender.empty() && textOf(sender).equalsIgnoreCase(textOf(rule.sender))) {
+            // Compared as the location message handler compares it, ignoring case.
             taken.text = subject;
             took = true;
         }
@@ -184,15 +185,21 @@ void InboxState::deliver() {
         senders.append(textOf(message.sender));
         texts.append(textOf(message.text));
     }
-    listener_.onMessagesReceived(senders, texts);
-    // Deleted only now that the listener has them: a message is never lost between the two.
+    const std::vector<bool> handled = listener_.onMessagesReceived(senders, texts);
+    // Deleted only now that the listener has them, and only those it kept or told the user
+    // about: a message is never lost between the two. The others stay and are taken again at
+    // the next notification or start.
     std::vector<SBinary> ids;
-    for (Taken& message : messages) {
-        ids.push_back({static_cast<ULONG>(message.entryId.size()), message.entryId.data()});
+    for (size_t i = 0; i < messages.size() && i < handled.size(); ++i) {
+        if (handled[i]) {
+            ids.push_back({static_cast<ULONG>(messages[i].entryId.size()), messages[i].entryId.data()});
+        }
     }
-    ENTRYLIST list{static_cast<ULONG>(ids.size()), ids.data()};
-    if (inbox_->DeleteMessages(&list, 0, nullptr, 0) < 0) {
-        OutputDebugStringW(u"Couldn't delete messages!\r\n");
+    if (!ids.empty()) {
+        ENTRYLIST list{static_cast<ULONG>(ids.size()), ids.data()};
+        if (inbox_->DeleteMessages(&list, 0, nullptr, 0) < 0) {
+            OutputDebugStringW(u"Couldn't delete messages!\r\n");
+        }
     }
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Taken& message : messages) {

@@ -361,6 +361,38 @@ TEST(ByteStreamTest, MalformedUtf8ReadsAsReplacementCharacters) {
     EXPECT_TRUE(readsText(stream, String(u"Z")));
 }
 
+TEST(ByteStreamTest, FitTextCutsBetweenCharactersToWhatWriteStringWrites) {
+    const auto times = [](const std::u16string& unit, size_t n) {
+        std::u16string out;
+        for (size_t i = 0; i < n; ++i) out += unit;
+        return out;
+    };
+    const std::u16string pair = u"\U0001F600";  // four bytes
+    struct Case {
+        const char* name;
+        std::u16string text;
+        size_t keptUnits;
+    };
+    const Case cases[] = {
+        {"a text that fits stays whole", times(u"a", 65535), 65535},
+        {"one byte too many", times(u"a", 65536), 65535},
+        {"a pair is never split", u"abcd" + times(pair, 16383), 4 + 2 * 16382},
+        {"a lone surrogate counts as its replacement", times(u"\xd800", 21846), 21845},
+        {"a three-byte character that no longer fits", u"a" + times(u"\u4e2d", 21845), 21845},
+    };
+    for (const Case& c : cases) {
+        const String text(c.text.data(), 0, static_cast<int32_t>(c.text.size()));
+        const String kept = ByteStream::fitText(text);
+        EXPECT_EQ(static_cast<size_t>(kept.length()), c.keptUnits) << c.name;
+        // What is kept writes and reads back as it is.
+        ByteStream stream(16);
+        ASSERT_EQ(stream.writeString(kept), ByteStream::kOk) << c.name;
+        EXPECT_TRUE(readsText(stream, kept) || c.text.find(u'\xd800') != std::u16string::npos)
+            << c.name;
+    }
+    EXPECT_TRUE(ByteStream::fitText(String()).isNull());
+}
+
 TEST(ByteStreamTest, TextsFollowOtherValuesAcrossGrowth) {
     ByteStream stream(0);
     const std::u16string longText(3000, u'\u00E9');

@@ -30,7 +30,7 @@ namespace {
 
 class InboxTest : public ::testing::Test {
 protected:
-    InboxTest() { EXPECT_TRUE(core.setTexts("66\tDelete?\n")); }
+    InboxTest() { EXPECT_TRUE(core.setTexts("45\tNot saved\n66\tDelete?\n")); }
 
     std::unique_ptr<InboxMessage> message(const char* text, bool read = false,
                                           int32_t kind = InboxMessage::kLocationSms,
@@ -124,6 +124,23 @@ TEST_F(InboxTest, ReadBackGivesIdsCountingDownFromTheNextId) {
               (MemoryFileSystem::Bytes{0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 3}));
 }
 
+TEST_F(InboxTest, TextsLongerThanTheFileHoldsAreCutWhenKept) {
+    const String longText(std::string(70000, 'x').c_str());
+    auto inbox = open();
+    Inbox::Messages one;
+    one.push_back(message("a"));
+    one.back()->text = longText;
+    one.back()->sender = longText;
+    one.back()->location->text7 = longText;
+    ASSERT_TRUE(inbox->addMessages(std::move(one)));
+    const auto again = open();
+    ASSERT_EQ(again->count(), 1);
+    const InboxMessage& kept = *again->messageAt(0);
+    EXPECT_EQ(kept.text.length(), ByteStream::kMaxTextBytes);
+    EXPECT_EQ(kept.sender.length(), ByteStream::kMaxTextBytes);
+    EXPECT_EQ(kept.location->text7.length(), ByteStream::kMaxTextBytes);
+}
+
 TEST_F(InboxTest, TheEleventhMessagePushesOutTheOldest) {
     for (const bool oldestRead : {false, true}) {
         files().remove(String(Inbox::kPath));
@@ -175,6 +192,7 @@ TEST_F(InboxTest, FilesAsTheyAreRead) {
         std::string messages;
         int32_t nextId;
         bool kept;  // the file is still there afterwards
+        bool aside;  // the file as it was is kept as "data/inbox.bad"
     };
     MemoryFileSystem::Bytes cut = fileOf(3, {"x", "y", "z"});
     cut.resize(cut.size() - 5);
@@ -185,18 +203,21 @@ TEST_F(InboxTest, FilesAsTheyAreRead) {
     }
     const Case cases[] = {
         {"twelve keep the newest ten", longFile,
-         "m0:9* m1:8* m2:7* m3:6* m4:5* m5:4* m6:3* m7:2* m8:1* m9:0*", 10, true},
-        {"a huge count in a short file", fileOf(0x7fffffff, {"x"}), "", 0, false},
-        {"a negative count", fileOf(-1, {}), "", 0, false},
-        {"a file cut in a place", cut, "x:2* y:1*", 3, true},
-        {"a header alone", MemoryFileSystem::Bytes{0, 0, 0, 2}, "", 0, false},
+         "m0:9* m1:8* m2:7* m3:6* m4:5* m5:4* m6:3* m7:2* m8:1* m9:0*", 10, true, false},
+        {"a huge count in a short file", fileOf(0x7fffffff, {"x"}), "", 0, false, true},
+        {"a negative count", fileOf(-1, {}), "", 0, false, true},
+        {"a file cut in a place", cut, "x:2* y:1*", 3, true, true},
+        {"a header alone", MemoryFileSystem::Bytes{0, 0, 0, 2}, "", 0, false, true},
     };
+    const String aside("data/inbox.bad");
     for (const Case& c : cases) {
         files().put(String(Inbox::kPath), c.bytes);
+        files().remove(aside);
         auto inbox = open();
         EXPECT_EQ(describe(*inbox), c.messages) << c.name;
         EXPECT_EQ(inbox->nextId(), c.nextId) << c.name;
         EXPECT_EQ(files().contains(String(Inbox::kPath)), c.kept) << c.name;
+        EXPECT_EQ(files().bytes(aside), c.aside ? c.bytes : MemoryFileSystem::Bytes()) << c.name;
         if (c.kept) {
             EXPECT_EQ(inbox->sequence(), 7) << c.name;
             // What was kept was written back and reads the same.
@@ -205,18 +226,33 @@ TEST_F(InboxTest, FilesAsTheyAreRead) {
     }
 }
 
-TEST_F(InboxTest, AWriteCutShortKeepsTheOldFile) {
+TEST_F(InboxTest, AFailedSaveKeepsTheOldFileIsToldAndTheNextSaveWritesAgain) {
     auto inbox = open();
-    add(*inbox, {"a", "b"});
+    add(*inbox, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    inbox->markRead(9);
     const MemoryFileSystem::Bytes before = fileBytes();
+    const std::string held = describe(*inbox);
     core.services.fileFactory = [this] {
         return std::make_unique<FaultyFile>(files(), FaultyFile::Fault::kHalfWrite);
     };
-    add(*inbox, {"c"});
+    calls();
+    Inbox::Messages one;
+    one.push_back(message("new"));
+    // The new message is not kept: the oldest it pushed out is back, as the file has it.
+    EXPECT_FALSE(inbox->addMessages(std::move(one)));
+    EXPECT_EQ(describe(*inbox), held);
+    EXPECT_EQ(inbox->unreadCount(), 9);
     inbox->markRead(0);
-    core.services.fileFactory = nullptr;
+    inbox->deleteById(inbox->messageAt(1)->id);
+    EXPECT_EQ(calls(), "showMessage(\"Not saved\",0,5000)\nshowTopIfCurrent(702)\n"
+                       "showTopIfCurrent(100)\nshowMessage(\"Not saved\",0,5000)\n"
+                       "showMessage(\"Not saved\",0,5000)\n");
     EXPECT_EQ(fileBytes(), before);
-    EXPECT_EQ(describe(*open()), "b:1* a:0*");
+
+    // Once the file can be written, the next save writes the whole inbox.
+    core.services.fileFactory = nullptr;
+    add(*inbox, {"later"});
+    EXPECT_EQ(withoutIds(describe(*open())), "later* 10 8* 7* 6* 5* 4* 3* 2* 1");
 }
 
 // ---- The commands ----

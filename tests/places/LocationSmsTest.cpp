@@ -7,6 +7,8 @@
 #include "foundation/AppLocation.h"
 #include "foundation/RichLocation.h"
 #include "foundation/StoredLocation.h"
+#include "places/AddressBook.h"
+#include "places/AddressBookHandler.h"
 #include "places/Inbox.h"
 #include "tests/places/AddressSearchFixture.h"
 #include "tests/support/ui/FakeCore.h"
@@ -35,7 +37,7 @@ class LocationSmsTest : public ::testing::Test {
 protected:
     LocationSmsTest() {
         EXPECT_TRUE(core.setTexts(
-            "73\tNot sent\n91\tSent\n93\t<app_name> could not send\n94\tNo recipient\n"
+            "45\tNot saved\n73\tNot sent\n91\tSent\n93\t<app_name> could not send\n94\tNo recipient\n"
             "96\t<app_name> still sending\n97\tUnreadable from <sender>\n123\tOpen inbox?\n"
             "144\tSending\n589\tOpen address?\n"));
         inbox.init();
@@ -51,6 +53,8 @@ protected:
         return SharedRef<Location>(std::move(made));
     }
 
+    MemoryFileSystem& files() { return core.services.files(); }
+
     std::string calls() {
         std::string text = core.callText();
         core.calls.clear();
@@ -58,14 +62,15 @@ protected:
     }
 
     // Hands texts from senders to the handler as the platform's inbox listener does.
-    void receive(std::initializer_list<std::pair<const char*, std::string>> messages) {
+    // Answers which of them may leave the phone.
+    std::vector<bool> receive(std::initializer_list<std::pair<const char*, std::string>> messages) {
         StringList senders;
         StringList texts;
         for (const auto& [sender, text] : messages) {
             senders.append(String(sender));
             texts.append(String(text.c_str()));
         }
-        sms.onMessagesReceived(senders, texts);
+        return sms.onMessagesReceived(senders, texts);
     }
 
     // Sends a place to a number through the screen's operation, as far as the platform.
@@ -244,11 +249,18 @@ TEST_F(LocationSmsTest, ExitAfterTheSendQuitsFromTheTaskNotTheSendersThread) {
 
 // ---- Reading ----
 
+// unit count times.
+std::string repeated(const std::string& unit, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += unit;
+    return out;
+}
+
 struct ParseCase {
     const char* name;
     std::string text;
     // "kind text|text2|title|lat,lon" of the message, or "" for refused.
-    const char* read;
+    std::string read;
 };
 
 std::string describeMessage(const InboxMessage* m) {
@@ -280,10 +292,13 @@ TEST_F(LocationSmsTest, ReadingLocationMessages) {
         {"a kind that is no number", "KVR \nx\n\n\n\nk;1;2;2", ""},
         {"a category that is no number", "KVR \nx\n\n\n\n13;c;1;2;2", ""},
         {"a longitude missing", "KVR \nx\n\n\n\n1;1;;2", ""},
+        // Longer than a stored text: cut between two characters, before it is shown or kept.
+        {"a long note", "KVR \na" + repeated("\u00e9", 32768) + "\n\n\n\n1;1;2;2",
+         "1 a" + repeated("\u00e9", 32767) + "|||1,2"},
     };
     for (const ParseCase& c : cases) {
         const auto message = sms.parseLocationSms(String("+4479460958"), String(c.text.c_str()));
-        EXPECT_EQ(describeMessage(message.get()), c.read) << c.name;
+        EXPECT_TRUE(describeMessage(message.get()) == c.read) << c.name;
         if (message != nullptr) {
             EXPECT_EQ(message->kind, InboxMessage::kLocationSms);
             EXPECT_EQ(utf8(message->sender), "+4479460958");
@@ -318,6 +333,8 @@ TEST_F(LocationSmsTest, ReadingAddressMessages) {
          "RDV|FR--|12|rue du 8 Mai 1945|75002|Paris|12 rue du 8 Mai 1945 75002 Paris|Chez Paul"},
         {"an abbreviation", "+33612345678 RDV; 12 av. Foch 75016 Paris. Chez Paul",
          "RDV|FR--|12|av. Foch|75016|Paris|12 av. Foch 75016 Paris|Chez Paul"},
+        {"a six-digit word before the postcode", "+33612345678 RDV; 12 rue 123456 75002 Paris. X",
+         "RDV|FR--|12|rue 123456|75002|Paris|12 rue 123456 75002 Paris|X"},
         {"no five-digit word", "+33612345678 RDV; 5 rue Foch 7500 Paris. X",
          "RDV|FR--|5|rue Foch|7500|Paris|5 rue Foch 7500 Paris|X"},
         {"a house number with a letter", "+33612345678 RDV; 5bis rue Foch 75016 Paris. X",
@@ -414,6 +431,108 @@ TEST_F(LocationSmsTest, AddressMessagesFromTheServersSender) {
         receive({{"+441", location}});
         EXPECT_EQ(inbox.count(), c.stored + 1) << c.name;
     }
+}
+
+// ---- What is kept reads back ----
+
+TEST_F(LocationSmsTest, WhatIsAcceptedReadsBackFromTheInboxAndTheAddressBook) {
+    const std::string cjk = "\u4e2d";  // three bytes
+    struct Case {
+        const char* name;
+        std::string note;
+        std::string fields;  // after the four lines
+        // The kind and the note as kept; a kind of 999 for a refused message.
+        int32_t kind;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"kind 0", "zero", "0;47036006;8064324;2", 0, "zero"},
+        {"the largest kind a record holds", "top", "127;47036006;8064324;2", 127, "top"},
+        {"the smallest", "low", "-128;47036006;8064324;2", -128, "low"},
+        {"a kind the record's byte cannot hold", "x", "269;47036006;8064324;2", 999, ""},
+        {"a negative one", "x", "-200;47036006;8064324;2", 999, ""},
+        {"a field missing", "x", "1;47000000;2", 999, ""},
+        {"a stored place with its category missing", "x", "13;47036006;8064324;2", 999, ""},
+        {"a note of 65535 bytes", repeated(cjk, 21845), "1;47036006;8064324;2", 1,
+         repeated(cjk, 21845)},
+        // Cut between two characters, not inside the last one.
+        {"a note of 65536 bytes", "a" + repeated(cjk, 21845), "1;47036006;8064324;2", 1,
+         "a" + repeated(cjk, 21844)},
+    };
+    for (const Case& c : cases) {
+        files().remove(String(Inbox::kPath));
+        files().remove(String(AddressBook::kPath));
+        Inbox fresh{core, Inbox::kHandlerId};
+        fresh.init();
+        core.handlers[Inbox::kHandlerId] = &fresh;
+        calls();
+        const std::vector<bool> handled = receive({{"+100", "KVR \n" + c.note + "\n\n\n\n" + c.fields}});
+        EXPECT_EQ(handled, std::vector<bool>{true}) << c.name;
+        if (c.kind == 999) {
+            EXPECT_EQ(calls(), "showMessage(\"Unreadable from +100\",3,2147483647)\n") << c.name;
+            EXPECT_EQ(fresh.count(), 0) << c.name;
+            continue;
+        }
+        // A fresh load of the inbox.
+        Inbox again{core, Inbox::kHandlerId};
+        again.init();
+        ASSERT_EQ(again.count(), 1) << c.name;
+        const InboxMessage& m = *again.messageAt(0);
+        EXPECT_EQ(utf8(m.text), c.kept) << c.name;
+        EXPECT_EQ(m.location->kind, c.kind) << c.name;
+        EXPECT_EQ(utf8(m.location->text7), c.kept) << c.name;
+        EXPECT_EQ(m.location->latitude, 47036006) << c.name;
+        EXPECT_EQ(m.location->longitude, 8064324) << c.name;
+
+        // The inbox's Save asks the core for the address book's entry screen with the place,
+        // which the book's handler stores as the user confirms it; a fresh load gives it back.
+        core.handlers[Inbox::kHandlerId] = &again;
+        again.saveMessage(0);
+        EXPECT_NE(calls().find("editAddressBookEntry(place,702)"), std::string::npos) << c.name;
+        AddressBookHandler book{core, AddressBookHandler::kHandlerId};
+        book.init();
+        book.saveLocationWithTexts(again.messageAt(0)->location, Inbox::kScreenId);
+        book.onEntryConfirmed(String("Saved"), String(""), String(""));
+        AddressBook reread(core.services, core.richLocationContext());
+        EXPECT_TRUE(reread.load()) << c.name;
+        ASSERT_EQ(reread.count(), 1) << c.name;
+        const Location& saved = *reread.entryAt(0)->place;
+        EXPECT_EQ(saved.kind, c.kind) << c.name;
+        EXPECT_EQ(utf8(saved.text7), c.kept) << c.name;
+        EXPECT_EQ(saved.latitude, 47036006) << c.name;
+        core.handlers[Inbox::kHandlerId] = &inbox;
+    }
+}
+
+TEST_F(LocationSmsTest, ATooLongNoteDoesNotCostTheMessagesAfterIt) {
+    const std::string note = repeated("\u4e2d", 25000);  // 75 KB
+    receive({{"+100", "KVR \n" + note + "\n\n\n\n1;47036006;8064324;2"},
+             {"+101", "KVR \nLunch\n\n\n\n1;51500000;-120000;2"}});
+    inbox.markRead(1);
+    Inbox again{core, Inbox::kHandlerId};
+    again.init();
+    ASSERT_EQ(again.count(), 2);
+    EXPECT_EQ(utf8(again.messageAt(0)->text), "Lunch");
+    EXPECT_EQ(utf8(again.messageAt(1)->sender), "+100");
+    EXPECT_TRUE(again.messageAt(1)->readFlag);
+}
+
+TEST_F(LocationSmsTest, EveryUnreadableSenderIsNamedAndOnlyWhatIsSavedLeavesThePhone) {
+    const std::string good = "KVR \nMeet here\n\n\n\n1;51500000;-120000;2";
+    EXPECT_EQ(receive({{"+100", "KVR \nx\n\n\n\n269;1;2;2"}, {"+102", good}, {"+101", "nonsense"}}),
+              (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(calls(), "showMessage(\"Unreadable from +100, +101\",3,2147483647)\n"
+                       "createHandler(702)\nshowTopIfCurrent(702)\nshowTopIfCurrent(100)\n");
+
+    // While the inbox cannot be written its messages stay on the phone; the unreadable one,
+    // told about, goes.
+    files().setWritesFail(true);
+    EXPECT_EQ(receive({{"+103", good}, {"+104", "nonsense"}}), (std::vector<bool>{false, true}));
+    EXPECT_EQ(inbox.count(), 1);
+    EXPECT_NE(calls().find("showMessage(\"Not saved\",0,5000)"), std::string::npos);
+    files().setWritesFail(false);
+    EXPECT_EQ(receive({{"+103", good}}), std::vector<bool>{true});
+    EXPECT_EQ(inbox.count(), 2);
 }
 
 TEST_F(LocationSmsTest, ListeningStartsWithTheMarker) {

@@ -46,10 +46,12 @@ protected:
     public:
         void onSmsSent() override { sent.push_back("sent"); }
         void onSmsFailed(int32_t code) override { sent.push_back("failed " + std::to_string(code)); }
-        void onMessagesReceived(const StringList& senders, const StringList& texts) override {
+        std::vector<bool> onMessagesReceived(const StringList& senders,
+                                         const StringList& texts) override {
             for (int32_t i = 0; i < senders.size(); ++i) {
                 received.emplace_back(utf8Text(senders[i]), utf8Text(texts[i]));
             }
+            return std::vector<bool>(static_cast<size_t>(senders.size()), true);
         }
         std::vector<std::string> sent;
         std::vector<std::pair<std::string, std::string>> received;

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -35,17 +37,23 @@ std::string utf8(const String& text) {
 
 class RecordingInbox final : public InboxListener {
 public:
-    void onMessagesReceived(const StringList& senders, const StringList& texts) override {
+    std::vector<bool> onMessagesReceived(const StringList& senders,
+                                         const StringList& texts) override {
+        std::vector<bool> handled;
         for (int32_t i = 0; i < senders.size(); ++i) {
             received.push_back(utf8(senders[i]) + " | " + utf8(texts[i]));
+            handled.push_back(notHandled.count(utf8(senders[i])) == 0);
         }
         onWindowThread = onWindowThread && GetCurrentThreadId() == windowThread_;
         if (onCall) {
             onCall();
         }
+        return handled;
     }
 
     std::vector<std::string> received;
+    // Senders whose messages the listener answers it has not kept.
+    std::set<std::string> notHandled;
     bool onWindowThread = true;
     std::function<void()> onCall;
 
@@ -117,29 +125,35 @@ TEST_F(SmsInboxTest, AMessageThatArrivesLaterIsHandedOverOnTheWindowThreadThenDe
 }
 
 TEST_F(SmsInboxTest, AddressMessagesOfTheServersSenderNeedTheFlagAndTheParameter) {
+    // The sender is compared ignoring case, as the location message handler compares it.
     const struct {
         bool flag;
-        bool parameter;
+        const char* parameter;  // null: none
+        const char* from;
         bool taken;
-    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    } cases[] = {{true, "+4412345", "+4412345", true},
+                 {false, "+4412345", "+4412345", false},
+                 {true, nullptr, "+4412345", false},
+                 {true, "KelvorNews", "KELVORNEWS", true}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         {
             // The earlier case's folder watch may read the configuration meanwhile.
             std::lock_guard<GlobalLock> lock(WinApplication::globalLock());
             core_->placeData.addressSms = cases[i].flag;
             core_->placeData.params.clear();
-            if (cases[i].parameter) {
-                core_->placeData.params[5] = String(u"+4412345");
+            if (cases[i].parameter != nullptr) {
+                core_->placeData.params[5] = String(cases[i].parameter);
             }
         }
         listener_.received.clear();
         const std::string name = "address" + std::to_string(i);
-        receive(name, "+4412345", "12 High Street, Leeds");
+        receive(name, cases[i].from, "12 High Street, Leeds");
         receive("other" + std::to_string(i), "+4499999", "12 High Street, Leeds");
         startListening();
         if (cases[i].taken) {
             EXPECT_EQ(listener_.received,
-                      std::vector<std::string>{"+4412345 | 12 High Street, Leeds"}) << i;
+                      std::vector<std::string>{std::string(cases[i].from) + " | 12 High Street, Leeds"})
+                << i;
         } else {
             EXPECT_TRUE(listener_.received.empty()) << i;
         }
@@ -147,6 +161,27 @@ TEST_F(SmsInboxTest, AddressMessagesOfTheServersSenderNeedTheFlagAndTheParameter
         EXPECT_TRUE(inInbox("other" + std::to_string(i))) << i;
         std::filesystem::remove(inboxPath(name));
     }
+}
+
+TEST_F(SmsInboxTest, AMessageTheListenerDidNotKeepStaysAndComesAgain) {
+    listener_.notHandled = {"+447700900005"};
+    receive("kept", "+447700900006", "KVR kept");
+    receive("refused", "+447700900005", "KVR refused");
+    startListening();
+    EXPECT_EQ(listener_.received.size(), 2u);
+    EXPECT_FALSE(inInbox("kept"));
+    EXPECT_TRUE(inInbox("refused"));
+
+    // The next notification hands it over again; kept this time, it leaves the inbox.
+    listener_.notHandled.clear();
+    receive("new", "+447700900007", "KVR new");
+    ASSERT_TRUE(pumpUntilReceived(4));
+    std::vector<std::string> again(listener_.received.begin() + 2, listener_.received.end());
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, (std::vector<std::string>{"+447700900005 | KVR refused",
+                                               "+447700900007 | KVR new"}));
+    EXPECT_FALSE(inInbox("refused"));
+    EXPECT_FALSE(inInbox("new"));
 }
 
 TEST_F(SmsInboxTest, StoppingWhileANotificationWaitsForTheLockHandsOverNothing) {
