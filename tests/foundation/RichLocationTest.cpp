@@ -341,5 +341,26 @@ TEST(RichLocationTest, IconIsTheScreenPictureElseTheDefault) {
               (std::vector<FakeLocationContext::ImageRequest>{{RichLocation::kDefaultImageId, 0}}));
 }
 
+TEST(RichLocationTest, FitTextsCutsEveryTextItWritesToWhatItsFormHolds) {
+    FakeRichContext context;
+    RichLocation location(context);
+    const String longText(std::string(70000, 'x').c_str());
+    for (String* text : {&location.name, &location.phoneNumber, &location.image,
+                         &location.text7, &location.title}) {
+        *text = longText;
+    }
+    location.fields.put(longText, longText);
+    location.fitTexts();
+    ByteStream stream(64);
+    ASSERT_EQ(location.writeTo(stream, true, false), ByteStream::kOk);
+    int8_t kind = 0;
+    ASSERT_EQ(stream.readByte(kind), ByteStream::kOk);
+    RichLocation back(context);
+    ASSERT_EQ(back.readFrom(stream, true, true), ByteStream::kOk);
+    EXPECT_EQ(back.image.length(), ByteStream::kMaxTextBytes);
+    const String key(std::string(65535, 'x').c_str());
+    EXPECT_EQ(back.fields.get(key).length(), ByteStream::kMaxTextBytes);
+}
+
 }  // namespace
 }  // namespace kelvor

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kelvor {
@@ -377,6 +378,26 @@ TEST(StoredLocationTest, CloneCopiesEveryField) {
     EXPECT_FALSE(stored->flag);
     EXPECT_TRUE(stored->extraText().equals("+44 1865"));
     EXPECT_TRUE(stored->detailText().equals("Desk"));
+}
+
+TEST(StoredLocationTest, FitTextsCutsEveryTextItWritesToWhatItsFormHolds) {
+    FakeLocationContext context;
+    StoredLocation location(context);
+    const String longText(std::string(70000, 'x').c_str());
+    for (String* text : {&location.text1, &location.title, &location.storedText2,
+                         &location.storedText3, &location.storedText4, &location.storedText5,
+                         &location.storedText6, &location.storedText7}) {
+        *text = longText;
+    }
+    location.fitTexts();
+    ByteStream stream(64);
+    ASSERT_EQ(location.writeTo(stream, true, false), ByteStream::kOk);
+    int8_t kind = 0;
+    ASSERT_EQ(stream.readByte(kind), ByteStream::kOk);
+    StoredLocation back(context);
+    ASSERT_EQ(back.readFrom(stream, true, true), ByteStream::kOk);
+    EXPECT_EQ(back.storedText6.length(), ByteStream::kMaxTextBytes);
+    EXPECT_EQ(back.text1.length(), ByteStream::kMaxTextBytes);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 class AddressBookHandlerTest : public ::testing::Test {
 public:  // the tables' steps reach the fixture through a reference
     AddressBookHandlerTest() {
-        EXPECT_TRUE(core.setTexts("44\tFull <app_name>\n63\tDelete <LOCATION>?\n64\tDiscard?\n"
+        EXPECT_TRUE(core.setTexts("44\tFull <app_name>\n45\tNot saved\n63\tDelete <LOCATION>?\n64\tDiscard?\n"
                                   "75\tNo place\n136\tLooking\n153\tAdding\n152\tDeleting\n"
                                   "154\tUpdating\n237\tNo name\n"));
         core.manager = &rig.manager;
@@ -110,6 +110,26 @@ public:  // the tables' steps reach the fixture through a reference
     std::unique_ptr<AddressBookSync> sync;
     std::unique_ptr<AddressBookHandler> handler;
 };
+
+TEST_F(AddressBookHandlerTest, AFailedSaveIsToldKeepsTheFileAndTheNextChangeWritesAgain) {
+    start(false);
+    put("Home");
+    const std::vector<uint8_t> before = core.services.files().bytes(String(AddressBook::kPath));
+    core.services.files().setWritesFail(true);
+    handler->saveLocation(street("Mill Lane"), AddressBookHandler::kListScreenId, String(""),
+                          String(""), String(""));
+    calls();
+    confirm("Mill");
+    EXPECT_EQ(calls(), "showMessage(\"Not saved\",0,5000)\nreturnToScreen(650)\n");
+    EXPECT_EQ(core.services.files().bytes(String(AddressBook::kPath)), before);
+    EXPECT_EQ(entries(), "Home:0 Mill:0");
+
+    core.services.files().setWritesFail(false);
+    handler->saveLocation(street("Quay"), AddressBookHandler::kListScreenId, String(""),
+                          String(""), String(""));
+    confirm("Quay");
+    EXPECT_EQ(fileEntries(), "Home:0 Mill:0 Quay:0");
+}
 
 TEST_F(AddressBookHandlerTest, AddEditDeleteWithoutSync) {
     start(false);

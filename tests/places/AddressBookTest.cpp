@@ -134,17 +134,38 @@ TEST_F(AddressBookTest, FileForms) {
         {"count beyond the bytes", file(101, 2, {{2, a.get()}}), false, 0, 0},
         {"empty file", {}, false, 0, 0},
     };
+    const String aside("data/AddressBook.bad");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         files().put(kPath, c.bytes);
+        files().remove(aside);
         AddressBook book = fresh();
         EXPECT_EQ(book.load(), c.kept);
         EXPECT_EQ(files().contains(kPath), c.kept);
+        // A file that does not read is kept aside whole before the book starts afresh.
+        EXPECT_EQ(files().contains(aside), !c.kept);
+        EXPECT_EQ(files().bytes(aside), c.kept ? std::vector<uint8_t>() : c.bytes);
         EXPECT_EQ(book.count(), c.count);
         if (c.count > 0) {
             EXPECT_EQ(book.entryAt(0)->id, c.firstId);
         }
     }
+}
+
+TEST_F(AddressBookTest, TextsLongerThanTheFileHoldsAreCutWhenStored) {
+    const String longText(std::string(70000, 'x').c_str());
+    AddressBook book = fresh();
+    ASSERT_TRUE(book.load());
+    auto e = entry("Mill");
+    e->description = longText;
+    e->place->text7 = longText;
+    (void)book.addOrUpdate(*e);
+    EXPECT_TRUE(book.isSaved());
+    AddressBook reread = fresh();
+    ASSERT_TRUE(reread.load());
+    ASSERT_EQ(reread.count(), 1);
+    EXPECT_EQ(reread.entryAt(0)->description.length(), ByteStream::kMaxTextBytes);
+    EXPECT_EQ(reread.entryAt(0)->place->text7.length(), ByteStream::kMaxTextBytes);
 }
 
 TEST_F(AddressBookTest, IdWithTheLowWordsTopBitIsWrittenBackAsRead) {

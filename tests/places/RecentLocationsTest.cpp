@@ -79,6 +79,8 @@ TEST_F(RecentLocationsTest, Add) {
         {"kind 11 refused", 3, 11, 9, "FR--", nullptr, 0, "2 1 0", true, "GB--"},
         {"kind 12 refused", 3, 12, 9, "FR--", nullptr, 0, "2 1 0", true, "GB--"},
         {"kind 14 refused", 3, 14, 9, "FR--", nullptr, 0, "2 1 0", true, "GB--"},
+        // Its record's kind byte would give it back as another kind.
+        {"kind 269 refused", 3, 269, 9, "FR--", nullptr, 0, "2 1 0", true, "GB--"},
         {"the front place again", 3, 8, 2, "GB--", nullptr, 0, "2 1 0", true, "GB--"},
         {"equal to entry 5", 8, 8, 2, "GB--", nullptr, 0, "2 7 6 5 4 3 1 0", false, "GB--"},
         {"16th distinct place", 15, 8, 99, "GB--", nullptr, 0,
@@ -109,6 +111,17 @@ TEST_F(RecentLocationsTest, Add) {
         EXPECT_EQ(utf8(reread.regionCode()), c.region);
         EXPECT_EQ(streets(reread), c.expected);
     }
+}
+
+TEST_F(RecentLocationsTest, TextsLongerThanTheFileHoldsAreCutWhenAdded) {
+    SharedRef<Location> place = street(1);
+    place->text7 = String(std::string(70000, 'x').c_str());
+    (void)recent.add(place);
+    ASSERT_EQ(recent.saveIfDirty(), RecentLocations::kOk);
+    RecentLocations reread = fresh();
+    (void)reread.regionCode();
+    ASSERT_EQ(reread.count(), 1);
+    EXPECT_EQ(reread.entryAt(0)->text7.length(), ByteStream::kMaxTextBytes);
 }
 
 TEST_F(RecentLocationsTest, HoldsCopiesOfTheCallersPlaces) {
@@ -267,10 +280,14 @@ TEST_F(RecentFileTest, AFileThatDoesNotReadIsReplacedByAnEmptyOne) {
         if (c.present) {
             files().put(kPath, c.bytes);
         }
+        files().remove(String("data/recent_locations.bad"));
         RecentLocations list = fresh();
         EXPECT_EQ(utf8(list.regionCode()), "");
         EXPECT_EQ(list.count(), 0);
         EXPECT_EQ(files().bytes(kPath), emptyFile());
+        // A file that did not read is kept aside whole.
+        EXPECT_EQ(files().contains(String("data/recent_locations.bad")), c.present);
+        EXPECT_EQ(files().bytes(String("data/recent_locations.bad")), c.bytes);
         EXPECT_EQ(files().bytes(kPath).size(), 10U);
     }
 }

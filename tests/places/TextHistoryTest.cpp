@@ -65,6 +65,8 @@ protected:
 };
 
 TEST_F(TextHistoryTest, Store) {
+    const std::string longText(70000, 'x');
+    const std::string cutText(65535, 'x');
     std::vector<std::string> fifteen;
     for (int32_t i = 0; i < 15; ++i) {
         fifteen.push_back("st " + std::to_string(i));
@@ -92,6 +94,8 @@ TEST_F(TextHistoryTest, Store) {
          true},
         {"16th distinct text", fifteen, 1, "new st",
          "new st|st 14|st 13|st 12|st 11|st 10|st 9|st 8|st 7|st 6|st 5|st 4|st 3|st 2|st 1", true},
+        {"longer than a stored text", {}, 1, longText.c_str(), cutText.c_str(),
+         true},
         {"the front entry in another case",
          {"x st", "main street"},
          1,
@@ -149,6 +153,10 @@ TEST_F(TextHistoryTest, LoadsEachFileAtInit) {
         history.init();
         EXPECT_EQ(texts(history, 3), c.expected);
         EXPECT_EQ(files().contains(TextHistory::filePath(3)), c.kept);
+        // A file that does not read is kept aside whole before the list starts afresh.
+        const String aside(TextHistory::filePath(3), ".bad");
+        EXPECT_EQ(files().bytes(aside), c.kept ? std::vector<uint8_t>() : c.bytes);
+        files().remove(aside);
         EXPECT_TRUE(history.isInSync(3));
         // The other kinds had no file: each is written empty.
         EXPECT_EQ(files().bytes(TextHistory::filePath(0)), historyFile(100, 0, {}));
