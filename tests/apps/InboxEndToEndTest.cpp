@@ -1,0 +1,91 @@
+// Location messages dropped into the phone's inbox before the real program starts, as the
+// network leaves them: the program takes them at start-up, names the senders of those it cannot
+// read, keeps the others in its inbox file, and a second start reads that file back whole.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/winapi/src/SmsRecord.h"
+#include "tests/support/PlatformRun.h"
+
+namespace kelvor {
+namespace {
+
+constexpr int kProgramLimitMs = 240000;
+constexpr uint32_t kWorldSeed = 7;
+
+std::string repeated(const std::string& unit, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += unit;
+    return out;
+}
+
+void dropMessage(const PlatformRun& run, const std::string& name, const std::string& from,
+                 const std::string& subject) {
+    const std::filesystem::path folder = run.device() / SmsRecord::kInboxFolder;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary) << SmsRecord::formatInbox(from, subject, "");
+}
+
+TEST(InboxEndToEnd, EveryMessageTheProgramTakesIsStillThereAtTheNextStart) {
+    PlatformRun run({KELVOR_KELVORNAV, KELVOR_NAVSERVER, KELVOR_DEVICESETUP, KELVOR_MEDIA_PLAYER,
+                     KELVOR_RUNTIME_ROOT});
+    ASSERT_TRUE(run.ready());
+    const int port = run.startServer(kWorldSeed);
+    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    std::string setup;
+    ASSERT_TRUE(run.setUpDevice(port, setup)) << setup;
+
+    // A kind its record cannot hold, a field left out, a note of 75 KB (longer than a stored
+    // text) and a plain message.
+    const std::string note = repeated("\u4e2d", 25000);
+    dropMessage(run, "1", "+100", "KVR \n\n\n\n\n269;47036006;8064324;2");
+    dropMessage(run, "2", "+101", "KVR \nx\n\n\n\n1;47000000;2");
+    dropMessage(run, "3", "+102", "KVR \n" + note + "\n\n\n\n1;47036006;8064324;2");
+    dropMessage(run, "4", "+103", "KVR \nLunch at the mill\n\n\n\n1;51500000;-120000;2");
+
+    // The messages are taken once the session has started (the start screen's OK).
+    ASSERT_TRUE(run.runProgram("0 wait-text navigating 120000\n0 key F1\n"
+                               "0 wait-text holds no place 60000\n500 shot told\n0 quit\n",
+                               kProgramLimitMs))
+        << run.folderText("kelvornav.log");
+    EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
+    // Both unreadable senders are named, and every message left the phone once it was told
+    // about or kept.
+    std::string told;
+    for (const PlatformRun::Drawn& drawn : PlatformRun::drawnTexts(run.deviceText("log/texts"))) {
+        told += drawn.text + " ";
+    }
+    EXPECT_NE(told.find("+100,"), std::string::npos) << told;
+    EXPECT_NE(told.find("+101"), std::string::npos) << told;
+    EXPECT_TRUE(std::filesystem::is_empty(run.device() / SmsRecord::kInboxFolder));
+
+    // The second start reads the inbox whole: nothing is set aside or deleted, and both kept
+    // messages are in the file it writes back at its next change (here: as it was).
+    // The menu's fifth row opens the inbox, which shows both kept messages.
+    ASSERT_TRUE(run.runProgram("0 wait-text navigating 120000\n0 key F1\n"
+                               "0 wait-text Plan route 60000\n"
+                               "0 key DOWN\n0 key DOWN\n0 key DOWN\n0 key DOWN\n0 key RETURN\n"
+                               "0 wait-text Lunch at the mill 60000\n500 shot inbox\n0 quit\n",
+                               kProgramLimitMs))
+        << run.folderText("kelvornav.log");
+    EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
+    const std::vector<PlatformRun::Drawn> shown =
+        PlatformRun::drawnTexts(run.deviceText("log/texts"));
+    const size_t title = PlatformRun::findText(shown, "Inbox");
+    EXPECT_LT(PlatformRun::findText(shown, "Lunch at the mill", title), shown.size());
+    EXPECT_LT(PlatformRun::findText(shown, "\u4e2d\u4e2d\u4e2d", title), shown.size());
+    EXPECT_FALSE(std::filesystem::exists(run.root() / "data/inbox.bad"));
+    const std::string inbox = PlatformRun::readText(run.root() / "data/inbox");
+    EXPECT_NE(inbox.find("Lunch at the mill"), std::string::npos);
+    // The note is kept up to the last whole character a stored text holds: 21845 of them.
+    EXPECT_NE(inbox.find(repeated("\u4e2d", 21845)), std::string::npos);
+    EXPECT_EQ(inbox.find(repeated("\u4e2d", 21846)), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelvor
