@@ -69,7 +69,9 @@ public:
     // so that a place kept from outside always writes and reads back.
     virtual void fitTexts();
     // Whether a record's kind byte holds kind: it is read back as one signed byte.
-    static bool isStorableKind(int32_t kind) { return kind >= kMinStoredKind && kind <= kMaxStoredKind; }
+    static bool isStorableKind(int32_t kind) {
+        return kind >= kMinStoredKind && kind <= kMaxStoredKind;
+    }
     virtual String extraText() const { return String(); }
     virtual String detailText() const { return String(); }
     virtual bool equals(const Location& other) const = 0;

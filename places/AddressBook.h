@@ -38,7 +38,8 @@ public:
     AddressBook& operator=(const AddressBook&) = delete;
 
     // Reads the file once: a file that does not read is kept aside (FileServices::keepAside),
-    // then deleted, and the book starts empty; a missing file is replaced by an empty one. Answers whether the file holds the entries.
+    // then deleted, and the book starts empty; a missing file is replaced by an empty one.
+    // Answers whether the file holds the entries.
     bool load();
     // Writes the file when something changed; answers whether the file holds the entries.
     bool save();

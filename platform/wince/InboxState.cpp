@@ -192,7 +192,8 @@ void InboxState::deliver() {
     std::vector<SBinary> ids;
     for (size_t i = 0; i < messages.size() && i < handled.size(); ++i) {
         if (handled[i]) {
-            ids.push_back({static_cast<ULONG>(messages[i].entryId.size()), messages[i].entryId.data()});
+            std::vector<BYTE>& id = messages[i].entryId;
+            ids.push_back({static_cast<ULONG>(id.size()), id.data()});
         }
     }
     if (!ids.empty()) {

@@ -25,7 +25,8 @@ namespace {
 class AddressBookHandlerTest : public ::testing::Test {
 public:  // the tables' steps reach the fixture through a reference
     AddressBookHandlerTest() {
-        EXPECT_TRUE(core.setTexts("44\tFull <app_name>\n45\tNot saved\n63\tDelete <LOCATION>?\n64\tDiscard?\n"
+        EXPECT_TRUE(core.setTexts("44\tFull <app_name>\n45\tNot saved\n63\tDelete <LOCATION>?\n"
+                                  "64\tDiscard?\n"
                                   "75\tNo place\n136\tLooking\n153\tAdding\n152\tDeleting\n"
                                   "154\tUpdating\n237\tNo name\n"));
         core.manager = &rig.manager;

@@ -37,7 +37,8 @@ class LocationSmsTest : public ::testing::Test {
 protected:
     LocationSmsTest() {
         EXPECT_TRUE(core.setTexts(
-            "45\tNot saved\n73\tNot sent\n91\tSent\n93\t<app_name> could not send\n94\tNo recipient\n"
+            "45\tNot saved\n73\tNot sent\n91\tSent\n93\t<app_name> could not send\n"
+            "94\tNo recipient\n"
             "96\t<app_name> still sending\n97\tUnreadable from <sender>\n123\tOpen inbox?\n"
             "144\tSending\n589\tOpen address?\n"));
         inbox.init();
@@ -436,12 +437,13 @@ TEST_F(LocationSmsTest, AddressMessagesFromTheServersSender) {
 // ---- What is kept reads back ----
 
 TEST_F(LocationSmsTest, WhatIsAcceptedReadsBackFromTheInboxAndTheAddressBook) {
+    constexpr int32_t kRefused = 999;
     const std::string cjk = "\u4e2d";  // three bytes
     struct Case {
         const char* name;
         std::string note;
         std::string fields;  // after the four lines
-        // The kind and the note as kept; a kind of 999 for a refused message.
+        // The kind and the note as kept; kRefused for a message refused as unreadable.
         int32_t kind;
         std::string kept;
     };
@@ -449,10 +451,10 @@ TEST_F(LocationSmsTest, WhatIsAcceptedReadsBackFromTheInboxAndTheAddressBook) {
         {"kind 0", "zero", "0;47036006;8064324;2", 0, "zero"},
         {"the largest kind a record holds", "top", "127;47036006;8064324;2", 127, "top"},
         {"the smallest", "low", "-128;47036006;8064324;2", -128, "low"},
-        {"a kind the record's byte cannot hold", "x", "269;47036006;8064324;2", 999, ""},
-        {"a negative one", "x", "-200;47036006;8064324;2", 999, ""},
-        {"a field missing", "x", "1;47000000;2", 999, ""},
-        {"a stored place with its category missing", "x", "13;47036006;8064324;2", 999, ""},
+        {"a kind the record's byte cannot hold", "x", "269;47036006;8064324;2", kRefused, ""},
+        {"a negative one", "x", "-200;47036006;8064324;2", kRefused, ""},
+        {"a field missing", "x", "1;47000000;2", kRefused, ""},
+        {"a stored place with its category missing", "x", "13;47036006;8064324;2", kRefused, ""},
         {"a note of 65535 bytes", repeated(cjk, 21845), "1;47036006;8064324;2", 1,
          repeated(cjk, 21845)},
         // Cut between two characters, not inside the last one.
@@ -466,9 +468,10 @@ TEST_F(LocationSmsTest, WhatIsAcceptedReadsBackFromTheInboxAndTheAddressBook) {
         fresh.init();
         core.handlers[Inbox::kHandlerId] = &fresh;
         calls();
-        const std::vector<bool> handled = receive({{"+100", "KVR \n" + c.note + "\n\n\n\n" + c.fields}});
+        const std::string text = "KVR \n" + c.note + "\n\n\n\n" + c.fields;
+        const std::vector<bool> handled = receive({{"+100", text}});
         EXPECT_EQ(handled, std::vector<bool>{true}) << c.name;
-        if (c.kind == 999) {
+        if (c.kind == kRefused) {
             EXPECT_EQ(calls(), "showMessage(\"Unreadable from +100\",3,2147483647)\n") << c.name;
             EXPECT_EQ(fresh.count(), 0) << c.name;
             continue;

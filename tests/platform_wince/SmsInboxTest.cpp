@@ -151,9 +151,8 @@ TEST_F(SmsInboxTest, AddressMessagesOfTheServersSenderNeedTheFlagAndTheParameter
         receive("other" + std::to_string(i), "+4499999", "12 High Street, Leeds");
         startListening();
         if (cases[i].taken) {
-            EXPECT_EQ(listener_.received,
-                      std::vector<std::string>{std::string(cases[i].from) + " | 12 High Street, Leeds"})
-                << i;
+            const std::string taken = std::string(cases[i].from) + " | 12 High Street, Leeds";
+            EXPECT_EQ(listener_.received, std::vector<std::string>{taken}) << i;
         } else {
             EXPECT_TRUE(listener_.received.empty()) << i;
         }
