@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "core/ComponentFactories.h"
@@ -30,8 +31,10 @@ namespace fs = std::filesystem;
 // The pack state that says the language pack is current.
 constexpr int32_t kPackReady = 2;
 
-ServerOptions serverOptions() {
+ServerOptions serverOptions(const AppHarness::Display& display) {
     ServerOptions options;
+    options.plannedRoutes = display.plannedRoutes;
+    options.traffic = display.traffic;
     options.port = 0;
     options.worldSeed = AppHarness::kWorldSeed;
     options.resFolder = std::string(KELVOR_RUNTIME_ROOT) + "/res";
@@ -109,8 +112,11 @@ bool drawnText(const std::string& op, std::string& text) {
 
 }  // namespace
 
-AppHarness::AppHarness()
-    : server_(serverOptions()),
+AppHarness::AppHarness() : AppHarness(Display{}) {}
+
+AppHarness::AppHarness(Display display)
+    : display_(std::move(display)),
+      server_(serverOptions(display_)),
       prompts_(std::make_shared<std::vector<std::vector<int32_t>>>()),
       promptDistances_(std::make_shared<std::vector<int32_t>>()) {
     port_ = server_.start();
@@ -121,7 +127,8 @@ AppHarness::AppHarness()
     if (!layRoot()) {
         return;
     }
-    services_ = std::make_unique<HarnessServices>(root_, kWidth, kHeight);
+    services_ =
+        std::make_unique<HarnessServices>(root_, display_.width, display_.height, display_.drawing);
 }
 
 AppHarness::~AppHarness() {
@@ -156,6 +163,15 @@ bool AppHarness::layRoot() {
     if (failure) {
         setupError_ = "cannot copy the build's packs: " + failure.message();
         return false;
+    }
+    if (!display_.customization.empty()) {
+        std::ofstream items(root_ + "/res/customization.bin", std::ios::binary | std::ios::app);
+        items.write(reinterpret_cast<const char*>(display_.customization.data()),
+                    static_cast<std::streamsize>(display_.customization.size()));
+        if (!items) {
+            setupError_ = "cannot add to the customization";
+            return false;
+        }
     }
     PosixSysServices files(root_);
     CustomizationDefaults config;
@@ -208,7 +224,7 @@ bool AppHarness::start() {
             noteScreen(stack->currentScreen()->screenId());
         }
     };
-    core_->init(*services_, kWidth, kHeight);
+    core_->init(*services_, display_.width, display_.height);
     transfers_ = std::make_unique<CurlTransfers>(core_->scheduler());
     driver_ = std::make_unique<SchedulerDriver>(core_->scheduler(), lock_);
     observe();
@@ -234,6 +250,14 @@ void AppHarness::key(int32_t code) {
     // loaded machine) cannot outlast the list's key-repeat delay and move the focus twice.
     press(code);
     release(code);
+    settle();
+}
+
+void AppHarness::act(const std::function<void()>& action) {
+    {
+        std::lock_guard<GlobalLock> lock(lock_);
+        action();
+    }
     settle();
 }
 
@@ -344,6 +368,16 @@ void AppHarness::noteScreen(int32_t id) {
 void AppHarness::observe() {
     const int32_t id = core_->currentScreenId();
     noteScreen(id);
+    if (services_->drawsElsewhere()) {
+        if (display_.takeTexts) {
+            for (std::string& text : display_.takeTexts()) {
+                if (seenTexts_[id].insert(text).second) {
+                    texts_[id].push_back(std::move(text));
+                }
+            }
+        }
+        return;
+    }
     RecordingGraphics& buffer = services_->backBuffer();
     std::string text;
     for (const std::string& op : buffer.ops()) {

@@ -36,8 +36,26 @@ public:
     static constexpr int32_t kHeight = 320;
     static constexpr uint32_t kWorldSeed = 7;
 
+    // Where the program draws: a screen of width x height, on the test doubles' recording back
+    // buffer, or on drawing services of the test's (not owned; they outlive the harness), whose
+    // drawn texts takeTexts gives, each call those drawn since the one before.
+    struct Display {
+        int32_t width = kWidth;
+        int32_t height = kHeight;
+        DrawingServices* drawing = nullptr;
+        std::function<std::vector<std::string>()> takeTexts;
+        // The stand-in server's routes: how many a route planning request is offered, and
+        // whether the city has traffic.
+        int32_t plannedRoutes = 1;
+        bool traffic = false;
+        // Configuration items in the customization file's form, applied after the build's
+        // own (a later item wins), as a phone configured so would have them.
+        std::vector<uint8_t> customization;
+    };
+
     // Starts the server and lays the root; nothing runs before start().
     AppHarness();
+    explicit AppHarness(Display display);
     ~AppHarness();
     AppHarness(const AppHarness&) = delete;
     AppHarness& operator=(const AppHarness&) = delete;
@@ -54,6 +72,9 @@ public:
     // A press and a release, each followed by the passes of the work it started.
     void key(int32_t key);
     void tap(int32_t x, int32_t y);
+    // Does action under the global lock, as the window's thread does its work, then the passes
+    // of the work it started.
+    void act(const std::function<void()>& action);
     // Opens the command menu with its soft key and waits until it has slid in and takes keys
     // (true), or the time passed.
     [[nodiscard]] bool openMenu(uint32_t timeoutMs);
@@ -107,6 +128,7 @@ private:
     void settle();
     bool layRoot();
 
+    Display display_;
     std::string root_;
     std::string setupError_;
     NavServer server_;

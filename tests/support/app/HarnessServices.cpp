@@ -5,9 +5,10 @@
 
 namespace kelvor {
 
-HarnessServices::HarnessServices(const std::string& root, int32_t width, int32_t height)
-    : files_(root) {
-    drawing_.setBackBuffer(width, height);
+HarnessServices::HarnessServices(const std::string& root, int32_t width, int32_t height,
+                                 DrawingServices* drawing)
+    : files_(root), drawing_(drawing != nullptr ? drawing : &fakeDrawing_) {
+    fakeDrawing_.setBackBuffer(width, height);
 }
 
 std::unique_ptr<HttpRequest> HarnessServices::CreateHttpRequest(HttpListener& listener,

@@ -1,6 +1,7 @@
 // The platform services of the in-process run of the whole program: the real clock and real
 // files below a program root (PosixSysServices), the test doubles' drawing with a recording
-// back buffer, HTTP requests that the harness hands out (real ones over loopback), the prompt
+// back buffer (or drawing services the test hands in, such as the phone layer's over the build's
+// image pack), HTTP requests that the harness hands out (real ones over loopback), the prompt
 // player the harness makes, and recording text boxes. What the road does not meet answers
 // "none".
 #pragma once
@@ -9,8 +10,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "foundation/ConnectionId.h"
+#include "foundation/ContactEntry.h"
+#include "foundation/StringList.h"
+#include "foundation/Vector.h"
 #include "platform/Font.h"
 #include "platform/HttpRequest.h"
 #include "platform/Image.h"
@@ -26,10 +32,12 @@ namespace kelvor {
 
 class HarnessServices final : public SysServices {
 public:
-    // Files are taken below root; the back buffer is width x height.
-    HarnessServices(const std::string& root, int32_t width, int32_t height);
+    // Files are taken below root; the back buffer is width x height. drawing, when not null,
+    // takes over every drawing operation (not owned; it outlives the services).
+    HarnessServices(const std::string& root, int32_t width, int32_t height,
+                    DrawingServices* drawing = nullptr);
 
-    RecordingGraphics& backBuffer() { return *drawing_.backBuffer; }
+    RecordingGraphics& backBuffer() { return *fakeDrawing_.backBuffer; }
     // What CreateHttpRequest and GetMediaPlayer hand out; none while unset.
     std::function<std::unique_ptr<HttpRequest>(HttpListener&, const String&, ByteStream&)>
         httpFactory;
@@ -55,31 +63,43 @@ public:
         return files_.RenameFile(from, to);
     }
 
-    String GetImageResourcePath() override { return drawing_.GetImageResourcePath(); }
-    Graphics* GetBackBuffer() override { return drawing_.GetBackBuffer(); }
+    // Whether drawing goes to services the test handed in (the recording back buffer is then
+    // never drawn on).
+    bool drawsElsewhere() const { return drawing_ != &fakeDrawing_; }
+
+    String GetImageResourcePath() override { return drawing()->GetImageResourcePath(); }
+    Graphics* GetBackBuffer() override { return drawing()->GetBackBuffer(); }
     void RepaintAll() override {}
     void RepaintRect(int32_t, int32_t, int32_t, int32_t) override {}
     std::unique_ptr<Font> CreateFont(int32_t style, int32_t sizeCode) override {
-        return drawing_.CreateFont(style, sizeCode);
+        return drawing()->CreateFont(style, sizeCode);
     }
     std::unique_ptr<Image> CreateMutableImage(int32_t width, int32_t height) override {
-        return drawing_.CreateMutableImage(width, height);
+        return drawing()->CreateMutableImage(width, height);
     }
     std::unique_ptr<Image> LoadSplashImage(int32_t kind) override {
-        return drawing_.LoadSplashImage(kind);
+        return drawing()->LoadSplashImage(kind);
     }
     std::unique_ptr<Image> CreateImageFromBytes(std::span<const uint8_t> bytes) override {
-        return drawing_.CreateImageFromBytes(bytes);
+        return drawing()->CreateImageFromBytes(bytes);
     }
     std::unique_ptr<Image> CreateImageFromPixels(std::span<const uint32_t> pixels, int32_t width,
                                                  int32_t height, bool hasAlpha) override {
-        return drawing_.CreateImageFromPixels(pixels, width, height, hasAlpha);
+        return drawing()->CreateImageFromPixels(pixels, width, height, hasAlpha);
     }
-    std::unique_ptr<Image> LoadImage(int32_t id) override { return drawing_.LoadImage(id); }
+    std::unique_ptr<Image> LoadImage(int32_t id) override { return drawing()->LoadImage(id); }
 
     std::unique_ptr<HttpRequest> CreateHttpRequest(HttpListener& listener, const String& url,
                                                    ByteStream& response) override;
     std::unique_ptr<Socket> CreateSocket(SocketListener&, int32_t) override { return nullptr; }
+    // The phone's network destinations, as its connection manager lists them.
+    std::vector<std::pair<ConnectionId, String>> destinations;
+    void EnumNetworkDestinations(Vector<ConnectionId>& ids, StringList& names) override {
+        for (const auto& [id, name] : destinations) {
+            ids.append(id);
+            names.append(name);
+        }
+    }
     std::unique_ptr<SoundPlayer> GetMediaPlayer() override;
 
     void SendSms(const String& recipient, int32_t port, const String& text,
@@ -87,6 +107,12 @@ public:
         files_.SendSms(recipient, port, text, listener);
     }
     void StartListenInbox(const String&, InboxListener&) override {}
+    // The phone's contact chooser: what it picks (false: the user cancelled); a cancel while
+    // unset.
+    std::function<bool(ContactEntry&)> chooseContact;
+    bool ChooseContact(ContactEntry& contact) override {
+        return chooseContact && chooseContact(contact);
+    }
     void StartContactRequestListener(NavigationRequestListener&) override {}
 
     void ExitApplication() override { ++exitCount; }
@@ -98,8 +124,12 @@ public:
     }
 
 private:
+    DrawingServices* drawing() const { return drawing_; }
+
     PosixSysServices files_;
-    FakeDrawingServices drawing_;
+    FakeDrawingServices fakeDrawing_;
+    // fakeDrawing_ or the test's.
+    DrawingServices* drawing_;
 };
 
 }  // namespace kelvor
