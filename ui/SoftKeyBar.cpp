@@ -13,6 +13,7 @@
 #include "ui/SysCanvas.h"
 #include "ui/TextElement.h"
 #include "ui/UiElement.h"
+#include "ui/text/TextFormatter.h"
 #include "ui/text/UiConfig.h"
 
 namespace kelvor {
@@ -67,6 +68,7 @@ void SoftKeyBar::createButtons() {
     rightButton_ = std::make_unique<TextElement>(*owner_, kRightButtonId, 0, 1);
     leftButton_->setHidden(true);
     rightButton_->setHidden(true);
+    captionFont_ = leftButton_->font();
     const int32_t side = font_ != nullptr ? font_->getHeight() : 0;
     for (int32_t i = 0; i < kIconCount; ++i) {
         auto element = std::make_unique<UiElement>(*owner_, i);
@@ -133,7 +135,17 @@ void SoftKeyBar::updateButtons() {
         // The command's icon comes first: the width that fits the label then makes room for
         // the icon beside it, instead of the icon being painted over the label's first letters.
         button.setImageById(command->priority(), TextElement::kImageAtStart, false);
+        button.setFont(captionFont_);
         button.setWidthAndText(0, command->label(), UiElement::kAlignCentre);
+        if (button.width() > maxWidth) {
+            // A label the key's font would cut takes the smaller font of its style that holds
+            // it whole beside its icon (a phone's narrow screen: "Not now", "Update").
+            const SharedString label = command->label().toSharedString();
+            const int32_t room =
+                maxWidth - (button.width() - textWidth(captionFont_, command->label()));
+            button.setFont(owner_->textFormatter().fittingFont(label, captionFont_, 1, room));
+            button.setWidthAndText(0, command->label(), UiElement::kAlignCentre);
+        }
         if (button.width() < minWidth) {
             button.setWidth(minWidth);
         } else if (button.width() > maxWidth) {

@@ -55,6 +55,8 @@ public:
 
 private:
     std::unique_ptr<TextElement> leftButton_;
+    // The buttons' own font, which a label takes unless it would cut it.
+    Font* captionFont_ = nullptr;
     std::unique_ptr<TextElement> rightButton_;
     TextElement* pressed_ = nullptr;
     std::array<std::unique_ptr<UiElement>, kIconCount> icons_;
