@@ -199,6 +199,11 @@ void ItineraryHandler::fillEntry(const ManeuverList& list) {
     for (int32_t i = 0; i < list.used; ++i) {
         const ManeuverRecord& maneuver = list.entry(i);
         if (maneuver.entryKind == ManeuverRecord::kRoadText && !maneuver.text.isNull()) {
+            // Each text of the stretch on a line of its own: the road's name and the arrival
+            // would otherwise run together ("Church LaneYou have arrived.").
+            if (entry_.names.length() > 0 && maneuver.text.length() > 0) {
+                entry_.names.append(u"\n");
+            }
             entry_.names.append(maneuver.text);
         } else if (maneuver.entryKind == ManeuverRecord::kSymbol &&
                    entry_.signValue == ItineraryEntry::kNone) {

@@ -95,6 +95,7 @@ protected:
 };
 
 TEST_F(ItineraryHandlerTest, EntriesRunFromTheStartToTheDestination) {
+    ASSERT_TRUE(core.setTexts("581\tYou have arrived.\n")) << core.error();
     const test::ManeuverRoute route = test::maneuverRoute(test::tenManeuverLegs());
     loadRoute(route.graph);
     handler.start();
@@ -116,6 +117,8 @@ TEST_F(ItineraryHandlerTest, EntriesRunFromTheStartToTheDestination) {
         EXPECT_NE(screen.entries[i].names.indexOfStringFrom0(String(legs[i + 1].name.c_str())), -1)
             << test::narrow(screen.entries[i].names);
     }
+    // The last road's name and the arrival each stand on a line of their own, not run together.
+    EXPECT_EQ(test::narrow(screen.entries.back().names), legs.back().name + "\nYou have arrived.");
 }
 
 TEST_F(ItineraryHandlerTest, ADestinationOnTheFirstPieceGivesOneEntry) {
