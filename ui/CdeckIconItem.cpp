@@ -36,12 +36,20 @@ void CdeckIconItem::layoutFor(int32_t w, const SharedString& text) {
         available -= picture->getWidth();
         h = picture->getHeight() + 4;
     }
+    // Beside the side text where the label stands whole there; under it, across the row's
+    // width after the image, where a narrow screen would break its words.
+    labelBelow_ = false;
     if (!sideText_.isNull()) {
-        available -= textWidth(itemFont, sideText_) + 2;
+        const int32_t beside = available - (textWidth(itemFont, sideText_) + 2);
+        labelBelow_ = !formatter_.fitsWhole(text, itemFont, kMaxLabelLines, beside) &&
+                      formatter_.fitsWhole(text, itemFont, kMaxLabelLines, available - 2);
+        if (!labelBelow_) {
+            available = beside;
+        }
     }
     const int32_t lines = formatter_.wrapText(wrapped, itemFont, kMaxLabelLines, available, true);
     const int32_t lineHeight = itemFont != nullptr ? itemFont->getHeight() : 0;
-    h = std::max(h, lines * lineHeight + 4);
+    h = std::max(h, (lines + (labelBelow_ ? 1 : 0)) * lineHeight + 4);
     height_ = static_cast<int16_t>(std::clamp(h, 0, 0x7FFF));
 }
 
@@ -65,6 +73,9 @@ void CdeckIconItem::paint(Graphics& graphics, int32_t h, bool focused) {
         const int32_t step = picture->getWidth() + sideWidth + 4;
         x += leftToRight ? step : -step;
     }
+    // Where the label starts: under the side text, the side text's own start.
+    const int32_t labelX =
+        leftToRight ? std::max(2, x - sideWidth) : std::min(width_ - 2, x + sideWidth);
     graphics.setColor(configuration_.colour(highlighted_ ? UiConfig::Colour::kHighlightedRowText
                                                          : UiConfig::Colour::kRowText));
     if (!sideText_.isNull()) {
@@ -77,7 +88,9 @@ void CdeckIconItem::paint(Graphics& graphics, int32_t h, bool focused) {
     const int32_t lineHeight = itemFont != nullptr ? itemFont->getHeight() : 0;
     const int32_t anchor = Graphics::kTop | (leftToRight ? Graphics::kLeft : Graphics::kRight);
     if (wrapped.rewind()) {
-        for (int32_t y = 2; wrapped.drawNextLine(graphics, x, y, anchor) >= 0; y += lineHeight) {
+        const int32_t left = labelBelow_ ? labelX : x;
+        for (int32_t y = labelBelow_ ? 2 + lineHeight : 2;
+             wrapped.drawNextLine(graphics, left, y, anchor) >= 0; y += lineHeight) {
         }
     }
     paintFrame(graphics, h, kFrameColour);

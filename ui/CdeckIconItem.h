@@ -1,5 +1,6 @@
 // A list row that application screens build in code: an image, a short side text (a value,
-// for example) and a label of up to four lines, with a highlight drawn as a double frame.
+// for example) and a label of up to four lines, with a highlight drawn as a double frame. A
+// label that would break a word beside the side text stands under it instead.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ public:
     // The caller repaints.
     void setHighlighted(bool on) { highlighted_ = on; }
     bool isHighlighted() const { return highlighted_; }
+    // Whether the label stands under the side text rather than beside it.
+    bool labelBelow() const { return labelBelow_; }
     const SharedString& sideText() const { return sideText_; }
     // Width, label, and a height from image, side text and up to four label lines.
     void layoutFor(int32_t width, const SharedString& label);
@@ -44,6 +47,7 @@ private:
     TextFormatter& formatter_;
     const UiConfig& configuration_;
     bool highlighted_ = false;
+    bool labelBelow_ = false;
 };
 
 }  // namespace kelvor

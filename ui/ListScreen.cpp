@@ -394,6 +394,11 @@ bool ListScreen::canScroll(bool forward) const {
         if (lastVisible_ == nullptr && firstVisible_ == nullptr) {
             return false;
         }
+        // A last row that the view's bottom cuts stands whole only after a scroll.
+        if (lastVisible_ != nullptr && lastVisible_->bottom > listHeight_ &&
+            lastVisible_->isFocusable() && lastVisible_ != firstVisible_) {
+            return true;
+        }
         for (const CdeckItem* item = from; item != nullptr; item = item->next) {
             if (item->isFocusable()) {
                 return true;
