@@ -19,7 +19,8 @@ public:
     static constexpr int32_t kStyle = 15;
     static constexpr int32_t kSelectText = 376;
     static constexpr int32_t kSelectType = 9;
-    static constexpr int32_t kRowLines = 2;
+    // A row holds its label and the address under it, wrapped rather than cut.
+    static constexpr int32_t kRowLines = 4;
 
     ContactAddressScreen(NavigatorCore& owner, ContactAddressHandler& handler);
     ~ContactAddressScreen() override;
