@@ -1,0 +1,455 @@
+// Every screen the program's table makes, as the phone shows it at each of its four screen
+// sizes: the program started as the phone starts it, walked as a user walks it, with the
+// places, routes and messages of the stand-in server's world; each screen painted whole and
+// checked for texts cut, over each other, under a picture or off the screen, and for rows
+// hidden without a scroll mark. With KELVOR_TEST_PNG_DIR set, every picture and one contact
+// sheet per size are written there.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cdeck/CdeckController.h"
+#include "cdeck/CdeckScreen.h"
+#include "core/ComponentFactories.h"
+#include "core/HomeHandler.h"
+#include "core/NavigatorCoreImpl.h"
+#include "core/api/TextHistoryListener.h"
+#include "foundation/AddressFields.h"
+#include "foundation/ConnectionId.h"
+#include "foundation/ContactEntry.h"
+#include "guidance/NavSession.h"
+#include "places/PoiSearch.h"
+#include "platform/winapi/src/DrawnTextLog.h"
+#include "tests/apps/screens/ScreenTour.h"
+#include "tools/navserver/CityWorld.h"
+#include "ui/Command.h"
+#include "ui/ScreenStack.h"
+#include "ui/SysCanvas.h"
+#include "ui/UiComponent.h"
+
+namespace kelvor {
+namespace {
+
+// Only guards against a hang: every wait ends as soon as its screen comes.
+constexpr uint32_t kScreenLimitMs = 90000;
+constexpr int32_t kStartScreen = -3;
+constexpr int32_t kMenu = 100;
+// A message stays this long unless dismissed.
+constexpr int32_t kMessageMs = 60000;
+
+ConnectionId connectionId(uint8_t first) {
+    ConnectionId id;
+    for (int32_t i = 0; i < ConnectionId::kSize; ++i)
+        id.bytes()[i] = static_cast<uint8_t>(first + i);
+    return id;
+}
+
+// The history kind of the city box.
+constexpr int32_t kCityHistory = 0;
+
+std::string utf8(const String& s) {
+    const std::unique_ptr<char[]> bytes = s.toMultiByte();
+    return bytes ? bytes.get() : std::string();
+}
+
+// A screen may break a name over two lines: its first word stands whole on one.
+std::string firstWord(const std::string& name) { return name.substr(0, name.find(' ')); }
+
+// Findings on screens being mended apart from this check: their screen's label (all its states)
+// and what was found. Each is printed with the run, not counted as a failure.
+struct KnownFinding {
+    const char* screen;
+    const char* finding;
+};
+constexpr KnownFinding kKnown[] = {
+    // The destination menu greys its disabled rows with a translucent band drawn over them.
+    {"600", "under a picture or fill drawn over it"},
+    // The traffic offer's rows and the address match's results end long lines with dots.
+    {"408", "ended with dots"},
+    {"612", "ended with dots"},
+};
+
+bool isKnown(const std::string& label, const std::string& finding) {
+    const std::string screen = label.substr(0, label.find('-'));
+    for (const KnownFinding& known : kKnown) {
+        if (screen == known.screen && finding.rfind(known.finding, 0) == 0) return true;
+    }
+    return false;
+}
+
+struct Size {
+    int32_t width;
+    int32_t height;
+};
+
+// How a size reads in the test's name and report.
+void PrintTo(const Size& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+
+std::string joined(const std::vector<int32_t>& ids) {
+    std::string text;
+    for (const int32_t id : ids) text += std::to_string(id) + " ";
+    return text;
+}
+
+class EveryScreen : public testing::TestWithParam<Size> {
+protected:
+    EveryScreen() : tour(GetParam().width, GetParam().height) {}
+
+    NavigatorCoreImpl& core() { return tour.app().core(); }
+    HomeHandler& home() {
+        return *dynamic_cast<HomeHandler*>(core().createHandler(NavigatorCoreImpl::kMenuScreenId));
+    }
+
+    // Does action as the program's own code does, waits for screen id and takes its picture
+    // under label (the id when empty).
+    void visit(int32_t id, const std::string& state, const std::function<void()>& action,
+               bool dotsAllowed = false) {
+        if (action) tour.app().act(action);
+        const std::string label = std::to_string(id) + (state.empty() ? "" : "-" + state);
+        if (!tour.app().waitForScreen(id, kScreenLimitMs)) {
+            ADD_FAILURE() << "screen " << label
+                          << " did not come; screens met: " << joined(tour.app().screenIds());
+            return;
+        }
+        EXPECT_TRUE(tour.capture(label, dotsAllowed)) << label;
+    }
+
+    // Back to the main menu, as its Home command goes.
+    void backHome() {
+        tour.app().act([&] {
+            (void)core().dismissProgress(false);
+            (void)core().dismissDialog(false);
+            core().showScreenById(kMenu);
+        });
+        EXPECT_TRUE(tour.app().waitForScreen(kMenu, kScreenLimitMs))
+            << joined(tour.app().screenIds());
+    }
+
+    // Presses the select key and waits for screen id with a text holding part drawn after the
+    // press (an earlier visit's texts do not count).
+    void selectAndWaitFor(int32_t id, const std::string& part) {
+        AppHarness& app = tour.app();
+        const uint64_t mark = DrawnTextLog::newest();
+        app.key(SysCanvas::kKeySelect);
+        ASSERT_TRUE(app.waitUntil(
+            [&] {
+                if (core().currentScreenId() != id) return false;
+                for (const DrawnText& t : DrawnTextLog::since(mark)) {
+                    if (t.text.find(part) != std::string::npos) return true;
+                }
+                return false;
+            },
+            kScreenLimitMs))
+            << id << " with " << part << ": " << joined(app.screenIds());
+    }
+
+    // Chooses the current screen's command of label as its menu does, waits for the screen
+    // it opens (past any wait) and takes its picture.
+    void visitCommand(const std::string& label, const std::string& state) {
+        AppHarness& app = tour.app();
+        const int32_t from = app.currentScreenId();
+        bool found = false;
+        app.act([&] {
+            UiComponent* screen = core().screenStack()->currentScreen();
+            for (int32_t i = 0; screen != nullptr && i < screen->commandCount(); ++i) {
+                Command* command = screen->commandAt(i);
+                if (command != nullptr && utf8(command->label()) == label) {
+                    found = true;
+                    screen->dispatchCommand(command);
+                    return;
+                }
+            }
+        });
+        ASSERT_TRUE(found) << "no command " << label << " on screen " << from;
+        ASSERT_TRUE(app.waitUntil(
+            [&] {
+                const int32_t id = core().currentScreenId();
+                return id != from && id != 2 && id != 3;
+            },
+            kScreenLimitMs))
+            << label << ": " << joined(app.screenIds());
+        const int32_t id = core().currentScreenId();
+        EXPECT_TRUE(tour.capture(std::to_string(id) + (state.empty() ? "" : "-" + state))) << label;
+    }
+
+    // Types an address into the entry screen, from its first box (the city) to its search row.
+    void enterAddress(const std::string& city, const std::string& street, int32_t number) {
+        AppHarness& app = tour.app();
+        ASSERT_TRUE(app.type(city));
+        app.key(SysCanvas::kKeyDown);
+        ASSERT_TRUE(app.type(street));
+        // Past the cross street and the postal code to the house number, then the search row.
+        for (int i = 0; i < 3; ++i) app.key(SysCanvas::kKeyDown);
+        ASSERT_TRUE(app.type(std::to_string(number)));
+        app.key(SysCanvas::kKeyDown);
+    }
+
+    ScreenTour tour;
+};
+
+TEST_P(EveryScreen, StandsWholeOnThePhone) {
+    AppHarness& app = tour.app();
+    ASSERT_TRUE(app.ready()) << app.setupError();
+    ASSERT_TRUE(app.start());
+
+    // Start-up: the start screen, the session's choice, the menu.
+    ASSERT_TRUE(app.waitForScreen(kStartScreen, kScreenLimitMs)) << joined(app.screenIds());
+    EXPECT_TRUE(tour.capture("start"));
+    ASSERT_TRUE(app.waitForText(4, "Press OK", kScreenLimitMs)) << joined(app.screenIds());
+    visit(4, "session", nullptr);
+    app.key(SysCanvas::kKeyLeftSoft);
+    ASSERT_TRUE(app.waitForText(kMenu, "Plan route", kScreenLimitMs)) << joined(app.screenIds());
+    visit(kMenu, "", nullptr);
+
+    // The menu's information, help, preferences and settings.
+    visit(1, "", [&] { core().openScreen(1, 0); });
+    backHome();
+    visit(7, "", [&] { core().openScreen(7, 0); });
+    backHome();
+    visit(8, "", [&] { home().openScreen8(); });
+    backHome();
+    visit(5, "", [&] { core().openSettingsActionsDefault(0); });
+    backHome();
+    visit(110, "", [&] { core().openDeveloperSettings(); });
+    backHome();
+    visit(216, "", [&] { core().openScreen(216, 0); });
+    backHome();
+    visit(101, "", [&] { core().openPositionInfo(0); });
+    backHome();
+    app.services().destinations = {{connectionId(1), String("The Internet")},
+                                   {connectionId(40), String("Work (office network)")}};
+    visit(951, "", [&] { (void)core().chooseConnection(); });
+    backHome();
+    visit(2, "", [&] {
+        core().showMessage(String("The server did not answer. Check the connection and try again."),
+                           0, kMessageMs);
+    });
+    backHome();
+    visit(3, "", [&] {
+        core().showConfirmDefault(nullptr, String("Sending the place to the server. Please wait."));
+    });
+    backHome();
+    visit(4, "exit", [&] { core().exitApplication(true); });
+    backHome();
+
+    // A route as the main road plans it: the destination menu, the address typed and searched,
+    // the place picked; the drive from a start point typed the same way; guidance.
+    const CityWorld world(AppHarness::kWorldSeed);
+    const std::vector<CityWorld::Address> two = world.sampleAddresses(2);
+    ASSERT_EQ(two.size(), 2u);
+    const std::string street1 = world.streets().at(static_cast<size_t>(two[0].street)).name;
+    const std::string street2 = world.streets().at(static_cast<size_t>(two[1].street)).name;
+    visit(600, "destination", [&] { home().searchAddress(); });
+    app.key(SysCanvas::kKeySelect);
+    visit(601, "", nullptr);
+    enterAddress(world.cityName(), street1, two[0].number);
+    visit(601, "typed", nullptr);
+    selectAndWaitFor(602, firstWord(street1));
+    visit(602, "", nullptr, true);
+    selectAndWaitFor(300, firstWord(street1));
+    visit(300, "", nullptr);
+    // The plan's commands, each back to the plan.
+    for (const char* label : {"Map preview", "Show on map", "Details", "Send by SMS", "Save"}) {
+        visitCommand(label, "plan");
+        app.act([&] { (void)core().returnToScreen(300); });
+        ASSERT_TRUE(app.waitForScreen(300, kScreenLimitMs)) << joined(app.screenIds());
+    }
+    ASSERT_TRUE(app.openMenu(kScreenLimitMs));
+    visit(300, "menu", nullptr);
+    app.key(SysCanvas::kKeyRightSoft);
+    ASSERT_TRUE(app.waitForScreen(300, kScreenLimitMs)) << joined(app.screenIds());
+
+    // The itinerary from a start point typed: the route's steps, its summary and map; then
+    // guidance along it.
+    visitCommand("Itinerary", "start");
+    app.key(SysCanvas::kKeyDown);
+    app.key(SysCanvas::kKeySelect);
+    ASSERT_TRUE(app.waitForScreen(601, kScreenLimitMs)) << joined(app.screenIds());
+    enterAddress(world.cityName(), street2, two[1].number);
+    selectAndWaitFor(602, firstWord(street2));
+    app.key(SysCanvas::kKeySelect);
+    // The route's alternatives, one of them previewed, and its steps.
+    visit(505, "", nullptr);
+    visitCommand("Details", "");
+    app.act([&] { (void)core().returnToScreen(505); });
+    ASSERT_TRUE(app.waitForScreen(505, kScreenLimitMs)) << joined(app.screenIds());
+    app.key(SysCanvas::kKeySelect);
+    visit(504, "", nullptr);
+    visitCommand("Summary", "");
+    app.act([&] { (void)core().returnToScreen(504); });
+    ASSERT_TRUE(app.waitForScreen(504, kScreenLimitMs)) << joined(app.screenIds());
+    visitCommand("Navigate", "");
+    backHome();
+
+    // Guidance as the main road starts it: the destination again, the drive from a start
+    // point typed.
+    app.act([&] { home().searchAddress(); });
+    ASSERT_TRUE(app.waitForScreen(600, kScreenLimitMs)) << joined(app.screenIds());
+    app.key(SysCanvas::kKeySelect);
+    ASSERT_TRUE(app.waitForScreen(601, kScreenLimitMs)) << joined(app.screenIds());
+    enterAddress(world.cityName(), street1, two[0].number);
+    selectAndWaitFor(602, firstWord(street1));
+    selectAndWaitFor(300, firstWord(street1));
+    ASSERT_TRUE(app.openMenu(kScreenLimitMs));
+    app.key(SysCanvas::kKeyUp);
+    app.key(SysCanvas::kKeyUp);
+    app.key(SysCanvas::kKeySelect);
+    // The route planned before is given up when the user agrees.
+    ASSERT_TRUE(app.waitUntil(
+        [&] { return core().currentScreenId() == 600 || core().currentScreenId() == 4; },
+        kScreenLimitMs))
+        << joined(app.screenIds());
+    if (core().currentScreenId() == 4) {
+        EXPECT_TRUE(tour.capture("4-replace"));
+        app.key(SysCanvas::kKeyLeftSoft);
+    }
+    ASSERT_TRUE(app.waitForScreen(600, kScreenLimitMs)) << joined(app.screenIds());
+    app.key(SysCanvas::kKeyDown);
+    app.key(SysCanvas::kKeySelect);
+    ASSERT_TRUE(app.waitForScreen(601, kScreenLimitMs)) << joined(app.screenIds());
+    enterAddress(world.cityName(), street2, two[1].number);
+    selectAndWaitFor(602, firstWord(street2));
+    app.key(SysCanvas::kKeySelect);
+    // The way meets a jam: the offer of the route through it and one around it.
+    visit(408, "", nullptr);
+    app.key(SysCanvas::kKeyLeftSoft);
+    visit(400, "", nullptr);
+    for (const int32_t id : {401, 404, 405, 499}) {
+        visit(id, "", [&] { core().openScreen(id, 0); });
+        app.act([&] { (void)core().returnToScreen(400); });
+        ASSERT_TRUE(app.waitForScreen(400, kScreenLimitMs)) << joined(app.screenIds());
+    }
+    // The traffic on the route and the time of its last update.
+    for (const int32_t id : {800, 801}) {
+        visit(id, "", [&] { core().showNavigationView(id == 800 ? 1 : 0, 0); });
+        app.act([&] { (void)core().returnToScreen(400); });
+        ASSERT_TRUE(app.waitForScreen(400, kScreenLimitMs)) << joined(app.screenIds());
+    }
+    backHome();
+
+    // The places: the address book with the place saved, its entry, the inbox, the history of
+    // the typed cities, the contact's addresses.
+    visit(650, "", [&] { core().openAddressBook(nullptr); });
+    backHome();
+    visit(702, "", [&] { core().openInbox(nullptr); });
+    backHome();
+    visit(601, "search", [&] {
+        home().searchAddress();
+        app.key(SysCanvas::kKeySelect);
+    });
+    visit(900, "", [&] {
+        auto* listener = dynamic_cast<TextHistoryListener*>(core().screenStack()->currentScreen());
+        core().showTextHistory(kCityHistory, 0, String(""), listener);
+    });
+    backHome();
+    app.services().chooseContact = [](ContactEntry& contact) {
+        contact.firstName = String("Alex");
+        contact.lastName = String("Morgan");
+        for (const int32_t i : {0, 1}) {
+            contact.addresses[static_cast<size_t>(i)] = std::make_unique<AddressFields>(
+                AddressFields::fromParts(String(""), String("GB"), String("Tarnmouth"),
+                                         String(i == 0 ? "Church Lane" : "Poplar Avenue"),
+                                         String(i == 0 ? "13" : "2"), String("")));
+        }
+        return true;
+    };
+    visit(950, "", [&] { core().navigateToContact(0); });
+    backHome();
+
+    // The session's screens: the GPS question, the server's reply, the position report
+    // question, a phone number being called.
+    visit(204, "", [&] { core().showComponent(204, core().createHandler(212)); });
+    backHome();
+    visit(205, "", [&] { core().showComponent(205, core().createHandler(212)); });
+    backHome();
+    visit(213, "", [&] { core().showComponent(213, core().createHandler(kMenu)); });
+    backHome();
+    visit(112, "", [&] { core().setStatusText(String("01632 960 123")); });
+    backHome();
+
+    // Places nearby: the search form, its results, a place's details and the address match.
+    visit(610, "", [&] { (void)core().startSearch(nullptr, nullptr, 0); });
+    visit(611, "", [&] {
+        if (auto* search = dynamic_cast<PoiSearch*>(core().createHandler(610))) {
+            search->openCategoryRoot();
+        }
+    });
+    app.act([&] { (void)core().returnToScreen(610); });
+    ASSERT_TRUE(app.waitForScreen(610, kScreenLimitMs)) << joined(app.screenIds());
+    for (int i = 0; i < 3; ++i) app.key(SysCanvas::kKeyDown);
+    app.key(SysCanvas::kKeySelect);
+    ASSERT_TRUE(app.waitUntil(
+        [&] {
+            int32_t id = core().currentScreenId();
+            return id != 610 && id != 2 && id != 3;
+        },
+        kScreenLimitMs))
+        << joined(app.screenIds());
+    EXPECT_TRUE(tour.capture(std::to_string(core().currentScreenId())));
+    backHome();
+
+    // The server's pages: the main page, a detail, a message.
+    app.act([&] { core().openCdeckMain(nullptr); });
+    ASSERT_TRUE(app.waitUntil(
+        [&] {
+            return dynamic_cast<CdeckScreen*>(core().screenStack()->currentScreen()) != nullptr;
+        },
+        kScreenLimitMs))
+        << joined(app.screenIds());
+    EXPECT_TRUE(tour.capture("page-" + std::to_string(core().currentScreenId())));
+    visit(901, "", [&] { core().openScreen(901, 0); });
+    visit(1001, "", [&] {
+        if (auto* pages = dynamic_cast<CdeckController*>(core().createHandler(1000))) {
+            pages->showMessageScreen(
+                String("Offer saved"),
+                String("The offer is kept with your places until the end of the month."));
+        }
+    });
+    backHome();
+
+    // Every screen the program's table makes, at least once.
+    const ComponentFactories table = ComponentFactories::program();
+    std::set<int32_t> made = {2, 3, 4, kMenu, 400, 401};
+    for (const ComponentFactories::ScreenRow& row : table.screens) {
+        if (row.make) made.insert(row.id);
+    }
+    // The wait while the phone's contact chooser runs stands only as long as the chooser, which
+    // the stand-in answers at once.
+    made.erase(952);
+    std::string missed;
+    for (const int32_t id : made) {
+        if (tour.capturedIds().count(id) == 0) missed += std::to_string(id) + " ";
+    }
+    EXPECT_EQ(missed, "") << "screens the tour did not paint";
+
+    std::string found;
+    std::string known;
+    for (const auto& [label, lines] : tour.findings()) {
+        for (const std::string& line : lines) {
+            (isKnown(label, line) ? known : found) += label + ": " + line + "\n";
+        }
+    }
+    EXPECT_EQ(found, "");
+    if (!known.empty()) {
+        std::printf("Known findings at %dx%d, to be mended with their screens:\n%s",
+                    GetParam().width, GetParam().height, known.c_str());
+    }
+    EXPECT_TRUE(tour.writeSheet());
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, EveryScreen,
+                         testing::Values(Size{240, 320}, Size{320, 240}, Size{480, 640},
+                                         Size{640, 480}),
+                         [](const testing::TestParamInfo<Size>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace kelvor

@@ -1,0 +1,176 @@
+#include "tests/apps/screens/ScreenTour.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <span>
+
+#include "core/CustomizationDefaults.h"
+#include "core/NavigatorCoreImpl.h"
+#include "foundation/ByteStream.h"
+#include "platform/winapi/png/PngFile.h"
+#include "platform/winapi/src/DrawnTextLog.h"
+#include "platform/wince/WinGraphics.h"
+#include "tests/support/TestPictures.h"
+#include "ui/CanvasMenu.h"
+#include "ui/CdeckItem.h"
+#include "ui/Command.h"
+#include "ui/ListScreen.h"
+#include "ui/ScreenStack.h"
+#include "ui/SysCanvas.h"
+#include "ui/UiComponent.h"
+
+namespace kelvor {
+
+namespace {
+
+bool noArea(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+// Only a guard: a whole frame comes within the next pass or two.
+constexpr uint32_t kFrameLimitMs = 10000;
+
+// The pictures are written only for a person who asked for them.
+bool picturesAsked() {
+    const char* folder = std::getenv("KELVOR_TEST_PNG_DIR");
+    return folder != nullptr && *folder != '\0';
+}
+
+}  // namespace
+
+ScreenTour::ScreenTour(int32_t width, int32_t height)
+    : width_(width),
+      height_(height),
+      pack_(KELVOR_RUNTIME_ROOT, width, height),
+      observed_(pack_.backBuffer()),
+      drawing_(pack_, observed_),
+      textMark_(DrawnTextLog::newest()),
+      sheet_(width, height) {
+    std::ifstream texts(std::string(KELVOR_SOURCE_DIR) + "/resources/texts/en.tsv");
+    for (std::string line; std::getline(texts, line);) {
+        const size_t tab = line.find('\t');
+        if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+        const std::string text = line.substr(tab + 1);
+        if (text.find("...") != std::string::npos) wordings_.insert(text);
+    }
+    AppHarness::Display display;
+    display.width = width;
+    display.height = height;
+    display.drawing = &drawing_;
+    // The world's routes with their alternatives and its traffic.
+    display.plannedRoutes = 3;
+    display.traffic = true;
+    // A phone configured with the online traffic features.
+    ByteStream items(8);
+    if (items.writeInt(CustomizationDefaults::kItemTrafficFeatures) == ByteStream::kOk &&
+        items.writeByte(1) == ByteStream::kOk) {
+        display.customization.assign(items.readPointer(), items.readPointer() + items.available());
+    }
+    display.takeTexts = [this] {
+        std::vector<std::string> texts;
+        for (DrawnText& t : DrawnTextLog::since(textMark_)) {
+            textMark_ = t.sequence;
+            texts.push_back(std::move(t.text));
+        }
+        return texts;
+    };
+    app_ = std::make_unique<AppHarness>(std::move(display));
+}
+
+ScreenTour::~ScreenTour() = default;
+
+bool ScreenTour::rowsBeyondView() {
+    const ScreenStack* stack = app_->core().screenStack();
+    const auto* list =
+        dynamic_cast<const ListScreen*>(stack != nullptr ? stack->currentScreen() : nullptr);
+    if (list == nullptr || list->headItem() == nullptr) {
+        return false;
+    }
+    const CdeckItem* last = list->lastVisibleItem();
+    return list->firstVisibleItem() != list->headItem() || (last != nullptr && last->next);
+}
+
+std::set<std::string> ScreenTour::commandLabels() {
+    std::set<std::string> labels;
+    const UiComponent* screen = app_->core().screenStack()->currentScreen();
+    for (int32_t i = 0; screen != nullptr && i < screen->commandCount(); ++i) {
+        if (const Command* command = screen->commandAt(i)) {
+            const std::unique_ptr<char[]> bytes = command->label().toMultiByte();
+            labels.insert(bytes ? bytes.get() : "");
+        }
+    }
+    return labels;
+}
+
+RECT ScreenTour::openMenu() {
+    const CanvasMenu* menu = app_->core().getCanvas()->menuInUse();
+    if (menu == nullptr || !menu->isOpen()) {
+        return RECT{};
+    }
+    return RECT{menu->x(), menu->y(), menu->x() + menu->width(), menu->y() + menu->height()};
+}
+
+bool ScreenTour::capture(const std::string& label, bool dotsAllowed) {
+    int32_t before = 0;
+    bool asked = false;
+    bool beyond = false;
+    RECT menu{};
+    const bool painted = app_->waitUntil(
+        [&] {
+            if (!asked) {
+                asked = true;
+                before = observed_.frames();
+                (void)app_->core().getCanvas()->repaintAll();
+                return false;
+            }
+            if (observed_.frames() > before) {
+                beyond = rowsBeyondView();
+                menu = openMenu();
+                return true;
+            }
+            return false;
+        },
+        kFrameLimitMs);
+    if (!painted) {
+        findings_[label].push_back("no frame was painted");
+        return false;
+    }
+    const ObservedGraphics::Frame& frame = observed_.lastFrame();
+    uint64_t first = DrawnTextLog::newest();
+    for (const ObservedGraphics::TextCall& call : frame.texts) {
+        first = std::min(first, call.first);
+    }
+    FrameCheck::Rules rules;
+    rules.width = width_;
+    rules.height = height_;
+    rules.dotsAllowed = dotsAllowed;
+    rules.rowsBeyondView = beyond;
+    rules.menu = menu;
+    if (!noArea(menu)) {
+        rules.menuLabels = commandLabels();
+    }
+    rules.wordings = &wordings_;
+    const FrameCheck check(frame, DrawnTextLog::since(first - 1), rules);
+    lastTexts_ = check.texts();
+    findings_[label] = check.findings();
+    capturedIds_.insert(std::atoi(label.c_str()));
+
+    if (picturesAsked()) {
+        const std::string name =
+            "screen-" + label + "-" + std::to_string(width_) + "x" + std::to_string(height_);
+        if (!writePng(test::pngPath(name), std::span<const uint16_t>(frame.pixels), width_, height_,
+                      width_)) {
+            findings_[label].push_back("the picture could not be written");
+        }
+        sheet_.add(label, frame.pixels);
+    }
+    return true;
+}
+
+bool ScreenTour::writeSheet() const {
+    if (!picturesAsked()) {
+        return true;
+    }
+    return sheet_.write(
+        test::pngPath("screens-" + std::to_string(width_) + "x" + std::to_string(height_)));
+}
+
+}  // namespace kelvor

@@ -1,0 +1,104 @@
+// The whole program at one screen size, painted through the phone layer with its fonts and the
+// build's image pack, started as the phone starts it against the stand-in server; a test walks
+// it from screen to screen as a user would and takes a picture of each: the whole screen painted
+// at once, checked (FrameCheck), written as screen-<label>-<width>x<height>.png and added to the
+// size's contact sheet.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/DrawingServices.h"
+#include "tests/apps/screens/ContactSheet.h"
+#include "tests/apps/screens/FrameCheck.h"
+#include "tests/apps/screens/ObservedGraphics.h"
+#include "tests/support/app/AppHarness.h"
+#include "tests/support/pack/PackDrawingServices.h"
+
+namespace kelvor {
+
+class ScreenTour {
+public:
+    ScreenTour(int32_t width, int32_t height);
+    ~ScreenTour();
+    ScreenTour(const ScreenTour&) = delete;
+    ScreenTour& operator=(const ScreenTour&) = delete;
+
+    AppHarness& app() { return *app_; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+
+    // Paints the current screen whole and checks it; label is its id, or its id and state
+    // ("600-start"). dotsAllowed: the screen ends long texts with "..." by its own rule.
+    // False when no frame came.
+    [[nodiscard]] bool capture(const std::string& label, bool dotsAllowed = false);
+    // The texts of the last capture.
+    const std::vector<FrameCheck::Text>& lastTexts() const { return lastTexts_; }
+
+    // The findings by label, and the ids of the screens captured.
+    const std::map<std::string, std::vector<std::string>>& findings() const { return findings_; }
+    const std::set<int32_t>& capturedIds() const { return capturedIds_; }
+    // Writes the contact sheet when KELVOR_TEST_PNG_DIR names a folder; true when not asked.
+    [[nodiscard]] bool writeSheet() const;
+
+private:
+    // The pack's drawing, with the observed back buffer in place of its own.
+    class Drawing final : public DrawingServices {
+    public:
+        Drawing(PackDrawingServices& pack, ObservedGraphics& observed)
+            : pack_(pack), observed_(observed) {}
+        String GetImageResourcePath() override { return pack_.GetImageResourcePath(); }
+        Graphics* GetBackBuffer() override { return &observed_; }
+        void RepaintAll() override {}
+        void RepaintRect(int32_t, int32_t, int32_t, int32_t) override {}
+        std::unique_ptr<Font> CreateFont(int32_t style, int32_t sizeCode) override {
+            return pack_.CreateFont(style, sizeCode);
+        }
+        std::unique_ptr<Image> CreateMutableImage(int32_t width, int32_t height) override {
+            return pack_.CreateMutableImage(width, height);
+        }
+        std::unique_ptr<Image> LoadSplashImage(int32_t kind) override {
+            return pack_.LoadSplashImage(kind);
+        }
+        std::unique_ptr<Image> CreateImageFromBytes(std::span<const uint8_t> bytes) override {
+            return pack_.CreateImageFromBytes(bytes);
+        }
+        std::unique_ptr<Image> CreateImageFromPixels(std::span<const uint32_t> pixels,
+                                                     int32_t width, int32_t height,
+                                                     bool hasAlpha) override {
+            return pack_.CreateImageFromPixels(pixels, width, height, hasAlpha);
+        }
+        std::unique_ptr<Image> LoadImage(int32_t id) override { return pack_.LoadImage(id); }
+
+    private:
+        PackDrawingServices& pack_;
+        ObservedGraphics& observed_;
+    };
+
+    // Whether the current screen says it holds rows beyond its view.
+    bool rowsBeyondView();
+    // The open command menu's area; empty when none is open.
+    RECT openMenu();
+    // The labels of the current screen's commands.
+    std::set<std::string> commandLabels();
+
+    int32_t width_;
+    int32_t height_;
+    PackDrawingServices pack_;
+    ObservedGraphics observed_;
+    Drawing drawing_;
+    uint64_t textMark_ = 0;
+    std::unique_ptr<AppHarness> app_;
+    ContactSheet sheet_;
+    std::vector<FrameCheck::Text> lastTexts_;
+    std::map<std::string, std::vector<std::string>> findings_;
+    std::set<int32_t> capturedIds_;
+    // The pack's texts that end in "..." by their own wording.
+    std::set<std::string> wordings_;
+};
+
+}  // namespace kelvor
