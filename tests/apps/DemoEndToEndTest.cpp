@@ -19,7 +19,11 @@
 #include "platform/winapi/png/PngFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PlatformRun.h"
+#include "tests/support/VirtualServer.h"
 #include "tools/promptclips/PlayedPrompts.h"
+// After the test framework, whose names the X headers' macros (None, Bool) would change.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace kelvor {
 namespace {
@@ -118,6 +122,45 @@ bool readShot(const fs::path& path, std::vector<uint16_t>& pixels) {
     return readPng(path.string(), pixels, width, height) && width == 240 && height == 320 &&
            std::any_of(pixels.begin(), pixels.end(),
                        [&](uint16_t p) { return p != pixels.front(); });
+}
+
+// The picture of the program's window that the X server shows, taken from the server: the first
+// viewable window of the screen whose size is the phone's (the stand-in's zoom is 1 on the demo
+// phone), as RGB565 pixels like the program's own shots; false when there is none.
+bool pictureOnServer(const std::string& displayName, std::vector<uint16_t>& pixels) {
+    ::Display* display = XOpenDisplay(displayName.c_str());
+    if (display == nullptr) return false;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    bool found = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+                attributes.map_state != IsViewable || attributes.width != 240 ||
+                attributes.height != 320) {
+                continue;
+            }
+            XImage* image = XGetImage(display, children[i], 0, 0, 240, 320, AllPlanes, ZPixmap);
+            if (image == nullptr) continue;
+            pixels.assign(240 * 320, 0);
+            for (int y = 0; y < 320; ++y) {
+                for (int x = 0; x < 240; ++x) {
+                    const unsigned long pixel = XGetPixel(image, x, y);
+                    pixels[y * 240 + x] = static_cast<uint16_t>(((pixel >> 19) & 31) << 11 |
+                                                                ((pixel >> 10) & 63) << 5 |
+                                                                ((pixel >> 3) & 31));
+                }
+            }
+            XDestroyImage(image);
+            found = true;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return found;
 }
 
 class DemoEndToEnd : public ::testing::Test {
@@ -280,8 +323,13 @@ TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
 // menu: the Contacts host runs the extension's command, which finds the program running and
 // hands it the contact's home address through the message queue; the program comes to the
 // front, searches the address as given (nothing typed), and from the place picked the road goes
-// on as the main road's to the arrival and the exit.
+// on as the main road's to the arrival and the exit. The program runs as the demo runs it for a
+// user with a display: its window shown on an X server, which shows the menu as the program's
+// own shot of it holds it.
 TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
+    const VirtualServer screen("640x480x24");
+    ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
+    run.showOn(screen.name());
     const int port = run.startServer(kWorldSeed);
     ASSERT_GT(port, 0) << run.folderText("navserver.out");
     const std::vector<PlatformRun::Address> three = run.addresses(3, kWorldSeed);
@@ -304,7 +352,10 @@ TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
                 registration.exitCode() == 0)
         << registration.output();
 
-    // Once the menu is shot, the user of the Contacts application picks the command.
+    // Once the menu is shot (and seen on the X server), the user of the Contacts application
+    // picks the command.
+    std::vector<uint16_t> onServer;
+    bool menuShown = false;
     bool hostEnded = false;
     int hostCode = -1;
     std::string hostOutput;
@@ -315,6 +366,16 @@ TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
         while (!fs::exists(menuShot) && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        // The shot is written once taken: a partly written file reads as no picture yet. The
+        // X server may show the frame a moment after the program took it.
+        std::vector<uint16_t> shot;
+        const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < shown &&
+               (!readShot(menuShot, shot) || !pictureOnServer(screen.name(), onServer) ||
+                onServer != shot)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        menuShown = !shot.empty() && onServer == shot;
         ChildProcess host({KELVOR_CONTACTSHOST, "invoke", "21", "Navigate to Home"},
                           hostEnvironment, (run.folder() / "invoke.out").string());
         hostEnded = host.started() && host.wait(kInvokeLimitMs);
@@ -323,6 +384,8 @@ TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
     };
     ASSERT_TRUE(run.runProgram(script(three, "contacts-road"), kProgramLimitMs, invoke))
         << "kelvornav did not end";
+    EXPECT_TRUE(menuShown) << (onServer.empty() ? "no window of the phone's size on the X server"
+                                                : "the X window differs from the menu's shot");
     EXPECT_TRUE(hostEnded);
     EXPECT_EQ(hostCode, 0) << hostOutput;
     EXPECT_EQ(hostOutput, "0\n");

@@ -4,6 +4,7 @@
 #include "platform/winapi/src/X11Display.h"
 #include "tests/platform_winapi/MessageRecorder.h"
 #include "tests/support/TempDeviceFolder.h"
+#include "tests/support/VirtualServer.h"
 
 #include <gtest/gtest.h>
 // After the test framework, whose names the X headers' macros (None, Bool) would change.
@@ -13,13 +14,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -27,71 +21,16 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace kelvor {
 namespace {
 
-// Bounds of the waits for another process: the X server's start, a frame or an event shown.
-constexpr int kStartBoundMs = 10000;
+// Bound of the waits for another process: a frame or an event shown.
 constexpr DWORD kBoundMs = 2000;
 constexpr int kZoom = 2;
 constexpr int kWidth = 40;
 constexpr int kHeight = 30;
 
 int ignoreErrors(::Display*, XErrorEvent*) { return 0; }
-
-// An X server of the test's own on a display number it picks itself.
-class VirtualServer {
-public:
-    VirtualServer() {
-        int numberPipe[2];
-        if (::pipe(numberPipe) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // The read end goes first: it may be the descriptor 3 that the write end becomes.
-        posix_spawn_file_actions_addclose(&actions, numberPipe[0]);
-        posix_spawn_file_actions_adddup2(&actions, numberPipe[1], 3);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> arguments{"Xvfb", "-displayfd", "3",         "-screen",
-                                           "0",    "320x240x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& each : arguments) {
-            argv.push_back(each.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(numberPipe[1]);
-        std::string number;
-        char c = 0;
-        pollfd ready{numberPipe[0], POLLIN, 0};
-        while (pid_ > 0 && ::poll(&ready, 1, kStartBoundMs) == 1 &&
-               ::read(numberPipe[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        ::close(numberPipe[0]);
-        if (!number.empty()) {
-            name_ = ":" + number;
-        }
-    }
-    ~VirtualServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
 
 // Pumps the thread's messages until done says so or the bound has passed.
 bool pumpUntil(const std::function<bool()>& done) {
@@ -122,7 +61,7 @@ protected:
     // One server for every test of the process: the window's display thread stays with the
     // server it first met. It ends with the process.
     static const VirtualServer& server() {
-        static const VirtualServer instance;
+        static const VirtualServer instance("320x240x24");
         return instance;
     }
 

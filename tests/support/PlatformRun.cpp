@@ -123,14 +123,19 @@ bool PlatformRun::setUpDevice(int port, std::string& output,
 bool PlatformRun::runProgram(const std::string& script, int limitMs,
                              const std::function<void()>& meanwhile) {
     std::ofstream(folder_ / "road.script") << script;
-    ChildProcess program(
-        {programs_.kelvornav},
-        {"KELVOR_ROOT=" + root_.string(), "KELVOR_DEVICE=" + device_.string(), "KELVOR_HEADLESS=1",
-         "KELVOR_INPUT_SCRIPT=" + (folder_ / "road.script").string(),
-         "KELVOR_SHOTS=" + (folder_ / "shots").string(), "KELVOR_TEXT_LOG=1",
-         "KELVOR_KEEP_PLAYED=1", "KELVOR_WAV=" + (folder_ / "prompts.wav").string(),
-         "KELVOR_AUDIO=off"},
-        (folder_ / "kelvornav.log").string());
+    std::vector<std::string> environment{
+        "KELVOR_ROOT=" + root_.string(), "KELVOR_DEVICE=" + device_.string(),
+        "KELVOR_INPUT_SCRIPT=" + (folder_ / "road.script").string(),
+        "KELVOR_SHOTS=" + (folder_ / "shots").string(), "KELVOR_TEXT_LOG=1",
+        "KELVOR_KEEP_PLAYED=1", "KELVOR_WAV=" + (folder_ / "prompts.wav").string(),
+        "KELVOR_AUDIO=off"};
+    if (display_.empty()) {
+        environment.push_back("KELVOR_HEADLESS=1");
+    } else {
+        environment.insert(environment.end(), {"DISPLAY=" + display_, "KELVOR_HEADLESS=0"});
+    }
+    ChildProcess program({programs_.kelvornav}, environment,
+                         (folder_ / "kelvornav.log").string());
     if (program.started() && meanwhile) {
         meanwhile();
     }

@@ -1,7 +1,7 @@
 // The program's platform run, as the phone build runs: a fresh program root holding the
 // build's packs and a fresh device folder, the stand-in server started as a process with a log
-// file, the installer's tool preparing the device, and the real program run headless on an
-// input script with the stand-in's recordings on (shots, drawn texts, played prompts).
+// file, the installer's tool preparing the device, and the real program run (headless unless
+// asked to show its window) on an input script with the stand-in's recordings on (shots, drawn texts, played prompts).
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,9 @@ public:
     bool runProgram(const std::string& script, int limitMs,
                     const std::function<void()>& meanwhile = {});
     int exitCode() const { return exitCode_; }
+    // Runs the program with its window shown on the X display named (DISPLAY and
+    // KELVOR_HEADLESS=0), as a user's demo with a display does; headless when empty.
+    void showOn(const std::string& display) { display_ = display; }
 
     // A file of the run's folder ("navserver.log", "kelvornav.log") or of the device folder.
     std::string folderText(const std::string& name) const;
@@ -89,6 +92,7 @@ private:
     bool ready_ = false;
     bool keep_ = false;
     int exitCode_ = -1;
+    std::string display_;
 };
 
 }  // namespace kelvor

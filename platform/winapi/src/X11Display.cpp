@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -414,7 +415,11 @@ void startLocked(Shared& state) {
         return;
     }
     state.decidedFor = settings;
-    if (name == nullptr || name[0] == '\0' || (headless != nullptr && headless[0] != '\0')) {
+    // KELVOR_HEADLESS unset, empty or "0" leaves the windows on the screen; any other value
+    // keeps them off it.
+    const bool keptOff =
+        headless != nullptr && headless[0] != '\0' && std::string_view(headless) != "0";
+    if (name == nullptr || name[0] == '\0' || keptOff) {
         return;
     }
     ::Display* display = XOpenDisplay(name);

@@ -1,9 +1,9 @@
 #pragma once
-// The device's screen shown on an X server: when DISPLAY is set and KELVOR_HEADLESS is not, each
-// visible top-level window appears as an X window of its size times the display's zoom. One
-// thread owns the X connection: it shows the windows' frames when they change (several changes
-// are shown once) and turns the X input into window input (WindowInput). Without a display the
-// calls do nothing and programs run headless.
+// The device's screen shown on an X server: when DISPLAY is set and KELVOR_HEADLESS is unset,
+// empty or "0", each visible top-level window appears as an X window of its size times the
+// display's zoom. One thread owns the X connection: it shows the windows' frames when they change
+// (several changes are shown once) and turns the X input into window input (WindowInput).
+// Without a display, or with KELVOR_HEADLESS=1, the calls do nothing and programs run headless.
 
 #include <windows.h>
 
