@@ -241,6 +241,31 @@ TEST(PngImageTest, AChunkThatDeclaresGigabytesIsRefusedFastAndSmall) {
     }
 }
 
+// The decoder's own cap on a chunk lies below the library's (8 MB): a whole, well-formed image
+// with a text chunk of up to 1 MiB reads (the chunk skipped), one with a longer chunk, which the
+// library alone would skip and read on past, is refused by its length.
+TEST(PngImageTest, AChunkLongerThanTheDecodersCapIsRefused) {
+    struct Case {
+        size_t chunkBytes;
+        bool reads;
+    };
+    for (const Case& c : {Case{PngImage::kMaxChunkBytes, true},
+                          Case{PngImage::kMaxChunkBytes + 1, false}, Case{6u << 20, false}}) {
+        SCOPED_TRACE(c.chunkBytes);
+        std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+        appendChunk(png, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0});
+        std::vector<uint8_t> text(c.chunkBytes, 'x');
+        text[1] = 0;  // keyword "x", then the text
+        appendChunk(png, "tEXt", text);
+        appendChunk(png, "IDAT", {0x78, 0x9c, 0x63, 0x60, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01});
+        appendChunk(png, "IEND", {});
+        ImageSource source("", png);
+        PngImage image;
+        EXPECT_EQ(image.load(source), c.reads) << image.loadError();
+        EXPECT_EQ(image.hasBits(), c.reads);
+    }
+}
+
 TEST(PngImageTest, TransparencyIsStillReadWithTheAncillaryChunksSkipped) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
     appendChunk(png, "IHDR", {0, 0, 0, 2, 0, 0, 0, 1, 8, 3, 0, 0, 0});

@@ -1,6 +1,7 @@
 // The guidance step of the main loop on hand-built maneuver lists and tracker statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -332,6 +333,35 @@ TEST_F(OffRouteTest, ApproachingShowsTheWayToTheRouteAfterSevenTicks) {
     // With seven valid fixes it shows at once.
     loop.record().reset();
     EXPECT_TRUE(off(MainLoop::kApproaching, false, 7));
+}
+
+// The map's first frame after the guidance screen is laid out is an overview while the car
+// approaches the route, and the car's own view when it is on it.
+TEST_F(OffRouteTest, TheFirstMapFrameAfterLayoutIsAnOverviewWhileApproaching) {
+    std::vector<std::string> calls;
+    MainLoop withRenderer{MainLoop::Parts{
+        core, session, settings, sounds, nullptr, String("enus"),
+        [&calls] { return std::make_unique<test::RecordingRenderer>(calls); }}};
+    withRenderer.createRenderer();
+    settings.view = 1;  // the map
+    session.mainLoopState = MainLoop::kGuiding;
+    for (const bool approaching : {true, false}) {
+        SCOPED_TRACE(approaching);
+        withRenderer.record().reset();
+        if (approaching) {
+            ASSERT_TRUE(withRenderer.guideOffRoute(withRenderer.record(), MainLoop::kApproaching,
+                                                   tracker, false, 7));
+        } else {
+            withRenderer.record().setKind(NavStateRecord::kKindGuidance);
+        }
+        calls.clear();
+        (void)withRenderer.configureRenderer(240, 320, true);
+        const auto frames = std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
+            return c.starts_with("renderMap");
+        });
+        EXPECT_EQ(frames, 1);
+        EXPECT_EQ(calls.back(), approaching ? "renderMap(overview)" : "renderMap");
+    }
 }
 
 TEST_F(OffRouteTest, PositionLossShowsOnTheFourteenthTick) {

@@ -204,7 +204,9 @@ public:
     void setViewMode(int32_t) override { calls_.push_back("setViewMode"); }
     void createOverlays() override {}
     void createPalettes() override { calls_.push_back("createPalettes"); }
-    void renderMap(const TrackerStatus*, int32_t) override { calls_.push_back("renderMap"); }
+    void renderMap(const TrackerStatus*, int32_t overview) override {
+        calls_.push_back(overview != 0 ? "renderMap(overview)" : "renderMap");
+    }
     void showManeuver(int32_t, int32_t) override { calls_.push_back("showManeuver"); }
     void renderManeuver() override { calls_.push_back("renderManeuver"); }
     void updateManeuverMarker(const TrackerStatus&) override { calls_.push_back("marker"); }
