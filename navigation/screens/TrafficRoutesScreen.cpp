@@ -11,6 +11,7 @@
 #include "ui/Command.h"
 #include "ui/SysCanvas.h"
 #include "ui/text/LineLayout.h"
+#include "ui/text/TextFormatter.h"
 #include "ui/text/UiConfig.h"
 
 namespace kelvor {
@@ -55,7 +56,8 @@ void TrafficRoutesScreen::init() {
 }
 
 void TrafficRoutesScreen::layout() {
-    listBottom_ = 3 * listFontHeight() + contentTop_ + kListPad;
+    // The same lines for each entry: a summary is shown whole, the entry not selected included.
+    listBottom_ = kEntries * entryLines_ * listFontHeight() + contentTop_ + kListPad;
     const int32_t pictureHeight = height_ - listBottom_;
     controller_.setPictureSize(width_, pictureHeight);
     pictureX_ = width_ / 2;
@@ -63,13 +65,40 @@ void TrafficRoutesScreen::layout() {
 }
 
 void TrafficRoutesScreen::layoutTexts() {
+    const int32_t width = width_ - 2 * kTextInset;
+    // The entries read as one list in one font: where the list's font would cut a summary in
+    // two lines, both take the smaller font of its style that holds the longer one whole; where
+    // none does (the server's summaries on a phone 240 pixels wide), both take a third line.
+    entryLines_ = kEntryLines;
+    entryFont_ = listFont_;
+    if (listFont_ != nullptr) {
+        TextFormatter& formatter = owner_.textFormatter();
+        for (const int32_t lines : {kEntryLines, kMostEntryLines}) {
+            entryLines_ = lines;
+            entryFont_ = listFont_;
+            bool whole = true;
+            for (const String& summary : summaries_) {
+                const SharedString text = summary.toSharedString();
+                Font* fitting = formatter.fittingFont(text, listFont_, lines, width);
+                if (fitting != nullptr && fitting->getHeight() < entryFont_->getHeight()) {
+                    entryFont_ = fitting;
+                }
+                whole = whole && formatter.fitsWhole(text, fitting, lines, width);
+            }
+            if (whole) {
+                break;
+            }
+        }
+    }
     const LineLayout lines(owner_.uiConfig().reorderMode());
     for (int32_t i = 0; i < kEntries; ++i) {
         WrappedText& text = wrapped_[static_cast<size_t>(i)];
         text.setText(summaries_[static_cast<size_t>(i)]);
-        lines.layoutTextLines(text, listFont_, LineLayout::kBreakAfter, LineLayout::kForcedBreaks,
-                              i == selected_ ? 2 : 1, width_ - 2 * kTextInset, true);
+        lines.layoutTextLines(text, entryFont_, LineLayout::kBreakAfter,
+                              LineLayout::kForcedBreaks, entryLines_, width, true);
     }
+    // The list's height follows the entries' lines.
+    layout();
 }
 
 void TrafficRoutesScreen::clearContent() {
@@ -239,18 +268,19 @@ int32_t TrafficRoutesScreen::paintEntry(Graphics& graphics, WrappedText& text, i
         graphics.fillRect(kEdge, y, width_ - 2 * kEdge, 2 * (h + kEdge));
     }
     graphics.setColor(config.colour(selected ? kSelectedTextColour : kTextColour));
-    graphics.setFont(listFont_);
+    graphics.setFont(entryFont_);
     const bool leftToRight = config.uiLeftToRight();
     const int32_t x = leftToRight ? kTextInset : width_ - kTextInset;
     const int32_t anchor =
         leftToRight ? (Graphics::kLeft | Graphics::kTop) : (Graphics::kRight | Graphics::kTop);
+    // Lines of a smaller fitted font keep the entry's height in the list's font.
+    const int32_t lineHeight = entryFont_ != nullptr ? entryFont_->getHeight() : h;
     int32_t lineY = y + kEdge;
     (void)text.rewind();
     while (text.drawNextLine(graphics, x, lineY, anchor) >= 0) {
-        lineY += h;
+        lineY += lineHeight;
     }
-    const int32_t room = selected ? 2 : 1;
-    return lineY + kEdge + (room - lineCount) * h + (selected ? kEdge : 0);
+    return y + kEdge + entryLines_ * h + kEdge + (selected ? kEdge : 0);
 }
 
 void TrafficRoutesScreen::paintBody(Graphics& graphics) {

@@ -36,6 +36,11 @@ public:
     static constexpr int32_t kCommandStyle = 15;
     // Below the list's lines.
     static constexpr int32_t kListPad = 20;
+    // The lines of each entry, selected or not: two, or three where two would cut a summary
+    // in every font of the list's style (the server's "Route A: 2.1 km, 21 min, traffic
+    // events on route" on a phone 240 pixels wide).
+    static constexpr int32_t kEntryLines = 2;
+    static constexpr int32_t kMostEntryLines = 3;
     // The selection box's and the separators' inset, and the space around an entry's lines.
     static constexpr int32_t kEdge = 3;
     // The texts' inset from the screen's side.
@@ -96,6 +101,10 @@ private:
     bool dragged_ = false;
     std::unique_ptr<Command> command_;
     Font* listFont_ = nullptr;
+    // The font both entries are laid out in: the list's, or a smaller one of its style that
+    // holds both summaries whole.
+    Font* entryFont_ = nullptr;
+    int32_t entryLines_ = kEntryLines;
     int32_t listBottom_ = 0;
 };
 

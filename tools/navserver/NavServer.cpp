@@ -1219,7 +1219,7 @@ bool NavServer::Impl::offerAlternatives(Drive& drive, const CityWorld::Place& fr
     const int64_t aroundMs = measure(around, aroundMetres);
     const auto summary = [](const char* name, int64_t metres, int64_t ms, size_t events) {
         char text[128];
-        std::snprintf(text, sizeof text, "%s: %lld.%lld Km, %lld Min, %s", name,
+        std::snprintf(text, sizeof text, "%s: %lld.%lld km, %lld min, %s", name,
                       static_cast<long long>(metres / 1000),
                       static_cast<long long>(metres % 1000 / 100),
                       static_cast<long long>((ms + 59999) / 60000),

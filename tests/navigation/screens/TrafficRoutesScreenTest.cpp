@@ -36,10 +36,10 @@ protected:
         offer = routeSession.helper()->trafficRoutes();
     }
 
-    void offerRoutes(int32_t count) {
+    void offerRoutes(int32_t count, const char* first = "Alpha", const char* second = "Beta") {
         RouteAnswers::TrafficOffer o;
         o.setId = 1;
-        o.alternatives = {{0, 11, 0, "Alpha", 1, {}}, {1, 12, 0, "Beta", 0, {}}};
+        o.alternatives = {{0, 11, 0, first, 1, {}}, {1, 12, 0, second, 0, {}}};
         o.alternatives.resize(static_cast<size_t>(count));
         const Bytes bytes =
             test::bytesOf([&](ByteStream& out) { return RouteAnswers::writeTrafficOffer(out, o); });
@@ -47,17 +47,19 @@ protected:
         ASSERT_EQ(offer->readAlternatives(stream), ByteStream::kOk);
     }
 
-    // A screen laid out at the test size and filled from the offer.
-    std::unique_ptr<TrafficRoutesScreen> shownScreen() {
+    // A screen laid out at the size and filled from the offer.
+    std::unique_ptr<TrafficRoutesScreen> shownScreen(int32_t width = kWidth,
+                                                     int32_t height = kHeight) {
         auto screen = std::make_unique<TrafficRoutesScreen>(core, *offer);
         screen->init();
-        screen->setSize(kWidth, kHeight);
+        screen->setSize(width, height);
         screen->refresh();
         return screen;
     }
 
-    std::vector<std::string> paint(TrafficRoutesScreen& screen) {
-        RecordingGraphics graphics(kWidth, kHeight);
+    std::vector<std::string> paint(TrafficRoutesScreen& screen, int32_t width = kWidth,
+                                   int32_t height = kHeight) {
+        RecordingGraphics graphics(width, height);
         screen.paintBody(graphics);
         return graphics.ops();
     }
@@ -78,7 +80,7 @@ protected:
 TEST_F(TrafficRoutesScreenTest, Layout) {
     offerRoutes(2);
     const auto screen = shownScreen();
-    const int32_t bottom = 3 * fontHeight() + screen->contentTop() + 20;
+    const int32_t bottom = 4 * fontHeight() + screen->contentTop() + 20;
     EXPECT_GT(screen->contentTop(), 0);
     EXPECT_EQ(screen->listBottom(), bottom);
     EXPECT_EQ(offer->pictureWidth(), kWidth);
@@ -89,6 +91,44 @@ TEST_F(TrafficRoutesScreenTest, Layout) {
     EXPECT_EQ(screen->title(), String("Traffic"));
     ASSERT_NE(screen->ownCommand(), nullptr);
     EXPECT_EQ(screen->menuValue(), TrafficRoutesScreen::kCommandStyle);
+}
+
+// Both summaries stand whole at each of the phone's screen sizes, the one not selected too:
+// each entry takes up to two lines, all of them above the picture area.
+TEST_F(TrafficRoutesScreenTest, BothSummariesStandWholeAtEverySize) {
+    const std::string first = "Route A: 2.1 km, 21 min, traffic events on route";
+    const std::string second = "Route B: 2.2 km, 5 min, no traffic events on route";
+    offerRoutes(2, first.c_str(), second.c_str());
+    const auto letters = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    };
+    for (const auto& [width, height] :
+         {std::pair{240, 320}, std::pair{320, 240}, std::pair{480, 640}, std::pair{640, 480}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const auto screen = shownScreen(width, height);
+        std::string drawn;
+        for (const std::string& op : opsWith(paint(*screen, width, height), "drawChars(\"")) {
+            const size_t from = op.find('"') + 1;
+            drawn += op.substr(from, op.find('"', from) - from);
+            // The line's top (anchor TOP) and its font height lie above the picture area.
+            const size_t comma = op.find(',', op.find(',', op.find('"', from)) + 1);
+            EXPECT_LE(std::atoi(op.c_str() + comma + 1) + fontHeight(), screen->listBottom())
+                << op;
+        }
+        EXPECT_EQ(letters(drawn), letters(first + second));
+    }
+    // A summary that two lines cut in every font takes three, and so does the list's other entry.
+    const std::string longer = first + ", 2 closures, 1 accident, 3 roadworks";
+    offerRoutes(2, longer.c_str(), second.c_str());
+    const auto screen = shownScreen();
+    std::string drawn;
+    for (const std::string& op : opsWith(paint(*screen), "drawChars(\"")) {
+        const size_t from = op.find('"') + 1;
+        drawn += op.substr(from, op.find('"', from) - from);
+    }
+    EXPECT_EQ(letters(drawn), letters(longer + second));
+    EXPECT_EQ(screen->listBottom(), 6 * fontHeight() + screen->contentTop() + 20);
 }
 
 TEST(TrafficRoutesScreenTitle, TheProgramsEnglishTitleNamesTheAlternatives) {
