@@ -1258,20 +1258,6 @@ void ListScreen::paintBody(Graphics& graphics) {
         positionItems();
     }
     paintBackground(graphics);
-    graphics.setColor(textColour);
-    const int32_t dpi = owner_.uiConfig().displayScale();
-    const int32_t s6 = scaled(dpi, 6);
-    const int32_t s9 = scaled(dpi, 9);
-    const int32_t h = s9 - s6 / 2;
-    const int32_t arrowX = owner_.uiConfig().uiLeftToRight() ? listRight_ - h : listLeft_ + h;
-    if (canScroll(true)) {
-        const int32_t tip = listBottom_ + s6 / 2 + 2;
-        graphics.fillTriangle(arrowX, tip, arrowX - h, tip - h, arrowX + h, tip - h);
-    }
-    if (canScroll(false)) {
-        const int32_t tip = listTop_ - 2 - s6 / 2;
-        graphics.fillTriangle(arrowX, tip, arrowX - h, tip + h, arrowX + h, tip + h);
-    }
     const int32_t clipX = graphics.getClipX();
     const int32_t clipY = graphics.getClipY();
     const int32_t clipW = graphics.getClipWidth();
@@ -1283,13 +1269,17 @@ void ListScreen::paintBody(Graphics& graphics) {
         graphics.translate(-listLeft_, -top);
     }
     graphics.translate(listLeft_, listTop_);
-    // The clip as the rows see it, from the list's top left.
+    // The clip as the rows see it, from the list's top left. A row that the list shows in
+    // part (the compact style keeps a last row that overflows) ends at the list's edge, so that
+    // the scroll marks beyond it stay in sight.
     const int32_t left = clipX - listLeft_;
     const int32_t top = clipY - listTop_;
+    const int32_t rowsTop = std::max(top, 0);
+    const int32_t rowsBottom = std::min(top + clipH, listHeight_);
     if (firstVisible_ != nullptr && lastVisible_ != nullptr) {
         for (CdeckItem* item = firstVisible_;; item = item->next) {
-            const int32_t rowTop = std::max(item->top - item->spaceBefore, top);
-            const int32_t rowBottom = std::min(item->bottom, top + clipH);
+            const int32_t rowTop = std::max(item->top - item->spaceBefore, rowsTop);
+            const int32_t rowBottom = std::min(item->bottom, rowsBottom);
             if (!isHidden(*item) && rowBottom > rowTop) {
                 graphics.setClip(left, rowTop, clipW, rowBottom - rowTop);
                 graphics.translate(0, item->top);
@@ -1316,6 +1306,25 @@ void ListScreen::paintBody(Graphics& graphics) {
     }
     graphics.translate(-listLeft_, -listTop_);
     graphics.setClip(clipX, clipY, clipW, clipH);
+    paintScrollMarks(graphics);
+}
+
+void ListScreen::paintScrollMarks(Graphics& graphics) {
+    // After the rows, so that no row covers them.
+    graphics.setColor(textColour);
+    const int32_t dpi = owner_.uiConfig().displayScale();
+    const int32_t s6 = scaled(dpi, 6);
+    const int32_t s9 = scaled(dpi, 9);
+    const int32_t h = s9 - s6 / 2;
+    const int32_t arrowX = owner_.uiConfig().uiLeftToRight() ? listRight_ - h : listLeft_ + h;
+    if (canScroll(true)) {
+        const int32_t tip = listBottom_ + s6 / 2 + 2;
+        graphics.fillTriangle(arrowX, tip, arrowX - h, tip - h, arrowX + h, tip - h);
+    }
+    if (canScroll(false)) {
+        const int32_t tip = listTop_ - 2 - s6 / 2;
+        graphics.fillTriangle(arrowX, tip, arrowX - h, tip + h, arrowX + h, tip + h);
+    }
 }
 
 }  // namespace kelvor

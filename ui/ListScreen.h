@@ -196,6 +196,8 @@ protected:
 
 private:
     static bool isHidden(const CdeckItem& item);
+    // The scroll arrows beyond the list's top and bottom edges, where rows lie out of sight.
+    void paintScrollMarks(Graphics& graphics);
     void linkAtEnd(CdeckItem* item);
     void renumberFrom(CdeckItem* item, int32_t number);
     // Steps 2 to 5 of positioning: the window from the first visible row and the spacing.

@@ -371,6 +371,32 @@ TEST_F(ListScreenTest, OnlyHistorySlotsZeroToFiveHaveAHistory) {
     EXPECT_EQ(utf8(static_cast<TextBoxItem*>(screen.findItemById(15))->text), "picked");
 }
 
+// A compact list keeps a last row that shows in part; the mark below the list that says more
+// rows follow stays in sight.
+TEST_F(ListScreenTest, TheScrollMarkStaysInSightUnderARowShownInPart) {
+    ListScreen screen(core, 50, 2);
+    ListItem* last = nullptr;
+    for (int32_t i = 0; i < 30; ++i) {
+        last = addRow(screen, i, u"Row");
+        screen.positionItems();
+        if (screen.lastVisibleItem() == last && last->bottom > screen.listHeight() + 4) {
+            break;
+        }
+    }
+    ASSERT_EQ(screen.lastVisibleItem(), last) << "no row shows in part";
+    addRows(screen, 2);
+    screen.positionItems();
+    ASSERT_TRUE(screen.canScroll(true));
+    RecordingGraphics& g = surface();
+    screen.paintBody(g);
+    // The arrow's middle: h = 9 - 6 / 2 px left of the list's right edge, its tip 5 px below
+    // the list's bottom edge and its base on it (at 100 dots per inch).
+    const int32_t listRight = screen.listLeft() + screen.listWidth(false) - 1;
+    EXPECT_EQ(g.rgbAt(listRight - 6, screen.listBottom() + 2),
+              RecordingGraphics::toRgb888(
+                  RecordingGraphics::toRgb565(UiComponent::kDefaultTextColour)));
+}
+
 TEST_F(ListScreenTest, EmptyListShowsItsNotice) {
     ListScreen screen(core, 50, 0);
     screen.setNoticeText(String("Nothing found"));
