@@ -18,6 +18,7 @@
 #include "navigation/render/RoadLabelPlacer.h"
 #include "navigation/render/SegmentClipper.h"
 #include "navigation/render/Surface565.h"
+#include "platform/Graphics.h"
 
 namespace kelvor {
 
@@ -330,6 +331,23 @@ void MapRenderer::paintTo(Graphics& graphics, int32_t x, int32_t y) const {
     OffscreenRenderer::paintTo(graphics, x, y);
     if (state_ == kComplete && labels_ != 0 && placer_) {
         placer_->drawTexts(graphics, x, y);
+    } else if (showsKeptPicture() && keptFont_ != nullptr) {
+        // The kept picture's label boxes get the texts they had.
+        graphics.setFont(keptFont_);
+        graphics.setColor(static_cast<int32_t>(keptColour_));
+        for (const RoadLabelPlacer::PlacedText& text : keptTexts_) {
+            graphics.drawString(text.text, text.x + x, text.y + y, 0);
+        }
+    }
+}
+
+void MapRenderer::pictureKept() {
+    keptTexts_.clear();
+    keptFont_ = nullptr;
+    if (labels_ != 0 && placer_) {
+        placer_->placedTexts(keptTexts_);
+        keptFont_ = placer_->textFont();
+        keptColour_ = placer_->textColour();
     }
 }
 

@@ -47,12 +47,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "guidance/ManeuverPicture.h"
 #include "guidance/Polyline.h"
 #include "navigation/render/OffscreenRenderer.h"
 #include "navigation/render/PointImageCache.h"
 #include "navigation/render/PolylinePainter.h"
+#include "navigation/render/RoadLabelPlacer.h"
 #include "navigation/session/CoveredAreas.h"
 
 namespace kelvor {
@@ -108,6 +110,7 @@ public:
     int32_t setTilt(int32_t mode, int32_t tilt) override;
     // The picture, then the road labels' texts.
     void paintTo(Graphics& graphics, int32_t x, int32_t y) const override;
+    void pictureKept() override;
     // Starts a frame for the record (null: the current position again): 1, or 0 when the
     // request is skipped.
     int32_t request(const TrackerStatus* record, RenderListener* listener, bool overview);
@@ -195,6 +198,10 @@ private:
 
     int32_t arrowWidthUsed_ = 0;
     std::unique_ptr<RoadLabelPlacer> placer_;
+    // The road labels' texts of the kept picture (OffscreenRenderer::keepPicture).
+    std::vector<RoadLabelPlacer::PlacedText> keptTexts_;
+    Font* keptFont_ = nullptr;
+    uint32_t keptColour_ = 0;
     CoveredAreas covered_;
     std::unique_ptr<MapAreaQuery> pointQuery_;
     PointImageCache pointImages_;

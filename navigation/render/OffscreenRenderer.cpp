@@ -148,6 +148,9 @@ void OffscreenRenderer::setMarkerColour(uint32_t colour, uint32_t outline) {
 }
 
 void OffscreenRenderer::setSize(int32_t w, int32_t h) {
+    if (w != w_ || h != h_) {
+        forgetPicture();
+    }
     w_ = w;
     h_ = h;
     if (rasterizer_) {
@@ -167,6 +170,7 @@ void OffscreenRenderer::clear() {
     routeStart_ = {};
     setManeuver(nullptr);
     clearView();
+    forgetPicture();
     routeFirstId_ = graph_ != nullptr ? graph_->value13() : 0;
     routeLastId_ = graph_ != nullptr ? graph_->endIds()[0] : 0;
 }
@@ -566,6 +570,9 @@ void OffscreenRenderer::endRender(bool more, bool quiet) {
     } else if (more) {
         state_ = kEnded;
     }
+    if (state_ == kComplete) {
+        keepPicture();
+    }
     if (!quiet) {
         if (RenderListener* listener = listener_ != nullptr ? listener_ : owner_.renderListener()) {
             listener->onRendered(state_, kind_);
@@ -648,30 +655,63 @@ int32_t OffscreenRenderer::pickContinuation(int32_t id, bool end, int32_t dx, in
 }
 
 void OffscreenRenderer::paintTo(Graphics& graphics, int32_t x, int32_t y) const {
-    if (state_ != kComplete || !surface_.hasBuffers()) {
+    if (!surface_.hasBuffers()) {
         return;
     }
-    const int32_t w = std::min(w_, surface_.width());
-    const int32_t h = std::min(h_, surface_.height());
+    if (state_ == kComplete) {
+        paintPixels(graphics,
+                    std::span<const uint16_t>(surface_.pixels(),
+                                              static_cast<size_t>(surface_.width()) *
+                                                  static_cast<size_t>(surface_.height())),
+                    surface_.width(), surface_.height(), destination_, camera_, x, y);
+    } else if (!kept_.pixels.empty()) {
+        paintPixels(graphics, kept_.pixels, kept_.width, kept_.height, kept_.destination,
+                    kept_.camera, x, y);
+    }
+}
+
+void OffscreenRenderer::paintPixels(Graphics& graphics, std::span<const uint16_t> pixels,
+                                    int32_t surfaceWidth, int32_t surfaceHeight,
+                                    const IconPlace& destination, const IconPlace& camera,
+                                    int32_t x, int32_t y) const {
+    const int32_t w = std::min(w_, surfaceWidth);
+    const int32_t h = std::min(h_, surfaceHeight);
     if (w <= 0 || h <= 0) {
         return;
     }
-    graphics.drawRgb565(
-        std::span<const uint16_t>(surface_.pixels(), static_cast<size_t>(surface_.width()) *
-                                                         static_cast<size_t>(surface_.height())),
-        0, surface_.width(), x, y, w, h);
+    graphics.drawRgb565(pixels, 0, surfaceWidth, x, y, w, h);
     // Road labels are the map view's (its label placer).
-    if (camera_.placed && cameraImage_) {
-        const int32_t left =
-            camera_.x - ((camera_.flags & 128) != 0 ? cameraImage_->getWidth() : 0);
-        graphics.drawImage(cameraImage_.get(), x + left, y + camera_.y,
+    if (camera.placed && cameraImage_) {
+        const int32_t left = camera.x - ((camera.flags & 128) != 0 ? cameraImage_->getWidth() : 0);
+        graphics.drawImage(cameraImage_.get(), x + left, y + camera.y,
                            Graphics::kLeft | Graphics::kVCenter);
     }
-    if (destination_.placed && destinationImage_) {
+    if (destination.placed && destinationImage_) {
         const int32_t ih = destinationImage_->getHeight();
-        graphics.drawImage(destinationImage_.get(), x + destination_.x - ih / 2,
-                           y + destination_.y - ih, Graphics::kLeft | Graphics::kTop);
+        graphics.drawImage(destinationImage_.get(), x + destination.x - ih / 2,
+                           y + destination.y - ih, Graphics::kLeft | Graphics::kTop);
     }
+}
+
+void OffscreenRenderer::keepPicture() {
+    if (!surface_.hasBuffers()) {
+        forgetPicture();
+        return;
+    }
+    const size_t count =
+        static_cast<size_t>(surface_.width()) * static_cast<size_t>(surface_.height());
+    kept_.pixels.assign(surface_.pixels(), surface_.pixels() + count);
+    kept_.width = surface_.width();
+    kept_.height = surface_.height();
+    kept_.destination = destination_;
+    kept_.camera = camera_;
+    pictureKept();
+}
+
+void OffscreenRenderer::forgetPicture() {
+    kept_.pixels.clear();
+    kept_.width = 0;
+    kept_.height = 0;
 }
 
 bool OffscreenRenderer::shapeInView(int32_t id, Polyline& polyline) {

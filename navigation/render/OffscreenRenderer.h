@@ -21,11 +21,15 @@
 // views (pickContinuation skips such entries; a class-4 side road stays a candidate).
 //
 // State word: 0 new, 1 render under way, 2 picture complete, -1 ended without a picture, -2
-// abandoned by the Renderer. paintTo draws only a complete picture.
+// abandoned by the Renderer. paintTo draws a complete picture; while the next one is drawn over
+// the surface it draws the last complete one, kept aside when it was finished (a screen painted
+// for another reason meanwhile, a traffic update's texts among them, does not show a blank map),
+// until the view is cleared from outside (Renderer::clearView, clear) or takes another size.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "foundation/SharedRef.h"
@@ -156,8 +160,13 @@ public:
     // The segment that continues (dx, dy) at the travel end (end set) or start of the signed
     // segment id among the query's entries; 0 when none does.
     int32_t pickContinuation(int32_t id, bool end, int32_t dx, int32_t dy);
-    // Copies a complete picture to the screen at (x, y), then the route icons.
+    // Copies a complete picture to the screen at (x, y), then the route icons; while another
+    // picture is drawn, the last complete one with its icons.
     virtual void paintTo(Graphics& graphics, int32_t x, int32_t y) const;
+    // Forgets the last complete picture: nothing is shown until the next one is complete.
+    void forgetPicture();
+    // Whether paintTo shows the last complete picture while the next one is drawn.
+    bool showsKeptPicture() const { return state_ != kComplete && !kept_.pixels.empty(); }
 
     // Fills polyline with a segment's shape turned into the view's doubled map units and
     // walked in the id's direction; false when the graph has no shape for it.
@@ -216,6 +225,13 @@ protected:
     // Cosine and sine of an angle in whole degrees, in 1/1024.
     static void turn(int32_t angle, int32_t& c, int32_t& s);
     void cacheImage(int32_t layer, CachedImage& out) const;
+    // Copies the complete picture aside, then lets the subclass keep what it draws over it.
+    void keepPicture();
+    virtual void pictureKept() {}
+    // The surface's pixels (w x h of a surface width wide) and the icons at (x, y).
+    void paintPixels(Graphics& graphics, std::span<const uint16_t> pixels, int32_t surfaceWidth,
+                     int32_t surfaceHeight, const IconPlace& destination, const IconPlace& camera,
+                     int32_t x, int32_t y) const;
     void fillTriangle(int32_t x16, int32_t y16, int32_t c, int32_t s,
                       const std::array<int32_t, 6>& corners, bool rounded);
 
@@ -250,6 +266,16 @@ protected:
     IconPlace destination_;
     IconPlace routeStart_;
     IconPlace camera_;
+    // The last complete picture (the surface's pixels and its icons' places), kept while the
+    // next one is drawn; empty when there is none to show.
+    struct KeptPicture {
+        std::vector<uint16_t> pixels;
+        int32_t width = 0;
+        int32_t height = 0;
+        IconPlace destination;
+        IconPlace camera;
+    };
+    KeptPicture kept_;
     SharedRef<Image> destinationImage_;
     SharedRef<Image> cameraImage_;
     CachedImage positionIcon_;

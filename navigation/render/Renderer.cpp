@@ -150,7 +150,9 @@ void Renderer::setPalette(bool day) {
 
 void Renderer::clearView() {
     if (view_) {
+        // Cleared from outside (a new route): the last picture is not shown again either.
         view_->clearView();
+        view_->forgetPicture();
     }
 }
 

@@ -413,4 +413,17 @@ void RoadLabelPlacer::drawTexts(Graphics& graphics, int32_t dx, int32_t dy) cons
     }
 }
 
+void RoadLabelPlacer::placedTexts(std::vector<PlacedText>& out) const {
+    out.clear();
+    if (!hasStyle_ || style_.font == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(count_); ++i) {
+        const Label& l = labels_[i];
+        if (alive(l) && !texts_[i].isNull() && texts_[i].length() > 0) {
+            out.push_back({texts_[i], l.x, l.y - l.pointerHeight});
+        }
+    }
+}
+
 }  // namespace kelvor

@@ -16,6 +16,7 @@
 // of a forward direction equal to 2 sets it.
 
 #include <array>
+#include <vector>
 #include <cstdint>
 
 #include "foundation/String.h"
@@ -97,6 +98,16 @@ public:
     // The boxes with their cut corners and pointers, into the view's surface.
     void drawBackgrounds();
     void drawTexts(Graphics& graphics, int32_t dx, int32_t dy) const;
+    // What drawTexts draws: each text at its place in view pixels, in the style's font and
+    // colour (none without a style).
+    struct PlacedText {
+        String text;
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+    void placedTexts(std::vector<PlacedText>& out) const;
+    Font* textFont() const { return hasStyle_ ? style_.font : nullptr; }
+    uint32_t textColour() const { return style_.textColour; }
 
     int32_t count() const { return count_; }
     const Label& label(int32_t i) const { return labels_[static_cast<size_t>(i)]; }

@@ -166,6 +166,35 @@ TEST(RendererTest, OperationsOnTheViewAndTheTask) {
                  << graphics.ops()[0];
              EXPECT_EQ(graphics.pixel(5, 7), r.renderer.surface()->pixel(0, 0));
          }},
+        {"while the next picture draws, paintTo shows the last complete one until a clear",
+         [](Rig& r) {
+             r.renderer.showManeuver(kW, kH);
+             r.renderer.setManeuvers(&r.route.picture);
+             r.renderer.renderManeuver();
+             test::runUntilDone(r.services, r.renderer);
+             RecordingGraphics complete(kW, kH);
+             r.renderer.paintTo(complete, 0, 0);
+             r.renderer.renderManeuver();
+             (void)r.renderer.run();  // phase 0 clears the surface
+             ASSERT_EQ(r.state(), OffscreenRenderer::kBusy);
+             RecordingGraphics drawing(kW, kH);
+             r.renderer.paintTo(drawing, 0, 0);
+             int32_t differing = 0;
+             int32_t marked = 0;
+             for (int32_t y = 0; y < kH; ++y) {
+                 for (int32_t x = 0; x < kW; ++x) {
+                     differing += drawing.pixel(x, y) != complete.pixel(x, y) ? 1 : 0;
+                     marked += complete.pixel(x, y) != complete.pixel(0, 0) ? 1 : 0;
+                 }
+             }
+             EXPECT_GT(marked, 100) << "the complete picture is one colour";
+             EXPECT_EQ(differing, 0);
+             // A new route's clear leaves nothing of the old picture to show.
+             r.renderer.clearView();
+             RecordingGraphics cleared(kW, kH);
+             r.renderer.paintTo(cleared, 0, 0);
+             EXPECT_TRUE(cleared.ops().empty());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
