@@ -183,6 +183,17 @@ int32_t GuidanceEngine::segmentLength(const SegmentRecord& record) {
     return segmentLength_.measure(*graph_, record);
 }
 
+int32_t GuidanceEngine::signCode(const ManeuverAnalyzer& m, bool alternateSet) {
+    const int32_t code = m.maneuverCode(alternateSet);
+    // The exit sign of a major road (codes 24 and 25) pictures a way that leaves the road at a
+    // slight angle. Where the way leaves at a clear angle (a town's avenue into a side street at
+    // a right angle) the sign is the turn's, as the prompt says "turn".
+    if ((code == kExitLeftCode || code == kExitRightCode) && !m.isSlightJunction()) {
+        return code == kExitLeftCode ? kTurnLeftCode : kTurnRightCode;
+    }
+    return code;
+}
+
 int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& previous,
                                 ManeuverList& result, bool metric, bool chain, int32_t mode) {
     if (isPieceDone(piece, previous)) {
@@ -223,7 +234,7 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
             ManeuverRecord& entry = result.entry(index++);
             entry.reset();
             entry.entryKind = ManeuverRecord::kSymbol;
-            entry.symbol = m->maneuverCode(alternate);
+            entry.symbol = signCode(*m, alternate);
             entry.exitCount =
                 m->kind() == ManeuverAnalyzer::kRoundabout ? static_cast<uint8_t>(m->side()) : 255;
             entry.triggerAt = entryDistance(*m, previous, true);

@@ -96,6 +96,14 @@ public:
     const std::vector<int32_t>& pictureSegments() const { return pictureSegments_; }
 
 private:
+    // The sign codes of a turn and of a major road's exit, left and right.
+    static constexpr int32_t kTurnLeftCode = 1;
+    static constexpr int32_t kTurnRightCode = 2;
+    static constexpr int32_t kExitLeftCode = 24;
+    static constexpr int32_t kExitRightCode = 25;
+    // The sign of a maneuver: its code, but a turn's for an exit that leaves at a clear angle.
+    static int32_t signCode(const ManeuverAnalyzer& m, bool alternateSet);
+
     struct Sequence;
 
     // The chain of maneuvers ahead of the piece, built afresh or from the last walk; count is the

@@ -153,6 +153,8 @@ public:
     int32_t junctionRemaining() const { return junctionRemaining_; }
     int32_t exitRemaining() const { return exitRemaining_; }
     int32_t junctionAngle() const { return junctionAngle_; }
+    // The way on leaves within 45 degrees of straight on (an exit's slight angle).
+    bool isSlightJunction() const { return junctionAngle_ <= 45 || junctionAngle_ >= 315; }
     int32_t sideRoadDistance() const { return sideRoadDistance_; }
     int32_t leftSideRoadDistance() const { return leftSideRoad_; }
     int32_t rightSideRoadDistance() const { return rightSideRoad_; }

@@ -737,6 +737,66 @@ TEST_F(GuidanceEngineTest, PromptWordsAtACityCrossroadsOfAvenues) {
     EXPECT_NE(heard.back().second.find("turn_right"), std::string::npos) << heard.back().second;
 }
 
+// The sign of a turn off a major road into a minor one follows the junction: the exit's sign
+// where the way leaves at a slight angle, the turn's where it leaves at a clear one, as the
+// prompt says "turn" there.
+TEST_F(GuidanceEngineTest, AMajorRoadsExitSignOnlyWhereTheWayLeavesAtASlightAngle) {
+    const auto symbols = [&]() {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < result.used; ++i) {
+            if (result.entry(i).entryKind == MR::kSymbol) {
+                out.push_back(result.entry(i).symbol);
+            }
+        }
+        return out;
+    };
+    struct Case {
+        int32_t heading;  // of the minor road, leaving the junction
+        int32_t symbol;
+    };
+    for (const Case& c : {Case{90, 2}, Case{270, 1}, Case{30, 25}, Case{330, 24}}) {
+        SCOPED_TRACE(c.heading);
+        test::JunctionLayout j;
+        j.approach = {0, 400, 2, 0, "Poplar Avenue"};
+        j.exits = {{0, 400, 2, 0, "Poplar Avenue"}, {c.heading, 400, 4, 0, "Castle Road"}};
+        j.routeExit = 1;
+        load(test::junction(j));
+        previous.reset();
+        ASSERT_EQ(compute(1, 0, GuidanceEngine::kAllEntries, false), GuidanceEngine::kDone);
+        ASSERT_FALSE(symbols().empty());
+        EXPECT_EQ(symbols().front(), c.symbol);
+    }
+
+    // The demo's main road in the stand-in server's town: east along Poplar Avenue to its end,
+    // where Castle Road leaves at a right angle to the south (right), and left into Church Lane.
+    const CityWorld world(7);
+    CityWorld::Place from;
+    CityWorld::Place to;
+    ASSERT_EQ(world.findAddress("Church Road", 97, from), CityWorld::kOk);
+    ASSERT_EQ(world.findAddress("Church Lane", 13, to), CityWorld::kOk);
+    std::vector<CityWorld::Piece> pieces;
+    ASSERT_EQ(world.findRoute(from, to, pieces), CityWorld::kOk);
+    ASSERT_GE(pieces.size(), 3u);
+    const auto& avenue = world.edges()[static_cast<size_t>(pieces[pieces.size() - 3].edge)];
+    const auto& castle = world.edges()[static_cast<size_t>(pieces[pieces.size() - 2].edge)];
+    ASSERT_EQ(world.streets()[static_cast<size_t>(avenue.street)].name, "Poplar Avenue");
+    ASSERT_EQ(world.streets()[static_cast<size_t>(castle.street)].name, "Castle Road");
+    // The avenue runs east to x 4750, where the road runs south from it.
+    EXPECT_EQ(avenue.shape.back().x, 4750);
+    EXPECT_EQ(avenue.shape.front().y, avenue.shape.back().y);
+    EXPECT_EQ(castle.shape.front().x, castle.shape.back().x);
+    test::Graph graph;
+    ASSERT_EQ(CityRoute::build(world, pieces, graph), CityRoute::kOk);
+    load(graph);
+    previous.reset();
+    // From the avenue's last block: Castle Road's turn, then Church Lane's.
+    ASSERT_EQ(compute(static_cast<int32_t>(pieces.size()) - 2, 0), GuidanceEngine::kDone);
+    EXPECT_EQ(symbols(), (std::vector<int32_t>{2, 1}));
+    const std::vector<std::pair<int32_t, std::string>> heard = voices();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_NE(heard.front().second.find("turn_right"), std::string::npos) << heard.front().second;
+}
+
 TEST_F(GuidanceEngineTest, EventWarningsBeforeTheManeuver) {
     test::ManeuverRoute r = test::maneuverRoute(test::tenManeuverLegs());
     // Events 650 and 900 after the start of the first approach (remaining 14400).
