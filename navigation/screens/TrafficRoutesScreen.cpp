@@ -265,7 +265,7 @@ int32_t TrafficRoutesScreen::paintEntry(Graphics& graphics, WrappedText& text, i
     if (selected) {
         y += kEdge;
         graphics.setColor(config.colour(kSelectionColour));
-        graphics.fillRect(kEdge, y, width_ - 2 * kEdge, 2 * (h + kEdge));
+        graphics.fillRect(kEdge, y, width_ - 2 * kEdge, entryLines_ * h + 2 * kEdge);
     }
     graphics.setColor(config.colour(selected ? kSelectedTextColour : kTextColour));
     graphics.setFont(entryFont_);

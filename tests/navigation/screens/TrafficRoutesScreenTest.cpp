@@ -123,11 +123,17 @@ TEST_F(TrafficRoutesScreenTest, BothSummariesStandWholeAtEverySize) {
     offerRoutes(2, longer.c_str(), second.c_str());
     const auto screen = shownScreen();
     std::string drawn;
-    for (const std::string& op : opsWith(paint(*screen), "drawChars(\"")) {
+    const std::vector<std::string> ops = paint(*screen);
+    for (const std::string& op : opsWith(ops, "drawChars(\"")) {
         const size_t from = op.find('"') + 1;
         drawn += op.substr(from, op.find('"', from) - from);
     }
     EXPECT_EQ(letters(drawn), letters(longer + second));
+    // The selection's box holds the selected entry's three lines.
+    const std::string box = "fillRect(3," + std::to_string(screen->contentTop() + 3) + "," +
+                            std::to_string(kWidth - 6) + "," +
+                            std::to_string(3 * fontHeight() + 6) + ")";
+    EXPECT_FALSE(opsWith(ops, box).empty()) << box;
     EXPECT_EQ(screen->listBottom(), 6 * fontHeight() + screen->contentTop() + 20);
 }
 
