@@ -70,8 +70,7 @@ struct KnownFinding {
 constexpr KnownFinding kKnown[] = {
     // The destination menu greys its disabled rows with a translucent band drawn over them.
     {"600", "under a picture or fill drawn over it"},
-    // The traffic offer's rows and the address match's results end long lines with dots.
-    {"408", "ended with dots"},
+    // The address match's results end long lines with dots.
     {"612", "ended with dots"},
 };
 
