@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
+#include "tests/apps/BuiltPrograms.h"
 #include "tests/support/PlatformRun.h"
 
 namespace kelvor {
 namespace {
 
-// Guard times only: a sanitized program on a loaded machine ends well within them.
-constexpr int kToolLimitMs = 30000;
+// A guard time only: a sanitized program on a loaded machine ends well within it.
 constexpr int kRunLimitMs = 240000;
 constexpr uint32_t kWorldSeed = 11;
 
@@ -32,14 +31,11 @@ protected:
         if (::testing::Test::HasFailure()) run.keep();
     }
 
-    PlatformRun run{{KELVOR_KELVORNAV, KELVOR_NAVSERVER, KELVOR_DEVICESETUP, KELVOR_MEDIA_PLAYER,
-                     KELVOR_RUNTIME_ROOT}};
+    PlatformRun run{builtPrograms()};
 };
 
 TEST_F(ContactEndToEnd, AContactsOnlyAddressIsSearchedOnTheServer) {
     ASSERT_TRUE(run.ready());
-    const int port = run.startServer(kWorldSeed);
-    ASSERT_GT(port, 0) << run.folderText("navserver.out");
     const std::vector<PlatformRun::Address> houses = run.addresses(1, kWorldSeed);
     ASSERT_EQ(houses.size(), 1u);
     const PlatformRun::Address& house = houses[0];
@@ -47,14 +43,11 @@ TEST_F(ContactEndToEnd, AContactsOnlyAddressIsSearchedOnTheServer) {
     std::ofstream(run.folder() / "contacts.in")
         << "contact 17\nfirst Anna\nlast Berg\nwork street " << house.street << "\nwork city "
         << house.city << "\nwork postal " << house.postcode << "\n";
-    ChildProcess setup(
-        {KELVOR_DEVICESETUP, "--root", run.root().string(), "--device", run.device().string(),
-         "--server", "http://127.0.0.1:" + std::to_string(port) + "/", "--player",
-         KELVOR_MEDIA_PLAYER, "--outlook", KELVOR_POCKET_OUTLOOK, "--contacts",
-         (run.folder() / "contacts.in").string()},
-        {}, (run.folder() / "devicesetup.out").string());
-    ASSERT_TRUE(setup.started() && setup.wait(kToolLimitMs) && setup.exitCode() == 0)
-        << setup.output();
+    std::string setup;
+    ASSERT_TRUE(run.setUpPhone(kWorldSeed, setup,
+                               {"--outlook", KELVOR_POCKET_OUTLOOK, "--contacts",
+                                (run.folder() / "contacts.in").string()}))
+        << setup;
     std::ofstream(run.device() / "chooser.txt") << "pick 17\n";
 
     // The session's choice answered with its first button; the menu's first row (plan a

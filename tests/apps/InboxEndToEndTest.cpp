@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/winapi/src/SmsRecord.h"
+#include "tests/apps/BuiltPrograms.h"
 #include "tests/support/PlatformRun.h"
 
 namespace kelvor {
@@ -31,13 +32,9 @@ void dropMessage(const PlatformRun& run, const std::string& name, const std::str
 }
 
 TEST(InboxEndToEnd, EveryMessageTheProgramTakesIsStillThereAtTheNextStart) {
-    PlatformRun run({KELVOR_KELVORNAV, KELVOR_NAVSERVER, KELVOR_DEVICESETUP, KELVOR_MEDIA_PLAYER,
-                     KELVOR_RUNTIME_ROOT});
-    ASSERT_TRUE(run.ready());
-    const int port = run.startServer(kWorldSeed);
-    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    PlatformRun run(builtPrograms());
     std::string setup;
-    ASSERT_TRUE(run.setUpDevice(port, setup)) << setup;
+    ASSERT_TRUE(run.setUpPhone(kWorldSeed, setup)) << setup;
 
     // A kind its record cannot hold, a field left out, a note of 75 KB (longer than a stored
     // text) and a plain message.

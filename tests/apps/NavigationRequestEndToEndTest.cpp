@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/apps/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PlatformRun.h"
 
@@ -131,17 +132,14 @@ protected:
         return found;
     }
 
-    PlatformRun run{{KELVOR_KELVORNAV, KELVOR_NAVSERVER, KELVOR_DEVICESETUP, KELVOR_MEDIA_PLAYER,
-                     KELVOR_RUNTIME_ROOT}};
+    PlatformRun run{builtPrograms()};
 };
 
 TEST_F(NavigationRequestEndToEnd, ARequestStartsTheProgramAndReachesItsAddressSearch) {
-    const int port = run.startServer(kWorldSeed);
-    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    std::string setup;
+    ASSERT_TRUE(run.setUpPhone(kWorldSeed, setup)) << setup;
     const std::vector<PlatformRun::Address> two = run.addresses(2, kWorldSeed);
     ASSERT_EQ(two.size(), 2u);
-    std::string setup;
-    ASSERT_TRUE(run.setUpDevice(port, setup)) << setup;
     // The session's choice (screen 4) is answered with its first button.
     std::ofstream(run.folder() / "answer.script") << "0 wait-text navigating 120000\n0 key F1\n";
     ASSERT_TRUE(programs().empty());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/apps/BuiltPrograms.h"
 #include "tests/support/PlatformRun.h"
 
 namespace kelvor {
@@ -19,46 +20,34 @@ constexpr int kProgramLimitMs = 240000;
 constexpr uint32_t kWorldSeed = 7;
 
 TEST(PoiSearchEndToEnd, FromTheDestinationMenuThroughTheServicesPageToThePlacesFound) {
-    PlatformRun run({KELVOR_KELVORNAV, KELVOR_NAVSERVER, KELVOR_DEVICESETUP, KELVOR_MEDIA_PLAYER,
-                     KELVOR_RUNTIME_ROOT});
-    ASSERT_TRUE(run.ready());
-    const int port = run.startServer(kWorldSeed);
-    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    PlatformRun run(builtPrograms());
     std::string setup;
-    ASSERT_TRUE(run.setUpDevice(port, setup)) << setup;
+    ASSERT_TRUE(run.setUpPhone(kWorldSeed, setup)) << setup;
 
     // The first start to the menu and its first row; the destination menu's row after the
     // address row ("Points of interest") opens the services page, whose second row opens the
     // search form. Its focus starts on the name box: three rows down is the search button.
-    const std::string script =
-        "0 wait-text resources 60000\n"
-        "0 wait-text navigating 60000\n"
-        "0 key F1\n"
-        "0 wait-text Plan route 60000\n"
-        "0 key RETURN\n"
-        "0 wait-text Enter an address 60000\n"
-        "0 key DOWN\n"
-        "500 key RETURN\n"
-        "0 wait-text Search places 60000\n"
-        "0 key DOWN\n"
-        "500 key RETURN\n"
-        "0 wait-text Find a place 60000\n"
-        "500 shot form\n"
-        "0 key DOWN\n"
-        "500 key RETURN\n"
-        "0 wait-text Results 60000\n"
-        "500 shot results\n"
-        "0 quit\n";
+    const std::string script = std::string(PlatformRun::kFirstStart) + PlatformRun::kToMenu +
+                               PlatformRun::kToDestinationMenu +
+                               "0 key DOWN\n"
+                               "500 key RETURN\n"
+                               "0 wait-text Search places 60000\n"
+                               "0 key DOWN\n"
+                               "500 key RETURN\n"
+                               "0 wait-text Find a place 60000\n"
+                               "500 shot form\n"
+                               "0 key DOWN\n"
+                               "500 key RETURN\n"
+                               "0 wait-text Results 60000\n"
+                               "500 shot results\n"
+                               "0 quit\n";
     ASSERT_TRUE(run.runProgram(script, kProgramLimitMs)) << "kelvornav did not end";
     EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
     EXPECT_EQ(run.deviceText("log.txt").find("input script:"), std::string::npos)
         << run.deviceText("log.txt");
 
     // The server was asked for the default category (food and drink) and answered a page.
-    std::string search;
-    for (const std::string& line : PlatformRun::linesOf(run.folderText("navserver.log"))) {
-        if (line.rfind("type=3 ", 0) == 0) search = line;
-    }
+    const std::string search = run.lastRequest(3);
     EXPECT_NE(search.find("answers=7,"), std::string::npos) << search;
     EXPECT_NE(search.find(" category=100 "), std::string::npos) << search;
     EXPECT_NE(search.find(" results=20"), std::string::npos) << search;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/apps/BuiltPrograms.h"
 #include "tests/support/PlatformRun.h"
 
 namespace kelvor {
@@ -19,13 +20,6 @@ constexpr uint32_t kWorldSeed = 7;
 // The capture's position as the position screen writes its latitude.
 const char kCaptureLatitude[] = "34 01'58";
 
-// The first start to the menu, the session's choice accepted; a later start offers the choice
-// again.
-const char kFirstStart[] = "0 wait-text resources 60000\n";
-const char kToMenu[] =
-    "0 wait-text navigating 60000\n"
-    "0 key F1\n"
-    "0 wait-text Plan route 60000\n";
 // From the menu to the developer settings: Preferences (the menu's last row), and there the
 // keys that open them.
 const char kToPreferences[] =
@@ -62,13 +56,9 @@ bool writeDeviceFile(const PlatformRun& run, const std::string& name, const std:
 }
 
 TEST(ReceiverChoiceEndToEnd, AChosenReceiverIsReadAtOnceAndTheTestDriveComesBackWhenChosen) {
-    PlatformRun run({KELVOR_KELVORNAV, KELVOR_NAVSERVER, KELVOR_DEVICESETUP, KELVOR_MEDIA_PLAYER,
-                     KELVOR_RUNTIME_ROOT});
-    ASSERT_TRUE(run.ready());
-    const int port = run.startServer(kWorldSeed);
-    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    PlatformRun run(builtPrograms());
     std::string setup;
-    ASSERT_TRUE(run.setUpDevice(port, setup)) << setup;
+    ASSERT_TRUE(run.setUpPhone(kWorldSeed, setup)) << setup;
     const std::string capture = longCapture();
     ASSERT_GT(capture.size(), 1000u) << "no capture " KELVOR_TESTDATA_DIR "/nmea/bt-q818.log";
     ASSERT_TRUE(writeDeviceFile(run, "bluetooth.txt",
@@ -80,8 +70,8 @@ TEST(ReceiverChoiceEndToEnd, AChosenReceiverIsReadAtOnceAndTheTestDriveComesBack
     // The installer's test drive is on. The developer settings' GPS source command, the
     // Bluetooth kind, the receiver the vendor library finds (below the search-again row); then
     // the position screen shows the capture's position without a restart.
-    const std::string choose = std::string(kFirstStart) + kToMenu + kToPreferences +
-                               kPreferencesToDeveloperSettings +
+    const std::string choose = std::string(PlatformRun::kFirstStart) + PlatformRun::kToMenu +
+                               kToPreferences + kPreferencesToDeveloperSettings +
                                "0 key F1\n"
                                "1000 key DOWN\n300 key DOWN\n300 key DOWN\n300 key RETURN\n"
                                "0 wait-text Bluetooth GPS 10000\n"
@@ -100,12 +90,14 @@ TEST(ReceiverChoiceEndToEnd, AChosenReceiverIsReadAtOnceAndTheTestDriveComesBack
         << run.deviceText("log.txt");
     EXPECT_NE(run.deviceText("log.txt").find("vendor: select 000A3A58F310\n"), std::string::npos);
 
-    // Started again, the program reads the receiver at once: the choice and the test drive's
-    // end were stored. The developer settings show the test drive off; switched on (its row,
-    // the last, picked, then OK), the receiver is no longer read: once its last fix is older
-    // than the position screen's 15 s, the screen searches, though the receiver still sends.
-    std::string back = std::string(kToMenu) + kToPreferences + kPreferencesToDeveloperSettings +
-                       kToPositionScreen + "0 wait-text " + kCaptureLatitude +
+    // Started again (the packs unpacked, the session's choice offered again), the program reads
+    // the receiver at once: the choice and the test drive's end were stored. The developer settings
+    // show the test drive off; switched on (its row, the last, picked, then OK), the receiver is no
+    // longer read: once its last fix is older than the position screen's 15 s, the screen searches,
+    // though the receiver still sends.
+    std::string back = std::string(PlatformRun::kToMenu) + kToPreferences +
+                       kPreferencesToDeveloperSettings + kToPositionScreen + "0 wait-text " +
+                       kCaptureLatitude +
                        " 20000\n"
                        "0 wait-text GPS position found 10000\n"
                        "0 key F2\n"

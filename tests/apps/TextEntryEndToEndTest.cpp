@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/winapi/png/PngFile.h"
+#include "tests/apps/BuiltPrograms.h"
 #include "tests/support/PlatformRun.h"
 
 namespace kelvor {
@@ -18,26 +19,18 @@ constexpr int kProgramLimitMs = 240000;
 constexpr uint32_t kWorldSeed = 7;
 
 TEST(TextEntryEndToEnd, AnAddressTypedIntoTheFieldsIsSearched) {
-    PlatformRun run({KELVOR_KELVORNAV, KELVOR_NAVSERVER, KELVOR_DEVICESETUP, KELVOR_MEDIA_PLAYER,
-                     KELVOR_RUNTIME_ROOT});
-    ASSERT_TRUE(run.ready());
-    const int port = run.startServer(kWorldSeed);
-    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    PlatformRun run(builtPrograms());
+    std::string setup;
+    ASSERT_TRUE(run.setUpPhone(kWorldSeed, setup)) << setup;
     const std::vector<PlatformRun::Address> one = run.addresses(1, kWorldSeed);
     ASSERT_EQ(one.size(), 1u);
     const PlatformRun::Address& address = one[0];
-    std::string setup;
-    ASSERT_TRUE(run.setUpDevice(port, setup)) << setup;
 
     // The first start to the menu, its first row, the destination menu's address row; then
     // city, street (past the cross street and postal code) and house number, and the search.
     const std::string script =
-        "0 wait-text resources 60000\n"
-        "0 wait-text navigating 60000\n"
-        "0 key F1\n"
-        "0 wait-text Plan route 60000\n"
-        "0 key RETURN\n"
-        "0 wait-text Enter an address 60000\n"
+        std::string(PlatformRun::kFirstStart) + PlatformRun::kToMenu +
+        PlatformRun::kToDestinationMenu +
         "0 key RETURN\n"
         "0 wait-text Street 60000\n"
         "500 shot empty\n"
@@ -66,10 +59,7 @@ TEST(TextEntryEndToEnd, AnAddressTypedIntoTheFieldsIsSearched) {
         << run.deviceText("log.txt");
 
     // The server searched what was typed and found it.
-    std::string search;
-    for (const std::string& line : PlatformRun::linesOf(run.folderText("navserver.log"))) {
-        if (line.rfind("type=2 ", 0) == 0) search = line;
-    }
+    const std::string search = run.lastRequest(2);
     EXPECT_NE(search.find("answers=4,"), std::string::npos) << search;
     EXPECT_NE(search.find("city=\"" + address.city + "\""), std::string::npos) << search;
     EXPECT_NE(search.find("street=\"" + address.street + "\""), std::string::npos) << search;

@@ -120,6 +120,25 @@ bool PlatformRun::setUpDevice(int port, std::string& output,
     return ok;
 }
 
+bool PlatformRun::setUpPhone(uint32_t worldSeed, std::string& failure,
+                             const std::vector<std::string>& setupOptions) {
+    if (!ready_) {
+        failure = "the run's folders were not made";
+        return false;
+    }
+    const int port = startServer(worldSeed);
+    if (port <= 0) {
+        failure = "navserver did not start: " + folderText("navserver.out");
+        return false;
+    }
+    if (!setUpDevice(port, failure, setupOptions)) {
+        failure = "devicesetup failed: " + failure;
+        return false;
+    }
+    failure.clear();
+    return true;
+}
+
 bool PlatformRun::runProgram(const std::string& script, int limitMs,
                              const std::function<void()>& meanwhile) {
     std::ofstream(folder_ / "road.script") << script;
@@ -152,6 +171,15 @@ std::string PlatformRun::folderText(const std::string& name) const {
 
 std::string PlatformRun::deviceText(const std::string& name) const {
     return readText(device_ / name);
+}
+
+std::string PlatformRun::lastRequest(int type) const {
+    const std::string start = "type=" + std::to_string(type) + " ";
+    std::string last;
+    for (const std::string& line : linesOf(folderText("navserver.log"))) {
+        if (line.rfind(start, 0) == 0) last = line;
+    }
+    return last;
 }
 
 std::string PlatformRun::readText(const fs::path& path) {

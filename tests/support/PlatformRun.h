@@ -55,6 +55,11 @@ public:
     // devicesetup for the server at port, with any further options (--outlook, --contacts);
     // false with its output in output.
     bool setUpDevice(int port, std::string& output, const std::vector<std::string>& options = {});
+    // The phone as its installer leaves it against the stand-in server: the run's folders made,
+    // navserver started on the world seed and devicesetup run for it with any further options.
+    // False with what went wrong in failure (the server's output or the tool's).
+    bool setUpPhone(uint32_t worldSeed, std::string& failure,
+                    const std::vector<std::string>& setupOptions = {});
     // Runs the program on the script (written to road.script) until it ends, at most limitMs;
     // false when it did not end by itself. Its exit code and output (kelvornav.log) are kept.
     // meanwhile, when given, runs on the caller's thread once the program has started, as
@@ -66,9 +71,24 @@ public:
     // KELVOR_HEADLESS=0), as a user's demo with a display does; headless when empty.
     void showOn(const std::string& display) { display_ = display; }
 
+    // Steps of an input script that the runs share: the first start waits for the packs to be
+    // unpacked; toMenu answers the session's choice with its first button and waits for the
+    // menu; toDestinationMenu opens the menu's first row (plan a route), whose focus starts on
+    // the address row.
+    static constexpr char kFirstStart[] = "0 wait-text resources 60000\n";
+    static constexpr char kToMenu[] =
+        "0 wait-text navigating 60000\n"
+        "0 key F1\n"
+        "0 wait-text Plan route 60000\n";
+    static constexpr char kToDestinationMenu[] =
+        "0 key RETURN\n"
+        "0 wait-text Enter an address 60000\n";
+
     // A file of the run's folder ("navserver.log", "kelvornav.log") or of the device folder.
     std::string folderText(const std::string& name) const;
     std::string deviceText(const std::string& name) const;
+    // The server log's last request of the message type ("type=<type> ..."); empty when none.
+    std::string lastRequest(int type) const;
 
     static std::string readText(const std::filesystem::path& path);
     static std::vector<std::string> linesOf(const std::string& text);
