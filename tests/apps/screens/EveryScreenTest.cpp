@@ -189,6 +189,18 @@ protected:
         app.key(SysCanvas::kKeyDown);
     }
 
+    // From the screen that asks where a drive starts, its row below the focus (a start point
+    // typed) opened, the address typed and searched and the place found picked.
+    void driveFrom(const std::string& city, const std::string& street, int32_t number) {
+        AppHarness& app = tour.app();
+        app.key(SysCanvas::kKeyDown);
+        app.key(SysCanvas::kKeySelect);
+        ASSERT_TRUE(app.waitForScreen(601, kScreenLimitMs)) << joined(app.screenIds());
+        enterAddress(city, street, number);
+        selectAndWaitFor(602, firstWord(street));
+        app.key(SysCanvas::kKeySelect);
+    }
+
     ScreenTour tour;
 };
 
@@ -267,12 +279,7 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     // The itinerary from a start point typed: the route's steps, its summary and map; then
     // guidance along it.
     visitCommand("Itinerary", "start");
-    app.key(SysCanvas::kKeyDown);
-    app.key(SysCanvas::kKeySelect);
-    ASSERT_TRUE(app.waitForScreen(601, kScreenLimitMs)) << joined(app.screenIds());
-    enterAddress(world.cityName(), street2, two[1].number);
-    selectAndWaitFor(602, firstWord(street2));
-    app.key(SysCanvas::kKeySelect);
+    ASSERT_NO_FATAL_FAILURE(driveFrom(world.cityName(), street2, two[1].number));
     // The route's alternatives, one of them previewed, and its steps.
     visit(505, "", nullptr);
     visitCommand("Details", "");
@@ -309,12 +316,7 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
         app.key(SysCanvas::kKeyLeftSoft);
     }
     ASSERT_TRUE(app.waitForScreen(600, kScreenLimitMs)) << joined(app.screenIds());
-    app.key(SysCanvas::kKeyDown);
-    app.key(SysCanvas::kKeySelect);
-    ASSERT_TRUE(app.waitForScreen(601, kScreenLimitMs)) << joined(app.screenIds());
-    enterAddress(world.cityName(), street2, two[1].number);
-    selectAndWaitFor(602, firstWord(street2));
-    app.key(SysCanvas::kKeySelect);
+    ASSERT_NO_FATAL_FAILURE(driveFrom(world.cityName(), street2, two[1].number));
     // The way meets a jam: the offer of the route through it and one around it.
     visit(408, "", nullptr);
     app.key(SysCanvas::kKeyLeftSoft);
