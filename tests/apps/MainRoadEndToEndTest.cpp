@@ -117,18 +117,6 @@ const MapRenderer* guidanceMap(MainLoop& loop) {
     return renderer != nullptr ? dynamic_cast<const MapRenderer*>(renderer->view()) : nullptr;
 }
 
-// Types an address into the entry screen, from its first box (the city) to its search row.
-void enterAddress(AppHarness& app, const std::string& city, const std::string& street,
-                  int32_t number) {
-    ASSERT_TRUE(app.type(city));
-    app.key(SysCanvas::kKeyDown);
-    ASSERT_TRUE(app.type(street));
-    // Past the cross street and the postal code to the house number, then the search row.
-    for (int i = 0; i < 3; ++i) app.key(SysCanvas::kKeyDown);
-    ASSERT_TRUE(app.type(std::to_string(number)));
-    app.key(SysCanvas::kKeyDown);
-}
-
 TEST(MainRoadEndToEnd, TheUsersRoad) {
     AppHarness app;
     ASSERT_TRUE(app.ready()) << app.setupError();
@@ -154,7 +142,7 @@ TEST(MainRoadEndToEnd, TheUsersRoad) {
         << joined(app.screenIds());
     app.key(SysCanvas::kKeySelect);
     ASSERT_TRUE(app.waitForText(kAddressEntry, "House number", kScreenLimitMs));
-    enterAddress(app, world.cityName(), street1, two[0].number);
+    ASSERT_TRUE(app.enterAddress(world.cityName(), street1, two[0].number));
     app.key(SysCanvas::kKeySelect);
     ASSERT_TRUE(app.waitForText(kResults, street1, kScreenLimitMs)) << joined(app.screenIds());
     app.key(SysCanvas::kKeySelect);
@@ -172,7 +160,7 @@ TEST(MainRoadEndToEnd, TheUsersRoad) {
     app.key(SysCanvas::kKeyDown);
     app.key(SysCanvas::kKeySelect);
     ASSERT_TRUE(app.waitForScreen(kAddressEntry, kScreenLimitMs)) << joined(app.screenIds());
-    enterAddress(app, world.cityName(), street2, two[1].number);
+    ASSERT_TRUE(app.enterAddress(world.cityName(), street2, two[1].number));
     app.key(SysCanvas::kKeySelect);
     ASSERT_TRUE(app.waitForText(kResults, street2, kScreenLimitMs)) << joined(app.screenIds());
     app.key(SysCanvas::kKeySelect);

@@ -177,18 +177,6 @@ protected:
         EXPECT_TRUE(tour.capture(std::to_string(id) + (state.empty() ? "" : "-" + state))) << label;
     }
 
-    // Types an address into the entry screen, from its first box (the city) to its search row.
-    void enterAddress(const std::string& city, const std::string& street, int32_t number) {
-        AppHarness& app = tour.app();
-        ASSERT_TRUE(app.type(city));
-        app.key(SysCanvas::kKeyDown);
-        ASSERT_TRUE(app.type(street));
-        // Past the cross street and the postal code to the house number, then the search row.
-        for (int i = 0; i < 3; ++i) app.key(SysCanvas::kKeyDown);
-        ASSERT_TRUE(app.type(std::to_string(number)));
-        app.key(SysCanvas::kKeyDown);
-    }
-
     // From the screen that asks where a drive starts, its row below the focus (a start point
     // typed) opened, the address typed and searched and the place found picked.
     void driveFrom(const std::string& city, const std::string& street, int32_t number) {
@@ -196,7 +184,7 @@ protected:
         app.key(SysCanvas::kKeyDown);
         app.key(SysCanvas::kKeySelect);
         ASSERT_TRUE(app.waitForScreen(601, kScreenLimitMs)) << joined(app.screenIds());
-        enterAddress(city, street, number);
+        ASSERT_TRUE(app.enterAddress(city, street, number));
         selectAndWaitFor(602, firstWord(street));
         app.key(SysCanvas::kKeySelect);
     }
@@ -259,7 +247,7 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     visit(600, "destination", [&] { home().searchAddress(); });
     app.key(SysCanvas::kKeySelect);
     visit(601, "", nullptr);
-    enterAddress(world.cityName(), street1, two[0].number);
+    ASSERT_TRUE(app.enterAddress(world.cityName(), street1, two[0].number));
     visit(601, "typed", nullptr);
     selectAndWaitFor(602, firstWord(street1));
     visit(602, "", nullptr, true);
@@ -299,7 +287,7 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     ASSERT_TRUE(app.waitForScreen(600, kScreenLimitMs)) << joined(app.screenIds());
     app.key(SysCanvas::kKeySelect);
     ASSERT_TRUE(app.waitForScreen(601, kScreenLimitMs)) << joined(app.screenIds());
-    enterAddress(world.cityName(), street1, two[0].number);
+    ASSERT_TRUE(app.enterAddress(world.cityName(), street1, two[0].number));
     selectAndWaitFor(602, firstWord(street1));
     selectAndWaitFor(300, firstWord(street1));
     ASSERT_TRUE(app.openMenu(kScreenLimitMs));

@@ -306,6 +306,22 @@ bool AppHarness::type(const std::string& text) {
     return false;
 }
 
+bool AppHarness::enterAddress(const std::string& city, const std::string& street, int32_t number) {
+    if (!type(city)) {
+        return false;
+    }
+    key(SysCanvas::kKeyDown);
+    if (!type(street)) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) key(SysCanvas::kKeyDown);
+    if (!type(std::to_string(number))) {
+        return false;
+    }
+    key(SysCanvas::kKeyDown);
+    return true;
+}
+
 int32_t AppHarness::currentScreenId() const {
     return screenIds_.empty() ? NavigatorCore::kNoScreen : screenIds_.back();
 }

@@ -81,6 +81,11 @@ public:
     // Types text into the focused, visible text box as the phone's edit control fills it;
     // false when no box is being edited.
     [[nodiscard]] bool type(const std::string& text);
+    // Types an address into the entry screen as a user does, from its first box (the city) past
+    // the street, the cross street and the postal code to the house number, then on to the
+    // search row; false when a box was not being edited (the keys after it not given).
+    [[nodiscard]] bool enterAddress(const std::string& city, const std::string& street,
+                                    int32_t number);
 
     // Runs the program until screen id is current (true) or timeoutMs of real time passed.
     [[nodiscard]] bool waitForScreen(int32_t id, uint32_t timeoutMs);
