@@ -449,15 +449,10 @@ TEST(AddressEntryOnThePhone, EveryTextStandsWhole) {
 // row leaves room for two rows in the list's own caption font only, so the captions step down
 // to a smaller one there.
 TEST(AddressEntryOnThePhone, TheNextTwoRowsShowWhileTheFocusWalksDown) {
-    const struct {
-        int32_t width;
-        int32_t height;
-    } sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
     const std::vector<std::string> rows = {"City",         "Street", "Cross street", "Postal code",
                                            "House number", "Search"};
-    for (const auto& size : sizes) {
-        const std::string name = "address_entry_walk_" + std::to_string(size.width) + "x" +
-                                 std::to_string(size.height);
+    for (const phonetest::PhoneSize& size : phonetest::kPhoneSizes) {
+        const std::string name = size.frameName("address_entry_walk");
         SCOPED_TRACE(name);
         phonetest::PhoneLook look(size.width, size.height);
         class Rig : public AddressScreenFixture {

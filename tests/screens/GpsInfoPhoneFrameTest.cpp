@@ -92,13 +92,8 @@ RECT differing(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, i
 }
 
 TEST(GpsInfoPhoneFrameTest, EveryValueStandsWholeAndApartFromThePicture) {
-    const struct {
-        int32_t width;
-        int32_t height;
-    } sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
-    for (const auto& size : sizes) {
-        const std::string name =
-            "gps_info_" + std::to_string(size.width) + "x" + std::to_string(size.height);
+    for (const phonetest::PhoneSize& size : phonetest::kPhoneSizes) {
+        const std::string name = size.frameName("gps_info");
         SCOPED_TRACE(name);
         phonetest::PhoneLook look(size.width, size.height);
         InfoFrame f([&](FakeCore& core) { look.apply(core); }, size.width, size.height);

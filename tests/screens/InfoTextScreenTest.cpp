@@ -134,13 +134,8 @@ TEST(InfoTextScreenTest, AShortTextCentresThePictureInTheSpareHeight) {
 // identities and a stored id whose high half is set: every line whole on the screen and none
 // over another.
 TEST(InfoTextScreenTest, OnThePhoneEveryLineStandsWhole) {
-    const struct {
-        int32_t width;
-        int32_t height;
-    } sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
-    for (const auto& size : sizes) {
-        const std::string name =
-            "about_" + std::to_string(size.width) + "x" + std::to_string(size.height);
+    for (const phonetest::PhoneSize& size : phonetest::kPhoneSizes) {
+        const std::string name = size.frameName("about");
         SCOPED_TRACE(name);
         phonetest::PhoneLook look(size.width, size.height);
         InfoFixture f([&](FakeCore& core) { look.apply(core); }, size.width, size.height);

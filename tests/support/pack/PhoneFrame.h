@@ -55,6 +55,19 @@ inline std::string fileText(const std::string& path) {
     return out.str();
 }
 
+// A screen size of the phone's; frameName gives the name of a frame painted at it
+// (prefix_<width>x<height>).
+struct PhoneSize {
+    int32_t width;
+    int32_t height;
+
+    std::string frameName(const std::string& prefix) const {
+        return prefix + "_" + std::to_string(width) + "x" + std::to_string(height);
+    }
+};
+// The phone's four screen sizes, upright and held across.
+inline constexpr PhoneSize kPhoneSizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480}};
+
 // The phone's look for a FakeCore: its fonts, the pack's English texts and every catalogue
 // image of the build's pack at the screen's size. Make it before the core's fixture and apply
 // it before the canvas is set up, which keeps the fonts and images it finds then.
