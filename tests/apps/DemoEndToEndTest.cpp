@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/winapi/png/PngFile.h"
+#include "tests/apps/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PlatformRun.h"
 #include "tests/support/VirtualServer.h"
@@ -211,8 +212,7 @@ protected:
         return said;
     }
 
-    PlatformRun run{{KELVOR_KELVORNAV, KELVOR_NAVSERVER, KELVOR_DEVICESETUP, KELVOR_MEDIA_PLAYER,
-                     KELVOR_RUNTIME_ROOT}};
+    PlatformRun run{builtPrograms()};
 };
 
 TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
