@@ -454,14 +454,19 @@ void MapRenderer::drawRouteStroke() {
     int32_t outside = 0;
     const bool offering = labels_ != 0 && segment_ != 0;
     bool pastVehicle = false;
+    bool drawn = false;
     int32_t group = 0;
     int32_t labelledAhead = 0;
     RouteWalk walk(kRouteStepCap);
     (void)walk.followNext(*graph_, firstRoute_, record_, [&](const SegmentRecord& segment) {
         const int32_t id = segment.travelId;
         if (query_->findId(id) < 0) {
-            return false;
+            // The walk starts up to a segment behind the vehicle's, which the view may not
+            // reach (the tilted view shows little behind the vehicle): the stroke begins
+            // where the view does. Past a drawn segment the route has left the view.
+            return !drawn && id != segment_;
         }
+        drawn = true;
         if (drawSegment(id) == (SegmentClipper::kLeft | SegmentClipper::kRight |
                                 SegmentClipper::kAbove | SegmentClipper::kBelow) &&
             ++outside >= 4) {

@@ -508,6 +508,25 @@ INSTANTIATE_TEST_SUITE_P(ModesAndVariants, MapPictureTest,
                          testing::Values(std::pair{0, true}, std::pair{0, false},
                                          std::pair{1, true}, std::pair{1, false}));
 
+TEST(MapRendererTest, JustPastAJunctionTheRouteIsDrawnOnFromTheVehiclesSegment) {
+    // 95 into segment 2: the route's walk starts at segment 1, which the tilted view, showing
+    // less behind the vehicle than that, may not find.
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Picture picture(mode, true, at(2, 95, 20000, 20495), nullptr,
+                        mode != 0 ? "3d-past-junction" : "2d-past-junction");
+        PixelD p{};
+        int32_t routePoints = 0;
+        for (int32_t y = 20580; y <= 20780; y += 40) {
+            if (picture.project(20000, y, p)) {
+                ++routePoints;
+                EXPECT_TRUE(picture.near(p, picture.overlay->route, 0)) << "route at y " << y;
+            }
+        }
+        EXPECT_GE(routePoints, 3);
+    }
+}
+
 TEST(MapRendererTest, NextManeuverRunsFromTheStartMarkerToAnArrowHeadAtTheEndMarker) {
     // 200 into segment 2 (y 20600), two hundred before the first turn; the arrow from 300 into
     // segment 2 (20000, 20700) to 60 into segment 3 (20060, 20800).
