@@ -135,6 +135,38 @@ bool MapRenderer::placeAt(int32_t id, int32_t offset, Place& out) {
     return true;
 }
 
+bool MapRenderer::routePlaceInPicture(int32_t remaining, int32_t& x, int32_t& y) {
+    if (graph_ == nullptr || remaining < 0) {
+        return false;
+    }
+    // The place lies on the last segment of the walk whose own remaining distance (at its
+    // start) is not below it, that far into it.
+    int32_t id = 0;
+    int32_t along = 0;
+    const int32_t start = firstRoute_ != 0 ? firstRoute_ : graph_->value13();
+    RouteWalk walk(kRouteStepCap);
+    const RouteWalk::End end =
+        walk.followNext(*graph_, start, record_, [&](const SegmentRecord& segment) {
+            if (segment.remainingDistance < 0) {
+                // A segment without a distance: where the place lies is not known.
+                id = 0;
+                return false;
+            }
+            if (segment.remainingDistance < remaining) {
+                return false;
+            }
+            id = segment.travelId;
+            along = segment.remainingDistance - remaining;
+            return !graph_->isEndId(id);
+        });
+    Place place;
+    if (id == 0 || (end != RouteWalk::End::kStopped && end != RouteWalk::End::kRouteEnd) ||
+        !placeAt(id, along, place)) {
+        return false;
+    }
+    return pixelInPicture(place.x, place.y, x, y);
+}
+
 void MapRenderer::setManeuver(const ManeuverPicture* picture) {
     candidate_ = {};
     candidateFloor_ = 0;

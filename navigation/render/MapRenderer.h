@@ -115,6 +115,12 @@ public:
     // request is skipped.
     int32_t request(const TrackerStatus* record, RenderListener* listener, bool overview);
     void setOverlay(const MapOverlay* overlay);
+    // The pixel (x, y) of the route's place with `remaining` metres left to the route's end in
+    // the picture shown (OffscreenRenderer::pixelInPicture). The place is found by the
+    // segments' remaining distances, from the route's start or the segment the last picture
+    // walked from on; false when the route does not reach it from there (a place passed) or
+    // the picture does not show it.
+    bool routePlaceInPicture(int32_t remaining, int32_t& x, int32_t& y);
     // What the screen draws over the picture, for the road labels to keep clear of (see
     // RoadLabelPlacer::setCoveredAreas); from the next frame on.
     void setCoveredAreas(const CoveredAreas& areas);

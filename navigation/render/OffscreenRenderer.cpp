@@ -240,37 +240,63 @@ void OffscreenRenderer::setRotation(int32_t angle, int32_t cx, int32_t cy) {
     boxMaxY_ = cy + l / 2;
 }
 
+OffscreenRenderer::ViewGeometry OffscreenRenderer::geometry() const {
+    ViewGeometry g;
+    g.cx = cx_;
+    g.cy = cy_;
+    g.cos = cos_;
+    g.sin = sin_;
+    g.originX = originX_;
+    g.originY = originY_;
+    g.scale = scale_;
+    g.w = w_;
+    g.h = h_;
+    g.mode3d = mode3d_;
+    g.tilt = tilt_;
+    return g;
+}
+
 void OffscreenRenderer::projectPoint(int32_t x, int32_t y, bool scaled) {
-    const int64_t dx = int64_t{x} - cx_;
-    const int64_t dy = int64_t{y} - cy_;
+    project(geometry(), x, y, scaled, outX_, outY_);
+}
+
+void OffscreenRenderer::project(const ViewGeometry& g, int32_t x, int32_t y, bool scaled,
+                                int32_t& outX, int32_t& outY) {
+    const int64_t dx = int64_t{x} - g.cx;
+    const int64_t dy = int64_t{y} - g.cy;
     int64_t px =
-        ((int64_t{cx_} - originX_) * 1024 + 512 + dx * cos_ - dy * sin_) >> 9;  // half units
-    int64_t py = ((int64_t{cy_} - originY_) * 1024 + 512 + dx * sin_ + dy * cos_) >> 9;
+        ((int64_t{g.cx} - g.originX) * 1024 + 512 + dx * g.cos - dy * g.sin) >> 9;  // half units
+    int64_t py = ((int64_t{g.cy} - g.originY) * 1024 + 512 + dx * g.sin + dy * g.cos) >> 9;
     if (scaled) {
         // Far-off points of bad route data stay far off without overflowing.
         constexpr int64_t kLimit = int64_t{1} << 40;
         px = std::clamp(px, -kLimit, kLimit);
         py = std::clamp(py, -kLimit, kLimit);
-        px = (px * scale_ + 512) >> 10;
-        py = 2 * int64_t{h_} - ((py * scale_ + 512) >> 10);
+        px = (px * g.scale + 512) >> 10;
+        py = 2 * int64_t{g.h} - ((py * g.scale + 512) >> 10);
     }
-    outX_ = clamp32((px + 1) >> 1);
-    outY_ = clamp32((py + 1) >> 1);
+    outX = clamp32((px + 1) >> 1);
+    outY = clamp32((py + 1) >> 1);
 }
 
 bool OffscreenRenderer::applyPerspective(int32_t x, int32_t y) {
-    const int64_t e = tilt_[4];
-    const int64_t d = e - y + tilt_[2];
+    return perspective(geometry(), x, y, outX_, outY_);
+}
+
+bool OffscreenRenderer::perspective(const ViewGeometry& g, int32_t x, int32_t y, int32_t& outX,
+                                    int32_t& outY) {
+    const int64_t e = g.tilt[4];
+    const int64_t d = e - y + g.tilt[2];
     if (d <= 0) {
         // At or behind the eye: nothing to divide, nothing to draw.
         return false;
     }
-    const int64_t half = (int64_t{w_} + 1) / 2;
+    const int64_t half = (int64_t{g.w} + 1) / 2;
     const int64_t px = (int64_t{x} - half) * e / d + half;
-    const int64_t py = tilt_[5] + e * tilt_[3] / d;
-    outX_ = clamp32(px);
-    outY_ = clamp32(py);
-    return !(px < 0 || px > w_ || py > h_ || py < int64_t{tilt_[6]} + 10);
+    const int64_t py = g.tilt[5] + e * g.tilt[3] / d;
+    outX = clamp32(px);
+    outY = clamp32(py);
+    return !(px < 0 || px > g.w || py > g.h || py < int64_t{g.tilt[6]} + 10);
 }
 
 OffscreenRenderer::Offset OffscreenRenderer::labelOffset(int32_t dx, int32_t dy, int32_t length,
@@ -705,6 +731,7 @@ void OffscreenRenderer::keepPicture() {
     kept_.height = surface_.height();
     kept_.destination = destination_;
     kept_.camera = camera_;
+    kept_.geometry = geometry();
     pictureKept();
 }
 
@@ -712,6 +739,22 @@ void OffscreenRenderer::forgetPicture() {
     kept_.pixels.clear();
     kept_.width = 0;
     kept_.height = 0;
+}
+
+bool OffscreenRenderer::pixelInPicture(int32_t x, int32_t y, int32_t& px, int32_t& py) const {
+    // A complete picture was kept when it was finished: the kept one is the one shown.
+    if (kept_.pixels.empty()) {
+        return false;
+    }
+    const ViewGeometry& g = kept_.geometry;
+    project(g, x, y, true, px, py);
+    // The tilted view draws its untilted plane from a third of its height down only (the
+    // SegmentClipper's top in 3D): nothing above it is in the picture.
+    if (g.mode3d != 0 && (3 * int64_t{py} < g.h || !perspective(g, px, py, px, py))) {
+        return false;
+    }
+    return px >= 0 && px < std::min(g.w, kept_.width) && py >= 0 &&
+           py < std::min(g.h, kept_.height);
 }
 
 bool OffscreenRenderer::shapeInView(int32_t id, Polyline& polyline) {

@@ -25,6 +25,8 @@
 // the surface it draws the last complete one, kept aside when it was finished (a screen painted
 // for another reason meanwhile, a traffic update's texts among them, does not show a blank map),
 // until the view is cleared from outside (Renderer::clearView, clear) or takes another size.
+// The picture keeps the geometry it was drawn with, so that a map point's pixel in the picture
+// shown (pixelInPicture) is found in that picture, not in the one being drawn.
 
 #include <array>
 #include <cstdint>
@@ -88,6 +90,23 @@ public:
         int32_t y = 0;
         int32_t flags = 0;
     };
+    // What turns a map point into a pixel of a picture: the view's centre, turn, origin and
+    // scale, its size, and the tilted view's perspective. A picture keeps the one it was drawn
+    // with, so that its pixels can be found while the next picture is drawn.
+    struct ViewGeometry {
+        int32_t cx = -1;
+        int32_t cy = -1;
+        int32_t cos = 1024;
+        int32_t sin = 0;
+        int32_t originX = 0;
+        int32_t originY = 0;
+        int32_t scale = 0;
+        int32_t w = 0;
+        int32_t h = 0;
+        uint8_t mode3d = 0;
+        // t, isqrt(t) + 105, Q = h / 4, F, E, Y0, horizon row, near and far half-widths.
+        std::array<int32_t, 9> tilt{};
+    };
     // An image's ARGB pixels, copied once so that drawing never asks the image again.
     struct CachedImage {
         int32_t width = 0;
@@ -129,6 +148,13 @@ public:
 
     // Geometry.
     void setRotation(int32_t angle, int32_t cx, int32_t cy);
+    // The geometry in force now (the picture being drawn).
+    ViewGeometry geometry() const;
+    // projectPoint and applyPerspective for a geometry: the results go to outX / outY.
+    static void project(const ViewGeometry& g, int32_t x, int32_t y, bool scaled, int32_t& outX,
+                        int32_t& outY);
+    static bool perspective(const ViewGeometry& g, int32_t x, int32_t y, int32_t& outX,
+                            int32_t& outY);
     // The pixel (scaled) or turned map point (not scaled) of a map point, in outX / outY.
     void projectPoint(int32_t x, int32_t y, bool scaled);
     // Projects a pixel of the untilted plane through the perspective into outX / outY; false
@@ -165,6 +191,10 @@ public:
     virtual void paintTo(Graphics& graphics, int32_t x, int32_t y) const;
     // Forgets the last complete picture: nothing is shown until the next one is complete.
     void forgetPicture();
+    // The pixel (px, py) of a map point in the picture that paintTo shows, counted from the
+    // picture's top-left corner, with the geometry that picture was drawn with; false while no
+    // picture is shown, and for a point outside it or one the tilted view cannot show.
+    bool pixelInPicture(int32_t x, int32_t y, int32_t& px, int32_t& py) const;
     // Whether paintTo shows the last complete picture while the next one is drawn.
     bool showsKeptPicture() const { return state_ != kComplete && !kept_.pixels.empty(); }
 
@@ -274,6 +304,7 @@ protected:
         int32_t height = 0;
         IconPlace destination;
         IconPlace camera;
+        ViewGeometry geometry;
     };
     KeptPicture kept_;
     SharedRef<Image> destinationImage_;

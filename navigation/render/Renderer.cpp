@@ -168,6 +168,11 @@ void Renderer::paintTo(Graphics& graphics, int32_t x, int32_t y) {
     }
 }
 
+bool Renderer::routePlaceInPicture(int32_t remaining, int32_t& x, int32_t& y) {
+    MapRenderer* map = mapView();
+    return map != nullptr && map->routePlaceInPicture(remaining, x, y);
+}
+
 void Renderer::showMap(int32_t width, int32_t height, int32_t overlayMode) {
     if (width <= 0 || height <= 0) {
         return;

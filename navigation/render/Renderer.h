@@ -58,6 +58,8 @@ public:
     void setPalette(bool day) override;
     void clearView() override;
     void paintTo(Graphics& graphics, int32_t x, int32_t y) override;
+    // Only the map view has route places; the maneuver picture answers false.
+    bool routePlaceInPicture(int32_t remaining, int32_t& x, int32_t& y) override;
     void showMap(int32_t width, int32_t height, int32_t overlayMode) override;
     // Kept for every map view made from now on.
     void setCoveredAreas(const CoveredAreas& areas) override;

@@ -41,6 +41,11 @@ public:
     virtual void clearView() = 0;
     // Draws the finished picture on the screen.
     virtual void paintTo(Graphics& graphics, int32_t x, int32_t y) = 0;
+    // The pixel (x, y) of the map picture that paintTo draws, counted from the picture's
+    // top-left corner, where the route's place lies that has `remaining` metres left to the
+    // route's end; false while no map picture is shown, and when the place lies outside it or
+    // behind the part of the route the picture was drawn from.
+    virtual bool routePlaceInPicture(int32_t remaining, int32_t& x, int32_t& y) = 0;
     virtual void showMap(int32_t width, int32_t height, int32_t overlayMode) = 0;
     // What the screen draws over the map picture (see CoveredAreas); road labels keep clear of
     // it from the next frame on.

@@ -527,6 +527,72 @@ TEST(MapRendererTest, JustPastAJunctionTheRouteIsDrawnOnFromTheVehiclesSegment) 
     }
 }
 
+TEST(MapRendererTest, ARoutePlaceByItsRemainingDistanceIsAPixelOfTheDrawnRoute) {
+    // The city's route: Oak Street north from (20000, 20000) for 800, Elm Street east for 600,
+    // Main Road north and Pine Road east, 2600 in all; the vehicle 300 up Oak Street.
+    const struct {
+        int32_t remaining;
+        bool shown;
+        int32_t x;  // the place's map point
+        int32_t y;
+    } cases[] = {
+        {2350, true, 20000, 20250},   // behind the vehicle, still in the picture
+        {2150, true, 20000, 20450},   // ahead, on the segment after the vehicle's
+        {2000, true, 20000, 20600},   // in the flat picture; beyond the tilted one's top
+        {1750, false, 20050, 20800},  // round the corner onto Elm Street, beyond the top
+        {300, false, 20900, 21400},   // on Pine Road, far beyond the picture
+        {2700, false, 0, 0},          // before the route's start
+        {-1, false, 0, 0},            // no place
+    };
+    for (const int32_t mode : {0, 1}) {
+        Picture picture(mode, true, kOnOak, nullptr, mode != 0 ? "3d-places" : "2d-places");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(c.remaining));
+            int32_t x = -1;
+            int32_t y = -1;
+            PixelD known{};
+            const bool onView = c.shown && picture.project(c.x, c.y, known);
+            ASSERT_EQ(picture.rig.renderer.routePlaceInPicture(c.remaining, x, y), onView);
+            if (onView) {
+                EXPECT_LE(std::abs(x - known.x), 1.0);
+                EXPECT_LE(std::abs(y - known.y), 1.0);
+                EXPECT_TRUE(picture.near({static_cast<double>(x), static_cast<double>(y)},
+                                         picture.overlay->route, 1));
+            }
+        }
+    }
+}
+
+TEST(MapRendererTest, WhileTheNextPictureIsDrawnARoutePlaceIsFoundInTheOneShown) {
+    // The widest view: 200 ahead of the first position, 50 behind the next, 2100 lies in both
+    // pictures.
+    MapRig rig(test::cityRoute().graph);
+    rig.view().setRange(600);
+    rig.draw(&kOnOak);
+    int32_t x = -1;
+    int32_t y = -1;
+    ASSERT_TRUE(rig.renderer.routePlaceInPicture(2100, x, y));
+    // The next frame, further on and turned, has its view set up but nothing drawn yet.
+    const TrackerStatus further = at(2, 150, 20000, 20550, 30);
+    rig.view().setRange(600);
+    rig.renderer.renderMap(&further, 0);
+    (void)rig.renderer.run();
+    ASSERT_TRUE(rig.view().showsKeptPicture());
+    int32_t keptX = -1;
+    int32_t keptY = -1;
+    ASSERT_TRUE(rig.renderer.routePlaceInPicture(2100, keptX, keptY));
+    EXPECT_EQ(keptX, x);
+    EXPECT_EQ(keptY, y);
+    // Once that frame is done, the place moves with the picture.
+    test::runUntilDone(rig.services, rig.renderer);
+    ASSERT_EQ(rig.view().state(), OffscreenRenderer::kComplete);
+    ASSERT_TRUE(rig.renderer.routePlaceInPicture(2100, keptX, keptY));
+    EXPECT_NE(std::pair(keptX, keptY), std::pair(x, y));
+    // A view that shows no picture has no places.
+    rig.renderer.clearView();
+    EXPECT_FALSE(rig.renderer.routePlaceInPicture(2100, x, y));
+}
+
 TEST(MapRendererTest, NextManeuverRunsFromTheStartMarkerToAnArrowHeadAtTheEndMarker) {
     // 200 into segment 2 (y 20600), two hundred before the first turn; the arrow from 300 into
     // segment 2 (20000, 20700) to 60 into segment 3 (20060, 20800).

@@ -39,6 +39,7 @@ public:
         graphics.setColor(kColour);
         graphics.fillRect(x, y, 1000, 1000);
     }
+    bool routePlaceInPicture(int32_t, int32_t&, int32_t&) override { return false; }
     void showMap(int32_t, int32_t, int32_t) override {}
     void setCoveredAreas(const CoveredAreas& areas) override { covered = areas; }
     void setDisplayOption(int32_t) override {}

@@ -197,6 +197,7 @@ public:
     }
     void clearView() override { calls_.push_back("clearView"); }
     void paintTo(Graphics&, int32_t, int32_t) override {}
+    bool routePlaceInPicture(int32_t, int32_t&, int32_t&) override { return false; }
     void showMap(int32_t, int32_t, int32_t) override { calls_.push_back("showMap"); }
     void setCoveredAreas(const CoveredAreas&) override {}
     void setDisplayOption(int32_t) override { calls_.push_back("setDisplayOption"); }
