@@ -1003,6 +1003,18 @@ void GuidanceScreen::paintPicture(Graphics& graphics, int32_t x, int32_t y, int3
     }
     graphics.clipRect(x, y, width, height);
     view->paintTo(graphics, x, y);
+    // The event's sign is part of the map: under the fields and the bands drawn over it.
+    int32_t px = 0;
+    int32_t py = 0;
+    if (eventInPicture(px, py)) {
+        drawImage(graphics, eventImage_, x + px, y + py, kCentred);
+    }
+}
+
+bool GuidanceScreen::eventInPicture(int32_t& x, int32_t& y) const {
+    GuidanceRenderer* view = link_.mapView();
+    return eventAhead_ && eventImage_ && !arrowLayout_ && view != nullptr &&
+           view->routePlaceInPicture(routeEvent_.remainingDistance, x, y);
 }
 
 void GuidanceScreen::coverMap() {
@@ -1025,7 +1037,11 @@ void GuidanceScreen::coverMap() {
         const int32_t h = imageHeight(soundImage_);
         cover(l.soundX - w / 2, l.soundY - h / 2, w, h);
     }
-    if (eventAhead_) {
+    if (int32_t x = 0, y = 0; eventInPicture(x, y)) {
+        const int32_t w = imageWidth(eventImage_);
+        const int32_t h = imageHeight(eventImage_);
+        cover(dx + x - w / 2, dy + y - h / 2, w, h);
+    } else if (eventAhead_) {
         cover(l.eventX, l.eventY, imageWidth(eventImage_), imageHeight(eventImage_));
     }
     if (state_.isPositionLost() && !spareImage_) {
@@ -1252,7 +1268,9 @@ void GuidanceScreen::paintOverlays(Graphics& graphics) {
     if (layoutMode_ == 5 || layoutMode_ == 6 || link_.promptsMuted()) {
         drawImage(graphics, soundImage_, l.soundX, l.soundY, kCentred);
     }
-    if (eventAhead_) {
+    // On the map the sign stands at the event's place (paintPicture); the corner says that
+    // an event lies ahead where the map does not show it.
+    if (int32_t x = 0, y = 0; eventAhead_ && !eventInPicture(x, y)) {
         drawImage(graphics, eventImage_, l.eventX, l.eventY, kLeftTop);
     }
     if (state_.isPositionLost() && !spareImage_) {

@@ -282,12 +282,18 @@ private:
     void paintFrameLines(Graphics& graphics);
     void paintDirectionArrow(Graphics& graphics, int32_t fill, int32_t outline);
     // The renderer's finished picture at x, y under a clip of that rectangle narrowed by the
-    // clip in force; nothing where the two do not meet. The clip is set back afterwards.
+    // clip in force, with the route event's sign on the road where the picture shows the
+    // event's place; nothing where the two do not meet. The clip is set back afterwards.
     void paintPicture(Graphics& graphics, int32_t x, int32_t y, int32_t width, int32_t height);
     // Tells the map view what the screen draws over its picture now (the field box, and each
     // status image and the traffic box while it shows), so that its road labels keep clear of
     // them: the box is see-through, and a label half under an image reads as neither.
     void coverMap();
+    // Where the route event's sign stands on the map: the pixel of the map picture (from its
+    // top-left corner) that shows the event's place, as the map view answers it for the
+    // picture it shows now. False without a sign to show, in the arrow layouts, and while the
+    // picture does not show the place: the sign then stands in the map's corner.
+    bool eventInPicture(int32_t& x, int32_t& y) const;
 
     int32_t layoutMode_;
     bool arrowLayout_;

@@ -21,6 +21,8 @@ public:
         int32_t kind = 0;
         int32_t metresAhead = 0;
         int32_t delayMinutes = 0;
+        // The event's place on the route: metres from it to the route's end.
+        int32_t remainingDistance = 0;
     };
 
     virtual ~GuidanceLink() = default;

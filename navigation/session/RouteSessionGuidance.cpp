@@ -118,6 +118,7 @@ bool RouteSessionGuidance::routeEventAhead(EventAhead& out) const {
     }
     out.kind = event.kind();
     out.metresAhead = status.remainingDistance - event.remainingDistance();
+    out.remainingDistance = event.remainingDistance();
     out.delayMinutes = event.delayMinutes();
     return true;
 }

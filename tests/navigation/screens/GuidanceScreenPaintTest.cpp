@@ -39,7 +39,14 @@ public:
         graphics.setColor(kColour);
         graphics.fillRect(x, y, 1000, 1000);
     }
-    bool routePlaceInPicture(int32_t, int32_t&, int32_t&) override { return false; }
+    bool routePlaceInPicture(int32_t remaining, int32_t& x, int32_t& y) override {
+        if (remaining != placeRemaining) {
+            return false;
+        }
+        x = placeX;
+        y = placeY;
+        return true;
+    }
     void showMap(int32_t, int32_t, int32_t) override {}
     void setCoveredAreas(const CoveredAreas& areas) override { covered = areas; }
     void setDisplayOption(int32_t) override {}
@@ -53,6 +60,10 @@ public:
     void updateManeuverMarker(const TrackerStatus&) override {}
 
     CoveredAreas covered;
+    // The one route place the picture shows: its remaining distance (-1 none) and pixel.
+    int32_t placeRemaining = -1;
+    int32_t placeX = 0;
+    int32_t placeY = 0;
 };
 
 class GuidanceScreenPaintTest : public GuidanceFixture {
@@ -437,6 +448,58 @@ TEST_F(GuidanceScreenPaintTest, TheOverlaysByTheirFlags) {
     }
 }
 
+TEST_F(GuidanceScreenPaintTest, TheEventsSignStandsOnTheRoadWhereThePictureShowsItsPlace) {
+    settings.online = true;
+    session.trafficPoints = true;
+    link.hasEvent = true;
+    link.event.metresAhead = 500;
+    link.event.remainingDistance = 1500;
+    picture.placeX = 100;
+    picture.placeY = 150;
+    const struct {
+        const char* what;
+        int32_t mode;
+        int32_t placeShown;  // the one route place the picture shows
+        bool onMap;
+    } cases[] = {
+        {"its place in the picture", 1, 1500, true},
+        {"the picture shows another place", 1, 900, false},
+        {"an arrow layout, no map", 2, 1500, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        picture.placeRemaining = c.placeShown;
+        make(c.mode, 0);
+        const UiElement& map = screen->mapArea();
+        const GuidanceScreen::Layout& l = screen->layout();
+        // Centred on the place's pixel, counted from the map area's corner where the picture
+        // is drawn; else at its place in the map's corner.
+        const std::string sign = c.onMap ? "drawImage(9,9," + std::to_string(map.left() + 100) +
+                                               "," + std::to_string(map.top() + 150) + ",3)"
+                                         : "drawImage(9,9," + std::to_string(l.eventX) + "," +
+                                               std::to_string(l.eventY) + ",20)";
+        RecordingGraphics g(240, 320);
+        screen->paintBody(g);
+        std::vector<std::string> signs;
+        size_t signAt = 0;
+        size_t boxAt = 0;
+        for (size_t i = 0; i < g.ops().size(); ++i) {
+            const std::string& op = g.ops()[i];
+            if (op.starts_with("drawImage(9,9,")) {
+                signs.push_back(op.substr(0, op.find(')') + 1));
+                signAt = i;
+            } else if (op.starts_with("drawImage(66,35,")) {
+                boxAt = i;
+            }
+        }
+        EXPECT_EQ(signs, std::vector<std::string>{sign});
+        if (c.onMap) {
+            // Part of the map: the field box over it.
+            EXPECT_LT(signAt, boxAt);
+        }
+    }
+}
+
 TEST_F(GuidanceScreenPaintTest, TheMapViewKnowsWhereEachImageOverTheMapLies) {
     // Whatever the screen draws over the map, the map view is told of (its road labels keep
     // clear of it), and of nothing the screen no longer draws.
@@ -451,10 +514,12 @@ TEST_F(GuidanceScreenPaintTest, TheMapViewKnowsWhereEachImageOverTheMapLies) {
         bool spare;
         bool routeEnd;
         bool traffic;
+        bool eventOnMap = false;
     } cases[] = {
         {"the field box alone", false, false, false, false, false, false},
         {"sound off", true, false, false, false, false, false},
         {"event ahead", false, true, false, false, false, false},
+        {"event ahead on the map", false, true, false, false, false, false, true},
         {"no GPS", false, false, true, false, false, false},
         {"no GPS, the spare image shown", false, false, true, true, false, false},
         {"route end", false, false, false, false, true, false},
@@ -466,6 +531,10 @@ TEST_F(GuidanceScreenPaintTest, TheMapViewKnowsWhereEachImageOverTheMapLies) {
         link.muted = c.muted;
         session.trafficPoints = c.event;
         link.alternatives = c.traffic ? 1 : 0;
+        link.event.remainingDistance = 1500;
+        picture.placeRemaining = c.eventOnMap ? 1500 : -1;
+        picture.placeX = 60;
+        picture.placeY = 200;
         make(1, 0);
         screen->setTrafficBox(20, 160, 200, 40);
         state.setPositionLost(c.lost);

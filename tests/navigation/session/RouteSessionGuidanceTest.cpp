@@ -128,6 +128,8 @@ TEST_F(RouteSessionGuidanceTest, TheEventAheadIsTheNextEntryBeforeTheVehiclesRem
         if (c.found) {
             EXPECT_EQ(event.kind, c.kind);
             EXPECT_EQ(event.metresAhead, c.ahead);
+            // Its own place on the route, which the map view finds its pixel by.
+            EXPECT_EQ(event.remainingDistance, c.remaining - c.ahead);
             EXPECT_EQ(event.delayMinutes, 10 * c.kind);
         }
     }
