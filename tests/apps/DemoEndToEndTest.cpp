@@ -16,12 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "navigation/render/MapOverlay.h"
+#include "navigation/render/Surface565.h"
 #include "platform/winapi/png/PngFile.h"
 #include "tests/apps/BuiltPrograms.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PlatformRun.h"
 #include "tests/support/VirtualServer.h"
 #include "tools/promptclips/PlayedPrompts.h"
+#include "tools/respack/ImageRecipeTable.h"
 // After the test framework, whose names the X headers' macros (None, Bool) would change.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -123,6 +126,69 @@ bool readShot(const fs::path& path, std::vector<uint16_t>& pixels) {
     return readPng(path.string(), pixels, width, height) && width == 240 && height == 320 &&
            std::any_of(pixels.begin(), pixels.end(),
                        [&](uint16_t p) { return p != pixels.front(); });
+}
+
+// Where a sign of one colour (ink) stands in a 240 x 320 shot and whether it stands on a line of
+// another colour: the line's pixels lie on both sides of the sign, across it one way or the
+// other, and round it the picture has more colours than the two (a drawn map, not one ground).
+struct SignOnLine {
+    int32_t pixels = 0;  // of the sign's ink
+    int32_t left = 240;
+    int32_t right = -1;
+    int32_t top = 320;
+    int32_t bottom = -1;
+    bool across = false;
+    size_t colours = 0;  // round the sign, neither ink nor line
+};
+
+SignOnLine signOnLine(const std::vector<uint16_t>& pixels, uint16_t ink, uint16_t line) {
+    constexpr int32_t kW = 240;
+    constexpr int32_t kH = 320;
+    const auto at = [&](int32_t x, int32_t y) {
+        return x < 0 || y < 0 || x >= kW || y >= kH ? uint16_t{0}
+                                                    : pixels[static_cast<size_t>(y * kW + x)];
+    };
+    SignOnLine out;
+    for (int32_t y = 0; y < kH; ++y) {
+        for (int32_t x = 0; x < kW; ++x) {
+            if (at(x, y) == ink) {
+                ++out.pixels;
+                out.left = std::min(out.left, x);
+                out.right = std::max(out.right, x);
+                out.top = std::min(out.top, y);
+                out.bottom = std::max(out.bottom, y);
+            }
+        }
+    }
+    if (out.pixels == 0) return out;
+    // The line within a few pixels of the sign's box: beside it on both sides, or above and
+    // below it.
+    constexpr int32_t kReach = 6;
+    const auto lineIn = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                if (at(x, y) == line) return true;
+            }
+        }
+        return false;
+    };
+    out.across = (lineIn(out.left - kReach, out.top, out.left - 1, out.bottom) &&
+                  lineIn(out.right + 1, out.top, out.right + kReach, out.bottom)) ||
+                 (lineIn(out.left, out.top - kReach, out.right, out.top - 1) &&
+                  lineIn(out.left, out.bottom + 1, out.right, out.bottom + kReach));
+    std::vector<uint16_t> seen;
+    const int32_t cx = (out.left + out.right) / 2;
+    const int32_t cy = (out.top + out.bottom) / 2;
+    for (int32_t y = cy - 40; y <= cy + 40; ++y) {
+        for (int32_t x = cx - 40; x <= cx + 40; ++x) {
+            const uint16_t p = at(x, y);
+            if (p != ink && p != line && std::find(seen.begin(), seen.end(), p) == seen.end()) {
+                seen.push_back(p);
+            }
+        }
+    }
+    out.colours = seen.size();
+    return out;
 }
 
 // The picture of the program's window that the X server shows, taken from the server: the first
@@ -440,7 +506,8 @@ TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
 }
 
 // With traffic the route is offered as alternatives; the one through the jam taken, a traffic
-// update asked for on the guidance screen makes the screen show the jam ahead.
+// update asked for on the guidance screen makes the screen show the jam ahead, and its sign on
+// the road as the drive nears it.
 TEST_F(DemoEndToEnd, TheJamAheadOnADriveWithTraffic) {
     const int port = run.startServer(kWorldSeed, {"--traffic"});
     ASSERT_GT(port, 0) << run.folderText("navserver.out");
@@ -454,11 +521,27 @@ TEST_F(DemoEndToEnd, TheJamAheadOnADriveWithTraffic) {
     EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
     EXPECT_EQ(run.deviceText("log.txt").find("input script:"), std::string::npos)
         << run.deviceText("log.txt");
-    for (const char* shot : {"05-408", "05-400", "06-400-event"}) {
+    for (const char* shot : {"05-408", "05-400"}) {
         std::vector<uint16_t> pixels;
         EXPECT_TRUE(readShot(run.folder() / "shots" / (std::string(shot) + ".png"), pixels))
             << shot;
     }
+    // Near the jam, its sign (the picture of a general traffic event, the kind the server's jams
+    // carry) stands on the route's line of the day map, on a drawn map.
+    std::vector<uint16_t> event;
+    ASSERT_TRUE(readShot(run.folder() / "shots" / "06-400-event.png", event));
+    ImageRecipeTable::Recipe sign;
+    ASSERT_TRUE(ImageRecipeTable::find("traffic/general", sign));
+    const SignOnLine found =
+        signOnLine(event, Surface565::toRgb565(ImageRecipeTable::colourOf(sign.ink)),
+                   Surface565::toRgb565(MapOverlay(MapOverlay::kDay, 100).route));
+    EXPECT_GT(found.pixels, 40) << "no sign in the shot";
+    // One sign, not a second one in the map's corner.
+    EXPECT_LT(found.right - found.left, 30);
+    EXPECT_LT(found.bottom - found.top, 30);
+    EXPECT_TRUE(found.across) << "the sign at " << found.left << "," << found.top
+                              << " does not stand on the route";
+    EXPECT_GE(found.colours, 3u) << "the map round the sign is not drawn";
 
     // The server offered the alternatives, served the one picked by its id, and answered the
     // update; no error answer.
