@@ -20,8 +20,11 @@ import unittest
 
 SOURCE_DIR = os.path.abspath(sys.argv.pop(1))
 
-# A cmake or ctest stand-in: logs "start|end tool args niceness", takes the time that
-# STUB_SLEEP_<tool>_<preset> asks (0.3 s by default), and fails where STUB_FAIL names the call.
+# A cmake or ctest stand-in: logs "start|end kind preset niceness", takes the time that
+# STUB_SLEEP_<kind>_<preset> asks (0.3 s by default), waits (up to a minute) until the log holds
+# the line that STUB_AWAIT_<kind>_<preset> names, and fails where STUB_FAIL names the call. The
+# awaited line makes a test of what runs beside what independent of the machine's speed: a
+# build at the lowest priority may wait long for a core while tests keep the machine busy.
 STUB = r"""#!/usr/bin/env bash
 tool=$(basename "$0")
 preset=""
@@ -32,6 +35,13 @@ case "$*" in --build*) kind=build;; esac
 echo "start $kind $preset $(nice)" >>"$STUB_LOG"
 var="STUB_SLEEP_${kind}_${preset}"
 sleep "${!var:-0.3}"
+var="STUB_AWAIT_${kind}_${preset}"
+if [ -n "${!var:-}" ]; then
+  for _ in $(seq 600); do
+    grep -q "^${!var}" "$STUB_LOG" && break
+    sleep 0.1
+  done
+fi
 echo "end $kind $preset" >>"$STUB_LOG"
 if [ "${STUB_FAIL:-}" = "$kind $preset" ]; then
   echo "stub $kind $preset failed on purpose"
@@ -83,7 +93,7 @@ class TestCommandTest(unittest.TestCase):
         return next(i for i, each in enumerate(calls) if tuple(each[:len(call)]) == call)
 
     def test_later_trees_build_at_low_priority_while_the_tests_run(self):
-        result, calls = self.run_command(STUB_SLEEP_test_dev="2")
+        result, calls = self.run_command(STUB_AWAIT_test_dev="start build opt")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         for preset in ("opt", "tsan", "fuzz"):
             start = calls[self.index(calls, "start", "build", preset)]
@@ -110,7 +120,7 @@ class TestCommandTest(unittest.TestCase):
         self.assertFalse(any(c[1:3] == ["build", "fuzz"] for c in calls))
 
     def test_a_failed_test_phase_stops_the_builds_beside_it(self):
-        result, calls = self.run_command(STUB_FAIL="test dev", STUB_SLEEP_test_dev="1",
+        result, calls = self.run_command(STUB_FAIL="test dev", STUB_AWAIT_test_dev="start build opt",
                                          STUB_SLEEP_build_opt="30")
         self.assertNotEqual(result.returncode, 0)
         self.assertRegex(result.stdout, r"dev tests .*FAILED")
