@@ -282,12 +282,10 @@ protected:
 };
 
 TEST_F(DemoEndToEnd, TheRoadThroughThePlatformLayer) {
-    const int port = run.startServer(kWorldSeed);
-    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    std::string failure;
+    ASSERT_TRUE(run.setUpPhone(kWorldSeed, failure)) << failure;
     const std::vector<PlatformRun::Address> two = run.addresses(2, kWorldSeed);
     ASSERT_EQ(two.size(), 2u);
-    std::string setup;
-    ASSERT_TRUE(run.setUpDevice(port, setup)) << setup;
 
     ASSERT_TRUE(run.runProgram(script(two), kProgramLimitMs)) << "kelvornav did not end";
     EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
@@ -396,8 +394,6 @@ TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
     const VirtualServer screen("640x480x24");
     ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
     run.showOn(screen.name());
-    const int port = run.startServer(kWorldSeed);
-    ASSERT_GT(port, 0) << run.folderText("navserver.out");
     const std::vector<PlatformRun::Address> three = run.addresses(3, kWorldSeed);
     ASSERT_EQ(three.size(), 3u);
     const PlatformRun::Address& home = three[2];
@@ -405,11 +401,11 @@ TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
         << "contact 21\nfirst Anna\nlast Berg\nhome street " << home.number << " " << home.street
         << "\nhome city " << home.city << "\nhome postal " << home.postcode
         << "\nhome country United Kingdom\n";
-    std::string setup;
-    ASSERT_TRUE(run.setUpDevice(port, setup,
-                                {"--outlook", KELVOR_POCKET_OUTLOOK, "--contacts",
-                                 (run.folder() / "contacts.in").string()}))
-        << setup;
+    std::string failure;
+    ASSERT_TRUE(run.setUpPhone(kWorldSeed, failure,
+                               {"--outlook", KELVOR_POCKET_OUTLOOK, "--contacts",
+                                (run.folder() / "contacts.in").string()}))
+        << failure;
     const std::vector<std::string> hostEnvironment{"KELVOR_DEVICE=" + run.device().string(),
                                                    "KELVOR_ROOT=" + run.root().string()};
     ChildProcess registration({KELVOR_CONTACTSHOST, "register", KELVOR_CONTACTS_MENU},
@@ -509,12 +505,10 @@ TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
 // update asked for on the guidance screen makes the screen show the jam ahead, and its sign on
 // the road as the drive nears it.
 TEST_F(DemoEndToEnd, TheJamAheadOnADriveWithTraffic) {
-    const int port = run.startServer(kWorldSeed, {"--traffic"});
-    ASSERT_GT(port, 0) << run.folderText("navserver.out");
+    std::string failure;
+    ASSERT_TRUE(run.setUpPhone(kWorldSeed, failure, {}, {"--traffic"})) << failure;
     const std::vector<PlatformRun::Address> two = run.addresses(2, kWorldSeed);
     ASSERT_EQ(two.size(), 2u);
-    std::string setup;
-    ASSERT_TRUE(run.setUpDevice(port, setup)) << setup;
 
     ASSERT_TRUE(run.runProgram(script(two, "traffic-road"), kProgramLimitMs))
         << "kelvornav did not end";

@@ -121,12 +121,13 @@ bool PlatformRun::setUpDevice(int port, std::string& output,
 }
 
 bool PlatformRun::setUpPhone(uint32_t worldSeed, std::string& failure,
-                             const std::vector<std::string>& setupOptions) {
+                             const std::vector<std::string>& setupOptions,
+                             const std::vector<std::string>& serverFlags) {
     if (!ready_) {
         failure = "the run's folders were not made";
         return false;
     }
-    const int port = startServer(worldSeed);
+    const int port = startServer(worldSeed, serverFlags);
     if (port <= 0) {
         failure = "navserver did not start: " + folderText("navserver.out");
         return false;

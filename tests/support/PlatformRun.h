@@ -56,10 +56,12 @@ public:
     // false with its output in output.
     bool setUpDevice(int port, std::string& output, const std::vector<std::string>& options = {});
     // The phone as its installer leaves it against the stand-in server: the run's folders made,
-    // navserver started on the world seed and devicesetup run for it with any further options.
-    // False with what went wrong in failure (the server's output or the tool's).
+    // navserver started on the world seed (with any server flags) and devicesetup run for it
+    // with any further options. False with what went wrong in failure (the server's output or
+    // the tool's).
     bool setUpPhone(uint32_t worldSeed, std::string& failure,
-                    const std::vector<std::string>& setupOptions = {});
+                    const std::vector<std::string>& setupOptions = {},
+                    const std::vector<std::string>& serverFlags = {});
     // Runs the program on the script (written to road.script) until it ends, at most limitMs;
     // false when it did not end by itself. Its exit code and output (kelvornav.log) are kept.
     // meanwhile, when given, runs on the caller's thread once the program has started, as
