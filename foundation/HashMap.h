@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/BucketDivisor.h"
+#include "foundation/String.h"
 
 namespace kelvor {
 
@@ -140,8 +142,8 @@ public:
             Node* node = std::exchange(buckets_[i], nullptr);
             while (node) {
                 Node* next = node->next;
-                node->key = Key();
-                node->value = Value();
+                release(node->key);
+                release(node->value);
                 node->next = spare_;
                 spare_ = node;
                 node = next;
@@ -183,6 +185,17 @@ private:
         Value value;
         Node* next;
     };
+
+    // Lets go of what a kept node's key or value holds. A text drops its buffer in one call,
+    // where an assignment of an empty one would make, move and destroy a text.
+    template <typename T>
+    static void release(T& held) {
+        if constexpr (std::is_same_v<T, String>) {
+            held.StringRep::clear();
+        } else {
+            held = T();
+        }
+    }
 
     void initBuckets(int32_t count) {
         if (count < 0) {
