@@ -304,25 +304,53 @@ int32_t copyEntityName(const uint8_t* bytes, int32_t n, uint8_t* to) {
     return run;
 }
 
+template <typename Word>
+Word loadWord(const uint8_t* bytes) {
+    Word word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
 // Whether n bytes at a and b are the same, compared a word at a time: the texts compared are
-// short, and a call of memcmp costs more than the comparison.
+// short, and a call of memcmp costs more than the comparison. The bytes past the last whole
+// word are compared as the last word, which overlaps the one before it.
 bool sameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x = 0;
-        uint64_t y = 0;
-        std::memcpy(&x, a + i, sizeof x);
-        std::memcpy(&y, b + i, sizeof y);
-        if (x != y) {
-            return false;
+    if (n >= 8) {
+        for (int32_t i = 0; i + 8 < n; i += 8) {
+            if (loadWord<uint64_t>(a + i) != loadWord<uint64_t>(b + i)) {
+                return false;
+            }
+        }
+        return loadWord<uint64_t>(a + n - 8) == loadWord<uint64_t>(b + n - 8);
+    }
+    if (n >= 4) {
+        return loadWord<uint32_t>(a) == loadWord<uint32_t>(b) &&
+               loadWord<uint32_t>(a + n - 4) == loadWord<uint32_t>(b + n - 4);
+    }
+    // One to three bytes: the first, the middle and the last cover them all.
+    return n < 1 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+// Copies n bytes: most runs are short, and a call of memcpy costs more than the copy. Up to
+// sixteen go as two words (or two halves of one) that overlap as much as needed.
+void copyBytes(uint8_t* to, const uint8_t* from, int32_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, static_cast<size_t>(n));
+    } else if (n >= 8) {
+        const auto first = loadWord<uint64_t>(from);
+        const auto last = loadWord<uint64_t>(from + n - 8);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + n - 8, &last, sizeof last);
+    } else if (n >= 4) {
+        const auto first = loadWord<uint32_t>(from);
+        const auto last = loadWord<uint32_t>(from + n - 4);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + n - 4, &last, sizeof last);
+    } else {
+        for (int32_t i = 0; i < n; ++i) {
+            to[i] = from[i];
         }
     }
-    for (; i < n; ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Sixteen bytes compared at once (the compiler's vector types: one instruction per comparison
@@ -371,43 +399,37 @@ bool asciiBlock(const uint8_t* bytes) {
     return ((words[0] | words[1]) & kHighBits) == 0;
 }
 
-// How many bytes from the start are ASCII.
+// How many of the eight bytes of a word, in memory order, come before the first whose high bit
+// is set (high holds only those bits, at least one).
+int32_t bytesBeforeHigh(uint64_t high) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::countr_zero(high) / 8;
+    } else {
+        return std::countl_zero(high) / 8;
+    }
+}
+
+// How many bytes from the start are ASCII. The bytes past the last whole word are looked at as
+// the last eight, which overlap bytes already known to be ASCII.
 int32_t asciiPrefix(const uint8_t* bytes, int32_t n) {
+    if (n < 8) {
+        int32_t i = 0;
+        while (i < n && bytes[i] < 0x80) {
+            ++i;
+        }
+        return i;
+    }
     int32_t i = 0;
     while (i + 16 <= n && asciiBlock(bytes + i)) {
         i += 16;
     }
-    while (i < n && bytes[i] < 0x80) {
-        ++i;
-    }
-    return i;
-}
-
-// The UTF-16 units of n bytes of well-formed UTF-8, eight bytes at a time: one per byte that
-// does not continue a sequence (10xxxxxx), and a second one for each lead of a four-byte
-// sequence (11110xxx and above), which becomes a surrogate pair. Shifted left by k, each byte's
-// bit 7 - k lies under its bit 7. For malformed bytes the figure is at least what the
-// well-formed sequences before them give.
-int32_t unitsOfSequences(const uint8_t* bytes, int32_t n) {
-    int32_t units = n;
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes + i, sizeof word);
-        if ((word & kHighBits) == 0) {
-            continue;  // eight ASCII bytes, a unit each
+    for (; i + 8 < n; i += 8) {
+        if (const uint64_t high = loadWord<uint64_t>(bytes + i) & kHighBits; high != 0) {
+            return i + bytesBeforeHigh(high);
         }
-        // One flag per byte, at bit 7: summed into the top byte by a multiplication.
-        const uint64_t continuations = (word & ~(word << 1) & kHighBits) >> 7;
-        const uint64_t fourByteLeads =
-            (word & (word << 1) & (word << 2) & (word << 3) & kHighBits) >> 7;
-        units -= static_cast<int32_t>((continuations * 0x0101010101010101u) >> 56);
-        units += static_cast<int32_t>((fourByteLeads * 0x0101010101010101u) >> 56);
     }
-    for (; i < n; ++i) {
-        units += (bytes[i] & 0xC0) == 0x80 ? -1 : (bytes[i] >= 0xF0 ? 1 : 0);
-    }
-    return units;
+    const uint64_t high = loadWord<uint64_t>(bytes + n - 8) & kHighBits;
+    return high == 0 ? n : n - 8 + bytesBeforeHigh(high);
 }
 
 // Sixteen ASCII bytes as sixteen units.
@@ -419,18 +441,6 @@ void widenBlock(const uint8_t* bytes, char16_t* out) {
     std::memcpy(out, &units, sizeof units);
 }
 
-void widenAscii(const uint8_t* bytes, int32_t n, char16_t* out) {
-    int32_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        widenBlock(bytes + i, out + i);
-    }
-    for (; i < n; ++i) {
-        out[i] = bytes[i];
-    }
-}
-
-bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
 // Eight bytes as eight units.
 void widenWord(uint64_t word, char16_t* out) {
     using ByteWord = uint8_t __attribute__((vector_size(8)));
@@ -441,83 +451,145 @@ void widenWord(uint64_t word, char16_t* out) {
     std::memcpy(out, &units, sizeof units);
 }
 
-// How many of the eight bytes of a word, in memory order, come before the first whose high bit
-// is set (high holds only those bits, at least one).
-int32_t bytesBeforeHigh(uint64_t high) {
-    if constexpr (std::endian::native == std::endian::little) {
-        return std::countr_zero(high) / 8;
+// n ASCII bytes as n units. The bytes past the last whole block or word are widened as the
+// last sixteen or eight, which writes some units a second time, with the same values.
+void widenAscii(const uint8_t* bytes, int32_t n, char16_t* out) {
+    if (n >= 16) {
+        int32_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            widenBlock(bytes + i, out + i);
+        }
+        if (i < n) {
+            widenBlock(bytes + n - 16, out + n - 16);
+        }
+    } else if (n >= 8) {
+        widenWord(loadWord<uint64_t>(bytes), out);
+        widenWord(loadWord<uint64_t>(bytes + n - 8), out + n - 8);
     } else {
-        return std::countl_zero(high) / 8;
+        for (int32_t i = 0; i < n; ++i) {
+            out[i] = bytes[i];
+        }
     }
 }
 
-// Decodes n bytes of well-formed UTF-8 at out: a one- to three-byte sequence to one unit, a
-// four-byte one to a surrogate pair. False at the first byte that is not part of a well-formed
-// sequence (a stray continuation, a cut sequence, an overlong form, an encoded surrogate,
-// anything above U+10FFFF), which is left to the full decoder; out then holds part of the text.
-// The text ends at outEnd: well-formed bytes fill it exactly.
-bool decodeSequences(const uint8_t* bytes, int32_t n, char16_t* out, const char16_t* outEnd) {
+bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The eight bytes from i on as a word, for a text of n >= 8 bytes: near its end, the last
+// eight shifted down to start at i, with zero bytes (ASCII) after the end.
+uint64_t wordAt(const uint8_t* bytes, int32_t i, int32_t n) {
+    if (i + 8 <= n) {
+        return loadWord<uint64_t>(bytes + i);
+    }
+    const auto shift = static_cast<uint32_t>(8 * (i + 8 - n));
+    const uint64_t last = loadWord<uint64_t>(bytes + n - 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        return last >> shift;
+    } else {
+        return last << shift;
+    }
+}
+
+// Decodes n bytes of well-formed UTF-8 to out, which has room for n + 8 units: a one- to
+// three-byte sequence to one unit, a four-byte one to a surrogate pair. Answers the units
+// written, or -1 at the first byte that is not part of a well-formed sequence (a stray
+// continuation, a cut sequence, an overlong form, an encoded surrogate, anything above
+// U+10FFFF), which is left to the full decoder.
+int32_t decodeSequences(const uint8_t* bytes, int32_t n, char16_t* out) {
+    const char16_t* const start = out;
     int32_t i = 0;
     while (i < n) {
-        // Between the other letters of a text the ASCII ones go sixteen at a time; a block
-        // with others goes sequence by sequence.
-        if (i + 16 <= n && asciiBlock(bytes + i)) {
-            widenBlock(bytes + i, out);
-            out += 16;
-            i += 16;
-            continue;
-        }
-        for (const int32_t end = std::min(n, i + 16); i < end;) {
-            const uint32_t b = bytes[i];
-            if (b < 0x80) {
-                if (i + 8 <= n && outEnd - out >= 8) {
-                    // The ASCII letters up to the next other one, up to eight at once: all eight
-                    // are widened, and the units past them are written again by what follows.
-                    uint64_t word = 0;
-                    std::memcpy(&word, bytes + i, sizeof word);
-                    const uint64_t high = word & kHighBits;
-                    const int32_t ascii = high == 0 ? 8 : bytesBeforeHigh(high);
-                    widenWord(word, out);
-                    out += ascii;
-                    i += ascii;
-                } else {
-                    *out++ = static_cast<char16_t>(b);
-                    i += 1;
-                }
-            } else if (b < 0xE0) {
-                if (b < 0xC2 || i + 1 >= n || !isContinuation(bytes[i + 1])) {
-                    return false;
-                }
-                *out++ = static_cast<char16_t>(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
-                i += 2;
-            } else if (b < 0xF0) {
-                // E0 must not be overlong (second byte from A0), ED must not encode a
-                // surrogate (second byte below A0).
-                if (i + 2 >= n || !isContinuation(bytes[i + 1]) || !isContinuation(bytes[i + 2]) ||
-                    (b == 0xE0 && bytes[i + 1] < 0xA0) || (b == 0xED && bytes[i + 1] >= 0xA0)) {
-                    return false;
-                }
-                *out++ = static_cast<char16_t>(((b & 0x0F) << 12) |
-                                               ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
-                i += 3;
-            } else {
-                // F0 must not be overlong (second byte from 90), F4 must stay within U+10FFFF
-                // (second byte below 90), and no lead above F4 starts a sequence.
-                if (b > 0xF4 || i + 3 >= n || !isContinuation(bytes[i + 1]) ||
-                    !isContinuation(bytes[i + 2]) || !isContinuation(bytes[i + 3]) ||
-                    (b == 0xF0 && bytes[i + 1] < 0x90) || (b == 0xF4 && bytes[i + 1] >= 0x90)) {
-                    return false;
-                }
-                const uint32_t code = ((b & 0x07) << 18) | ((bytes[i + 1] & 0x3Fu) << 12) |
-                                      ((bytes[i + 2] & 0x3Fu) << 6) | (bytes[i + 3] & 0x3Fu);
-                out[0] = static_cast<char16_t>(0xD7C0 + (code >> 10));
-                out[1] = static_cast<char16_t>(0xDC00 | (code & 0x3FF));
-                out += 2;
-                i += 4;
+        const uint32_t b = bytes[i];
+        if (b < 0x80) {
+            if (n < 8) {
+                *out++ = static_cast<char16_t>(b);
+                i += 1;
+                continue;
             }
+            // The ASCII letters up to the next other one, up to eight at once: all eight are
+            // widened (out has room), and the units past them are written again by what
+            // follows. Between other letters a long ASCII stretch goes on sixteen at a time.
+            const uint64_t word = wordAt(bytes, i, n);
+            if (const uint64_t high = word & kHighBits; high != 0) {
+                const int32_t ascii = bytesBeforeHigh(high);
+                widenWord(word, out);
+                out += ascii;
+                i += ascii;
+                continue;
+            }
+            widenWord(word, out);
+            const int32_t ascii = std::min(8, n - i);
+            out += ascii;
+            i += ascii;
+            while (i + 16 <= n && asciiBlock(bytes + i)) {
+                widenBlock(bytes + i, out);
+                out += 16;
+                i += 16;
+            }
+        } else if (b < 0xE0) {
+            if (b < 0xC2 || i + 1 >= n || !isContinuation(bytes[i + 1])) {
+                return -1;
+            }
+            *out++ = static_cast<char16_t>(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+            i += 2;
+        } else if (b < 0xF0) {
+            // E0 must not be overlong (second byte from A0), ED must not encode a surrogate
+            // (second byte below A0).
+            if (i + 2 >= n || !isContinuation(bytes[i + 1]) || !isContinuation(bytes[i + 2]) ||
+                (b == 0xE0 && bytes[i + 1] < 0xA0) || (b == 0xED && bytes[i + 1] >= 0xA0)) {
+                return -1;
+            }
+            *out++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) |
+                                           (bytes[i + 2] & 0x3F));
+            i += 3;
+        } else {
+            // F0 must not be overlong (second byte from 90), F4 must stay within U+10FFFF
+            // (second byte below 90), and no lead above F4 starts a sequence.
+            if (b > 0xF4 || i + 3 >= n || !isContinuation(bytes[i + 1]) ||
+                !isContinuation(bytes[i + 2]) || !isContinuation(bytes[i + 3]) ||
+                (b == 0xF0 && bytes[i + 1] < 0x90) || (b == 0xF4 && bytes[i + 1] >= 0x90)) {
+                return -1;
+            }
+            const uint32_t code = ((b & 0x07) << 18) | ((bytes[i + 1] & 0x3Fu) << 12) |
+                                  ((bytes[i + 2] & 0x3Fu) << 6) | (bytes[i + 3] & 0x3Fu);
+            out[0] = static_cast<char16_t>(0xD7C0 + (code >> 10));
+            out[1] = static_cast<char16_t>(0xDC00 | (code & 0x3FF));
+            out += 2;
+            i += 4;
         }
     }
-    return true;
+    return static_cast<int32_t>(out - start);
+}
+
+// n ASCII bytes (n >= 1) as a text.
+String asciiText(const uint8_t* bytes, int32_t n) {
+    char16_t* out = nullptr;
+    String text = String::unfilled(n, out);
+    widenAscii(bytes, n, out);
+    return text;
+}
+
+// n units (n >= 1) as a text.
+String copiedText(const char16_t* units, int32_t n) {
+    char16_t* out = nullptr;
+    String text = String::unfilled(n, out);
+    std::memcpy(out, units, static_cast<size_t>(n) * sizeof(char16_t));
+    return text;
+}
+
+// n bytes (n >= 1) as a text, through the full decoder: each maximal ill-formed part becomes
+// U+FFFD. Empty when they give no text.
+String repairedText(const uint8_t* bytes, int32_t n) {
+    const auto* chars = reinterpret_cast<const char*>(bytes);
+    int32_t units = 0;
+    char16_t* out = nullptr;
+    if (!utf8ToWideLength(chars, n, units) || units < 1) {
+        return String("");
+    }
+    String text = String::unfilled(units, out);
+    if (!utf8ToWide(chars, n, out, units)) {
+        return String("");
+    }
+    return text;
 }
 
 }  // namespace
@@ -537,15 +609,34 @@ int32_t XmlParser::takeContentRun(const uint8_t* bytes, int32_t n) {
         ++lines;
         lineStart = ++run;
     }
+    if (run >= 1 && run < n && bytes[run] == '<' && text_.count == 0) {
+        // The whole text lies in these bytes and a tag follows: the text is reported from
+        // here, not copied, and the "<" taken as processByte takes it.
+        countLines(run, lines, lineStart);
+        advanceColumn(1);
+        push(kContent);
+        state_ = kAfterLess;
+        reportText(bytes, run);
+        return run + 1;
+    }
     if (lines == 0) {
         return takeTextRun(bytes, run);
     }
     if (takeTextRun(bytes, run) == 0) {
         return 0;
     }
+    countLines(run, lines, lineStart);
+    return run;
+}
+
+void XmlParser::countLines(int32_t run, int32_t lines, int32_t lineStart) {
+    if (lines == 0) {
+        advanceColumn(run);
+        return;
+    }
+    afterCr_ = false;
     line_ = line_ > INT32_MAX - lines ? INT32_MAX : line_ + lines;
     column_ = run - lineStart;
-    return run;
 }
 
 int32_t XmlParser::takeOrdinaryRun(const uint8_t* bytes, int32_t n) {
@@ -607,7 +698,7 @@ int32_t XmlParser::takeTextRun(const uint8_t* bytes, int32_t run) {
             return 0;
         }
     }
-    std::memcpy(text_.data.get() + text_.count, bytes, static_cast<size_t>(run));
+    copyBytes(text_.data.get() + text_.count, bytes, run);
     text_.count += run;
     return advanceColumn(run);
 }
@@ -618,6 +709,8 @@ int32_t XmlParser::takeAttributes(const uint8_t* bytes, int32_t n) {
     // (none of them ends a line); any other byte that ends a part is left to processByte.
     const uint32_t document = generation_;
     int32_t at = 0;
+    // Where the name of the present attribute starts, when it starts in these bytes.
+    int32_t nameStart = -1;
     for (;;) {
         switch (state_) {
             case kInsideTag: {
@@ -630,19 +723,32 @@ int32_t XmlParser::takeAttributes(const uint8_t* bytes, int32_t n) {
                     return at;
                 }
                 advanceColumn(1);
+                nameStart = at;
                 onInsideTag(bytes[at++]);
                 break;
             }
-            case kAttributeName:
-                at += takeTextRun(bytes + at,
-                                  findFirstOf<'>', '/', '<', '"', '\'', '=', '\t', '\n', '\r', ' '>(
-                                      bytes + at, n - at));
+            case kAttributeName: {
+                const int32_t run =
+                    findFirstOf<'>', '/', '<', '"', '\'', '=', '\t', '\n', '\r', ' '>(bytes + at,
+                                                                                  n - at);
+                if (nameStart >= 0 && at + run < n && bytes[at + run] == '=') {
+                    // The whole name lies in this piece, its first byte just taken: it is read
+                    // from there, not copied.
+                    advanceColumn(run + 1);
+                    at += run + 1;
+                    nameAttribute(bytes + nameStart, at - 1 - nameStart);
+                    nameStart = -1;
+                    break;
+                }
+                nameStart = -1;
+                at += takeTextRun(bytes + at, run);
                 if (at >= n || bytes[at] != '=') {
                     return at;
                 }
                 advanceColumn(1);
                 onAttributeName(bytes[at++]);
                 break;
+            }
             case kAfterEquals:
                 if (at >= n || (bytes[at] != '"' && bytes[at] != '\'')) {
                     return at;
@@ -683,7 +789,7 @@ int32_t XmlParser::takeAttributes(const uint8_t* bytes, int32_t n) {
 int32_t XmlParser::advanceColumn(int32_t run) {
     if (run > 0) {
         afterCr_ = false;
-        column_ = column_ > INT32_MAX - run ? INT32_MAX : column_ + run;
+        column_ += run;
     }
     return run;
 }
@@ -705,7 +811,7 @@ void XmlParser::processByte(uint8_t byte) {
         column_ = 0;
     } else {
         afterCr_ = false;
-        column_ = saturatingIncrement(column_);
+        ++column_;
     }
     dispatch(byte);
 }
@@ -811,7 +917,7 @@ void XmlParser::onAfterLess(uint8_t byte) {
 
 void XmlParser::onTagName(uint8_t byte) {
     if (byte == '>') {
-        elementName_ = convertName(text_);
+        elementName_ = convertName(text_.data.get(), text_.count);
         text_.count = 0;
         const uint32_t document = generation_;
         openElement();
@@ -835,7 +941,7 @@ void XmlParser::onTagName(uint8_t byte) {
         return;
     }
     if (isSpace(byte)) {
-        elementName_ = convertName(text_);
+        elementName_ = convertName(text_.data.get(), text_.count);
         text_.count = 0;
         state_ = kInsideTag;
         return;
@@ -881,13 +987,18 @@ void XmlParser::onAttributeName(uint8_t byte) {
         return;
     }
     if (isSpace(byte) || byte == '=') {
-        attributeName_ = convertName(text_);
-        attributeNameBytes_ = text_.count;
-        text_.count = 0;
+        nameAttribute(text_.data.get(), text_.count);
         state_ = byte == '=' ? kAfterEquals : kAfterAttributeName;
         return;
     }
     appendText(byte);
+}
+
+void XmlParser::nameAttribute(const uint8_t* name, int32_t count) {
+    attributeName_ = convertName(name, count);
+    attributeNameBytes_ = count;
+    text_.count = 0;
+    state_ = kAfterEquals;
 }
 
 void XmlParser::finishAttribute(const uint8_t* value, int32_t count) {
@@ -1015,7 +1126,7 @@ void XmlParser::onEndTagName(uint8_t byte) {
         return;
     }
     state_ = pop();
-    elementName_ = convertName(text_);
+    elementName_ = convertName(text_.data.get(), text_.count);
     text_.count = 0;
     if (depth_ < 1) {
         fail(String(String(String("Unexpected end tag: </"), elementName_), ">"));
@@ -1033,7 +1144,7 @@ void XmlParser::onEndTagName(uint8_t byte) {
 
 void XmlParser::onAfterSlash(uint8_t byte) {
     if (elementName_.isNull() || elementName_.length() == 0) {
-        elementName_ = convertName(text_);
+        elementName_ = convertName(text_.data.get(), text_.count);
     }
     if (byte != '>') {
         fail(String(String(String("Expected > for tag: <"), elementName_), "/>"));
@@ -1117,12 +1228,14 @@ void XmlParser::finishDocument() {
     }
 }
 
-void XmlParser::flushText() {
-    if (text_.count == 0) {
+void XmlParser::flushText() { reportText(text_.data.get(), text_.count); }
+
+void XmlParser::reportText(const uint8_t* bytes, int32_t count) {
+    if (count == 0) {
         return;
     }
     if (inElement_ && !elementName_.isNull()) {
-        const String text = convertText(text_.data.get(), text_.count);
+        const String text = convertText(bytes, count);
         if (XmlHandler* handler = current()) {
             result(handler->text(elementName_, text));
         }
@@ -1148,7 +1261,7 @@ void XmlParser::fail(const char* message) { fail(String(message)); }
 void XmlParser::fail(const String& message) {
     // One error per document: whatever else the same byte runs into is not reported again.
     if (input_) {
-        reportError(message, line_, column_);
+        reportError(message, line_, column());
     }
 }
 
@@ -1176,55 +1289,50 @@ String XmlParser::convert(const uint8_t* bytes, int32_t count) {
     if (count < 1) {
         return String("");
     }
-    // Decoded straight into the new text in one pass: ASCII widened, and the other sequences
-    // decoded as they come. Its units are counted beforehand from the bytes alone, which is
-    // exact for well-formed text.
     const int32_t ascii = asciiPrefix(bytes, count);
-    int32_t units = ascii + unitsOfSequences(bytes + ascii, count - ascii);
-    char16_t* out = nullptr;
-    String text = String::unfilled(units, out);
-    widenAscii(bytes, ascii, out);
-    if (ascii == count || decodeSequences(bytes + ascii, count - ascii, out + ascii, out + units)) {
-        return text;
+    if (ascii == count) {
+        return asciiText(bytes, count);
+    }
+    // Other letters are decoded in one pass into the kept buffer, which has room for a unit
+    // per byte and more, and copied from there into a text of their exact length.
+    if (wideSize_ < count + 8) {
+        wideSize_ = std::max(count + 8, 2 * wideSize_);
+        wide_ = std::make_unique<char16_t[]>(static_cast<size_t>(wideSize_));
+    }
+    widenAscii(bytes, ascii, wide_.get());
+    const int32_t others = decodeSequences(bytes + ascii, count - ascii, wide_.get() + ascii);
+    if (others >= 0) {
+        return copiedText(wide_.get(), ascii + others);
     }
     // Malformed bytes go to the full decoder, which replaces each maximal ill-formed part.
-    const auto* chars = reinterpret_cast<const char*>(bytes);
-    units = 0;
-    if (!utf8ToWideLength(chars, count, units) || units < 1) {
-        return String("");
-    }
-    text = String::unfilled(units, out);
-    if (!utf8ToWide(chars, count, out, units)) {
-        return String("");
-    }
-    return text;
+    return repairedText(bytes, count);
 }
 
-String XmlParser::convertName(const Bytes& bytes) {
-    if (bytes.count < 1) {
+String XmlParser::convertName(const uint8_t* bytes, int32_t count) {
+    if (count < 1) {
         return String("");
     }
     // Only ASCII names are kept, so a name found needs no look at its bytes.
-    CachedText* slot = cacheSlot(names_.get(), bytes.data.get(), bytes.count);
-    if (slot != nullptr && slot->length == bytes.count) {
+    CachedText* slot = cacheSlot(names_.get(), bytes, count);
+    if (slot != nullptr && slot->length == count) {
         return slot->text;
     }
     // Names are nearly always ASCII: lower-case those bytes directly and leave the rest of
     // the case mapping to String.
     uint8_t high = 0;
-    for (int32_t i = 0; i < bytes.count; ++i) {
-        high |= bytes.data[i];
+    for (int32_t i = 0; i < count; ++i) {
+        high |= bytes[i];
     }
     if (high >= 0x80) {
-        return convert(bytes.data.get(), bytes.count).toLowerCase();
+        return convert(bytes, count).toLowerCase();
     }
     char16_t* wide = nullptr;
-    String name = String::unfilled(bytes.count, wide);
-    for (int32_t i = 0; i < bytes.count; ++i) {
-        const uint8_t b = bytes.data[i];
+    String name = String::unfilled(count, wide);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t b = bytes[i];
         wide[i] = static_cast<char16_t>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
     }
-    remember(slot, bytes.data.get(), bytes.count, name);
+    remember(slot, bytes, count, name);
     return name;
 }
 

@@ -91,7 +91,9 @@ public:
     int32_t parserState() const { return state_; }
     int32_t depth() const { return depth_; }
     int32_t line() const { return line_; }
-    int32_t column() const { return column_; }
+    int32_t column() const {
+        return column_ < INT32_MAX ? static_cast<int32_t>(column_) : INT32_MAX;
+    }
 
 private:
     // A byte buffer that starts at kInitialBufferSize and doubles as it fills, up to a limit.
@@ -145,6 +147,9 @@ private:
     int32_t takeContentRun(const uint8_t* bytes, int32_t n);
     // Counts run ordinary bytes (none a line end) into the column; answers run.
     int32_t advanceColumn(int32_t run);
+    // Counts a run of text into the line and column: lines line feeds, the last one just
+    // before lineStart.
+    void countLines(int32_t run, int32_t lines, int32_t lineStart);
     // Takes bytes up to the first line end (or all n); answers how many.
     int32_t takeBytes(const uint8_t* bytes, int32_t n);
     // One byte: counts it into the line and column, then hands it to the present state.
@@ -157,6 +162,8 @@ private:
     void onAfterLess(uint8_t byte);
     void onAttributeName(uint8_t byte);
     void onAttributeValue(uint8_t byte);
+    // The name of the present attribute is complete: converts it, and a value is next.
+    void nameAttribute(const uint8_t* name, int32_t count);
     // The value of the present attribute is complete: checks the tag's limits and adds it.
     void finishAttribute(const uint8_t* value, int32_t count);
     void onInsideTag(uint8_t byte);
@@ -172,6 +179,9 @@ private:
     void finishDocument();
     // Reports the text collected so far for the open element, and empties it.
     void flushText();
+    // Reports count bytes as the open element's text (none when count is 0), and empties the
+    // text collected.
+    void reportText(const uint8_t* bytes, int32_t count);
     // Empties the attribute map for the next tag, keeping its nodes.
     void clearAttributes();
     void appendText(uint8_t byte);
@@ -184,7 +194,7 @@ private:
 
     // UTF-8 bytes as text (an empty text for no bytes); names are lower-cased as well.
     String convert(const uint8_t* bytes, int32_t count);
-    String convertName(const Bytes& bytes);
+    String convertName(const uint8_t* bytes, int32_t count);
     // A value or text, through the cache of short texts.
     String convertText(const uint8_t* bytes, int32_t count);
     // The slot of a cache for bytes (null when they are too many to be cached); it holds them
@@ -203,6 +213,10 @@ private:
     Bytes entity_;
     std::unique_ptr<CachedText[]> names_;
     std::unique_ptr<CachedText[]> texts_;
+    // Where convert decodes text that is not all ASCII before it knows the text's length: room
+    // for wideSize_ units, grown to a unit per byte of the longest such text and 8 more.
+    std::unique_ptr<char16_t[]> wide_;
+    int32_t wideSize_ = 0;
     String elementName_;
     String openName_;
     String attributeName_;
@@ -215,7 +229,8 @@ private:
     int32_t state_ = kBeforeRoot;
     int32_t quote_ = '"';
     int32_t line_ = 1;
-    int32_t column_ = 0;
+    // Counted wide, so that it never overflows; column() stops at INT32_MAX.
+    int64_t column_ = 0;
     // The last two bytes of a comment: all that is needed to find its end.
     uint8_t commentTail_[2] = {0, 0};
     bool afterCr_ = false;

@@ -29,7 +29,16 @@ std::string utf8(const String& text) {
         return "(null)";
     }
     const std::unique_ptr<char[]> bytes = text.toMultiByte();
-    return bytes ? std::string(bytes.get()) : std::string();
+    std::string out = bytes ? std::string(bytes.get()) : std::string();
+    // The copy stops at a NUL unit: a text whose length runs past one says so.
+    int32_t units = 0;
+    while (units < text.length() && text.chars()[units] != 0) {
+        ++units;
+    }
+    if (units != text.length()) {
+        out += "(length " + std::to_string(text.length()) + ")";
+    }
+    return out;
 }
 
 // Writes every event as one line: "start name a=1 b=2" (attributes sorted), "end name",
@@ -195,6 +204,25 @@ std::string replacements(int32_t n) {
         out += "\xEF\xBF\xBD";
     }
     return out;
+}
+
+// ASCII values of 1 to 17 bytes, and texts in which a two-byte and a four-byte letter stand 0 to
+// 9 ASCII bytes apart, with 9 to 0 after them: the ends of texts and of ASCII stretches are
+// read in words that reach back over bytes already read.
+DocumentCase lettersNearWordEnds() {
+    DocumentCase c{"ASCII stretches of every length between and after other letters", "<r>",
+                   {"start r"}, ""};
+    for (int32_t n = 1; n <= 17; ++n) {
+        const std::string value(static_cast<size_t>(n), static_cast<char>('a' + n));
+        const std::string text = "\xC3\xA9" + std::string(static_cast<size_t>(n % 10), 'x') +
+                                 "\xF0\x9F\x98\x80" +
+                                 std::string(static_cast<size_t>(9 - n % 10), 'y');
+        c.document += "<e v='" + value + "'>" + text + "</e>";
+        c.events.insert(c.events.end(), {"start e v=" + value, "text e:" + text, "end e"});
+    }
+    c.document += "</r>";
+    c.events.insert(c.events.end(), {"end r", "enddoc"});
+    return c;
 }
 
 const std::vector<DocumentCase>& documentCases() {
@@ -410,6 +438,7 @@ const std::vector<DocumentCase>& documentCases() {
           "text e:\xF0\x9F\x98\x80\xEF\xBF\xBD", "end e", "start f",
           "text f:" + std::string(14, 'y') + "\xEF\xBF\xBD" + "A", "end f", "end r", "enddoc"},
          ""},
+        lettersNearWordEnds(),
     };
     return cases;
 }
