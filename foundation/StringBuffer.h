@@ -41,6 +41,8 @@ public:
     // A null string appends the null marker.
     StringBuffer& append(const String& text);
     StringBuffer& appendString(const StringRep& text);
+    // count units (nothing when count is below 1).
+    void appendUnits(const char16_t* units, int32_t count);
     // Appends "***NULL***", which stands in for a missing text.
     StringBuffer& appendNullMarker();
 
@@ -62,7 +64,6 @@ public:
     const char16_t* chars() const { return buffer_.get(); }
 
 private:
-    void appendUnits(const char16_t* units, int32_t count);
 
     int32_t length_ = 0;
     int32_t capacity_ = 0;

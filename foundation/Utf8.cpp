@@ -3,6 +3,7 @@
 #include "foundation/SpanReader.h"
 #include "foundation/String.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -211,20 +212,52 @@ std::u16string wideOf(std::string_view text) {
     return out;
 }
 
-SharedString decodeUtf8String(const uint8_t* bytes, int32_t size, int32_t offset, int32_t extra,
-                              bool withCount) {
+namespace {
+
+// The bytes of the length-prefixed text at offset (see decodeUtf8String); false when the prefix
+// or the bytes run past size.
+bool prefixedBytes(const uint8_t* bytes, int32_t size, int32_t offset, bool withCount,
+                   uint16_t& charCount, std::span<const uint8_t>& text) {
     if (bytes == nullptr || size < 0 || offset < 0) {
-        return SharedString();
+        return false;
     }
     SpanReader in(std::span<const uint8_t>(bytes, static_cast<size_t>(size)));
-    uint16_t charCount = 0;
     uint16_t byteLength = 0;
     if (!in.skip(static_cast<size_t>(offset)) || (withCount && !in.readU16Be(charCount)) ||
         !in.readU16Be(byteLength)) {
-        return SharedString();
+        return false;
     }
     const std::optional<std::span<const uint8_t>> bytesOfText = in.read(byteLength);
     if (!bytesOfText) {
+        return false;
+    }
+    text = *bytesOfText;
+    return true;
+}
+
+// Decodes strict one- to three-byte UTF-8 to out, which has room for a unit per byte: the
+// units written, or -1 at the first byte that is not part of such a sequence.
+int32_t decodeStrict(std::span<const uint8_t> text, char16_t* out) {
+    int32_t units = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        uint32_t cp;
+        i += decodeOne(text.data() + i, text.size() - i, cp);
+        if (cp == kInvalid || cp >= 0x10000) {
+            return -1;
+        }
+        out[units++] = static_cast<char16_t>(cp);
+    }
+    return units;
+}
+
+}  // namespace
+
+SharedString decodeUtf8String(const uint8_t* bytes, int32_t size, int32_t offset, int32_t extra,
+                              bool withCount) {
+    uint16_t charCount = 0;
+    std::span<const uint8_t> text;
+    if (!prefixedBytes(bytes, size, offset, withCount, charCount, text)) {
         return SharedString();
     }
     if (extra < 0) {
@@ -233,18 +266,12 @@ SharedString decodeUtf8String(const uint8_t* bytes, int32_t size, int32_t offset
     if (extra > INT32_MAX - 0xFFFF) {
         return SharedString();  // no text could have that much room
     }
+    const auto byteLength = static_cast<int32_t>(text.size());
     SharedString result((charCount > byteLength ? charCount : byteLength) + extra);
     char16_t* out = result.pointerAt(0);
-    const uint8_t* text = bytesOfText->data();
-    int32_t units = 0;
-    size_t i = 0;
-    while (i < static_cast<size_t>(byteLength)) {
-        uint32_t cp;
-        i += decodeOne(text + i, static_cast<size_t>(byteLength) - i, cp);
-        if (cp == kInvalid || cp >= 0x10000) {
-            return SharedString();
-        }
-        out[units++] = static_cast<char16_t>(cp);
+    const int32_t units = decodeStrict(text, out);
+    if (units < 0) {
+        return SharedString();
     }
     for (int32_t k = 0; k < extra; ++k) {
         out[units + k] = u' ';
@@ -252,6 +279,17 @@ SharedString decodeUtf8String(const uint8_t* bytes, int32_t size, int32_t offset
     // Units past the new length are already zero, so the text stays NUL-terminated.
     result.truncate(units + extra);
     return result;
+}
+
+int32_t decodeUtf8StringTo(const uint8_t* bytes, int32_t size, int32_t offset, char16_t* out,
+                           int32_t capacity) {
+    uint16_t charCount = 0;
+    std::span<const uint8_t> text;
+    if (out == nullptr || !prefixedBytes(bytes, size, offset, false, charCount, text) ||
+        text.size() > static_cast<size_t>(std::max(capacity, 0))) {
+        return -1;
+    }
+    return decodeStrict(text, out);
 }
 
 bool readLengthPrefixedText(SpanReader& in, String& target) {

@@ -48,6 +48,11 @@ std::u16string wideOf(std::string_view text);
 // surrogates (ED A0..BF), stray continuation bytes and cut sequences are all rejected.
 SharedString decodeUtf8String(const uint8_t* bytes, int32_t size, int32_t offset, int32_t extra,
                               bool withCount);
+// The units of decodeUtf8String(bytes, size, offset, 0, false), written to out without a text
+// being made: their count, or -1 where that gives a null string or the text has more bytes
+// than capacity (a unit per byte is always room enough).
+int32_t decodeUtf8StringTo(const uint8_t* bytes, int32_t size, int32_t offset, char16_t* out,
+                           int32_t capacity);
 
 // Reads a text as ByteStream::writeString writes it: a 16-bit big-endian byte length, then that
 // many bytes of UTF-8, converted by utf8ToWide (length 0 gives a null string). False, with the

@@ -580,10 +580,8 @@ int32_t GuidanceEngine::addManeuverEntries(const ManeuverAnalyzer& m, int32_t co
     const bool isFirst = count == 1;
     const int32_t triggerAt = entryDistance(m, previous, isFirst);
     if ((mode & kTextEntries) != 0) {
-        const LabelRecord& r = labels_.record();
         list.ensureEntries(index + 2);
-        addTextEntry(list, RoadLabels::maneuverRoadText(r.road1, r.road2, r.towards, texts),
-                     triggerAt, index++);
+        addTextEntry(list, labels_.roadText(texts), triggerAt, index++);
         if (m.kind() == ManeuverAnalyzer::kDestination) {
             String arrived = texts.getText(RoadLabels::kDestinationText);
             addTextEntry(list, arrived.isNull() ? String("") : arrived,

@@ -1,12 +1,14 @@
 #include "guidance/NameElement.h"
 
 #include "foundation/SpanReader.h"
+#include "foundation/StringBuffer.h"
 #include "foundation/Utf8.h"
 #include "guidance/RouteData.h"
 #include "guidance/SegmentShape.h"
 #include "platform/DrawingServices.h"
 #include "platform/Image.h"
 
+#include <array>
 #include <optional>
 
 namespace kelvor {
@@ -36,6 +38,29 @@ String NameElement::text() const {
     // The decoder checks the stored length against the bytes there are.
     return String(
         decodeUtf8String(bytes.data(), static_cast<int32_t>(bytes.size()), namePosition, 0, false));
+}
+
+bool NameElement::appendText(StringBuffer& buffer) const {
+    if (namePosition < 0 || owner_ == nullptr) {
+        return false;
+    }
+    const std::span<const uint8_t> bytes = owner_->nameBytes;
+    // Names are short: decoded on the stack (a unit per byte at most), or made as a text when
+    // one is longer.
+    std::array<char16_t, 256> units;
+    const int32_t count = decodeUtf8StringTo(bytes.data(), static_cast<int32_t>(bytes.size()),
+                                             namePosition, units.data(),
+                                             static_cast<int32_t>(units.size()));
+    if (count >= 0) {
+        buffer.appendUnits(units.data(), count);
+        return true;
+    }
+    const String name = text();
+    if (name.isNull()) {
+        return false;
+    }
+    buffer.append(name);
+    return true;
 }
 
 std::span<const uint8_t> NameElement::clip() const {

@@ -13,6 +13,7 @@ namespace kelvor {
 
 class Image;
 class SegmentShape;
+class StringBuffer;
 class DrawingServices;
 
 class NameElement {
@@ -29,6 +30,9 @@ public:
     // The name's text; empty (null) when there is no name or its bytes do not lie inside the
     // route's name bytes.
     String text() const;
+    // Appends the units of text() to the buffer without making a text: false, with nothing
+    // appended, where text() is null.
+    bool appendText(StringBuffer& buffer) const;
     // The spoken-name clip of the name (bytes and length), empty when the route holds none.
     std::span<const uint8_t> clip() const;
     int32_t clipLength() const { return static_cast<int32_t>(clip().size()); }

@@ -33,6 +33,17 @@ constexpr int32_t kGroupD = 13;
 // A label walk past the exit looks for a named road among the next few segments of the route.
 constexpr int32_t kPlainWalkCap = 256;
 
+// Whether the buffer's units from start on are one or more digits.
+bool digitsOnly(const StringBuffer& buffer, int32_t start) {
+    for (int32_t i = start; i < buffer.length(); ++i) {
+        const char16_t c = buffer.charAt(i);
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return buffer.length() > start;
+}
+
 bool isDigitsOnly(const String& text) {
     for (int32_t i = 0; i < text.length(); ++i) {
         const char16_t c = text.charAt(i);
@@ -152,14 +163,20 @@ void RoadLabels::buildRoadLabel(const NameElement* element, StringBuffer& buffer
     if (element == nullptr || element->kind == -1) {
         return;
     }
-    const String name = element->text();
-    if (name.length() > 0) {
-        buffer.append(roadName(name, element->kind, texts));
+    // The name goes straight into the buffer; only a number that the numbered-road text
+    // names is made as a text of its own.
+    const int32_t start = buffer.length();
+    if (element->appendText(buffer) && numberedKind(element->kind) &&
+        digitsOnly(buffer, start)) {
+        buffer.setLength(start);
+        buffer.append(roadName(element->text(), element->kind, texts));
     }
-    const String word = roadSuffixWord(*element);
-    if (word.length() > 0) {
+    if (element->small >= 0 && element->small < kSuffixWordCount) {
         buffer.appendChar(u'-');
-        buffer.append(word);
+        // The suffix words are ASCII.
+        for (const char* c = kSuffixWords[static_cast<size_t>(element->small)]; *c != 0; ++c) {
+            buffer.appendChar(static_cast<char16_t>(*c));
+        }
     }
     const int32_t textId = directionTextId(element->direction);
     if (textId != 0) {
@@ -171,9 +188,9 @@ void RoadLabels::buildRoadLabel(const NameElement* element, StringBuffer& buffer
     }
 }
 
-String RoadLabels::maneuverRoadText(const NameElement* road1, const NameElement* road2,
-                                    const String& towards, const TextSource& texts) {
-    StringBuffer buffer(15);
+void RoadLabels::appendRoadText(StringBuffer& buffer, const NameElement* road1,
+                                const NameElement* road2, const String& towards,
+                                const TextSource& texts) {
     if (hasName(road1)) {
         buildRoadLabel(road1, buffer, texts);
     }
@@ -196,8 +213,37 @@ String RoadLabels::maneuverRoadText(const NameElement* road1, const NameElement*
         buffer.appendChar(u' ');
         buffer.append(towards);
     }
+}
+
+String RoadLabels::maneuverRoadText(const NameElement* road1, const NameElement* road2,
+                                    const String& towards, const TextSource& texts) {
+    StringBuffer buffer(15);
+    appendRoadText(buffer, road1, road2, towards, texts);
     const String text = buffer.toString();
     return text.isNull() ? String("") : text;
+}
+
+String RoadLabels::roadText(const TextSource& texts) {
+    // Fix after fix the same maneuver gets the same text, and the maneuver after a turn was
+    // often named already, as the one after the next: a text that is one of the last few
+    // made is handed out again, shared, and the buffer keeps its room.
+    text_.setLength(0);
+    appendRoadText(text_, record_.road1, record_.road2, record_.towards, texts);
+    const char16_t* units = text_.chars();
+    int32_t length = 0;
+    while (length < text_.length() && units[length] != 0) {
+        ++length;
+    }
+    for (const String& made : recentTexts_) {
+        if (!made.isNull() && made.length() == length &&
+            std::equal(units, units + length, made.chars())) {
+            return made;
+        }
+    }
+    String& made = recentTexts_[static_cast<size_t>(nextRecent_)];
+    nextRecent_ = (nextRecent_ + 1) % static_cast<int32_t>(recentTexts_.size());
+    made = text_.toString();
+    return made;
 }
 
 const NameElement* RoadLabels::labelElement(const SegmentShape& shape, bool preferMajor) {

@@ -7,9 +7,11 @@
 // kind holds in both directions, the second when the segment is driven forwards, the third
 // when driven backwards. An element's `small` is its road suffix code, `namePosition` its name.
 
+#include <array>
 #include <cstdint>
 
 #include "foundation/String.h"
+#include "foundation/StringBuffer.h"
 #include "guidance/LabelRecord.h"
 #include "guidance/SegmentRecord.h"
 #include "guidance/SegmentShape.h"
@@ -19,7 +21,6 @@ namespace kelvor {
 class ManeuverAnalyzer;
 class NameElement;
 class RouteData;
-class StringBuffer;
 class TextSource;
 
 class RoadLabels {
@@ -51,6 +52,9 @@ public:
                                const TextSource& texts);
     static String maneuverRoadText(const NameElement* road1, const NameElement* road2,
                                    const String& towards, const TextSource& texts);
+    // maneuverRoadText of the record's roads and towards, built in a buffer kept for it; a
+    // text like one of the last few is that one again, shared, not a new one.
+    String roadText(const TextSource& texts);
     static String roadSuffixWord(const NameElement& element);
     static String suffixWord(int32_t code);
     // Text id of a direction code 1..4; 0 for others.
@@ -58,6 +62,9 @@ public:
     static bool hasName(const NameElement* element);
 
 private:
+    static void appendRoadText(StringBuffer& buffer, const NameElement* road1,
+                               const NameElement* road2, const String& towards,
+                               const TextSource& texts);
     // False when the sign variant found no usable sign group.
     bool fillFromSigns(const RouteData& graph, const ManeuverAnalyzer& maneuver, int32_t mode,
                        const TextSource& texts);
@@ -71,6 +78,9 @@ private:
     SegmentShape plainShape_;
     SegmentShape sameRoadShape_;
     SegmentRecord walkRecord_;
+    StringBuffer text_;
+    std::array<String, 4> recentTexts_;
+    int32_t nextRecent_ = 0;
 };
 
 }  // namespace kelvor

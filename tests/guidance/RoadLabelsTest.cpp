@@ -102,6 +102,16 @@ TEST_F(RoadLabelsTest, LabelsJoinNameSuffixAndDirection) {
     StringBuffer none(15);
     RoadLabels::buildRoadLabel(nullptr, none, texts);
     EXPECT_EQ(none.length(), 0);
+    // Names longer than the room kept for decoding them, and not-ASCII ones, come out whole.
+    const std::string longName = std::string(300, 'x') + "\xC3\xA9";
+    namesOf({named(longName, 1, 1), named("Stra\xC3\x9F" "e", 0, 0, 0)});
+    const char* expectedNames[] = {"north", "Stra\xC3\x9F" "e-Toll"};
+    for (int32_t i = 0; i < 2; ++i) {
+        StringBuffer buffer(15);
+        RoadLabels::buildRoadLabel(element(i), buffer, texts);
+        EXPECT_EQ(narrow(buffer.toString()), (i == 0 ? longName + " " : "") + expectedNames[i])
+            << i;
+    }
 }
 
 TEST_F(RoadLabelsTest, RoadTextOfRoadsAndTowards) {

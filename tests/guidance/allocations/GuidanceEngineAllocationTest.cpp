@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/String.h"
 #include "foundation/TextSource.h"
 #include "guidance/GuidanceContext.h"
 #include "guidance/ManeuverList.h"
+#include "guidance/ManeuverRecord.h"
 #include "guidance/ProjectionHelper.h"
 #include "guidance/RouteData.h"
 #include "guidance/SoundTable.h"
@@ -29,6 +32,18 @@ private:
     String word_{"towards"};
 };
 
+// The road text of the result's first maneuver; empty when it has none.
+std::string roadText(const ManeuverList& list) {
+    for (int32_t i = 0; i < list.used; ++i) {
+        const ManeuverRecord& entry = list.entry(i);
+        if (entry.entryKind == ManeuverRecord::kRoadText && !entry.text.isNull()) {
+            const std::unique_ptr<char[]> bytes = entry.text.toMultiByte();
+            return bytes ? std::string(bytes.get()) : std::string();
+        }
+    }
+    return std::string();
+}
+
 class Context : public GuidanceContext {
 public:
     const TextSource& texts() const override { return texts_; }
@@ -42,10 +57,11 @@ private:
 };
 
 // Once the engine has guided through one turn, the first fix after the next one, which walks
-// afresh to the turn after it and works that junction out, allocates no more than the fix after
-// it, which only moves the kept walk on: the walks keep their analyzers, lists and what they read
-// between fixes. What both allocate are the texts of the maneuver's entries.
-TEST(GuidanceEngineAllocationTest, TheFirstFixAfterATurnAllocatesNoMoreThanTheNext) {
+// afresh to the turn after it, works that junction out and names it, allocates nothing, and
+// neither does the fix after it, which only moves the kept walk on: the walks keep their
+// analyzers, lists and what they read between fixes, and a maneuver's road text is built in a
+// kept buffer and handed out again where it was made before.
+TEST(GuidanceEngineAllocationTest, TheFirstFixAfterATurnAllocatesNothing) {
     std::vector<test::Leg> legs(5);
     for (size_t i = 0; i < legs.size(); ++i) {
         legs[i].turn = i == 0 ? 0 : (i % 2 == 1 ? 90 : -90);
@@ -68,7 +84,6 @@ TEST(GuidanceEngineAllocationTest, TheFirstFixAfterATurnAllocatesNoMoreThanTheNe
     for (size_t leg = 0; leg + 1 < legs.size(); ++leg) {
         const auto first = static_cast<size_t>(r.legStarts[leg]);
         const auto end = static_cast<size_t>(r.legStarts[leg + 1]);
-        int64_t afterTurn = -1;
         for (size_t k = first; k < end; ++k) {
             for (int32_t offset = 0; offset < r.lengths[k]; offset += 14) {
                 result.reset();
@@ -80,14 +95,11 @@ TEST(GuidanceEngineAllocationTest, TheFirstFixAfterATurnAllocatesNoMoreThanTheNe
                 if (leg < 2 || k != first || offset > 14) {
                     continue;
                 }
-                // Both found the next turn and made its entries.
+                // Both found the next turn and made its entries, its road text among them.
                 EXPECT_GE(result.maneuverCount, 1);
                 EXPECT_GT(result.used, 0);
-                if (offset == 0) {
-                    afterTurn = made;
-                } else {
-                    EXPECT_LE(afterTurn, made) << "after turn " << leg;
-                }
+                EXPECT_EQ(roadText(result), legs[leg + 1].name) << "after turn " << leg;
+                EXPECT_EQ(made, 0) << "after turn " << leg << ", " << offset << " m on";
             }
         }
     }
