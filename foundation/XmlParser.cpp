@@ -1296,7 +1296,7 @@ String XmlParser::convert(const uint8_t* bytes, int32_t count) {
     // Other letters are decoded in one pass into the kept buffer, which has room for a unit
     // per byte and more, and copied from there into a text of their exact length.
     if (wideSize_ < count + 8) {
-        wideSize_ = std::max(count + 8, 2 * wideSize_);
+        wideSize_ = std::max(count + 8, std::min(2 * wideSize_, kMaxTextBytes + 8));
         wide_ = std::make_unique<char16_t[]>(static_cast<size_t>(wideSize_));
     }
     widenAscii(bytes, ascii, wide_.get());

@@ -214,7 +214,8 @@ private:
     std::unique_ptr<CachedText[]> names_;
     std::unique_ptr<CachedText[]> texts_;
     // Where convert decodes text that is not all ASCII before it knows the text's length: room
-    // for wideSize_ units, grown to a unit per byte of the longest such text and 8 more.
+    // for wideSize_ units, at least a unit per byte of the longest such text and 8 more, grown
+    // by doubling up to kMaxTextBytes + 8.
     std::unique_ptr<char16_t[]> wide_;
     int32_t wideSize_ = 0;
     String elementName_;
