@@ -21,10 +21,11 @@ import unittest
 SOURCE_DIR = os.path.abspath(sys.argv.pop(1))
 
 # A cmake or ctest stand-in: logs "start|end kind preset niceness", takes the time that
-# STUB_SLEEP_<kind>_<preset> asks (0.3 s by default), waits (up to a minute) until the log holds
-# the line that STUB_AWAIT_<kind>_<preset> names, and fails where STUB_FAIL names the call. The
-# awaited line makes a test of what runs beside what independent of the machine's speed: a
-# build at the lowest priority may wait long for a core while tests keep the machine busy.
+# STUB_SLEEP_<kind>_<preset> asks (0.3 s by default), waits (up to four minutes) until the log
+# holds the line that STUB_AWAIT_<kind>_<preset> names, and fails where STUB_FAIL names the call.
+# The awaited line makes a test of what runs beside what independent of the machine's speed: a
+# build at the lowest priority waits for a core as long as other tests keep the machine busy (on
+# two cores under the sanitizers' tests, for minutes).
 STUB = r"""#!/usr/bin/env bash
 tool=$(basename "$0")
 preset=""
@@ -37,9 +38,9 @@ var="STUB_SLEEP_${kind}_${preset}"
 sleep "${!var:-0.3}"
 var="STUB_AWAIT_${kind}_${preset}"
 if [ -n "${!var:-}" ]; then
-  for _ in $(seq 600); do
+  for _ in $(seq 960); do
     grep -q "^${!var}" "$STUB_LOG" && break
-    sleep 0.1
+    sleep 0.25
   done
 fi
 echo "end $kind $preset" >>"$STUB_LOG"
@@ -83,7 +84,7 @@ class TestCommandTest(unittest.TestCase):
         for name in ("KELVOR_SKIP_TSAN", "KELVOR_SKIP_FUZZ"):
             env.pop(name, None)
         result = subprocess.run([os.path.join(self.tree, "scripts", "test")], env=env,
-                                capture_output=True, text=True, timeout=120, check=False)
+                                capture_output=True, text=True, timeout=300, check=False)
         with open(self.log, encoding="utf-8") as log:
             calls = [line.split() for line in log]
         return result, calls
