@@ -120,6 +120,17 @@ class TestCommandTest(unittest.TestCase):
                           and c[2] != "opt"], [])
         self.assertFalse(any(c[1:3] == ["build", "fuzz"] for c in calls))
 
+    def test_a_run_that_fails_before_the_builds_beside_the_tests_shows_none_of_an_earlier_one(self):
+        phases = os.path.join(self.tree, "build", "phases")
+        os.makedirs(phases)
+        with open(os.path.join(phases, "opt.line"), "w", encoding="utf-8") as line:
+            line.write("900\topt configure+build    900s    300s  ok (an earlier run)")
+        result, calls = self.run_command(STUB_FAIL="build dev")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertRegex(result.stdout, r"dev configure\+build .*FAILED")
+        self.assertNotIn("an earlier run", result.stdout)
+        self.assertFalse(any(c[2] != "dev" for c in calls))
+
     def test_a_failed_test_phase_stops_the_builds_beside_it(self):
         result, calls = self.run_command(STUB_FAIL="test dev", STUB_AWAIT_test_dev="start build opt",
                                          STUB_SLEEP_build_opt="30")
