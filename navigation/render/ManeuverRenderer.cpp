@@ -175,24 +175,24 @@ bool ManeuverRenderer::collectManeuver() {
 void ManeuverRenderer::fitManeuver() {
     // Symmetric about the maneuver's place, at least 60 units across and 100 up.
     const int64_t half =
-        std::max(std::abs(int64_t{boxMinX_} - cx_), std::abs(int64_t{boxMaxX_} - cx_));
-    boxMinX_ = clamp32(cx_ - half);
-    boxMaxX_ = clamp32(cx_ + half);
+        std::max(std::abs(int64_t{boxMinX_} - view_.cx), std::abs(int64_t{boxMaxX_} - view_.cx));
+    boxMinX_ = clamp32(view_.cx - half);
+    boxMaxX_ = clamp32(view_.cx + half);
     // Each divisor has a floor of 1: a maneuver of one point has a box without extent.
     const int64_t bw = std::max<int64_t>(int64_t{boxMaxX_} - boxMinX_, 1);
     const int64_t bh = std::max<int64_t>(int64_t{boxMaxY_} - boxMinY_, 1);
-    const int64_t w = int64_t{w_} * 1024;
-    const int64_t h = int64_t{h_} * 1024;
+    const int64_t w = int64_t{view_.w} * 1024;
+    const int64_t h = int64_t{view_.h} * 1024;
     const int64_t scale = std::min({w / bw, h / bh, w / kMinAcross, h / kMinUp});
-    scale_ = clamp32(std::max<int64_t>(scale, 1));
+    view_.scale = clamp32(std::max<int64_t>(scale, 1));
     widenToView();
 }
 
 void ManeuverRenderer::fitAround(int32_t x, int32_t y, int32_t margin) {
-    const int64_t dx = int64_t{x} - cx_;
-    const int64_t dy = int64_t{y} - cy_;
-    const int64_t rx = cx_ + ((dx * cos_ - dy * sin_ + 512) >> 10);
-    const int64_t ry = cy_ + ((dx * sin_ + dy * cos_ + 512) >> 10);
+    const int64_t dx = int64_t{x} - view_.cx;
+    const int64_t dy = int64_t{y} - view_.cy;
+    const int64_t rx = view_.cx + ((dx * view_.cos - dy * view_.sin + 512) >> 10);
+    const int64_t ry = view_.cy + ((dx * view_.sin + dy * view_.cos + 512) >> 10);
     if (rx - margin >= boxMinX_ && rx + margin <= boxMaxX_ && ry - margin >= boxMinY_ &&
         ry + margin <= boxMaxY_) {
         return;
@@ -203,8 +203,8 @@ void ManeuverRenderer::fitAround(int32_t x, int32_t y, int32_t margin) {
     boxMaxY_ = clamp32(std::max<int64_t>(boxMaxY_, ry + margin));
     const int64_t bw = std::max<int64_t>(int64_t{boxMaxX_} - boxMinX_, 1);
     const int64_t bh = std::max<int64_t>(int64_t{boxMaxY_} - boxMinY_, 1);
-    const int64_t scale = std::min(int64_t{w_} * 1024 / bw, int64_t{h_} * 1024 / bh);
-    scale_ = clamp32(std::max<int64_t>(scale, 512));
+    const int64_t scale = std::min(int64_t{view_.w} * 1024 / bw, int64_t{view_.h} * 1024 / bh);
+    view_.scale = clamp32(std::max<int64_t>(scale, 512));
     widenToView();
 }
 
@@ -220,7 +220,7 @@ void ManeuverRenderer::markPictureSegments() {
 void ManeuverRenderer::drawRoads() {
     const MapPalette::Style& road = palette_->style(1);
     clipper_->setPen(2 * road.width);
-    clipper_->setScale(scale_);
+    clipper_->setScale(view_.scale);
     rasterizer_->beginStroke(road.width, road.second, road.colour);
     // The side roads, each followed on through its continuations as one line.
     for (int32_t i = 0; i < query_->count(); ++i) {

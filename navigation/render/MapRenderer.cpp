@@ -112,12 +112,12 @@ int32_t MapRenderer::setTilt(int32_t mode, int32_t tilt) {
 void MapRenderer::rangeLimits() {
     const int32_t max = overlay_ != nullptr ? overlay_->rangeMax : 500;
     const int32_t min = overlay_ != nullptr ? overlay_->rangeMin : 160;
-    rangeMax_ = mode3d_ != 0 ? max + 50 : max;
+    rangeMax_ = view_.mode3d != 0 ? max + 50 : max;
     // A view one or two pixels wide has a near half-width of 0.
-    const int32_t divisor = std::max(mode3d_ != 0 ? tilt_[7] : w_, 1);
+    const int32_t divisor = std::max(view_.mode3d != 0 ? view_.tilt[7] : view_.w, 1);
     rangeMin_ = min;
-    if (divisor < h_) {
-        rangeMin_ = clamp32(std::min<int64_t>(int64_t{h_} * min / divisor, 2 * min));
+    if (divisor < view_.h) {
+        rangeMin_ = clamp32(std::min<int64_t>(int64_t{view_.h} * min / divisor, 2 * min));
     }
 }
 
@@ -194,9 +194,9 @@ void MapRenderer::setManeuver(const ManeuverPicture* picture) {
     int64_t d = 2 * static_cast<int64_t>(isqrt64(static_cast<uint64_t>(distance2(
                         picture_.centreX, picture_.centreY, candidate_[1].x, candidate_[1].y))));
     // A view one or two pixels wide has a near half-width of 0.
-    const int32_t nearHalf = std::max(tilt_[7], 1);
-    if (mode3d_ != 0 && nearHalf < h_) {
-        d = d * h_ / nearHalf;
+    const int32_t nearHalf = std::max(view_.tilt[7], 1);
+    if (view_.mode3d != 0 && nearHalf < view_.h) {
+        d = d * view_.h / nearHalf;
     }
     if (d > 160) {
         candidateFloor_ =
@@ -346,15 +346,15 @@ void MapRenderer::computeViewBox() {
     int64_t share = 73;
     if (overview_) {
         share = 50;
-    } else if (mode3d_ != 0) {
-        share = 73 * int64_t{tilt_[1]} / 100;
+    } else if (view_.mode3d != 0) {
+        share = 73 * int64_t{view_.tilt[1]} / 100;
     }
     const int64_t a = int64_t{range_} * share / 100;
-    const int64_t b = int64_t{range_} * w_ / (2 * int64_t{std::max(h_, 1)});
-    boxMinX_ = clamp32(cx_ - b);
-    boxMaxX_ = clamp32(cx_ + b);
-    boxMinY_ = clamp32(int64_t{cy_} - range_ + a);
-    boxMaxY_ = clamp32(cy_ + a);
+    const int64_t b = int64_t{range_} * view_.w / (2 * int64_t{std::max(view_.h, 1)});
+    boxMinX_ = clamp32(view_.cx - b);
+    boxMaxX_ = clamp32(view_.cx + b);
+    boxMinY_ = clamp32(int64_t{view_.cy} - range_ + a);
+    boxMaxY_ = clamp32(view_.cy + a);
     radius2_ = a * a + b * b;
     fitViewBox();
 }
@@ -549,9 +549,9 @@ void MapRenderer::drawNextManeuver() {
         rasterizer_->endPath();
         return;
     }
-    if (mode3d_ != 0) {
+    if (view_.mode3d != 0) {
         const int64_t y = clipper_->clippedEnd().y;
-        const int64_t row = h_ / 32;
+        const int64_t row = view_.h / 32;
         if (y < 23 * row) {
             width += width / 4;
         } else if (y > 29 * row) {
@@ -563,7 +563,7 @@ void MapRenderer::drawNextManeuver() {
 }
 
 void MapRenderer::drawSky() {
-    if (mode3d_ == 0 || !surface_.hasBuffers()) {
+    if (view_.mode3d == 0 || !surface_.hasBuffers()) {
         return;
     }
     const int32_t s = std::max(owner_.services().displayScale(), 1);
@@ -606,16 +606,16 @@ void MapRenderer::drawPoints() {
         projectPoint(point.first, point.second, true);
         int32_t px = outX_;
         int32_t py = outY_;
-        if (mode3d_ != 0) {
+        if (view_.mode3d != 0) {
             // Far points of the tilted view lie above the plane's top; those beyond a quarter
             // of the height are too small to show.
-            if (py < -h_ / 4 || !applyPerspective(px, py)) {
+            if (py < -view_.h / 4 || !applyPerspective(px, py)) {
                 continue;
             }
             px = outX_;
             py = outY_;
         }
-        if (px < 0 || px >= w_ || py < 0 || py >= h_) {
+        if (px < 0 || px >= view_.w || py < 0 || py >= view_.h) {
             continue;
         }
         const CachedImage& image = pointImages_.imageFor(id, owner_.services());
@@ -630,7 +630,7 @@ void MapRenderer::drawPoints() {
 void MapRenderer::drawMap() {
     setMarkerColour(overlay_->markerColour, overlay_->markerOutline);
     clipper_->setPen(2 * overlay_->penWidth);
-    clipper_->setScale(scale_);
+    clipper_->setScale(view_.scale);
     if (!overview_) {
         markRoute();
     }

@@ -30,8 +30,10 @@ constexpr int64_t kMaxIconPixels = int64_t{1} << 20;
 
 OffscreenRenderer::OffscreenRenderer(Renderer& owner, Surface565& surface,
                                      const MapPalette* palette, int32_t w, int32_t h, uint8_t kind)
-    : owner_(owner), palette_(palette), surface_(surface), w_(w), h_(h), kind_(kind) {
-    tilt_[0] = kDefaultTilt;
+    : owner_(owner), palette_(palette), surface_(surface), kind_(kind) {
+    view_.w = w;
+    view_.h = h;
+    view_.tilt[0] = kDefaultTilt;
 }
 
 OffscreenRenderer::~OffscreenRenderer() = default;
@@ -96,7 +98,7 @@ void OffscreenRenderer::prepare() {
     query_ = graph_ != nullptr ? graph_->createAreaQuery() : nullptr;
     clipper_ = std::make_unique<SegmentClipper>();
     clipper_->setBounds(2 * surface_.clipMinX(), 2 * surface_.clipMaxX(), 2 * surface_.clipMinY(),
-                        2 * surface_.clipMaxY(), 2 * h_);
+                        2 * surface_.clipMaxY(), 2 * view_.h);
 }
 
 void OffscreenRenderer::buildView() {
@@ -105,13 +107,13 @@ void OffscreenRenderer::buildView() {
     const int32_t u = (s + 50) / 100;
     int32_t l = (17 * s + 50) / 100;
     if (palette_ != nullptr) {
-        l = palette_->arrowSize + (mode3d_ != 0 ? 0 : 2 * u);
+        l = palette_->arrowSize + (view_.mode3d != 0 ? 0 : 2 * u);
     }
     int32_t a = l / 2;
-    if (mode3d_ != 0 && palette_ != nullptr) {
-        const int32_t eye = tilt_[4] - palette_->labelMargin;
+    if (view_.mode3d != 0 && palette_ != nullptr) {
+        const int32_t eye = view_.tilt[4] - palette_->labelMargin;
         if (eye > 0) {
-            const int32_t divisor = std::max((73 * h_) / 100 - tilt_[2], 1);
+            const int32_t divisor = std::max((73 * view_.h) / 100 - view_.tilt[2], 1);
             a = clamp32(int64_t{a} * eye / divisor) - 2 * u;
         }
     }
@@ -133,7 +135,7 @@ void OffscreenRenderer::buildView() {
     } else {
         triangle2d_ = triangle3d_;
     }
-    triangle_ = mode3d_ != 0 ? triangle3d_ : triangle2d_;
+    triangle_ = view_.mode3d != 0 ? triangle3d_ : triangle2d_;
 }
 
 void OffscreenRenderer::setDayNight(bool day) {
@@ -148,11 +150,11 @@ void OffscreenRenderer::setMarkerColour(uint32_t colour, uint32_t outline) {
 }
 
 void OffscreenRenderer::setSize(int32_t w, int32_t h) {
-    if (w != w_ || h != h_) {
+    if (w != view_.w || h != view_.h) {
         forgetPicture();
     }
-    w_ = w;
-    h_ = h;
+    view_.w = w;
+    view_.h = h;
     if (rasterizer_) {
         rasterizer_->bindSurface(surface_);
     }
@@ -177,44 +179,44 @@ void OffscreenRenderer::clear() {
 
 int32_t OffscreenRenderer::setTilt(int32_t mode, int32_t tilt) {
     if (tilt >= kMinTilt && tilt <= kMaxTilt) {
-        tilt_[0] = tilt;
+        view_.tilt[0] = tilt;
     }
-    const int64_t t = tilt_[0];
-    const int64_t h = h_;
+    const int64_t t = view_.tilt[0];
+    const int64_t h = view_.h;
     const int64_t pen = palette_ != nullptr ? palette_->penWidth : 20;
     const int64_t margin = palette_ != nullptr ? palette_->labelMargin : 0;
-    tilt_[1] = static_cast<int32_t>(integerSqrt(static_cast<uint32_t>(t))) + 105;
+    view_.tilt[1] = static_cast<int32_t>(integerSqrt(static_cast<uint32_t>(t))) + 105;
     const int64_t q = h / 4;
-    tilt_[2] = static_cast<int32_t>(q);
+    view_.tilt[2] = static_cast<int32_t>(q);
     const int64_t f = h * 100 / (2 * t) + margin;
     const int64_t e = std::max({h + h / 8, h + pen, int64_t{1}}) + margin;
     const int64_t y0 = h - f * e / std::max(e - 3 * h / 4, int64_t{1});
     const int64_t horizon = y0 + f * e / std::max((t - 90) * h / 180 + e + q, int64_t{1});
-    tilt_[3] = clamp32(f);
-    tilt_[4] = clamp32(e);
-    tilt_[5] = clamp32(y0);
-    tilt_[6] = clamp32(horizon);
-    const int64_t farHalf = int64_t{w_} * (e + h + y0) / (2 * e);
-    const int64_t nearHalf = int64_t{w_} * (e - q) / (2 * e);
-    tilt_[7] = clamp32(nearHalf);
-    tilt_[8] = clamp32(farHalf);
-    mode3d_ = static_cast<uint8_t>(mode != 0 ? 1 : 0);
-    previousMode_ = mode3d_;
+    view_.tilt[3] = clamp32(f);
+    view_.tilt[4] = clamp32(e);
+    view_.tilt[5] = clamp32(y0);
+    view_.tilt[6] = clamp32(horizon);
+    const int64_t farHalf = int64_t{view_.w} * (e + h + y0) / (2 * e);
+    const int64_t nearHalf = int64_t{view_.w} * (e - q) / (2 * e);
+    view_.tilt[7] = clamp32(nearHalf);
+    view_.tilt[8] = clamp32(farHalf);
+    view_.mode3d = static_cast<uint8_t>(mode != 0 ? 1 : 0);
+    previousMode_ = view_.mode3d;
     if (rasterizer_) {
-        rasterizer_->setPerspective(tilt_[2], tilt_[3], tilt_[4], tilt_[5], mode3d_);
+        rasterizer_->setPerspective(view_.tilt[2], view_.tilt[3], view_.tilt[4], view_.tilt[5], view_.mode3d);
     }
     if (clipper_) {
-        clipper_->setTrapezoid(tilt_[8], tilt_[7], mode3d_);
+        clipper_->setTrapezoid(view_.tilt[8], view_.tilt[7], view_.mode3d);
     }
     buildView();
-    return tilt_[0];
+    return view_.tilt[0];
 }
 
 void OffscreenRenderer::setDrawMode(uint8_t mode) {
-    previousMode_ = mode3d_;
-    mode3d_ = mode;
+    previousMode_ = view_.mode3d;
+    view_.mode3d = mode;
     if (rasterizer_) {
-        rasterizer_->setPerspective(tilt_[2], tilt_[3], tilt_[4], tilt_[5], mode);
+        rasterizer_->setPerspective(view_.tilt[2], view_.tilt[3], view_.tilt[4], view_.tilt[5], mode);
     }
     if (clipper_) {
         clipper_->setMode(mode);
@@ -230,9 +232,9 @@ void OffscreenRenderer::setRotation(int32_t angle, int32_t cx, int32_t cy) {
         a = 0;
     }
     angle_ = a;
-    turn(a, cos_, sin_);
-    cx_ = cx;
-    cy_ = cy;
+    turn(a, view_.cos, view_.sin);
+    view_.cx = cx;
+    view_.cy = cy;
     const int32_t l = palette_ != nullptr ? palette_->lineWidth : 0;
     boxMinX_ = cx - l / 2;
     boxMaxX_ = cx + l / 2;
@@ -240,24 +242,9 @@ void OffscreenRenderer::setRotation(int32_t angle, int32_t cx, int32_t cy) {
     boxMaxY_ = cy + l / 2;
 }
 
-OffscreenRenderer::ViewGeometry OffscreenRenderer::geometry() const {
-    ViewGeometry g;
-    g.cx = cx_;
-    g.cy = cy_;
-    g.cos = cos_;
-    g.sin = sin_;
-    g.originX = originX_;
-    g.originY = originY_;
-    g.scale = scale_;
-    g.w = w_;
-    g.h = h_;
-    g.mode3d = mode3d_;
-    g.tilt = tilt_;
-    return g;
-}
 
 void OffscreenRenderer::projectPoint(int32_t x, int32_t y, bool scaled) {
-    project(geometry(), x, y, scaled, outX_, outY_);
+    project(view_, x, y, scaled, outX_, outY_);
 }
 
 void OffscreenRenderer::project(const ViewGeometry& g, int32_t x, int32_t y, bool scaled,
@@ -280,7 +267,7 @@ void OffscreenRenderer::project(const ViewGeometry& g, int32_t x, int32_t y, boo
 }
 
 bool OffscreenRenderer::applyPerspective(int32_t x, int32_t y) {
-    return perspective(geometry(), x, y, outX_, outY_);
+    return perspective(view_, x, y, outX_, outY_);
 }
 
 bool OffscreenRenderer::perspective(const ViewGeometry& g, int32_t x, int32_t y, int32_t& outX,
@@ -302,12 +289,12 @@ bool OffscreenRenderer::perspective(const ViewGeometry& g, int32_t x, int32_t y,
 OffscreenRenderer::Offset OffscreenRenderer::labelOffset(int32_t dx, int32_t dy, int32_t length,
                                                          int32_t side) const {
     // 100 map units can be less than a pixel at small scales.
-    const int64_t d = std::max<int64_t>((int64_t{100} * scale_ + 512) >> 10, 1);
+    const int64_t d = std::max<int64_t>((int64_t{100} * view_.scale + 512) >> 10, 1);
     const int64_t len = length < 1 ? d : length;
-    int64_t rx = (int64_t{cos_} * dx - int64_t{sin_} * dy + 512) >> 9;
-    int64_t ry = (int64_t{sin_} * dx + int64_t{cos_} * dy + 512) >> 9;
-    rx = (rx * scale_ + 512) >> 10;
-    ry = (ry * scale_ + 512) >> 10;
+    int64_t rx = (int64_t{view_.cos} * dx - int64_t{view_.sin} * dy + 512) >> 9;
+    int64_t ry = (int64_t{view_.sin} * dx + int64_t{view_.cos} * dy + 512) >> 9;
+    rx = (rx * view_.scale + 512) >> 10;
+    ry = (ry * view_.scale + 512) >> 10;
     const int64_t ox = rx * len / d / 2;
     const int64_t oy = -(ry * len / d / 2);
     Offset out;
@@ -342,10 +329,10 @@ OffscreenRenderer::Offset OffscreenRenderer::labelOffset(int32_t dx, int32_t dy,
 }
 
 void OffscreenRenderer::addToBox(int32_t x, int32_t y) {
-    const int64_t dx = int64_t{x} - cx_;
-    const int64_t dy = int64_t{y} - cy_;
-    const int32_t rx = clamp32(cx_ + ((dx * cos_ - dy * sin_ + 512) >> 10));
-    const int32_t ry = clamp32(cy_ + ((dx * sin_ + dy * cos_ + 512) >> 10));
+    const int64_t dx = int64_t{x} - view_.cx;
+    const int64_t dy = int64_t{y} - view_.cy;
+    const int32_t rx = clamp32(view_.cx + ((dx * view_.cos - dy * view_.sin + 512) >> 10));
+    const int32_t ry = clamp32(view_.cy + ((dx * view_.sin + dy * view_.cos + 512) >> 10));
     boxMinX_ = std::min(boxMinX_, rx);
     boxMaxX_ = std::max(boxMaxX_, rx);
     boxMinY_ = std::min(boxMinY_, ry);
@@ -356,31 +343,31 @@ void OffscreenRenderer::fitViewBox() {
     // A box of one point, with no palette to give it a line width, has no extent.
     const int64_t bw = std::max<int64_t>(int64_t{boxMaxX_} - boxMinX_, 1);
     const int64_t bh = std::max<int64_t>(int64_t{boxMaxY_} - boxMinY_, 1);
-    const int64_t scale = std::min(int64_t{w_} * 1024 / bw, int64_t{h_} * 1024 / bh);
+    const int64_t scale = std::min(int64_t{view_.w} * 1024 / bw, int64_t{view_.h} * 1024 / bh);
     // A box wider than w x 1024 units gives a scale of 0 (bad route data with far-off points).
-    scale_ = clamp32(std::max<int64_t>(scale, 1));
+    view_.scale = clamp32(std::max<int64_t>(scale, 1));
     widenToView();
     queryVisibleArea();
 }
 
 void OffscreenRenderer::widenToView() {
-    scale_ = std::max(scale_, 1);
+    view_.scale = std::max(view_.scale, 1);
     const int64_t bw = int64_t{boxMaxX_} - boxMinX_;
     const int64_t bh = int64_t{boxMaxY_} - boxMinY_;
-    const int64_t spanX = int64_t{w_} * 1024 / scale_;
+    const int64_t spanX = int64_t{view_.w} * 1024 / view_.scale;
     if (spanX > bw) {
         const int64_t extra = spanX - bw;
         boxMinX_ = clamp32(boxMinX_ - extra / 2);
         boxMaxX_ = clamp32(boxMaxX_ + extra - extra / 2);
     }
-    const int64_t spanY = int64_t{h_} * 1024 / scale_;
+    const int64_t spanY = int64_t{view_.h} * 1024 / view_.scale;
     if (spanY > bh) {
         const int64_t extra = spanY - bh;
         boxMinY_ = clamp32(boxMinY_ - extra / 2);
         boxMaxY_ = clamp32(boxMaxY_ + extra - extra / 2);
     }
-    originX_ = boxMinX_;
-    originY_ = boxMinY_;
+    view_.originX = boxMinX_;
+    view_.originY = boxMinY_;
 }
 
 void OffscreenRenderer::queryVisibleArea() {
@@ -393,16 +380,16 @@ void OffscreenRenderer::queryVisibleArea() {
     const int64_t maxX = boxMaxX_;
     const int64_t minY = boxMinY_;
     const int64_t maxY = boxMaxY_;
-    if (mode3d_ == 0) {
+    if (view_.mode3d == 0) {
         xs = {minX - 1, maxX + 1, maxX + 1, minX - 1};
         ys = {minY - 1, minY - 1, maxY + 1, maxY + 1};
     } else {
         const int64_t mid = (minX + maxX) / 2;
         const int64_t bw = maxX - minX;
         const int64_t bh = maxY - minY;
-        const int64_t w = std::max(w_, 1);
-        const int64_t nearHalf = ((bw + 50) / 2) * tilt_[7] / w;
-        const int64_t farHalf = ((bw + 200) / 2) * tilt_[8] / w;
+        const int64_t w = std::max(view_.w, 1);
+        const int64_t nearHalf = ((bw + 50) / 2) * view_.tilt[7] / w;
+        const int64_t farHalf = ((bw + 200) / 2) * view_.tilt[8] / w;
         const int64_t nearY = minY - 1;
         const int64_t farY = minY + bh * 120 / 100;
         xs = {mid - nearHalf, mid + nearHalf, mid + farHalf, mid - farHalf};
@@ -414,10 +401,10 @@ void OffscreenRenderer::queryVisibleArea() {
     int64_t bottom = right;
     for (size_t i = 0; i < 4; ++i) {
         // Back from the turned frame to the map: the transpose of the view's turn.
-        const int64_t dx = xs[i] - cx_;
-        const int64_t dy = ys[i] - cy_;
-        const int64_t x = cx_ + ((dx * cos_ + dy * sin_ + 512) >> 10);
-        const int64_t y = cy_ + ((-dx * sin_ + dy * cos_ + 512) >> 10);
+        const int64_t dx = xs[i] - view_.cx;
+        const int64_t dy = ys[i] - view_.cy;
+        const int64_t x = view_.cx + ((dx * view_.cos + dy * view_.sin + 512) >> 10);
+        const int64_t y = view_.cy + ((-dx * view_.sin + dy * view_.cos + 512) >> 10);
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
@@ -486,7 +473,7 @@ void OffscreenRenderer::drawMarkerArrow(int32_t x, int32_t y, int32_t heading) {
     }
     const CachedImage* icon = &car2d_;
     const std::array<int32_t, 6>* corners = &triangle2d_;
-    if (mode3d_ != 0) {
+    if (view_.mode3d != 0) {
         if (!applyPerspective(px, py)) {
             return;
         }
@@ -505,7 +492,7 @@ void OffscreenRenderer::drawMarkerSquare(int32_t x, int32_t y, int32_t size) {
     projectPoint(x, y, true);
     int32_t px = outX_;
     int32_t py = outY_;
-    if (mode3d_ != 0) {
+    if (view_.mode3d != 0) {
         if (!applyPerspective(px, py)) {
             return;
         }
@@ -569,14 +556,14 @@ void OffscreenRenderer::placeRouteIcon(int32_t distance) {
             py += o.y;
         }
     }
-    if (mode3d_ != 0) {
-        if (!applyPerspective(px, py) || outY_ < tilt_[6] + (h_ - tilt_[6]) / 8) {
+    if (view_.mode3d != 0) {
+        if (!applyPerspective(px, py) || outY_ < view_.tilt[6] + (view_.h - view_.tilt[6]) / 8) {
             return;
         }
         px = outX_;
         py = outY_;
     }
-    if (px >= 0 && px < w_ && py >= 0 && py < h_) {
+    if (px >= 0 && px < view_.w && py >= 0 && py < view_.h) {
         destination_ = {true, px, py, 0};
     }
 }
@@ -700,8 +687,8 @@ void OffscreenRenderer::paintPixels(Graphics& graphics, std::span<const uint16_t
                                     int32_t surfaceWidth, int32_t surfaceHeight,
                                     const IconPlace& destination, const IconPlace& camera,
                                     int32_t x, int32_t y) const {
-    const int32_t w = std::min(w_, surfaceWidth);
-    const int32_t h = std::min(h_, surfaceHeight);
+    const int32_t w = std::min(view_.w, surfaceWidth);
+    const int32_t h = std::min(view_.h, surfaceHeight);
     if (w <= 0 || h <= 0) {
         return;
     }
@@ -731,7 +718,7 @@ void OffscreenRenderer::keepPicture() {
     kept_.height = surface_.height();
     kept_.destination = destination_;
     kept_.camera = camera_;
-    kept_.geometry = geometry();
+    kept_.geometry = view_;
     pictureKept();
 }
 
@@ -770,7 +757,7 @@ bool OffscreenRenderer::shapeInView(int32_t id, Polyline& polyline) {
     std::copy_n(shape_.ys.begin(), n, polyline.ys.begin());
     polyline.pointCount = static_cast<int32_t>(n);
     Polyline::setDirection(polyline, id < 0 ? -1 : 1);
-    Polyline::transform(polyline, cx_, cy_, cos_, sin_, originX_, originY_);
+    Polyline::transform(polyline, view_.cx, view_.cy, view_.cos, view_.sin, view_.originX, view_.originY);
     return true;
 }
 

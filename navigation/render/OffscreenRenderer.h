@@ -148,8 +148,6 @@ public:
 
     // Geometry.
     void setRotation(int32_t angle, int32_t cx, int32_t cy);
-    // The geometry in force now (the picture being drawn).
-    ViewGeometry geometry() const;
     // projectPoint and applyPerspective for a geometry: the results go to outX / outY.
     static void project(const ViewGeometry& g, int32_t x, int32_t y, bool scaled, int32_t& outX,
                         int32_t& outY);
@@ -205,21 +203,21 @@ public:
     int32_t state() const { return state_; }
     void setState(int32_t state) { state_ = state; }
     uint8_t kind() const { return kind_; }
-    int32_t width() const { return w_; }
-    int32_t height() const { return h_; }
+    int32_t width() const { return view_.w; }
+    int32_t height() const { return view_.h; }
     int32_t angle() const { return angle_; }
-    int32_t cosine() const { return cos_; }
-    int32_t sine() const { return sin_; }
-    int32_t centreX() const { return cx_; }
-    int32_t centreY() const { return cy_; }
-    int32_t scale() const { return scale_; }
+    int32_t cosine() const { return view_.cos; }
+    int32_t sine() const { return view_.sin; }
+    int32_t centreX() const { return view_.cx; }
+    int32_t centreY() const { return view_.cy; }
+    int32_t scale() const { return view_.scale; }
     int32_t outX() const { return outX_; }
     int32_t outY() const { return outY_; }
-    int32_t tilt() const { return tilt_[0]; }
-    int32_t horizonRow() const { return tilt_[6]; }
+    int32_t tilt() const { return view_.tilt[0]; }
+    int32_t horizonRow() const { return view_.tilt[6]; }
     // t, isqrt(t) + 105, Q = h / 4, F, E, Y0, horizon row, near and far half-widths.
-    const std::array<int32_t, 9>& tiltBlock() const { return tilt_; }
-    uint8_t mode3d() const { return mode3d_; }
+    const std::array<int32_t, 9>& tiltBlock() const { return view_.tilt; }
+    uint8_t mode3d() const { return view_.mode3d; }
     int32_t boxMinX() const { return boxMinX_; }
     int32_t boxMaxX() const { return boxMaxX_; }
     int32_t boxMinY() const { return boxMinY_; }
@@ -279,14 +277,9 @@ protected:
     int32_t boxMaxX_ = 0;
     int32_t boxMinY_ = 0;
     int32_t boxMaxY_ = 0;
-    int32_t cx_ = -1;
-    int32_t cy_ = -1;
     int32_t angle_ = 0;
-    int32_t cos_ = 1024;
-    int32_t sin_ = 0;
-    int32_t originX_ = 0;
-    int32_t originY_ = 0;
-    int32_t scale_ = 0;
+    // The view's centre, turn, origin, scale, size and tilt, which turn map points into pixels.
+    ViewGeometry view_;
 
     SegmentShape shape_;
     SegmentShape shape2_;
@@ -318,18 +311,13 @@ protected:
     std::array<int32_t, 6> triangle_{};
     uint32_t markerColour_ = 0;
     uint32_t markerOutline_ = 0;
-    // t, isqrt(t) + 105, Q = h / 4, F, E, Y0, horizon row, near and far half-widths.
-    std::array<int32_t, 9> tilt_{};
     int32_t outX_ = 0;
     int32_t outY_ = 0;
     int32_t markerMinX_ = 0;
     int32_t markerMaxX_ = 0;
     int32_t markerMinY_ = 0;
     int32_t markerMaxY_ = 0;
-    int32_t w_;
-    int32_t h_;
     uint8_t kind_;
-    uint8_t mode3d_ = 0;
     uint8_t labels_ = 0;
     uint8_t secondOption_ = 0;
     uint8_t previousMode_ = 1;
