@@ -93,7 +93,9 @@ void Screen404::onShow() {
     } else if (place != nullptr && place->kind == kKindCurrentPosition) {
         destination_ = texts.getText(kTextHere);
     } else {
-        destination_ = place != nullptr && !place->title.isNull() ? place->title : String(u"");
+        // The given name, else the description: a place the address search found has no name.
+        const String title = place != nullptr ? place->titleText(true) : String();
+        destination_ = title.isNull() ? String(u"") : title;
     }
     if (destinationWrap_ != nullptr) {
         destinationWrap_->setText(destination_);

@@ -18,11 +18,14 @@ namespace {
 
 int32_t heightOf(const Font* font) { return font != nullptr ? font->getHeight() : 0; }
 
+// The place's given name, else its description: a place found by the address search has no
+// name of its own.
 String placeTitle(const SharedRef<Location>& place) {
-    if (!place || place->title.isNull()) {
+    if (!place) {
         return String(u"");
     }
-    return place->title;
+    const String title = place->titleText(true);
+    return title.isNull() ? String(u"") : title;
 }
 
 }  // namespace

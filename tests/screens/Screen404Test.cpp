@@ -10,6 +10,7 @@
 #include "foundation/AppLocation.h"
 #include "screens/ScreenFonts.h"
 #include "tests/screens/RouteDataFixture.h"
+#include "tests/screens/SearchedPlace.h"
 #include "tools/replay/TrackRoute.h"
 #include "ui/text/UiConfig.h"
 #include "ui/text/WrappedText.h"
@@ -208,6 +209,10 @@ TEST(Screen404Test, TheDestinationByKindAndCutToFourLines) {
         f.screen.onShow();
         EXPECT_EQ(FakeCore::quoted(f.screen.destinationName()), c.shown);
     }
+    // A house the address search found has no name: its description stands for it.
+    f.session.destination = searchedHouse(f.places, "13", "Church Lane", "Tarnmouth");
+    f.screen.onShow();
+    EXPECT_EQ(FakeCore::quoted(f.screen.destinationName()), "\"13 Church Lane, Tarnmouth\"");
     auto place = std::make_unique<AppLocation>(f.places, 1);
     place->title = String("One\nTwo\nThree\nFour\nFive");
     f.session.destination = SharedRef<Location>(std::move(place));

@@ -4,6 +4,7 @@
 
 #include "foundation/AppLocation.h"
 #include "tests/screens/RoutePlanFixture.h"
+#include "tests/screens/SearchedPlace.h"
 
 namespace kelvor::screentest {
 namespace {
@@ -47,13 +48,11 @@ TEST(Screen503Test, ValuesAreRecomputedOnlyOnAChange) {
     EXPECT_EQ(FakeCore::quoted(String(f.screen.timeText())), "\"01:31 h\"");
 }
 
-// Labels and values top to bottom, with a line across the screen
-// before the distance and before the time; the current position is named by text 265.
-TEST(Screen503Test, TheRowsTopToBottom) {
-    SummaryFixture f;
+// The texts and lines the text paint draws top to bottom, between its translation and the
+// frame's.
+std::vector<std::string> drawnRows(Screen503& screen) {
     RecordingGraphics g(240, 320);
-    f.screen.paintBody(g);
-    // What the text paint draws, between its translation and the frame's.
+    screen.paintBody(g);
     std::vector<std::string> seen;
     bool inBody = false;
     for (const std::string& op : g.ops()) {
@@ -66,10 +65,30 @@ TEST(Screen503Test, TheRowsTopToBottom) {
             seen.push_back("line");
         }
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"From", "Here", "To:", "Harbour Gate", "line",
-                                              "Distance:", "12.5 km", "line", "Time:",
-                                              "01:30 h"}))
-        << ::testing::PrintToString(g.ops());
+    return seen;
+}
+
+// Labels and values top to bottom, with a line across the screen
+// before the distance and before the time; the current position is named by text 265.
+TEST(Screen503Test, TheRowsTopToBottom) {
+    SummaryFixture f;
+    EXPECT_EQ(drawnRows(f.screen),
+              (std::vector<std::string>{"From", "Here", "To:", "Harbour Gate", "line", "Distance:",
+                                        "12.5 km", "line", "Time:", "01:30 h"}));
+}
+
+// Places found by the address search have no name of their own: both show their description.
+TEST(Screen503Test, SearchedPlacesShowTheirDescription) {
+    SummaryFixture f;
+    f.origin = searchedHouse(f.places, "13", "Church Lane", "Tarnmouth");
+    f.destination = searchedHouse(f.places, "4", "Mill Road", "Tarnmouth");
+    f.offer(0, RoutePlanFixture::planOf({"Fast"}));
+    f.screen.onShow();
+    const std::vector<std::string> rows = drawnRows(f.screen);
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
+              (std::vector<std::string>{"From", "13 Church Lane, Tarnmouth", "To:",
+                                        "4 Mill Road, Tarnmouth"}));
 }
 
 }  // namespace
