@@ -1296,6 +1296,8 @@ void ListScreen::paintBody(Graphics& graphics) {
         box->repaint();
     }
     if (firstVisible_ == nullptr && noticeText_.length() > 0 && noticeWrap_.rewind()) {
+        // The title and the rows leave their own colours set.
+        graphics.setColor(textColour);
         graphics.setFont(font_);
         const int32_t lineHeight = font_ != nullptr ? font_->getHeight() : 0;
         int32_t y = lineHeight;

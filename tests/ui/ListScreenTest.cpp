@@ -399,6 +399,9 @@ TEST_F(ListScreenTest, TheScrollMarkStaysInSightUnderARowShownInPart) {
 
 TEST_F(ListScreenTest, EmptyListShowsItsNotice) {
     ListScreen screen(core, 50, 0);
+    // A white title, drawn before the rows.
+    screen.titleTextColour = 0xFFFFFF;
+    screen.setTitle(String("Places"), 0);
     screen.setNoticeText(String("Nothing found"));
     RecordingGraphics& g = surface();
     g.clearLog();
@@ -406,6 +409,15 @@ TEST_F(ListScreenTest, EmptyListShowsItsNotice) {
     const std::string expected =
         "drawChars(\"Nothing found\"," + std::to_string(screen.listWidth(false) / 2) + ",10,17)";
     EXPECT_NE(g.logText().find(expected), std::string::npos) << g.logText();
+    // Its letters stand in the screen's text colour on the list's background.
+    const int32_t ink =
+        RecordingGraphics::toRgb888(RecordingGraphics::toRgb565(UiComponent::kDefaultTextColour));
+    const int32_t middle = screen.listTop() + 10 + 5;
+    int32_t inked = 0;
+    for (int32_t x = screen.listLeft(); x < screen.listLeft() + screen.listWidth(false); ++x) {
+        inked += g.rgbAt(x, middle) == ink ? 1 : 0;
+    }
+    EXPECT_GT(inked, 0) << g.logText();
     // With rows, no notice.
     addRows(screen, 1);
     g.clearLog();
