@@ -35,6 +35,19 @@ constexpr char kMinutesTag[] = "<minutes>";
 
 int32_t heightOf(const Font* font) { return font != nullptr ? font->getHeight() : 0; }
 
+// The place the guided route leads to. Once guidance starts, the session's destination is
+// emptied for the next target and the route keeps its own copy of its end points.
+const Location* routeDestination(const NavSession* navigation) {
+    if (navigation == nullptr) {
+        return nullptr;
+    }
+    const Location* kept = navigation->routeDestination.get();
+    if (kept != nullptr && kept->kind != Location::kKindUnknown) {
+        return kept;
+    }
+    return navigation->destination.get();
+}
+
 // The labels in box order.
 enum BoxSlot : int32_t { kBoxDestination = 0, kBoxDistance, kBoxTime, kBoxArrival, kBoxHeading };
 
@@ -86,7 +99,7 @@ void Screen404::refresh() { onForwardedEvent(0, 0); }
 
 void Screen404::onShow() {
     const NavSession* navigation = session();
-    const Location* place = navigation != nullptr ? navigation->destination.get() : nullptr;
+    const Location* place = routeDestination(navigation);
     const TextTable& texts = owner_.textTable();
     if (place != nullptr && place->kind == kKindMapPoint) {
         destination_ = texts.getText(kTextMapPoint);

@@ -209,10 +209,15 @@ TEST(Screen404Test, TheDestinationByKindAndCutToFourLines) {
         f.screen.onShow();
         EXPECT_EQ(FakeCore::quoted(f.screen.destinationName()), c.shown);
     }
-    // A house the address search found has no name: its description stands for it.
+    // Guided to a house the address search found: the session's destination is emptied for
+    // the next target once guidance starts, and the route keeps its own. The house has no
+    // name: its description stands for it.
     f.session.destination = searchedHouse(f.places, "13", "Church Lane", "Tarnmouth");
+    f.session.routeDestination.assign(f.session.destination);
+    f.session.adoptPendingTarget();
     f.screen.onShow();
     EXPECT_EQ(FakeCore::quoted(f.screen.destinationName()), "\"13 Church Lane, Tarnmouth\"");
+    f.session.routeDestination.reset();
     auto place = std::make_unique<AppLocation>(f.places, 1);
     place->title = String("One\nTwo\nThree\nFour\nFive");
     f.session.destination = SharedRef<Location>(std::move(place));
