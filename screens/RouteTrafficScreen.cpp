@@ -165,6 +165,10 @@ void RouteTrafficScreen::update() {
 }
 
 void RouteTrafficScreen::paintHeaderStrip(Graphics& graphics) {
+    // The strip lies in the title's band: in the screen's own background the header's text
+    // colour reads, where on a dark title colour it would not.
+    graphics.setColor(backgroundColour);
+    graphics.fillRect(0, 0, width_, headerStripHeight());
     graphics.setColor(textColour);
     graphics.drawLine(0, 0, width_ - 1, 0);
     if (!header_.isNull() && header_.length() > 0) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "tests/screens/RouteDataFixture.h"
 #include "ui/CanvasPopup.h"
 #include "ui/Command.h"
+#include "ui/text/UiConfig.h"
 
 namespace kelvor::screentest {
 namespace {
@@ -85,6 +90,56 @@ TEST(RouteTrafficScreenTest, IconsUpdatedMarksAndTheHeader) {
     EXPECT_TRUE(f.screen.rowUpdated(0));
     EXPECT_FALSE(f.screen.rowUpdated(1));  // bit 1 is not the mark
     EXPECT_EQ(FakeCore::quoted(String(f.screen.headerText())), "\"Updated 14:05\"");
+}
+
+// The contrast ratio of two colours (0xRRGGBB) as their relative luminances give it.
+double contrast(int32_t a, int32_t b) {
+    const auto luminance = [](int32_t rgb) {
+        double sum = 0;
+        const double weights[] = {0.2126, 0.7152, 0.0722};
+        for (int32_t i = 0; i < 3; ++i) {
+            const double c = ((rgb >> (16 - 8 * i)) & 0xFF) / 255.0;
+            sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Under a dark title band with white title text the header's time stands out from the strip
+// it is drawn on.
+TEST(RouteTrafficScreenTest, TheHeaderIsReadableUnderADarkTitle) {
+    TrafficFixture f({routeEvent(2500, 2, "Jam", 0, 0)});
+    f.core.config.colours[UiConfig::Colour::kTitle] = 0x445054;
+    f.core.config.colours[UiConfig::Colour::kTitleText] = 0xFFFFFF;
+    RouteTrafficScreen screen(f.core, RouteTrafficScreen::kScreenId, &f.helper);
+    screen.setSize(240, 320);
+    screen.init();
+    screen.refresh();
+    screen.show();
+    RecordingGraphics g(240, 320);
+    screen.paintBody(g);
+    const std::string drawn = "drawString(\"Updated 14:05\",";
+    const auto op = std::find_if(g.ops().begin(), g.ops().end(), [&](const std::string& o) {
+        return o.rfind(drawn, 0) == 0;
+    });
+    ASSERT_NE(op, g.ops().end()) << ::testing::PrintToString(g.ops());
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t anchor = 0;
+    int32_t ink = 0;
+    int32_t tx = 0;
+    int32_t ty = 0;
+    ASSERT_EQ(std::sscanf(op->c_str() + drawn.size(), "%d,%d,%d) c=%x clip=%*d,%*d,%*d,%*d t=%d,%d",
+                          &x, &y, &anchor, &ink, &tx, &ty),
+              6)
+        << *op;
+    // The strip beside the text, at the height of its letters.
+    const int32_t band = g.rgbAt(2, ty + y + 5);
+    const int32_t letters = RecordingGraphics::toRgb888(RecordingGraphics::toRgb565(ink));
+    EXPECT_GE(contrast(letters, band), 4.5) << std::hex << letters << " on " << band;
 }
 
 // Left to right the icon stands at x 4 and the text W + 7 in; an event without an icon is
