@@ -39,6 +39,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1032,8 +1033,16 @@ TEST(NavServerTest, TrafficPutsTheJamsOnTheRouteInItsEventEntries) {
     options.traffic = true;
     Session client(options);
     RouteData route(client.host.platform);
+    const int64_t asked = std::time(nullptr) % 86400;
     routeOf(client, route);
+    const int64_t answered = std::time(nullptr) % 86400;
     ASSERT_GT(route.eventCount(), 0);
+    // The route says when its traffic was taken: the server's second of the day, as its other
+    // answers give it (unless the day turned meanwhile).
+    if (answered >= asked) {
+        EXPECT_GE(route.timeStamp(), asked);
+        EXPECT_LE(route.timeStamp(), answered);
+    }
 
     // The route's stretches: remaining distance at the start, own length and street name.
     struct Stretch {

@@ -72,7 +72,8 @@ int32_t endNode(const CityWorld& world, const CityWorld::Piece& piece) {
 }  // namespace
 
 int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
-                         RouteRecordWriter::Route& out, const std::vector<CityWorld::Event>& jams) {
+                         RouteRecordWriter::Route& out, const std::vector<CityWorld::Event>& jams,
+                         int32_t timeStamp) {
     out = RouteRecordWriter::Route();
     const auto count = static_cast<int32_t>(pieces.size());
     if (count == 0 || count > kMaxSegmentId) {
@@ -182,7 +183,7 @@ int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Pi
     out.total3 = CityWorld::kOriginLongitude;
     out.value13 = 1;
     out.total4 = 0;
-    out.timeStamp = kTimeStamp;
+    out.timeStamp = timeStamp;
     // The route ends on its last stretch, that stretch's length from its start.
     out.endIds[0] = static_cast<int16_t>(count);
     out.endOffsets[0] = static_cast<int32_t>(lengths.back());
@@ -191,9 +192,10 @@ int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Pi
 }
 
 int32_t CityRoute::encode(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
-                          Records& out, const std::vector<CityWorld::Event>& jams) {
+                          Records& out, const std::vector<CityWorld::Event>& jams,
+                          int32_t timeStamp) {
     RouteRecordWriter::Route route;
-    if (build(world, pieces, route, jams) != kOk) {
+    if (build(world, pieces, route, jams, timeStamp) != kOk) {
         return kTooLarge;
     }
     const RouteRecordWriter writer(route);

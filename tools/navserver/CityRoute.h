@@ -22,7 +22,7 @@ public:
     // Records per data block: small enough that a long route travels in several blocks.
     static constexpr int32_t kSegmentsPerBlock = 24;
     static constexpr int32_t kTileLevels = 10;
-    // Seconds of the day written as the route's time stamp: the world has no clock.
+    // Seconds of the day written as the route's time stamp where the caller gives none.
     static constexpr int32_t kTimeStamp = 36000;
     // The kind of a traffic jam's event (the traffic image the client shows for it).
     static constexpr int32_t kTrafficEventKind = 3;
@@ -30,11 +30,13 @@ public:
     // Builds the route over pieces (as CityWorld::findRoute gives them). Each jam the route
     // drives through becomes one of its event entries, in route order: kind kTrafficEventKind,
     // "Traffic jam on <street>", the remaining distance at the jam (index2) and the minutes the
-    // jam adds to its stretch (values[0]).
+    // jam adds to its stretch (values[0]). timeStamp: the second of the day the route's traffic
+    // was taken at.
     [[nodiscard]] static int32_t build(const CityWorld& world,
                                        const std::vector<CityWorld::Piece>& pieces,
                                        RouteRecordWriter::Route& out,
-                                       const std::vector<CityWorld::Event>& jams = {});
+                                       const std::vector<CityWorld::Event>& jams = {},
+                                       int32_t timeStamp = kTimeStamp);
 
     // The records: header (type 1), data blocks (type 2) and the point tile table (type 4,
     // empty when none was built).
@@ -47,7 +49,8 @@ public:
     };
     [[nodiscard]] static int32_t encode(const CityWorld& world,
                                         const std::vector<CityWorld::Piece>& pieces, Records& out,
-                                        const std::vector<CityWorld::Event>& jams = {});
+                                        const std::vector<CityWorld::Event>& jams = {},
+                                        int32_t timeStamp = kTimeStamp);
 };
 
 }  // namespace kelvor

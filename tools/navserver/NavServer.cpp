@@ -942,7 +942,10 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
 Outcome NavServer::Impl::routeAnswers(const std::vector<CityWorld::Piece>& pieces,
                                       const std::vector<CityWorld::Event>& jams) {
     CityRoute::Records records;
-    if (CityRoute::encode(world, pieces, records, jams) != CityRoute::kOk) {
+    // The route's traffic is as the server knows it now: its second of the day, as the other
+    // answers that carry a time give it.
+    const auto now = static_cast<int32_t>(std::time(nullptr) % 86400);
+    if (CityRoute::encode(world, pieces, records, jams, now) != CityRoute::kOk) {
         return Outcome::error(kErrNoRoute, "No route found");
     }
     Outcome outcome;
