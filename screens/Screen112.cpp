@@ -47,7 +47,7 @@ void Screen112::init() {
     placeCallButton();
 
     callCommand_ = std::make_unique<Command>(owner_.textTable().getText(kTextCall),
-                                             Command::kOtherSoftKey, 0);
+                                             Command::kOtherSoftKey, kCallPriority);
     addCommand(callCommand_.get());
     if (SysCanvas* canvas = owner_.getCanvas()) {
         addCommand(canvas->command(SysCanvas::kBack));

@@ -32,6 +32,8 @@ public:
     // The extra height of the number box and of the call button.
     static constexpr int32_t kNumberExtraHeight = 6;
     static constexpr int32_t kCallExtraHeight = 16;
+    // The soft-key bar shows the picture a command's priority names: the call key has none.
+    static constexpr int32_t kCallPriority = -1;
 
     // model must outlive the screen.
     Screen112(NavigatorCore& core, DialogModel& model);

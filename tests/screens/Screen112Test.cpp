@@ -9,15 +9,19 @@
 #include <string>
 
 #include "tests/screens/ScreenFixture.h"
+#include "tests/support/pack/PhoneFrame.h"
 #include "ui/Command.h"
 #include "ui/ListItem.h"
+#include "ui/SoftKeyBar.h"
 #include "ui/TextBoxItem.h"
+#include "ui/TextElement.h"
 
 namespace kelvor::screentest {
 namespace {
 
 struct CallFixture : ScreenFixture {
-    CallFixture(int32_t width = 240, int32_t height = 320) : ScreenFixture(width, height) {
+    CallFixture(int32_t width = 240, int32_t height = 320, const Prepare& prepare = nullptr)
+        : ScreenFixture(width, height, prepare) {
         EXPECT_TRUE(core.setTexts("74\tNo phone number.\n176\tCall\n216\tNumber\n377\tBack\n"
                                   "389\tDial\n"));
         screen = std::make_unique<Screen112>(core, model);
@@ -109,6 +113,26 @@ TEST(Screen112Test, TheButtonIsAQuarterOfTheWidthOrHalfOnAVeryWideScreen) {
         f.screen->setSize(c.height, c.width);
         const int32_t turned = c.height > 2 * c.width ? c.height / 2 : c.height / 4;
         EXPECT_EQ(f.screen->callButton()->width(), turned);
+    }
+}
+
+// With the pack's pictures, the call key shows its label alone and stands whole above the
+// screen's bottom edge: picture 0 of the pack is a large one that no soft key is meant to take.
+TEST(Screen112Test, TheCallKeyShowsNoPicture) {
+    for (const phonetest::PhoneSize& size : phonetest::kPhoneSizes) {
+        SCOPED_TRACE(size.frameName("call"));
+        phonetest::PhoneLook look(size.width, size.height);
+        CallFixture f(size.width, size.height, [&](FakeCore& core) { look.apply(core); });
+        ASSERT_TRUE(f.core.images[0]) << "no picture 0 in the pack";
+        f.core.showScreen(f.screen.get());
+        f.screen->show();
+        const auto* bar = dynamic_cast<const SoftKeyBar*>(f.canvas.barInUse());
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->leftCommand(), f.screen->callCommand());
+        const TextElement* key = bar->leftButton();
+        ASSERT_NE(key, nullptr);
+        EXPECT_FALSE(key->image());
+        EXPECT_LE(key->bottom(), size.height);
     }
 }
 
