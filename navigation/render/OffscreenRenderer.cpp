@@ -594,6 +594,15 @@ void OffscreenRenderer::endRender(bool more, bool quiet) {
 }
 
 void OffscreenRenderer::clearView() {
+    if (kept_.shown && kept_.inSurface) {
+        // The next picture starts over the last complete one: that one moves to the spare
+        // pixels, not copied, and stays shown from there.
+        if (surface_.swapSpare()) {
+            kept_.inSurface = false;
+        } else {
+            forgetPicture();
+        }
+    }
     destination_ = {};
     routeStart_ = {};
     if (palette_ != nullptr) {
@@ -677,9 +686,13 @@ void OffscreenRenderer::paintTo(Graphics& graphics, int32_t x, int32_t y) const 
                                               static_cast<size_t>(surface_.width()) *
                                                   static_cast<size_t>(surface_.height())),
                     surface_.width(), surface_.height(), destination_, camera_, x, y);
-    } else if (!kept_.pixels.empty()) {
-        paintPixels(graphics, kept_.pixels, kept_.width, kept_.height, kept_.destination,
-                    kept_.camera, x, y);
+    } else if (kept_.shown && kept_.width == surface_.width() &&
+               kept_.height == surface_.height()) {
+        const uint16_t* pixels = kept_.inSurface ? surface_.pixels() : surface_.sparePixels();
+        paintPixels(graphics,
+                    std::span<const uint16_t>(pixels, static_cast<size_t>(kept_.width) *
+                                                          static_cast<size_t>(kept_.height)),
+                    kept_.width, kept_.height, kept_.destination, kept_.camera, x, y);
     }
 }
 
@@ -711,9 +724,8 @@ void OffscreenRenderer::keepPicture() {
         forgetPicture();
         return;
     }
-    const size_t count =
-        static_cast<size_t>(surface_.width()) * static_cast<size_t>(surface_.height());
-    kept_.pixels.assign(surface_.pixels(), surface_.pixels() + count);
+    kept_.shown = true;
+    kept_.inSurface = true;
     kept_.width = surface_.width();
     kept_.height = surface_.height();
     kept_.destination = destination_;
@@ -723,14 +735,15 @@ void OffscreenRenderer::keepPicture() {
 }
 
 void OffscreenRenderer::forgetPicture() {
-    kept_.pixels.clear();
+    kept_.shown = false;
+    kept_.inSurface = false;
     kept_.width = 0;
     kept_.height = 0;
 }
 
 bool OffscreenRenderer::pixelInPicture(int32_t x, int32_t y, int32_t& px, int32_t& py) const {
     // A complete picture was kept when it was finished: the kept one is the one shown.
-    if (kept_.pixels.empty()) {
+    if (!kept_.shown) {
         return false;
     }
     const ViewGeometry& g = kept_.geometry;

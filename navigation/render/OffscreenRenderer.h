@@ -22,11 +22,14 @@
 //
 // State word: 0 new, 1 render under way, 2 picture complete, -1 ended without a picture, -2
 // abandoned by the Renderer. paintTo draws a complete picture; while the next one is drawn over
-// the surface it draws the last complete one, kept aside when it was finished (a screen painted
-// for another reason meanwhile, a traffic update's texts among them, does not show a blank map),
-// until the view is cleared from outside (Renderer::clearView, clear) or takes another size.
-// The picture keeps the geometry it was drawn with, so that a map point's pixel in the picture
-// shown (pixelInPicture) is found in that picture, not in the one being drawn.
+// the surface it draws the last complete one (a screen painted for another reason meanwhile, a
+// traffic update's texts among them, does not show a blank map), until the view is cleared from
+// outside (Renderer::clearView, clear) or takes another size. That picture keeps the geometry it
+// was drawn with, so that a map point's pixel in the picture shown (pixelInPicture) is found in
+// that picture, not in the one being drawn. Its pixels are never copied: they stay where they
+// were drawn until the next picture clears the surface, which first exchanges its drawing pixels
+// with its spare ones (the Renderer's surface has a spare; without one the picture is
+// forgotten), so a finished picture costs nothing whether or not a repaint comes meanwhile.
 
 #include <array>
 #include <cstdint>
@@ -194,7 +197,7 @@ public:
     // picture is shown, and for a point outside it or one the tilted view cannot show.
     bool pixelInPicture(int32_t x, int32_t y, int32_t& px, int32_t& py) const;
     // Whether paintTo shows the last complete picture while the next one is drawn.
-    bool showsKeptPicture() const { return state_ != kComplete && !kept_.pixels.empty(); }
+    bool showsKeptPicture() const { return state_ != kComplete && kept_.shown; }
 
     // Fills polyline with a segment's shape turned into the view's doubled map units and
     // walked in the id's direction; false when the graph has no shape for it.
@@ -253,7 +256,8 @@ protected:
     // Cosine and sine of an angle in whole degrees, in 1/1024.
     static void turn(int32_t angle, int32_t& c, int32_t& s);
     void cacheImage(int32_t layer, CachedImage& out) const;
-    // Copies the complete picture aside, then lets the subclass keep what it draws over it.
+    // Keeps the complete picture's icons and geometry (its pixels stay in the surface until the
+    // next clear moves them to the spare), then lets the subclass keep what it draws over it.
     void keepPicture();
     virtual void pictureKept() {}
     // The surface's pixels (w x h of a surface width wide) and the icons at (x, y).
@@ -289,10 +293,12 @@ protected:
     IconPlace destination_;
     IconPlace routeStart_;
     IconPlace camera_;
-    // The last complete picture (the surface's pixels and its icons' places), kept while the
-    // next one is drawn; empty when there is none to show.
+    // The last complete picture (its pixels, its icons' places and its geometry), kept while
+    // the next one is drawn. Its pixels are the surface's drawing pixels until the next picture
+    // clears them, then the surface's spare ones.
     struct KeptPicture {
-        std::vector<uint16_t> pixels;
+        bool shown = false;  // there is a picture to show
+        bool inSurface = false;  // its pixels are still the drawing pixels
         int32_t width = 0;
         int32_t height = 0;
         IconPlace destination;

@@ -83,7 +83,8 @@ bool Renderer::ensureSurface(int32_t w, int32_t h) {
     if (surface_->hasBuffers() && surface_->width() == w && surface_->height() == h) {
         return true;
     }
-    return surface_->resize(w, h) == Surface565::kOk;
+    // The spare pixels hold a view's last complete picture while it draws the next.
+    return surface_->resize(w, h, true) == Surface565::kOk;
 }
 
 void Renderer::renderAgain() {
@@ -151,8 +152,8 @@ void Renderer::setPalette(bool day) {
 void Renderer::clearView() {
     if (view_) {
         // Cleared from outside (a new route): the last picture is not shown again either.
-        view_->clearView();
         view_->forgetPicture();
+        view_->clearView();
     }
 }
 

@@ -47,8 +47,9 @@ uint16_t Surface565::toRgb565(uint32_t rgb) {
     return pack(r, g, b);
 }
 
-int32_t Surface565::resize(int32_t w, int32_t h) {
+int32_t Surface565::resize(int32_t w, int32_t h, bool spare) {
     pixels_.reset();
+    spare_.reset();
     mask_.reset();
     width_ = 0;
     height_ = 0;
@@ -62,16 +63,26 @@ int32_t Surface565::resize(int32_t w, int32_t h) {
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
     std::unique_ptr<uint16_t[]> pixels(new (std::nothrow) uint16_t[count]);
     std::unique_ptr<uint8_t[]> mask(new (std::nothrow) uint8_t[count]);
-    if (!pixels || !mask) {
+    std::unique_ptr<uint16_t[]> second(spare ? new (std::nothrow) uint16_t[count] : nullptr);
+    if (!pixels || !mask || (spare && !second)) {
         return kErrNoMemory;
     }
     pixels_ = std::move(pixels);
+    spare_ = std::move(second);
     mask_ = std::move(mask);
     width_ = w;
     height_ = h;
     clipMaxX_ = w - 1;
     clipMaxY_ = h - 1;
     return kOk;
+}
+
+bool Surface565::swapSpare() {
+    if (!spare_) {
+        return false;
+    }
+    pixels_.swap(spare_);
+    return true;
 }
 
 void Surface565::clear(uint32_t colour, uint32_t second, uint8_t curveFlag) {

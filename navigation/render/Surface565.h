@@ -12,6 +12,10 @@
 // Edge pixels carry the part of the pixel that the exact edge leaves inside the shape
 // (coverage 0..256) and nothing spills outside it, so a shape is as wide as its outline.
 //
+// A surface may have a spare pixel buffer of its size (resize with spare set): a view moves its
+// finished picture there by exchanging the two buffers, not by copying it, so that the picture
+// can still be shown while the next one is drawn. The mask stays with the drawing pixels.
+//
 // Every operation does nothing on a surface without buffers (before a successful resize).
 
 #include <cstdint>
@@ -52,10 +56,13 @@ public:
     Surface565(const Surface565&) = delete;
     Surface565& operator=(const Surface565&) = delete;
 
-    // Frees both buffers and allocates w x h pixels and mask bytes; the clip rectangle becomes
-    // the whole surface and the contents are undefined until cleared. On an error the surface
-    // keeps no buffers (and a size of 0 x 0).
-    [[nodiscard]] int32_t resize(int32_t w, int32_t h);
+    // Frees the buffers and allocates w x h pixels and mask bytes, and with spare a second
+    // w x h pixels; the clip rectangle becomes the whole surface and the contents are undefined
+    // until cleared. On an error the surface keeps no buffers (and a size of 0 x 0).
+    [[nodiscard]] int32_t resize(int32_t w, int32_t h, bool spare = false);
+    // Exchanges the drawing pixels with the spare ones; false (and nothing done) without a
+    // spare.
+    bool swapSpare();
 
     // Fills the surface with diagonal stripes of four shades between colour and second
     // (0xRRGGBB), zeroes the mask and stores the curve flag.
@@ -105,6 +112,8 @@ public:
     uint16_t pixel(int32_t x, int32_t y) const { return pixels_[x + width_ * y]; }
     uint8_t mask(int32_t x, int32_t y) const { return mask_[x + width_ * y]; }
     const uint16_t* pixels() const { return pixels_.get(); }
+    // The spare pixels (w x h), or null without a spare.
+    const uint16_t* sparePixels() const { return spare_.get(); }
     const uint8_t* maskBytes() const { return mask_.get(); }
     // Writable buffers, for a view that saves and restores the pixels under a moving marker.
     uint16_t* pixelBuffer() { return pixels_.get(); }
@@ -144,6 +153,7 @@ private:
     uint8_t fillMark_ = kMaskFill;  // the mask of this layer's fill
     uint8_t drawMark_ = kMaskFill;  // the mask of what is drawn now
     std::unique_ptr<uint16_t[]> pixels_;
+    std::unique_ptr<uint16_t[]> spare_;
     uint8_t mode3d_ = 0;
     uint16_t table_[256];
 };

@@ -593,6 +593,67 @@ TEST(MapRendererTest, WhileTheNextPictureIsDrawnARoutePlaceIsFoundInTheOneShown)
     EXPECT_FALSE(rig.renderer.routePlaceInPicture(2100, x, y));
 }
 
+TEST(MapRendererTest, WhileAPictureIsDrawnTheLastFinishedOneIsShown) {
+    // From the moment a picture is finished until the next one is, a repaint shows it and its
+    // route places are found in it: while the next frame is asked for, cleared, abandoned half
+    // drawn and started again; never the picture before it, nor a part-drawn one.
+    MapRig rig(test::cityRoute().graph);
+    struct Shown {
+        std::vector<uint16_t> pixels;
+        bool placed = false;
+        int32_t x = -1;
+        int32_t y = -1;
+    };
+    const auto shown = [&rig] {
+        RecordingGraphics graphics(kW, kH);
+        rig.renderer.paintTo(graphics, 0, 0);
+        Shown s;
+        s.pixels.assign(graphics.pixels().begin(), graphics.pixels().end());
+        s.placed = rig.renderer.routePlaceInPicture(2100, s.x, s.y);
+        return s;
+    };
+    const auto expectShows = [&shown](const Shown& picture, const char* when) {
+        SCOPED_TRACE(when);
+        const Shown now = shown();
+        ASSERT_EQ(now.pixels.size(), picture.pixels.size());
+        int32_t differing = 0;
+        for (size_t i = 0; i < now.pixels.size(); ++i) {
+            differing += now.pixels[i] != picture.pixels[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(now.placed, picture.placed);
+        EXPECT_EQ(std::pair(now.x, now.y), std::pair(picture.x, picture.y));
+    };
+    const TrackerStatus second = at(2, 150, 20000, 20550, 30);
+    const TrackerStatus third = at(2, 300, 20000, 20700);
+    const TrackerStatus fourth = at(3, 60, 20060, 20800, 90);
+    rig.draw(&kOnOak);
+    const Shown first = shown();
+    rig.draw(&second);
+    const Shown finished = shown();
+    ASSERT_TRUE(finished.placed);
+    ASSERT_NE(finished.pixels, first.pixels);
+    rig.renderer.renderMap(&third, 0);
+    expectShows(finished, "asked for, not begun");
+    (void)rig.renderer.run();
+    ASSERT_EQ(rig.view().phase(), 2);
+    expectShows(finished, "cleared");
+    // Another view mode abandons the frame and starts it again.
+    rig.renderer.setViewMode(1);
+    (void)rig.renderer.run();
+    expectShows(finished, "abandoned, cleared again");
+    (void)rig.renderer.run();
+    ASSERT_EQ(rig.view().phase(), 3);
+    expectShows(finished, "half drawn");
+    test::runUntilDone(rig.services, rig.renderer);
+    ASSERT_EQ(rig.view().state(), OffscreenRenderer::kComplete);
+    const Shown next = shown();
+    ASSERT_NE(next.pixels, finished.pixels);
+    rig.renderer.renderMap(&fourth, 0);
+    (void)rig.renderer.run();
+    expectShows(next, "the next frame cleared");
+}
+
 TEST(MapRendererTest, NextManeuverRunsFromTheStartMarkerToAnArrowHeadAtTheEndMarker) {
     // 200 into segment 2 (y 20600), two hundred before the first turn; the arrow from 300 into
     // segment 2 (20000, 20700) to 60 into segment 3 (20060, 20800).
