@@ -1,6 +1,7 @@
 #include "navigation/render/PolygonRasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "navigation/render/Surface565.h"
@@ -315,15 +316,25 @@ std::vector<PolygonRasterizer::PathPoint> PolygonRasterizer::closedRing() const 
     if (!closing_ || points_.size() < 4 || !(points_.back().p == points_.front().p)) {
         return {};
     }
-    // The longest side is split: its halves stay long enough for the joins at its ends.
+    // The longest side is split: its halves stay long enough for the joins at its ends. Of
+    // sides equally long (a rectangle's), the one chosen does not depend on the corner the line
+    // started at, so that the outline is drawn the same from each: the topmost by its middle,
+    // then the leftmost, then the one that starts topmost and leftmost.
     const size_t sides = points_.size() - 1;
+    const auto key = [this](size_t k) {
+        const LineStroker::Point a = points_[k].p;
+        const LineStroker::Point b = points_[k + 1].p;
+        const int64_t dx = int64_t{b.x} - a.x;
+        const int64_t dy = int64_t{b.y} - a.y;
+        return std::array<int64_t, 5>{-(dx * dx + dy * dy), int64_t{a.y} + b.y,
+                                      int64_t{a.x} + b.x, a.y, a.x};
+    };
     size_t longest = 0;
-    int64_t longestSquared = -1;
-    for (size_t k = 0; k < sides; ++k) {
-        const int64_t dx = int64_t{points_[k + 1].p.x} - points_[k].p.x;
-        const int64_t dy = int64_t{points_[k + 1].p.y} - points_[k].p.y;
-        if (dx * dx + dy * dy > longestSquared) {
-            longestSquared = dx * dx + dy * dy;
+    std::array<int64_t, 5> best = key(0);
+    for (size_t k = 1; k < sides; ++k) {
+        const std::array<int64_t, 5> candidate = key(k);
+        if (candidate < best) {
+            best = candidate;
             longest = k;
         }
     }

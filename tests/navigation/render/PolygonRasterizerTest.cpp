@@ -187,6 +187,41 @@ TEST(PolygonRasterizerTest, AClosedLineIsJoinedAtEveryCorner) {
     }
 }
 
+TEST(PolygonRasterizerTest, AClosedOutlineOfUnequalSidesIsTheSameFromEachCorner) {
+    // A 30 x 3 rectangle, plain and outlined, with a thin and a wide pen: whichever corner the
+    // line starts at, every pixel is the same (the line is stroked round from the middle of a
+    // long side, where its halves meet straight; a short side is too short to split).
+    const int32_t corners[4][2] = {{10, 10}, {40, 10}, {40, 13}, {10, 13}};
+    for (const int32_t pen : {2, 6}) {
+        for (const uint32_t outline : {Surface565::kNoColour, 0x00FF00u}) {
+            std::vector<uint16_t> fromFirstCorner;
+            for (int32_t first = 0; first < 4; ++first) {
+                SCOPED_TRACE("pen " + std::to_string(pen) + ", corner " + std::to_string(first) +
+                             (outline == 0x00FF00u ? ", outlined" : ""));
+                Canvas canvas(50, 24);
+                canvas.rasterizer.beginStroke(pen, rastertest::kWhite, outline);
+                for (int32_t k = 0; k <= 4; ++k) {
+                    const int32_t* at = corners[(first + k) % 4];
+                    canvas.rasterizer.addPoint(2 * at[0], 2 * at[1], k == 4);
+                }
+                canvas.rasterizer.endPath();
+                const std::vector<uint16_t> pixels(canvas.surface.pixels(),
+                                                   canvas.surface.pixels() + 50 * 24);
+                if (first == 0) {
+                    fromFirstCorner = pixels;
+                    EXPECT_GT(canvas.changedPixels(), 60);
+                    continue;
+                }
+                int32_t differing = 0;
+                for (size_t i = 0; i < pixels.size(); ++i) {
+                    differing += pixels[i] != fromFirstCorner[i] ? 1 : 0;
+                }
+                EXPECT_EQ(differing, 0);
+            }
+        }
+    }
+}
+
 TEST(PolygonRasterizerTest, PathsWhollyAboveOrBelowTheBandFillNothing) {
     const std::vector<std::vector<PointD>> shapes = {
         {{10, -50}, {50, -40}, {30, -2}},
