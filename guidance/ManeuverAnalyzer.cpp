@@ -289,10 +289,14 @@ ManeuverAnalyzer::SegmentRead* ManeuverAnalyzer::readOf(int32_t id) {
     if (readCount_ >= kMaxReads) {
         return nullptr;
     }
-    if (static_cast<size_t>(readCount_) == reads_.size()) {
-        // Made once, when a walk first needs room, and kept.
-        reads_.reserve(kMaxReads);
-        reads_.emplace_back();
+    if (reads_.empty()) {
+        // Made once, when a walk first needs room, and kept: every slot with its record, so
+        // that a later walk that reads more segments than the ones before (the first turn of a
+        // route) takes no memory for them.
+        reads_.resize(kMaxReads);
+        for (SegmentRead& each : reads_) {
+            each.record = std::make_unique<SegmentRecord>();
+        }
     }
     SegmentRead& read = reads_[static_cast<size_t>(readCount_++)];
     read.id = id;
@@ -306,9 +310,6 @@ const SegmentRecord& ManeuverAnalyzer::readRecord(int32_t id, RecordLoan& spare,
         return *spare;
     }
     if (read->recordFound < 0) {
-        if (!read->record) {
-            read->record = std::make_unique<SegmentRecord>();
-        }
         read->recordFound = graph_.fillSegment(id, *read->record) == RouteData::kFound ? 1 : 0;
     }
     found = read->recordFound != 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,16 +33,17 @@ private:
     String word_{"towards"};
 };
 
-// The road text of the result's first maneuver; empty when it has none.
-std::string roadText(const ManeuverList& list) {
+// The road texts of the result's maneuvers, in order.
+std::vector<std::string> roadTexts(const ManeuverList& list) {
+    std::vector<std::string> texts;
     for (int32_t i = 0; i < list.used; ++i) {
         const ManeuverRecord& entry = list.entry(i);
         if (entry.entryKind == ManeuverRecord::kRoadText && !entry.text.isNull()) {
             const std::unique_ptr<char[]> bytes = entry.text.toMultiByte();
-            return bytes ? std::string(bytes.get()) : std::string();
+            texts.emplace_back(bytes ? bytes.get() : "");
         }
     }
-    return std::string();
+    return texts;
 }
 
 class Context : public GuidanceContext {
@@ -56,12 +58,14 @@ private:
     SoundTable sounds_{1, nullptr, 250, 28000};
 };
 
-// Once the engine has guided through one turn, the first fix after the next one, which walks
-// afresh to the turn after it, works that junction out and names it, allocates nothing, and
-// neither does the fix after it, which only moves the kept walk on: the walks keep their
-// analyzers, lists and what they read between fixes, and a maneuver's road text is built in a
-// kept buffer and handed out again where it was made before.
-TEST(GuidanceEngineAllocationTest, TheFirstFixAfterATurnAllocatesNothing) {
+// After the route's first fix, which makes the engine's walks and what they keep, no fix
+// allocates, the first turn of the fresh engine among them (its walk reads more segments than
+// the first fix's did: the walks' records were all made at once), except for a road text that
+// no fix has made before: that one allocation is the text itself, which the lists that show it
+// share, so it cannot be an older text written over. The fix after a turn walks afresh to the
+// turn after it, works that junction out and names it; the fix after that only moves the kept
+// walk on; a text made before is handed out again.
+TEST(GuidanceEngineAllocationTest, AfterTheFirstFixOnlyANewRoadTextAllocates) {
     std::vector<test::Leg> legs(5);
     for (size_t i = 0; i < legs.size(); ++i) {
         legs[i].turn = i == 0 ? 0 : (i % 2 == 1 ? 90 : -90);
@@ -80,29 +84,43 @@ TEST(GuidanceEngineAllocationTest, TheFirstFixAfterATurnAllocatesNothing) {
     ManeuverList previous;
     previous.reset();
     ManeuverList result;
-    // A fix every 14 m along each segment; the first two fixes of legs 2 and 3 are counted.
+    std::set<std::string> named;
+    int32_t newTexts = 0;
+    // A fix every 14 m along each segment.
     for (size_t leg = 0; leg + 1 < legs.size(); ++leg) {
         const auto first = static_cast<size_t>(r.legStarts[leg]);
         const auto end = static_cast<size_t>(r.legStarts[leg + 1]);
         for (size_t k = first; k < end; ++k) {
             for (int32_t offset = 0; offset < r.lengths[k]; offset += 14) {
+                SCOPED_TRACE("leg " + std::to_string(leg) + ", segment " + std::to_string(k) +
+                             ", " + std::to_string(offset) + " m on");
+                const bool routeFirstFix = leg == 0 && k == first && offset == 0;
                 result.reset();
                 const int64_t before = test::allocationCount();
                 ASSERT_EQ(engine.compute({RoutePiece::kOnSegment, r.routeIds[k], offset}, previous,
                                          result, true, true, GuidanceEngine::kAllEntries),
                           GuidanceEngine::kDone);
                 const int64_t made = test::allocationCount() - before;
-                if (leg < 2 || k != first || offset > 14) {
+                int32_t unseen = 0;
+                for (const std::string& text : roadTexts(result)) {
+                    unseen += named.insert(text).second ? 1 : 0;
+                }
+                if (routeFirstFix) {
                     continue;
                 }
-                // Both found the next turn and made its entries, its road text among them.
-                EXPECT_GE(result.maneuverCount, 1);
-                EXPECT_GT(result.used, 0);
-                EXPECT_EQ(roadText(result), legs[leg + 1].name) << "after turn " << leg;
-                EXPECT_EQ(made, 0) << "after turn " << leg << ", " << offset << " m on";
+                newTexts += unseen;
+                EXPECT_EQ(made, unseen);
+                if (k == first && offset <= 14) {
+                    // The next turn is found and named, its road text among its entries.
+                    EXPECT_GE(result.maneuverCount, 1);
+                    ASSERT_FALSE(roadTexts(result).empty());
+                    EXPECT_EQ(roadTexts(result).front(), legs[leg + 1].name);
+                }
             }
         }
     }
+    // The first turn's next road is the first named "A1".
+    EXPECT_EQ(newTexts, 1);
 }
 
 }  // namespace
