@@ -23,7 +23,7 @@ GpsPromptScreen::GpsPromptScreen(NavigatorCore& core, ServerRequestHandler& hand
     : ScrollTextScreen(core, kScreenId, core.sessionConfig().applicationName()),
       handler_(handler) {
     setMenuValue(kSoftKeyFlags);
-    font_ = ScreenFonts::standard(core.uiConfig());
+    setScreenFont(ScreenFonts::standard(core.uiConfig()));
 }
 
 GpsPromptScreen::~GpsPromptScreen() { removeAllCommands(); }

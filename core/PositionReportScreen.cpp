@@ -23,7 +23,7 @@ constexpr const char* kAppNameTag = "<app_name>";
 PositionReportScreen::PositionReportScreen(NavigatorCore& core, AppActions& actions)
     : ScrollTextScreen(core, kScreenId, String(u"")), actions_(actions) {
     setMenuValue(kSoftKeyFlags);
-    font_ = ScreenFonts::standard(core.uiConfig());
+    setScreenFont(ScreenFonts::standard(core.uiConfig()));
 }
 
 PositionReportScreen::~PositionReportScreen() { removeAllCommands(); }

@@ -17,7 +17,7 @@ namespace kelvor {
 InfoTextScreen::InfoTextScreen(NavigatorCore& core, const NavigationSettings& settings)
     : ScrollTextScreen(core, kScreenId, core.uiConfig().applicationName()), settings_(settings) {
     setMenuValue(kCommandStyle);
-    font_ = ScreenFonts::information(core.uiConfig());
+    setScreenFont(ScreenFonts::information(core.uiConfig()));
 }
 
 InfoTextScreen::~InfoTextScreen() { removeAllCommands(); }

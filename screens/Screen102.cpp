@@ -25,7 +25,7 @@ bool hasText(const StringRep& text) { return text.length() > 0; }
 Screen102::Screen102(NavigatorCore& core, PoiResultList& list)
     : ScrollTextScreen(core, kScreenId, core.textTable().getText(kTextTitle)), list_(list) {
     setMenuValue(kCommandStyle);
-    font_ = ScreenFonts::text(core.uiConfig());
+    setScreenFont(ScreenFonts::text(core.uiConfig()));
 }
 
 Screen102::~Screen102() { removeAllCommands(); }

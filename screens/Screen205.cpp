@@ -16,7 +16,7 @@ Screen205::Screen205(NavigatorCore& core, HandlerBase* handler)
     : ScrollTextScreen(core, kScreenId, String()),
       source_(dynamic_cast<ServerReplySource*>(handler)) {
     setMenuValue(kCommandStyle);
-    font_ = ScreenFonts::text(core.uiConfig());
+    setScreenFont(ScreenFonts::text(core.uiConfig()));
     setTitle(text(&ServerReplySource::replyTitle), kAlignCentre);
 }
 

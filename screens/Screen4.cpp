@@ -14,7 +14,7 @@ namespace kelvor {
 Screen4::Screen4(NavigatorCore& core, DialogModel& model)
     : ScrollTextScreen(core, kScreenId, String()), model_(model) {
     setMenuValue(kCommandStyle);
-    font_ = ScreenFonts::standard(core.uiConfig());
+    setScreenFont(ScreenFonts::standard(core.uiConfig()));
 }
 
 Screen4::~Screen4() { removeAllCommands(); }

@@ -34,7 +34,7 @@ Screen503::Screen503(NavigatorCore& core, RoutePlanHandler& handler)
     : ScrollTextScreen(core, kScreenId, core.textTable().getText(kTextFirstTitle)),
       handler_(handler) {
     setMenuValue(kMenuStyle);
-    font_ = ScreenFonts::standard(core.uiConfig());
+    setScreenFont(ScreenFonts::standard(core.uiConfig()));
 }
 
 Screen503::~Screen503() { removeAllCommands(); }

@@ -17,7 +17,7 @@ namespace kelvor {
 
 Screen506::Screen506(NavigatorCore& core, RoutePlanHandler& handler)
     : ScrollTextScreen(core, kScreenId, core.textTable().getText(kTextTitle)), handler_(handler) {
-    font_ = ScreenFonts::text(core.uiConfig());
+    setScreenFont(ScreenFonts::text(core.uiConfig()));
 }
 
 Screen506::~Screen506() { removeAllCommands(); }

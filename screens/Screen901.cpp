@@ -12,7 +12,7 @@ namespace kelvor {
 
 Screen901::Screen901(NavigatorCore& core, CdeckController& controller)
     : ScrollTextScreen(core, kScreenId, String("")), controller_(controller) {
-    font_ = ScreenFonts::text(core.uiConfig());
+    setScreenFont(ScreenFonts::text(core.uiConfig()));
 }
 
 // The back command is the canvas' own: it is only taken off, never deleted.

@@ -66,6 +66,11 @@ void ScrollTextScreen::layoutViewport() {
     translateY_ = 0;
 }
 
+void ScrollTextScreen::setScreenFont(Font* font) {
+    UiComponent::setScreenFont(font);
+    layoutViewport();
+}
+
 void ScrollTextScreen::setSize(int32_t width, int32_t height) {
     UiComponent::setSize(width, height);
     layoutViewport();

@@ -84,6 +84,8 @@ public:
     bool frameOn = true;
 
 protected:
+    // The viewport follows the title band and the line height of the new font.
+    void setScreenFont(Font* font) override;
     void repaint();
     void repaintButtonRow();
     // Focus moves over present buttons; -1 when none is left that way.

@@ -85,6 +85,16 @@ void UiComponent::updateContentHeight(CanvasBar* bar) {
     }
 }
 
+void UiComponent::setScreenFont(Font* font) {
+    font_ = font;
+    // As a new size does: a screen is laid out once at the canvas' size and may never be
+    // given another, and its title band would keep the height of the font it was made with.
+    if (!title_.isNull()) {
+        contentTop_ = headerStrip_ + 2 * titlePad() + (font_ != nullptr ? font_->getHeight() : 0);
+        layoutTitle();
+    }
+}
+
 void UiComponent::setTitle(const String& title, int16_t alignment) {
     title_ = title;
     titleAlignment_ = alignment;

@@ -200,6 +200,8 @@ public:
     SharedRef<Image> titleImage;
 
 protected:
+    // The screen's font, which its title takes too: the title's band is made to fit it.
+    virtual void setScreenFont(Font* font);
     // The bar and menu in use: the screen's own or the canvas' defaults.
     CanvasBar* barInUse() const;
     // The height the soft keys take from the content: the bar in use while soft keys are on.

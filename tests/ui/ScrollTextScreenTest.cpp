@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RecordingGraphics.h"
 #include "tests/ui/WidgetCanvasFixture.h"
 #include "ui/KeyRepeatTimer.h"
 #include "ui/UiElement.h"
 #include "ui/text/TextFormatter.h"
+#include "ui/text/UiConfig.h"
 #include "ui/text/WrappedText.h"
 
 namespace kelvor {
@@ -64,6 +66,40 @@ TEST(ScrollTextScreenTest, MeasuresFollowTheDisplayScale) {
         EXPECT_EQ(screen.viewportTop() - screen.contentTop(), c.a + c.b);
         EXPECT_EQ(screen.viewportBottom(), screen.contentHeight() - c.a - c.b);
         EXPECT_EQ(screen.textWidth(), 240 - 2 * c.a);
+    }
+}
+
+// A screen that takes a larger font for its text when it is made, at the canvas' size: the
+// canvas gives it no new size, so its band must follow the font then.
+class LargeTextScreen : public ScrollTextScreen {
+public:
+    LargeTextScreen(NavigatorCore& core, int32_t fontIndex)
+        : ScrollTextScreen(core, 50, String("Help")) {
+        setScreenFont(core.uiConfig().font(fontIndex));
+    }
+};
+
+// The title in the screen's font stands whole in its band, with the text below the band.
+TEST(ScrollTextScreenTest, TheTitleBandFitsTheScreensFont) {
+    WidgetCanvasFixture f(240, 320, 96);
+    f.core.config.colours[UiConfig::Colour::kTitle] = 0x445054;
+    f.core.config.colours[UiConfig::Colour::kTitleText] = 0xFFFFFF;
+    for (const int32_t index : {0, 3}) {
+        SCOPED_TRACE(index);
+        LargeTextScreen screen(f.core, index);
+        const Font* font = f.core.uiConfig().font(index);
+        ASSERT_EQ(screen.font(), font);
+        EXPECT_GE(screen.contentTop(), font->getHeight() + 2 * screen.titlePad());
+        EXPECT_EQ(screen.viewportTop() - screen.contentTop(), screen.sideMargin() + screen.gap());
+        // The white title leaves the band's last row in the title colour.
+        RecordingGraphics g(240, 320);
+        screen.paintBackground(g);
+        const int32_t white = RecordingGraphics::toRgb888(RecordingGraphics::toRgb565(0xFFFFFF));
+        int32_t ink = 0;
+        for (int32_t x = 0; x < 240; ++x) {
+            ink += g.rgbAt(x, screen.contentTop() - 1) == white ? 1 : 0;
+        }
+        EXPECT_EQ(ink, 0) << "the title reaches the band's last row";
     }
 }
 
