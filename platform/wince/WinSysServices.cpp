@@ -292,6 +292,11 @@ int32_t WinSysServices::GetInputPanelHeight() {
     if (!readPanel(info)) {
         return 0;
     }
+    // A panel that is not up covers nothing: a list would otherwise scroll its rows clear of
+    // where the panel would stand, on a phone that may never show it.
+    if ((info.fdwFlags & SIPF_ON) == 0) {
+        return -1;
+    }
     return info.rcSipRect.top - GetSystemMetrics(SM_CYCAPTION);
 }
 

@@ -100,7 +100,19 @@ TEST_F(WinSysServicesTest, DockingLiftsThePanelAboveTheBarAndUndockingPutsItBack
     EXPECT_EQ(panel()["rect"], (std::vector<long>{0, 200, 240, 280}));
     services().SetInputPanelDocked(false);
     EXPECT_EQ(panel()["rect"], (std::vector<long>{0, 214, 240, 294}));
-    EXPECT_EQ(services().GetInputPanelHeight(), 214 - GetSystemMetrics(SM_CYCAPTION));
+}
+
+// Only a panel that is up answers where it begins; one put away, or never shown, covers no
+// row of the screen.
+TEST_F(WinSysServicesTest, OnlyAPanelThatIsUpTakesRoom) {
+    EXPECT_EQ(services().GetInputPanelHeight(), -1);
+    services().ShowInputPanel(2);
+    ASSERT_EQ(panel()["flags"], std::vector<long>{SIPF_ON | SIPF_LOCKED});
+    const std::vector<long> rect = panel()["rect"];
+    ASSERT_EQ(rect.size(), 4u);
+    EXPECT_EQ(services().GetInputPanelHeight(), rect[1] - GetSystemMetrics(SM_CYCAPTION));
+    services().ShowInputPanel(0);
+    EXPECT_EQ(services().GetInputPanelHeight(), -1);
 }
 
 TEST_F(WinSysServicesTest, PathsAreBelowTheProgramFolder) {
