@@ -69,6 +69,9 @@ void Screen610::init() {
 
     owner_.getImageDefault(icon, kButtonImage);
     auto button = std::make_unique<ListItem>(*this, kButtonRow, icon, kSearchText, kOneLine);
+    // Half the extra height above the label, half below.
+    button->resetLayout(kOneLine, 0, kButtonExtraHeight / 2, 0);
+    button->setLabelFromTextId(kSearchText, kOneLine, kAlignCentre);
     button_ = static_cast<ListItem*>(appendItem(std::move(button)));
     setButtonWidth();
 }

@@ -36,6 +36,8 @@ public:
     static constexpr int32_t kCommandPriority = -1;
     static constexpr int32_t kNoCentreImage = 51;
     static constexpr int32_t kButtonImage = 68;
+    // The search button's row is taller than its label and picture by this many pixels.
+    static constexpr int32_t kButtonExtraHeight = 6;
     // The name box keeps its entries in this input history.
     static constexpr int32_t kNameHistory = 2;
     static constexpr int32_t kMaxNameLength = 64;

@@ -77,6 +77,13 @@ TEST(Screen610Test, TheFirstPaintShowsEveryRowWithTheTallerCentreRow) {
     const int32_t f = ScreenFonts::baseSizeUnit(rig.core.uiConfig());
     EXPECT_EQ(centre.maxLines, 1);
     EXPECT_EQ(centre.height(false) - category.height(false), 3 * (2 * (f + 25) / 100));
+    // The button's row stands taller than a row of its picture and label alone.
+    const ListItem& button = *form.row(Screen610::kButtonRow);
+    SharedRef<Image> picture = button.image;
+    ListItem plain(form, 9, picture, Screen610::kSearchText, 1);
+    plain.setLabelFromTextId(Screen610::kSearchText, 1, UiComponent::kAlignCentre);
+    EXPECT_EQ(button.maxLines, 1);
+    EXPECT_EQ(button.height(false) - plain.height(false), Screen610::kButtonExtraHeight);
 }
 
 TEST(Screen610Test, HistoryIsOfferedOnTheNameBoxOnly) {
