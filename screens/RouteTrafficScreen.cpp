@@ -94,10 +94,21 @@ int32_t RouteTrafficScreen::rowCount() const {
 void RouteTrafficScreen::setHeaderTime(int32_t secondsOfDay) {
     TextFormatter& formatter = owner_.textFormatter();
     const String clock(formatter.formatClockTime(secondsOfDay, true, 0));
-    const String line = owner_.textTable().getTextWithTag(kTextUpdateTime, kTimeTag, clock);
+    const SharedString line =
+        owner_.textTable().getTextWithTag(kTextUpdateTime, kTimeTag, clock).toSharedString();
+    const int32_t room = width_ - 2 * margin();
+    // The time ends the line: on a narrow screen the header font would leave it to the line
+    // that is dropped. A smaller bold font takes the line, else a plain one.
+    headerFont_ = formatter.fittingFont(line, ScreenFonts::bold(owner_.uiConfig()), 1, room);
+    if (!formatter.fitsWhole(line, headerFont_, 1, room)) {
+        Font* plain =
+            formatter.fittingFont(line, ScreenFonts::standard(owner_.uiConfig()), 1, room);
+        if (formatter.fitsWhole(line, plain, 1, room)) {
+            headerFont_ = plain;
+        }
+    }
     // Two lines, so that the first is cut where it ends rather than holding the rest.
-    std::unique_ptr<WrappedText> wrapped = formatter.wrapNewText(
-        line.toSharedString(), ScreenFonts::bold(owner_.uiConfig()), 2, width_ - 2 * margin());
+    std::unique_ptr<WrappedText> wrapped = formatter.wrapNewText(line, headerFont_, 2, room);
     header_ = wrapped != nullptr && wrapped->rewind() ? wrapped->nextLineText() : SharedString();
 }
 
@@ -172,7 +183,8 @@ void RouteTrafficScreen::paintHeaderStrip(Graphics& graphics) {
     graphics.setColor(textColour);
     graphics.drawLine(0, 0, width_ - 1, 0);
     if (!header_.isNull() && header_.length() > 0) {
-        graphics.setFont(ScreenFonts::bold(owner_.uiConfig()));
+        graphics.setFont(headerFont_ != nullptr ? headerFont_
+                                                : ScreenFonts::bold(owner_.uiConfig()));
         graphics.drawString(header_, width_ / 2, margin() + 1,
                             Graphics::kHCenter | Graphics::kTop);
     }

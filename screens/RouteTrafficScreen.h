@@ -104,6 +104,8 @@ private:
     std::vector<SharedRef<Image>> icons_;
     std::vector<uint8_t> updated_;
     SharedString header_;
+    // The font the header stands whole in: the header font, or a smaller one.
+    Font* headerFont_ = nullptr;
     SharedString delayString_;
     SharedString captionString_;
     SharedRef<Image> marker_;

@@ -77,8 +77,9 @@ inline RouteRecordWriter::Event routeEvent(int32_t remaining, int16_t kind,
 }
 
 struct RouteDataFixture : ScreenFixture {
-    explicit RouteDataFixture(int32_t width = 240, int32_t height = 320)
-        : ScreenFixture(width, height) {
+    explicit RouteDataFixture(int32_t width = 240, int32_t height = 320,
+                              const Prepare& prepare = nullptr)
+        : ScreenFixture(width, height, prepare) {
         core.handlers[-1] = &pictures;
         core.navigation = &session;
     }

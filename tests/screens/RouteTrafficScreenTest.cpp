@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "tests/screens/RouteDataFixture.h"
+#include "tests/support/pack/PhoneFrame.h"
 #include "ui/CanvasPopup.h"
 #include "ui/Command.h"
 #include "ui/text/UiConfig.h"
@@ -16,13 +17,15 @@ namespace {
 
 struct TrafficFixture : RouteDataFixture {
     explicit TrafficFixture(const std::vector<RouteRecordWriter::Event>& events,
-                            bool leftToRight = true)
-        : direction(core.config.leftToRight = leftToRight) {
+                            bool leftToRight = true, const Prepare& prepare = nullptr,
+                            int32_t width = 240, int32_t height = 320)
+        : RouteDataFixture(width, height, prepare),
+          direction(core.config.leftToRight = leftToRight) {
         EXPECT_TRUE(textsSet);
         loadRoute(3500, events, 14 * 3600 + 5 * 60);
         // The vehicle has 3000 m left.
         helper.setRemainingDistance(3000);
-        screen.setSize(240, 320);
+        screen.setSize(width, height);
         screen.init();
         screen.refresh();
         screen.show();
@@ -122,9 +125,8 @@ TEST(RouteTrafficScreenTest, TheHeaderIsReadableUnderADarkTitle) {
     RecordingGraphics g(240, 320);
     screen.paintBody(g);
     const std::string drawn = "drawString(\"Updated 14:05\",";
-    const auto op = std::find_if(g.ops().begin(), g.ops().end(), [&](const std::string& o) {
-        return o.rfind(drawn, 0) == 0;
-    });
+    const auto op = std::find_if(g.ops().begin(), g.ops().end(),
+                                 [&](const std::string& o) { return o.rfind(drawn, 0) == 0; });
     ASSERT_NE(op, g.ops().end()) << ::testing::PrintToString(g.ops());
     int32_t x = 0;
     int32_t y = 0;
@@ -140,6 +142,32 @@ TEST(RouteTrafficScreenTest, TheHeaderIsReadableUnderADarkTitle) {
     const int32_t band = g.rgbAt(2, ty + y + 5);
     const int32_t letters = RecordingGraphics::toRgb888(RecordingGraphics::toRgb565(ink));
     EXPECT_GE(contrast(letters, band), 4.5) << std::hex << letters << " on " << band;
+}
+
+// In the phone's fonts the header keeps the time of the update at every screen size: where the
+// whole line does not fit in the header font, a smaller font takes it.
+TEST(RouteTrafficScreenTest, TheHeaderKeepsTheTimeOnThePhone) {
+    for (const phonetest::PhoneSize& size : phonetest::kPhoneSizes) {
+        SCOPED_TRACE(size.frameName("traffic"));
+        phonetest::PhoneLook look(size.width, size.height);
+        TrafficFixture f(
+            {routeEvent(2500, 2, "Jam", 0, 0)}, true, [&](FakeCore& core) { look.apply(core); },
+            size.width, size.height);
+        ASSERT_TRUE(
+            f.core.setTexts("189\tTraffic on the route\n"
+                            "307\tTraffic updated at <update-time>\n377\tBack\n"));
+        f.screen.refresh();
+        EXPECT_EQ(FakeCore::quoted(String(f.screen.headerText())), "\"Traffic updated at 14:05\"");
+        const std::vector<DrawnText> drawn =
+            phonetest::paintFrame(size.width, size.height, size.frameName("traffic"),
+                                  [&](Graphics& g) { f.screen.paint(g); });
+        const DrawnText* header = phonetest::find(drawn, "Traffic updated at 14:05");
+        ASSERT_NE(header, nullptr);
+        EXPECT_GE(header->cell.left, 0);
+        EXPECT_LE(header->cell.right, size.width);
+        EXPECT_GE(header->cell.top, f.screen.contentTop() - f.screen.headerStripHeight());
+        EXPECT_LE(header->cell.bottom, f.screen.contentTop());
+    }
 }
 
 // Left to right the icon stands at x 4 and the text W + 7 in; an event without an icon is
