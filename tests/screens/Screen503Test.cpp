@@ -73,8 +73,8 @@ std::vector<std::string> drawnRows(Screen503& screen) {
 TEST(Screen503Test, TheRowsTopToBottom) {
     SummaryFixture f;
     EXPECT_EQ(drawnRows(f.screen),
-              (std::vector<std::string>{"From", "Here", "To:", "Harbour Gate", "line", "Distance:",
-                                        "12.5 km", "line", "Time:", "01:30 h"}));
+              (std::vector<std::string>{"From", "Here", "To:", "Harbour Gate", "line",
+                                        "Distance:", "12.5 km", "line", "Time:", "01:30 h"}));
 }
 
 // Places found by the address search have no name of their own: both show their description.
@@ -87,8 +87,8 @@ TEST(Screen503Test, SearchedPlacesShowTheirDescription) {
     const std::vector<std::string> rows = drawnRows(f.screen);
     ASSERT_GE(rows.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
-              (std::vector<std::string>{"From", "13 Church Lane, Tarnmouth", "To:",
-                                        "4 Mill Road, Tarnmouth"}));
+              (std::vector<std::string>{"From", "13 Church Lane, Tarnmouth",
+                                        "To:", "4 Mill Road, Tarnmouth"}));
 }
 
 }  // namespace
