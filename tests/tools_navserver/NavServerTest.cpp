@@ -1725,7 +1725,9 @@ TEST(NavServerPlannedRoutes, OneRouteOrUnderTheFlagTheFastestShortestAndAThird) 
             for (size_t k = 0; k < routeTurns.size(); ++k) {
                 EXPECT_EQ(textOf(a.steps[k]->name), routeTurns[k].street);
                 EXPECT_EQ(a.steps[k]->value, static_cast<int32_t>(k));
-                EXPECT_EQ(a.steps[k]->flag, routeTurns[k].side > 0);
+                // The turn's maneuver kind (1 left, 2 right), which names its picture.
+                EXPECT_EQ(a.steps[k]->id, routeTurns[k].side > 0 ? 2 : 1);
+                EXPECT_FALSE(a.steps[k]->flag);
                 int32_t latitude = 0, longitude = 0;
                 ASSERT_TRUE(
                     CityWorld::toDegrees({routeTurns[k].x, routeTurns[k].y}, latitude, longitude));
@@ -1734,6 +1736,8 @@ TEST(NavServerPlannedRoutes, OneRouteOrUnderTheFlagTheFastestShortestAndAThird) 
             }
             EXPECT_EQ(textOf(a.steps.back()->name), f.to.street);
             EXPECT_EQ(a.steps.back()->value, -1);
+            EXPECT_EQ(a.steps.back()->id, 23);  // the destination
+            EXPECT_FALSE(a.steps.back()->flag);
         }
         if (routes == 3) {
             const auto& a = f.plan.alternatives;

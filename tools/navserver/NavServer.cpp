@@ -114,6 +114,10 @@ constexpr int32_t kRouteUpdateSeconds = 300;
 // highest route id (ids run 1..254 and round again).
 constexpr int32_t kOfferSeconds = 300;
 constexpr int32_t kTrafficEventKind = CityRoute::kTrafficEventKind;
+// The maneuver kinds a planned route's steps carry, by which the client picks their pictures.
+constexpr int32_t kStepTurnLeft = 1;
+constexpr int32_t kStepTurnRight = 2;
+constexpr int32_t kStepArrival = 23;
 constexpr int32_t kMaxRouteId = 254;
 // The first client id handed out.
 constexpr int32_t kFirstClientId = 1000;
@@ -1070,16 +1074,17 @@ Outcome NavServer::Impl::plannedRoute(ByteStream& in, const std::string& sid) {
             // A step for each turn, with its details; then the arrival, without.
             for (const NavServer::Turn& turn : routeTurns) {
                 RoutePlanAnswers::Step step;
-                step.id = static_cast<int32_t>(alternative.steps.size());
+                // The step's maneuver: no branded picture of a place stands for a turn.
+                step.id = turn.side > 0 ? kStepTurnRight : kStepTurnLeft;
                 step.name = turn.street;
-                step.flag = turn.side > 0;
-                step.value = step.id;
+                step.flag = false;
+                step.value = static_cast<int32_t>(alternative.steps.size());
                 (void)CityWorld::toDegrees({turn.x, turn.y}, step.latitude, step.longitude);
                 alternative.steps.push_back(step);
                 offered.steps.push_back({turn.x, turn.y});
             }
             RoutePlanAnswers::Step arrival;
-            arrival.id = static_cast<int32_t>(alternative.steps.size());
+            arrival.id = kStepArrival;
             const CityWorld::Edge& last = world.edges()[static_cast<size_t>(destination.edge)];
             arrival.name = world.streets()[static_cast<size_t>(last.street)].name;
             arrival.value = -1;
