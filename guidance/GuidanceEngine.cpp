@@ -733,13 +733,13 @@ int32_t GuidanceEngine::addEventWarnings(int32_t fromPosition, int32_t toPositio
         const int64_t ahead = int64_t{startPosition} - mark.distance;
         list.ensureEntries(index + 3);
         if (ahead >= 800) {
-            addWarningEntry(list, metric ? 18 : 20, mark.distance + 800, 3, index++);
+            addWarningEntry(list, metric ? kSoundEvent800M : kSoundEventHalfMile, mark.distance + 800, 3, index++);
         }
         if (ahead >= 400) {
-            addWarningEntry(list, metric ? 19 : 21, mark.distance + 400, 2, index++);
+            addWarningEntry(list, metric ? kSoundEvent400M : kSoundEventQuarterMile, mark.distance + 400, 2, index++);
         }
         if (ahead >= 100) {
-            addWarningEntry(list, 17, mark.distance + 100, 1, index++);
+            addWarningEntry(list, kSoundEventAhead, mark.distance + 100, 1, index++);
         }
     }
     return index;

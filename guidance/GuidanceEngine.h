@@ -49,6 +49,14 @@ public:
 
     static constexpr int32_t kMaxChain = 3;
 
+    // Warnings before an event on the route: at 100 m, and 800 m and 400 m ahead (metric) or
+    // half and a quarter of a mile ahead (imperial).
+    static constexpr int32_t kSoundEventAhead = 17;
+    static constexpr int32_t kSoundEvent800M = 18;
+    static constexpr int32_t kSoundEvent400M = 19;
+    static constexpr int32_t kSoundEventHalfMile = 20;
+    static constexpr int32_t kSoundEventQuarterMile = 21;
+
     // Two consecutive maneuvers as the U-turn pair test reads them.
     struct PairPart {
         int32_t kind = 0;

@@ -240,16 +240,16 @@ void PromptClips::spokenRoadName(const NameElement& element1, const NameElement*
     }
     switch (direction) {
         case 1:
-            appendFixed(9, clips);
+            appendFixed(kNorthWord, clips);
             break;
         case 2:
-            appendFixed(8, clips);
+            appendFixed(kSouthWord, clips);
             break;
         case 3:
-            appendFixed(7, clips);
+            appendFixed(kWestWord, clips);
             break;
         case 4:
-            appendFixed(6, clips);
+            appendFixed(kEastWord, clips);
             break;
         default:
             break;

@@ -31,6 +31,11 @@ public:
     static constexpr int32_t kHighwayWord = 4;
     static constexpr int32_t kRouteWord = 5;
     static constexpr int32_t kSameRoadConnector = 42;
+    // The direction words of a numbered road's directions 1..4.
+    static constexpr int32_t kNorthWord = 9;
+    static constexpr int32_t kSouthWord = 8;
+    static constexpr int32_t kWestWord = 7;
+    static constexpr int32_t kEastWord = 6;
 
     // Prompt types: 1 at the maneuver, 2 half the near distance, 3/4/6 metric 200/500/2000,
     // 7/8/10 imperial near/644/3218.

@@ -404,9 +404,10 @@ int32_t MainLoop::tick(uint32_t now) {
     }
 
     if (routeSession_ != nullptr) {
-        static constexpr std::pair<Notice, int32_t> kSounds[] = {{Notice::kRouteChanged, 28},
-                                                                 {Notice::kRouteUnchanged, 29},
-                                                                 {Notice::kTrafficReroute, 41}};
+        static constexpr std::pair<Notice, int32_t> kSounds[] = {
+            {Notice::kRouteChanged, kSoundRouteChanged},
+            {Notice::kRouteUnchanged, kSoundRouteUnchanged},
+            {Notice::kTrafficReroute, kSoundRerouted}};
         for (const auto& [notice, sound] : kSounds) {
             if (routeSession_->notice(notice) && core_.playSound(sound) != 0) {
                 routeSession_->clearNotice(notice);

@@ -112,6 +112,10 @@ public:
     static constexpr int32_t kTextRouteEnd = 586;
     static constexpr int32_t kTextPositionLost = 587;
     static constexpr int32_t kSoundPositionLost = 14;
+    // The route session's notices: the route changed, it did not, rerouted around traffic.
+    static constexpr int32_t kSoundRouteChanged = 28;
+    static constexpr int32_t kSoundRouteUnchanged = 29;
+    static constexpr int32_t kSoundRerouted = 41;
     static constexpr int32_t kScreenMenu = 100;
     static constexpr int32_t kScreenRoutePlanning = 300;
 

@@ -231,7 +231,7 @@ TEST_F(NavHelperTest, TheRouteKindPromptSaysWhichRouteWasComputed) {
         std::vector<std::string> heard;
     };
     const Case cases[] = {
-        {0, {"route_calculated", "route_fastest"}},
+        {0, {"route_calculated", "route_follow"}},
         {1, {"route_calculated", "route_shortest"}},
         {3, {"route_calculated", "route_avoiding_traffic"}},
         {4, {"route_calculated", "route_avoiding_traffic"}},
