@@ -294,16 +294,16 @@ void NavHelper::announceTraffic() {
 void NavHelper::announceMode(int32_t mode) {
     mode_ = mode;
     bool played = false;
-    if (!settings_.onlineConfiguration() || mode == 2) {
+    if (!settings_.onlineConfiguration() || mode == kModeLeadInOnly) {
         played = core_.playSound(kSoundModePrompt) != 0;
     } else {
         std::vector<int32_t> clips{sounds_.clipAt(kSoundModePrompt)};
-        if (mode == 0) {
-            clips.push_back(sounds_.clipAt(24));
-        } else if (mode == 1) {
-            clips.push_back(sounds_.clipAt(25));
-        } else if (mode == 3 || mode == 4) {
-            clips.push_back(sounds_.clipAt(26));
+        if (mode == kModeNewRoute) {
+            clips.push_back(sounds_.clipAt(kSoundNewRoute));
+        } else if (mode == kModeShortest) {
+            clips.push_back(sounds_.clipAt(kSoundShortest));
+        } else if (mode >= kModeAroundTrafficFirst && mode <= kModeAroundTrafficLast) {
+            clips.push_back(sounds_.clipAt(kSoundAroundTraffic));
         }
         played = core_.playPrompt(clips) != 0;
     }
@@ -315,10 +315,10 @@ void NavHelper::announceMode(int32_t mode) {
 }
 
 int32_t NavHelper::modeTitle() const {
-    if (mode_ == 3 || mode_ == 4) {
-        return kTitleTraffic;
+    if (mode_ >= kModeAroundTrafficFirst && mode_ <= kModeAroundTrafficLast) {
+        return kTitleRouteOverview;
     }
-    return mode_ == 5 ? kTitleFastest : kTitleRoute;
+    return mode_ == kModeWalking ? kTitleWalkingRoute : kTitleRoute;
 }
 
 int32_t NavHelper::routeEntryAt(int32_t index, RouteEventRecord* out) const {

@@ -66,12 +66,27 @@ public:
     // Reason of answer 34 that is the traffic's.
     static constexpr int32_t kReasonTraffic = 2;
 
-    // Sounds and titles.
+    // Route modes, as the server gives them for a route and its alternatives: 0 any route it
+    // computed (a new route is announced so, whatever was asked for), 1 the shortest, 3 and 4
+    // routes around traffic, 5 a walking route; 2 and the rest have no words of their own.
+    static constexpr int32_t kModeNewRoute = 0;
+    static constexpr int32_t kModeShortest = 1;
+    static constexpr int32_t kModeLeadInOnly = 2;
+    static constexpr int32_t kModeAroundTrafficFirst = 3;
+    static constexpr int32_t kModeAroundTrafficLast = 4;
+    static constexpr int32_t kModeWalking = 5;
+
+    // Sounds: the route-kind prompt's lead-in ("route calculated") and the words of modes 0, 1,
+    // and 3 and 4 ("follow the route", "shortest route", "avoiding traffic").
     static constexpr int32_t kSoundModePrompt = 13;
+    static constexpr int32_t kSoundNewRoute = 24;
+    static constexpr int32_t kSoundShortest = 25;
+    static constexpr int32_t kSoundAroundTraffic = 26;
     static constexpr int32_t kSoundUpdateRequested = 27;
+    // Titles of the mode: "Route", "Walking route" (mode 5), "Route overview" (modes 3 and 4).
     static constexpr int32_t kTitleRoute = 308;
-    static constexpr int32_t kTitleFastest = 309;
-    static constexpr int32_t kTitleTraffic = 310;
+    static constexpr int32_t kTitleWalkingRoute = 309;
+    static constexpr int32_t kTitleRouteOverview = 310;
 
     // Bits of the suppression flags: while either is set no change notice is raised.
     static constexpr uint8_t kSuppressionMask = 0x6;

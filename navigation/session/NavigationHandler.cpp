@@ -41,10 +41,6 @@ constexpr int32_t kUnsetByte = MapRequestMessage::kUnsetByte;
 constexpr int32_t kTextYes = 372;
 constexpr int32_t kTextNo = 373;
 constexpr const char* kDistanceTag = "<DISTANCE>";
-// The helper modes whose routes come from route planning, and the fastest route's.
-constexpr int32_t kHelperPlannedFirst = 3;
-constexpr int32_t kHelperPlannedLast = 4;
-constexpr int32_t kHelperFastest = 5;
 
 int32_t clampToInt32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -56,11 +52,12 @@ bool isSet(int32_t value) { return value != Location::kUnset; }
 }  // namespace
 
 int32_t navigationModeTitle(int32_t helperMode) {
-    if (helperMode == kHelperPlannedFirst || helperMode == kHelperPlannedLast) {
-        return NavigationHandler::kTextRoutePlanning;
+    if (helperMode >= NavHelper::kModeAroundTrafficFirst &&
+        helperMode <= NavHelper::kModeAroundTrafficLast) {
+        return NavigationHandler::kTextRouteOverview;
     }
-    return helperMode == kHelperFastest ? NavigationHandler::kTextRouteFastest
-                                        : NavigationHandler::kTextNavigation;
+    return helperMode == NavHelper::kModeWalking ? NavigationHandler::kTextWalkingRoute
+                                                 : NavigationHandler::kTextNavigation;
 }
 
 NavigationHandler::NavigationHandler(Parts parts)

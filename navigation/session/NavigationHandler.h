@@ -141,8 +141,8 @@ public:
     static constexpr int32_t kTextStatus = 139;
     static constexpr int32_t kTextRenewing = 140;
     static constexpr int32_t kTextTwoObjects = 326;
-    static constexpr int32_t kTextRoutePlanning = 310;
-    static constexpr int32_t kTextRouteFastest = 309;
+    static constexpr int32_t kTextRouteOverview = 310;
+    static constexpr int32_t kTextWalkingRoute = 309;
     static constexpr int32_t kTextNavigation = 311;
     // Messages.
     static constexpr int32_t kMessageKind = 3;

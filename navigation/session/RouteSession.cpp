@@ -780,7 +780,7 @@ void RouteSession::takeParameters(const GuidanceRouteRequest& request, ByteStrea
     }
     if (request.kind() == GuidanceRouteRequest::kKindNew) {
         core_.setDialogText(text(kTextRouteReceived));
-        helper_->announceMode(0);
+        helper_->announceMode(NavHelper::kModeNewRoute);
     }
     int32_t value = 0;
     (void)stream.readInt(value);
