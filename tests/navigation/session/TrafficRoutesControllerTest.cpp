@@ -3,6 +3,9 @@
 // pick, and the answers 33 of the route session and the NavHelper that hand it the offer.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +16,9 @@
 #include "navigation/session/RouteSessionGuidance.h"
 #include "navigation/session/TrafficRoutesController.h"
 #include "net/codec/RouteAnswers.h"
+#include "platform/posix/PosixSysServices.h"
 #include "tests/guidance/GuidanceTestSupport.h"
+#include "tests/guidance/RecordingPromptPlayer.h"
 #include "tests/navigation/session/RouteSessionFixture.h"
 
 namespace kelvor {
@@ -358,6 +363,49 @@ TEST_F(TrafficRoutesControllerTest, TheDrivesAnswer33SpeaksTheAlert) {
     // A reset of the drive forgets the offer.
     helper.reset();
     EXPECT_EQ(offer->count(), 0);
+}
+
+// An offer that comes while the player still speaks another prompt: the player refuses the
+// alert, which stays due; the main loop speaks it, whole, once the player is free, and once.
+TEST_F(TrafficRoutesControllerTest, AnAlertThePlayerRefusesIsSpokenOnceItIsFree) {
+    std::ifstream in(KELVOR_RUNTIME_ROOT "/res/sound.bin", std::ios::binary);
+    ASSERT_TRUE(in) << "the build laid no English sound pack";
+    const Bytes pack((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(sounds.loadPack(pack.data(), static_cast<int32_t>(pack.size())), SoundTable::kOk);
+    PosixSysServices runtime(KELVOR_RUNTIME_ROOT);
+    ASSERT_TRUE(sounds.loadClipSizes(&runtime));
+    test::RecordingPromptPlayer player(core.services, core.services.fileServices(), sounds);
+    core.promptPlayer = &player;
+    loop.attachRouteSession(&routeSession);
+    NavHelper& helper = *routeSession.helper();
+
+    const uint32_t start = static_cast<uint32_t>(core.services.GetUptimeMillis());
+    const int32_t busy = sounds.clipAt(MainLoop::kSoundRouteChanged);
+    ASSERT_TRUE(player.play(std::vector<int32_t>{busy}));
+    answer(helper, SharedRef<ServerMessage>(std::make_unique<RouteUpdateRequest>()), 33,
+           offerBytes(twoRoutes()));
+    EXPECT_EQ(offer->count(), 2);
+    EXPECT_TRUE(helper.notice(Notice::kTrafficAlert));
+    core.services.setUptime(start + 10);
+    (void)loop.tick(start + 10);
+    EXPECT_TRUE(helper.notice(Notice::kTrafficAlert));
+    ASSERT_EQ(player.prompts.size(), 1U);
+
+    const uint32_t free = start + static_cast<uint32_t>(sounds.durationOf(busy));
+    core.services.setUptime(free);
+    (void)loop.tick(free);
+    EXPECT_FALSE(helper.notice(Notice::kTrafficAlert));
+    std::vector<int32_t> alert;
+    for (const int32_t index : TrafficRoutesController::alertSounds(twoRoutes().delay)) {
+        alert.push_back(sounds.clipAt(index));
+        EXPECT_GE(alert.back(), 0) << index;
+    }
+    ASSERT_EQ(player.prompts.size(), 2U);
+    EXPECT_EQ(player.prompts[1], alert);
+    core.services.setUptime(free + 60000);
+    (void)loop.tick(free + 60000);
+    EXPECT_EQ(player.prompts.size(), 2U);
+    core.promptPlayer = nullptr;
 }
 
 // The guidance screen reads the drive's offer through its link: how many alternatives, until
