@@ -503,10 +503,13 @@ TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
 
 // With traffic the route is offered as alternatives; the one through the jam taken, a traffic
 // update asked for on the guidance screen makes the screen show the jam ahead, and its sign on
-// the road as the drive nears it.
+// the road as the drive nears it; a second update brings an offer, which the traffic alert
+// announces whole.
 TEST_F(DemoEndToEnd, TheJamAheadOnADriveWithTraffic) {
     std::string failure;
-    ASSERT_TRUE(run.setUpPhone(kWorldSeed, failure, {}, {"--traffic"})) << failure;
+    ASSERT_TRUE(
+        run.setUpPhone(kWorldSeed, failure, {}, {"--traffic", "--traffic-offer-at", "2"}))
+        << failure;
     const std::vector<PlatformRun::Address> two = run.addresses(2, kWorldSeed);
     ASSERT_EQ(two.size(), 2u);
 
@@ -566,6 +569,23 @@ TEST_F(DemoEndToEnd, TheJamAheadOnADriveWithTraffic) {
             text.starts_with("+") && text.ends_with(" min") && std::atoi(text.c_str() + 1) > 0;
     }
     EXPECT_TRUE(delayShown) << "no delay of a jam ahead was drawn";
+
+    // The alert, as the kept played files say it: the lead-in, the traffic on the route with
+    // the band of its delay (or none), and the alternatives offered.
+    PlayedPrompts clips;
+    ASSERT_TRUE(clips.loadPack(fs::path(KELVOR_RUNTIME_ROOT) / "res" / "s"));
+    std::string heard;
+    bool alerted = false;
+    for (const std::vector<std::string>& prompt : clips.splitPlayed(run.device() / "played")) {
+        for (const std::string& clip : prompt) heard += clip + " ";
+        heard += "| ";
+        alerted |= prompt.size() == 4 && prompt[0] == "notice_attention" &&
+                   ((prompt[1] == "traffic_on_route" && prompt[2] == "traffic_no_delay") ||
+                    (prompt[1] == "traffic_delay" && prompt[2].starts_with("delay_"))) &&
+                   prompt[3] == "notice_alternatives";
+    }
+    EXPECT_TRUE(alerted) << heard;
+    EXPECT_EQ(updates.size(), 2u);
 }
 
 }  // namespace
