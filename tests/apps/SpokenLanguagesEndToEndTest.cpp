@@ -1,0 +1,263 @@
+// A short road of the main road's world heard in French, German and Spanish: the program in
+// process (as the main road's test runs it), on a phone whose language is the pack's, with the
+// build's sound pack of that language in its root and the route type "Shortest route" chosen,
+// driven as the main road is. The drive announces every turn of the route on its side, as the
+// English drive does, and the arrival; the new route is announced as computed, never as the
+// fastest. One process drives the three languages one after the other.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/CustomizationDefaults.h"
+#include "core/NavigatorCoreImpl.h"
+#include "core/Settings.h"
+#include "foundation/ByteStream.h"
+#include "guidance/SoundTable.h"
+#include "platform/posix/PosixSysServices.h"
+#include "tests/support/app/AppHarness.h"
+#include "tools/navserver/CityWorld.h"
+#include "ui/SysCanvas.h"
+
+namespace kelvor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Only guards against a hang: every wait ends as soon as its screen or text comes.
+constexpr uint32_t kScreenLimitMs = 60000;
+constexpr uint32_t kDriveLimitMs = 240000;
+constexpr int32_t kChoiceScreen = 4;
+constexpr int32_t kMenu = 100;
+constexpr int32_t kDestinationMenu = 600;
+constexpr int32_t kAddressEntry = 601;
+constexpr int32_t kResults = 602;
+constexpr int32_t kRoutePlan = 300;
+constexpr int32_t kGuidance = 400;
+constexpr int32_t kKeyFaster = '*';
+constexpr int kFasterPresses = 5;
+constexpr int32_t kSampleAddresses = 12;
+constexpr int64_t kShortRoadMinM = 900;
+
+// The phone's configuration: its language.
+std::vector<uint8_t> languageItem(const char* language) {
+    ByteStream items(64);
+    if (items.writeInt(CustomizationDefaults::kItemUiLanguage) != ByteStream::kOk ||
+        items.writeString(String(language)) != ByteStream::kOk) {
+        return {};
+    }
+    return {items.readPointer(), items.readPointer() + items.available()};
+}
+
+// The language's sound pack in place of the English one; the screens' texts exist in English
+// only, so the language's text pack is the English one. The route type "Shortest route".
+bool layLanguage(const AppHarness& app, const std::string& language, std::string& failure) {
+    const fs::path res = fs::path(app.root()) / "res";
+    const fs::path pack = fs::path(KELVOR_SOUND_PACKS) / language / "res";
+    std::error_code error;
+    fs::remove_all(res / "s", error);
+    for (const char* file : {"sound.bin", "sound_size.bin"}) {
+        fs::copy_file(pack / file, res / file, fs::copy_options::overwrite_existing, error);
+        if (error) break;
+    }
+    if (!error) fs::copy(pack / "s", res / "s", fs::copy_options::recursive, error);
+    if (!error) fs::copy_file(res / "text_en.bin", res / ("text_" + language + ".bin"), error);
+    if (error) {
+        failure = "cannot lay the " + language + " pack: " + error.message();
+        return false;
+    }
+    PosixSysServices files(app.root());
+    CustomizationDefaults config;
+    (void)config.loadCustomization(files);
+    Settings settings(config, files, files, nullptr);
+    // The phone has no identity yet: only the settings file is read.
+    (void)settings.load();
+    if (settings.value(Settings::kTagTestDrive) != 1) {
+        failure = "cannot read the harness's settings";
+        return false;
+    }
+    settings.setValue(Settings::kTagRouteChoice, 1);
+    settings.markDirty();
+    if (!settings.save()) {
+        failure = "cannot write the settings";
+        return false;
+    }
+    return true;
+}
+
+// From the start to guidance as the main road goes: the session's choice, the destination
+// typed and picked, the drive from the second address.
+bool toGuidance(AppHarness& app, const CityWorld& world, const CityWorld::Address& to,
+                const CityWorld::Address& from) {
+    const auto street = [&](const CityWorld::Address& a) {
+        return world.streets().at(static_cast<size_t>(a.street)).name;
+    };
+    if (!app.waitForText(kChoiceScreen, "Press OK to start navigating", kScreenLimitMs)) {
+        return false;
+    }
+    app.key(SysCanvas::kKeyLeftSoft);
+    if (!app.waitForText(kMenu, "Plan route", kScreenLimitMs)) return false;
+    app.key(SysCanvas::kKeySelect);
+    if (!app.waitForText(kDestinationMenu, "Enter an address", kScreenLimitMs)) return false;
+    app.key(SysCanvas::kKeySelect);
+    if (!app.waitForScreen(kAddressEntry, kScreenLimitMs) ||
+        !app.enterAddress(world.cityName(), street(to), to.number)) {
+        return false;
+    }
+    app.key(SysCanvas::kKeySelect);
+    if (!app.waitForText(kResults, street(to), kScreenLimitMs)) return false;
+    app.key(SysCanvas::kKeySelect);
+    if (!app.waitForText(kRoutePlan, street(to), kScreenLimitMs) ||
+        !app.openMenu(kScreenLimitMs)) {
+        return false;
+    }
+    app.key(SysCanvas::kKeyUp);
+    app.key(SysCanvas::kKeyUp);
+    app.key(SysCanvas::kKeySelect);
+    if (!app.waitForText(kDestinationMenu, "Choose where the drive starts", kScreenLimitMs)) {
+        return false;
+    }
+    app.key(SysCanvas::kKeyDown);
+    app.key(SysCanvas::kKeySelect);
+    if (!app.waitForScreen(kAddressEntry, kScreenLimitMs) ||
+        !app.enterAddress(world.cityName(), street(from), from.number)) {
+        return false;
+    }
+    app.key(SysCanvas::kKeySelect);
+    if (!app.waitForText(kResults, street(from), kScreenLimitMs)) return false;
+    app.key(SysCanvas::kKeySelect);
+    return app.waitForScreen(kGuidance, kScreenLimitMs);
+}
+
+// A short road of the world with turns on it: of its sample addresses, the pair whose route
+// (from the second to the first) is the shortest of those that change streets at least twice.
+bool shortRoad(const CityWorld& world, std::vector<CityWorld::Address>& two) {
+    const std::vector<CityWorld::Address> all = world.sampleAddresses(kSampleAddresses);
+    int64_t best = -1;
+    for (const CityWorld::Address& to : all) {
+        for (const CityWorld::Address& from : all) {
+            std::vector<CityWorld::Piece> pieces;
+            if (to.street == from.street ||
+                world.findRoute(from.place, to.place, pieces) != CityWorld::kOk) {
+                continue;
+            }
+            int64_t metres = 0;
+            int32_t changes = 0;
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                metres += std::abs(pieces[i].toAlong - pieces[i].fromAlong);
+                const auto streetOf = [&](size_t at) {
+                    return world.edges()[static_cast<size_t>(pieces[at].edge)].street;
+                };
+                if (i > 0 && streetOf(i) != streetOf(i - 1)) ++changes;
+            }
+            if (changes >= 2 && metres >= kShortRoadMinM && (best < 0 || metres < best)) {
+                best = metres;
+                two = {to, from};
+            }
+        }
+    }
+    return best > 0;
+}
+
+std::string clipName(const SoundTable& sounds, int32_t id) {
+    const std::unique_ptr<char[]> bytes = sounds.clipPath(id).toMultiByte();
+    std::string path = bytes ? bytes.get() : "";
+    path = path.substr(path.find_last_of("\\/") + 1);
+    return path.substr(0, path.find('.'));
+}
+
+// The sides of the turns a prompt announces (1 right, -1 left, 0 straight): its own turn's, and
+// the next one's after "then" when it names one.
+std::vector<int32_t> turnSides(const std::vector<std::string>& clips) {
+    std::vector<int32_t> sides;
+    bool sideSaid = false;
+    for (const std::string& clip : clips) {
+        if (clip == "conn_then") {
+            sideSaid = false;
+            continue;
+        }
+        for (const auto& [end, value] : {std::pair<const char*, int32_t>{"_right", 1},
+                                         {"_left", -1},
+                                         {"_straight", 0}}) {
+            if (!sideSaid && clip.ends_with(end)) {
+                sides.push_back(value);
+                sideSaid = true;
+            }
+        }
+    }
+    return sides;
+}
+
+TEST(SpokenLanguagesEndToEnd, EachLanguageAnnouncesEveryTurnOfAShortRoad) {
+    const CityWorld world(AppHarness::kWorldSeed);
+    std::vector<CityWorld::Address> two;
+    ASSERT_TRUE(shortRoad(world, two));
+    for (const char* language : {"fr", "de", "es"}) {
+        SCOPED_TRACE(language);
+        AppHarness::Display display;
+        display.customization = languageItem(language);
+        AppHarness app(display);
+        ASSERT_TRUE(app.ready()) << app.setupError();
+        std::string failure;
+        ASSERT_TRUE(layLanguage(app, language, failure)) << failure;
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(toGuidance(app, world, two[0], two[1]));
+        for (int i = 0; i < kFasterPresses; ++i) app.key(kKeyFaster);
+        ASSERT_TRUE(app.waitUntil([&] { return app.drawnOn(kGuidance, "You have arrived"); },
+                                  kDriveLimitMs));
+
+        const SoundTable& sounds = *app.core().soundTable();
+        ASSERT_TRUE(sounds.language().equals(language));
+        const std::vector<std::vector<NavServer::Turn>> routes = app.routeTurns();
+        ASSERT_EQ(routes.size(), 1u);
+        const std::vector<NavServer::Turn>& turns = routes[0];
+        ASSERT_FALSE(turns.empty());
+
+        // What the driver heard up to the arrival, every clip of the pack: the route as computed,
+        // each turn on its side, announced between the turn before it and itself (by the route
+        // distance left when the prompt started), by a prompt of its own or after "then" in the
+        // one before, and the arrival.
+        const std::vector<std::vector<int32_t>> prompts = app.prompts();
+        const std::vector<int32_t> promptLeft = app.promptDistances();
+        ASSERT_EQ(prompts.size(), promptLeft.size());
+        std::string heard;
+        std::vector<std::string> kind;
+        std::vector<bool> announced(turns.size(), false);
+        bool arrived = false;
+        for (size_t i = 0; i < prompts.size() && !arrived; ++i) {
+            std::vector<std::string> clips;
+            for (const int32_t id : prompts[i]) {
+                clips.push_back(clipName(sounds, id));
+                heard += clips.back() + " ";
+                EXPECT_FALSE(clips.back().empty()) << "a sound the pack lacks in " << heard;
+            }
+            heard += "| ";
+            if (!clips.empty() && clips[0] == "route_calculated") kind = clips;
+            // On a short road the last turn's prompt may say the arrival after it.
+            arrived = std::find(clips.begin(), clips.end(), "dest_reached") != clips.end();
+            const std::vector<int32_t> sides = turnSides(clips);
+            if (sides.empty()) continue;
+            size_t next = 0;
+            while (next < turns.size() && turns[next].remainingM >= promptLeft[i]) ++next;
+            for (size_t k = 0; k < sides.size(); ++k, ++next) {
+                if (next >= turns.size()) {
+                    ADD_FAILURE() << "\"" << heard << "\" after the last turn";
+                    break;
+                }
+                EXPECT_EQ(sides[k], turns[next].side) << heard << " for " << turns[next].street;
+                announced[next] = true;
+            }
+        }
+        EXPECT_EQ(kind, (std::vector<std::string>{"route_calculated", "route_follow"})) << heard;
+        EXPECT_EQ(std::count(announced.begin(), announced.end(), true),
+                  static_cast<std::ptrdiff_t>(turns.size()))
+            << heard;
+        EXPECT_TRUE(arrived) << heard;
+    }
+}
+
+}  // namespace
+}  // namespace kelvor
