@@ -4,6 +4,7 @@
 #include "foundation/RichLocationContext.h"
 #include "foundation/XmlParser.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,20 @@ constexpr int32_t kFieldBuckets = 11;
 bool sameText(const String& a, const String& b) { return a.equals(b); }
 
 }  // namespace
+
+std::vector<std::pair<const String*, const String*>> RichLocation::fieldsByKey(
+    int32_t count) const {
+    // The map's own order follows its buckets and, within one, the order of the puts, which a
+    // reload reverses: the record would change each time it is read and written again.
+    std::vector<std::pair<const String*, const String*>> sorted;
+    sorted.reserve(static_cast<size_t>(fields.size()));
+    fields.forEach(
+        [&sorted](const String& key, const String& value) { sorted.emplace_back(&key, &value); });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.first->compare(*b.first) < 0; });
+    if (count < static_cast<int32_t>(sorted.size())) sorted.resize(static_cast<size_t>(count));
+    return sorted;
+}
 
 RichLocation::RichLocation(RichLocationContext& context)
     : Location(kKindRich, context.contextValue()),
@@ -96,17 +111,15 @@ int32_t RichLocation::writeTo(ByteStream& stream, bool longForm, bool asLocation
     if (status == ByteStream::kOk) {
         status = stream.writeByte(count);
     }
-    int32_t written = 0;
-    fields.forEach([&](const String& key, const String& value) {
-        if (status != ByteStream::kOk || written >= count) {
-            return;
+    for (const auto& [key, value] : fieldsByKey(count)) {
+        if (status != ByteStream::kOk) {
+            break;
         }
-        status = stream.writeString(key);
+        status = stream.writeString(*key);
         if (status == ByteStream::kOk) {
-            status = stream.writeString(value);
+            status = stream.writeString(*value);
         }
-        ++written;
-    });
+    }
     return status;
 }
 

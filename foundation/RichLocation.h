@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "foundation/Location.h"
 #include "foundation/String.h"
@@ -37,8 +39,9 @@ public:
     [[nodiscard]] int32_t readFrom(ByteStream& stream, bool longForm, bool withList) override;
     // asLocation: the Location form with kind 3. Otherwise kind, class tag, name, latitude,
     // longitude, full description, title, phone number, image, the field count (one byte)
-    // and each field's key and value. At most 255 fields are written, so the count byte
-    // always matches the pairs that follow it.
+    // and each field's key and value, in the order of their keys, so that a place writes the
+    // same bytes however often it is read and written. At most 255 fields are written (the
+    // first by key), so the count byte always matches the pairs that follow it.
     [[nodiscard]] int32_t writeTo(ByteStream& stream, bool longForm,
                                   bool asLocation) const override;
     void fitTexts() override;
@@ -68,6 +71,8 @@ public:
     String currentField;
 
 private:
+    // The first count fields, ordered by key.
+    std::vector<std::pair<const String*, const String*>> fieldsByKey(int32_t count) const;
     void clearRich();
 
     RichLocationContext* context_;

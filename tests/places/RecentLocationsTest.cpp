@@ -314,6 +314,29 @@ TEST_F(RecentFileTest, LoadsOnlyOnTheFirstRegionCode) {
     EXPECT_EQ(recent.count(), 3);
 }
 
+TEST_F(RecentFileTest, APlaceSavesToTheSameBytesHoweverOftenItIsReadAndSaved) {
+    // A rich place whose two extra fields share a bucket of the place's map (the empty key
+    // and "c"), stored with the empty one last: the map gives them back in the other order
+    // after each read.
+    const auto file = [](const char* firstKey, const char* secondKey) {
+        Bytes b;
+        b.int32(100).text("GB--").int32(1);
+        b.byte(15).byte(0).text("Museum").int32(1).int32(2).text(nullptr).text(nullptr);
+        b.text(nullptr).text(nullptr).byte(2).text(firstKey).text("").text(secondKey).text("");
+        return b.bytes();
+    };
+    files().put(kPath, file("c", ""));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        RecentLocations list = fresh();
+        ASSERT_EQ(list.load(), RecentLocations::kOk);
+        ASSERT_EQ(list.count(), 1);
+        ASSERT_EQ(list.save(), RecentLocations::kOk);
+        // The fields go out in the order of their keys, every time.
+        EXPECT_EQ(files().bytes(kPath), file("", "c"));
+    }
+}
+
 TEST_F(RecentFileTest, AWriteCutShortKeepsThePreviousFileAndTheList) {
     (void)recent.add(richPlace());
     (void)recent.add(storedPlace());
