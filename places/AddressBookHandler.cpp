@@ -456,18 +456,39 @@ void AddressBookHandler::applyAddedIds(const SharedRef<ServerMessage>& request,
 }
 
 void AddressBookHandler::applyFetch(const StoredDataReply& reply) {
+    bool leftOut = false;
     for (const StoredDataReply::Entry& entry : reply.entries) {
         if (entry.kind != StoredDataReply::kAddressBook) continue;
-        book_->setNextId(entry.value);
         for (const int64_t id : entry.ids) book_->removeById(id);
+        bool allTaken = true;
         for (const auto& record : entry.records) {
-            forgetOrigin();
-            pending_->copyFrom(record.get());
-            store();
+            if (!takeFetched(*record)) allTaken = false;
+        }
+        // The counter says what the book has received: with places left out it stays where it
+        // was, so that the server sends them again with the next exchange, when there may be
+        // room for them.
+        if (allTaken) {
+            book_->setNextId(entry.value);
+        } else {
+            leftOut = true;
         }
     }
     (void)book_->save();
     reportIfUnsaved();
+    if (leftOut) owner().showMessage(text(kTextFull), kNoteKind, kNoteMs);
+}
+
+bool AddressBookHandler::takeFetched(const SavedLocation& record) {
+    const int32_t held = record.id != 0 ? book_->indexOfId(record.id) : -1;
+    // A place the book holds as it came is not written again: a book that waits for room is
+    // sent all its places with every exchange.
+    if (held >= 0 && book_->entryAt(held)->equalsIgnoringId(record, true)) return true;
+    // The book holds no more than its file reads back.
+    if (held < 0 && book_->count() >= AddressBook::kMaxEntries) return false;
+    forgetOrigin();
+    pending_->copyFrom(&record);
+    store();
+    return true;
 }
 
 void AddressBookHandler::refreshList() {

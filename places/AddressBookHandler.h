@@ -155,7 +155,11 @@ private:
     // A batch of additions this handler did not send (the session's entries without an id):
     // each stored entry equal to one sent takes the id the server gave it.
     void applyAddedIds(const SharedRef<ServerMessage>& request, const StoredDataReply& reply);
+    // Stores the server's places up to the book's 99; the counter advances only when every
+    // place was taken, and the user is told when the book had no room for some.
     void applyFetch(const StoredDataReply& reply);
+    // Stores one place of a fetch; false when the book is full and does not hold it yet.
+    bool takeFetched(const SavedLocation& record);
 
     int32_t shownCount_ = 0;
     int32_t currentIndex_ = -1;

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "foundation/TextTable.h"
 #include "guidance/NavSession.h"
 #include "net/StoredDataStateMessage.h"
+#include "places/AddressBook.h"
 #include "places/AddressBookHandler.h"
 #include "places/Inbox.h"
 #include "places/SavedLocation.h"
@@ -31,12 +34,15 @@
 #include "tests/support/app/LoopbackCoreTest.h"
 #include "tests/support/ui/StubbedProgram.h"
 #include "ui/UiComponent.h"
+#include "ui/text/UiConfig.h"
 
 namespace kelvor {
 namespace {
 
 constexpr int32_t kCafeLatitude = 51000000;
 constexpr int32_t kBakeryLatitude = 51200000;
+// The screen of the core's timed messages.
+constexpr int32_t kMessageScreen = 2;
 
 std::string utf8(const String& text) {
     const std::unique_ptr<char[]> bytes = text.toMultiByte();
@@ -239,6 +245,64 @@ TEST_F(StoredDataExchange, TheQuestionWaitsForTheChoiceAfterTheSession) {
     EXPECT_EQ(session().pendingChoice(), ServerRequestHandler::kChoiceStoredPlace);
     ASSERT_NE(session().keptPlace().get(), nullptr);
     EXPECT_EQ(session().keptPlace()->latitude, kBakeryLatitude);
+}
+
+TEST_F(StoredDataExchange, PlacesBeyondTheBooksRoomWaitOnTheServerUntilThereIsRoom) {
+    // 120 places on the server; the phone's book already holds "Home".
+    ServerOptions options = serverOptions();
+    std::set<std::string> onServer;
+    for (int i = 0; i < 120; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "P%03d", i);
+        options.bookPlaces.push_back({name, 51000000 + i, -1000000, ""});
+        onServer.insert(name);
+    }
+    start(options);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    runUntil([&] { return exchangeOver() && book().book().entryAt(0)->id != 0; });
+    // The book takes what it holds; the others are not counted as received, and the user is
+    // told that the book is full.
+    ASSERT_EQ(book().book().count(), AddressBook::kMaxEntries);
+    EXPECT_EQ(book().book().nextId(), 0);
+    const String full = core->textTable().getTextWithTag(
+        AddressBookHandler::kTextFull, "<app_name>", core->uiConfig().applicationName());
+    EXPECT_EQ(core->currentScreenId(), kMessageScreen);
+    EXPECT_TRUE(shownMessage().equals(full)) << utf8(shownMessage());
+    ASSERT_TRUE(core->dismissProgress(false));
+
+    // What the phone reads back is what it holds.
+    {
+        AddressBookHandler again(*core, AddressBookHandler::kHandlerId);
+        again.init();
+        EXPECT_EQ(again.book().count(), AddressBook::kMaxEntries);
+    }
+    // The user deletes 25 places: each deletion reaches the server.
+    std::set<std::string> deleted;
+    for (int i = 0; i < 25; ++i) {
+        const int32_t count = book().book().count();
+        deleted.insert(utf8(book().book().entryAt(count / 2)->name));
+        book().confirmDelete(count / 2);
+        book().onAnswer(0, 0);
+        runUntil([&] { return book().book().count() == count - 1; });
+        ASSERT_EQ(book().book().count(), count - 1);
+    }
+    // The next exchange brings the places that waited, and then the counter moves on.
+    session().startSession(0);
+    runUntil([&] { return logged("type=15") == 2 && exchangeOver(); });
+    std::set<std::string> held;
+    for (const auto& e : book().entryList()) held.insert(utf8(e->name));
+    std::set<std::string> expected{"Home"};
+    for (const std::string& name : onServer) {
+        if (deleted.count(name) == 0) expected.insert(name);
+    }
+    EXPECT_EQ(held, expected);
+    EXPECT_EQ(book().book().count(), 96);
+    EXPECT_NE(book().book().nextId(), 0);
+    EXPECT_NE(core->currentScreenId(), kMessageScreen) << utf8(shownMessage());
+    AddressBookHandler again(*core, AddressBookHandler::kHandlerId);
+    again.init();
+    EXPECT_EQ(again.book().count(), 96);
 }
 
 TEST_F(StoredDataExchange, TheUsersOwnChangeInFlightIsLeftToFinish) {
