@@ -168,6 +168,38 @@ TEST_F(AddressBookTest, TextsLongerThanTheFileHoldsAreCutWhenStored) {
     EXPECT_EQ(reread.entryAt(0)->place->text7.length(), ByteStream::kMaxTextBytes);
 }
 
+TEST_F(AddressBookTest, AFullBookOfFullLengthTextsIsWrittenAndReadBack) {
+    // 99 places with full-length names: a file of some 6 MB.
+    const auto full = [](int32_t i, char fill) {
+        std::string text = std::to_string(100 + i);
+        text.resize(ByteStream::kMaxTextBytes, fill);
+        return String(text.c_str());
+    };
+    std::vector<std::unique_ptr<SavedLocation>> entries;
+    std::vector<std::pair<int32_t, const SavedLocation*>> written;
+    for (int32_t i = 0; i < AddressBook::kMaxEntries; ++i) {
+        auto e = entry(std::to_string(i).c_str(), i + 1);
+        e->name = full(i, 'n');
+        written.emplace_back(2, e.get());
+        entries.push_back(std::move(e));
+    }
+    files().put(String(AddressBook::kPath), file(101, AddressBook::kMaxEntries, written));
+    AddressBook book = fresh();
+    ASSERT_TRUE(book.load());
+    ASSERT_EQ(book.count(), AddressBook::kMaxEntries);
+    // A change writes the whole book, which reads back whole.
+    book.removeAt(0);
+    ASSERT_TRUE(book.isSaved());
+    EXPECT_GT(files().bytes(String(AddressBook::kPath)).size(), 6U * 1024 * 1024);
+    AddressBook reread = fresh();
+    ASSERT_TRUE(reread.load());
+    ASSERT_EQ(reread.count(), AddressBook::kMaxEntries - 1);
+    for (int32_t i = 0; i < reread.count(); ++i) {
+        const SavedLocation& e = *reread.entryAt(i);
+        EXPECT_TRUE(e.equalsIgnoringId(*entries[static_cast<size_t>(i + 1)], true)) << i;
+    }
+}
+
 TEST_F(AddressBookTest, IdWithTheLowWordsTopBitIsWrittenBackAsRead) {
     const auto e = entry("Mill", SavedLocation::joinId(0x00000001, static_cast<int32_t>(0x80000000)));
     const auto original = file(101, 1, {{2, e.get()}});

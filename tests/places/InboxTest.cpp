@@ -226,6 +226,37 @@ TEST_F(InboxTest, FilesAsTheyAreRead) {
     }
 }
 
+TEST_F(InboxTest, AFullInboxOfFullLengthTextsIsWrittenAndReadBack) {
+    // Ten messages with every text as long as a stored text may be: a file of some 3 MB.
+    const auto full = [](int32_t i, char fill) {
+        std::string text = std::to_string(100 + i);
+        text.resize(ByteStream::kMaxTextBytes, fill);
+        return String(text.c_str());
+    };
+    auto inbox = open();
+    Inbox::Messages list;
+    for (int32_t i = 0; i < Inbox::kCapacity; ++i) {
+        auto m = message("");
+        m->sender = full(i, 's');
+        m->text = full(i, 'n');
+        m->text2 = full(i, 'p');
+        m->location->title = full(i, 't');
+        m->location->text7 = full(i, 'x');
+        list.push_back(std::move(m));
+    }
+    ASSERT_TRUE(inbox->addMessages(std::move(list)));
+    EXPECT_GT(fileBytes().size(), 3U * 1024 * 1024);
+    auto again = open();
+    ASSERT_EQ(again->count(), Inbox::kCapacity);
+    for (int32_t i = 0; i < again->count(); ++i) {
+        const InboxMessage& read = *again->messageAt(i);
+        const InboxMessage& held = *inbox->messageAt(i);
+        EXPECT_TRUE(read.sender.equals(held.sender) && read.text.equals(held.text) &&
+                    read.text2.equals(held.text2) && read.location->equals(*held.location))
+            << i;
+    }
+}
+
 TEST_F(InboxTest, AFailedSaveKeepsTheOldFileIsToldAndTheNextSaveWritesAgain) {
     auto inbox = open();
     add(*inbox, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
