@@ -113,7 +113,7 @@ bool Inbox::save() {
                                     String(kPath), stream.readPointer(), stream.available());
 }
 
-bool Inbox::addMessages(Messages messages) {
+bool Inbox::addMessages(Messages messages, bool tellFailure) {
     // What was there is kept aside until the save tells whether the new messages are in the
     // file.
     const int32_t firstId = nextId_;
@@ -148,7 +148,7 @@ bool Inbox::addMessages(Messages messages) {
         }
         nextId_ = firstId;
         unread_ = unreadBefore;
-        reportSaveFailure();
+        if (tellFailure) reportSaveFailure();
     }
     // Only a screen that shows the inbox is shown again: a delivery that ends while the user
     // works elsewhere (the exchange after the session, a text message) must not reset that

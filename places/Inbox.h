@@ -80,8 +80,9 @@ public:
     // Stores the new messages, each in front of the others with the next id and its texts cut
     // to what the file holds; the 11th pushes out the oldest. Saves (also with none) and shows
     // the top screen again when it is the inbox or the menu. When the save fails the user is
-    // told, the inbox is as it was before, and the answer is false.
-    bool addMessages(Messages messages);
+    // told (unless the caller tells it, tellFailure clear), the inbox is as it was before, and
+    // the answer is false.
+    bool addMessages(Messages messages, bool tellFailure = true);
     // The message at index i (0 the newest); null outside the inbox.
     InboxMessage* messageAt(int32_t i) const;
     int32_t count() const { return static_cast<int32_t>(messages_.size()); }

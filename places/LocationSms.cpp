@@ -400,64 +400,113 @@ std::vector<bool> LocationSms::onMessagesReceived(const StringList& senders,
     PlacesContext& places = owner().placesContext();
     const bool addressSms = places.addressSmsEnabled();
     bool autoAccept = false;
+    Inbox::Messages collected;
     if (addressSms) {
         autoAccept = places.hasServerParam(kParamAddressSender) &&
                      !isEmptySmsText(places.serverParam(kParamAddressSender)) &&
                      places.serverParam(kParamAutoAccept).equalsIgnoreCase(String(u"true"));
+        // An address message still asked about, and not in the inbox, is kept there before
+        // another takes its place: the user saw the question but has not answered it.
+        if (question_ == kQuestionAddress && pendingMessage_ != nullptr && pendingId_ < 0) {
+            collected.push_back(std::move(pendingMessage_));
+        }
         pendingMessage_.reset();
         pendingIndex_ = -1;
         pendingId_ = -1;
     }
     const int32_t count = std::min(senders.size(), texts.size());
-    // A message leaves the phone once it is told about (unreadable, or an address message
-    // asked about) or is in the saved inbox; one the inbox could not save stays for later.
+    std::vector<std::unique_ptr<InboxMessage>> parsed(static_cast<size_t>(count));
+    int32_t lastAddress = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        parsed[static_cast<size_t>(i)] = parse(senders[i], texts[i]);
+        const InboxMessage* message = parsed[static_cast<size_t>(i)].get();
+        if (addressSms && message != nullptr && message->kind == InboxMessage::kAddressSms) {
+            lastAddress = i;
+        }
+    }
+    // A message leaves the phone once it is in the saved inbox, or once the user was told
+    // about it (an unreadable one) or asked about it (an address message); any other stays
+    // and is handed over again.
     std::vector<bool> handled(static_cast<size_t>(count), true);
     std::vector<size_t> collectedAt;
-    Inbox::Messages collected;
+    std::vector<size_t> unreadableAt;
     InboxMessage* pendingStored = nullptr;
     String unreadable;
     for (int32_t i = 0; i < count; ++i) {
-        std::unique_ptr<InboxMessage> message = parse(senders[i], texts[i]);
+        std::unique_ptr<InboxMessage>& message = parsed[static_cast<size_t>(i)];
         if (message == nullptr) {
             const String sender = senders[i].isNull() ? String(u"") : senders[i];
             unreadable = unreadable.isNull() ? sender : String(String(unreadable, ", "), sender);
+            unreadableAt.push_back(static_cast<size_t>(i));
             continue;
         }
-        const bool address = addressSms && message->kind == InboxMessage::kAddressSms;
-        if (address) {
+        // The last address message of a delivery is asked about; those before it are kept in
+        // the inbox, where the user finds them.
+        const bool asked = i == lastAddress;
+        if (asked) {
             pendingMessage_ = std::make_unique<InboxMessage>(*message);
             pendingIndex_ = i;
-            pendingStored = nullptr;
+            if (autoAccept) pendingStored = message.get();
         }
-        if (!address || autoAccept) {
-            if (address) pendingStored = message.get();
+        if (!asked || autoAccept) {
             collectedAt.push_back(static_cast<size_t>(i));
             collected.push_back(std::move(message));
         }
     }
-    // Every sender of an unreadable message is named, in one message.
+    StringList reports;
+    // Every sender of an unreadable message is named, in one line.
     if (!unreadable.isNull()) {
-        owner().showMessage(owner().textTable().getTextWithTag(kTextUnreadable, kSmsSenderTag,
-                                                               unreadable),
-                            kSmsNoteKind, kForever);
+        reports.append(
+            owner().textTable().getTextWithTag(kTextUnreadable, kSmsSenderTag, unreadable));
     }
+    bool stored = false;
     if (!collected.empty()) {
         auto* inbox = dynamic_cast<Inbox*>(owner().createHandler(Inbox::kHandlerId));
-        const bool stored = inbox != nullptr && inbox->addMessages(std::move(collected));
+        // A failed save is told here, with the other reports: one message at a time is shown.
+        stored = inbox != nullptr && inbox->addMessages(std::move(collected), false);
         for (size_t at : collectedAt) handled[at] = stored;
         if (stored && pendingStored != nullptr) pendingId_ = pendingStored->id;
-        const NavSession* session = owner().navSession();
-        if (stored && places.askOpenInboxOnNew() &&
-            (session == nullptr || !session->isNavigating())) {
-            question_ = kQuestionNewMessages;
-            owner().showChoice(text(kTextOpenInbox), this, 1, kTextYes, kTextNotNow, 1, nullptr);
-        }
+        if (!stored) reports.append(text(Inbox::kTextNotSaved));
+    }
+    // A failed save alone is told as the inbox tells it; with an unreadable message the
+    // message stays until the user closes it.
+    const bool onlyNotSaved = unreadable.isNull();
+    if (reports.size() > 0 && !tell(reports, onlyNotSaved ? Inbox::kNotSavedKind : kSmsNoteKind,
+                                    onlyNotSaved ? Inbox::kNotSavedMs : kForever)) {
+        // The screen shows another message and dropped this one: the unreadable messages stay
+        // on the phone and are handed over again once the screen is free.
+        for (size_t at : unreadableAt) handled[at] = false;
+        owed_ = true;
+        wake();
+    }
+    const NavSession* session = owner().navSession();
+    if (stored && places.askOpenInboxOnNew() && (session == nullptr || !session->isNavigating())) {
+        question_ = kQuestionNewMessages;
+        owner().showChoice(text(kTextOpenInbox), this, 1, kTextYes, kTextNotNow, 1, nullptr);
     }
     if (addressSms && pendingMessage_ != nullptr) {
         question_ = kQuestionAddress;
         owner().showChoice(text(kTextOpenAddress), this, 1, kTextYes, kTextCancel, 1, nullptr);
     }
     return handled;
+}
+
+bool LocationSms::tell(const StringList& lines, int32_t kind, int32_t durationMs) {
+    // The core drops a message while it shows another.
+    if (owner().currentScreenId() == kMessageScreenId) return false;
+    owner().showProgressDefault(lines, kind, durationMs);
+    return true;
+}
+
+int32_t LocationSms::run() {
+    const int32_t next = reportResult();
+    if (!owed_) return next;
+    if (owner().currentScreenId() == kMessageScreenId) return kOwedWaitMs;
+    // The messages whose report was dropped are still on the phone: reading the phone's inbox
+    // again hands them over, now that their report can be shown.
+    owed_ = false;
+    startListening();
+    return owed_ ? kOwedWaitMs : next;
 }
 
 void LocationSms::onAnswer(int32_t first, int32_t second) {

@@ -70,6 +70,10 @@ public:
     static constexpr int32_t kQuestionNewMessages = 2;
     // Messages stay until the user closes them.
     static constexpr int32_t kForever = 2147483647;
+    // The core's screen of timed messages, which shows one at a time, and how often the
+    // handler looks whether it is free while a report waits for it.
+    static constexpr int32_t kMessageScreenId = 2;
+    static constexpr int32_t kOwedWaitMs = 500;
 
     LocationSms(NavigatorCore& owner, int32_t id);
     ~LocationSms() override;
@@ -108,7 +112,9 @@ public:
 
     // The task's step: reports the send's result; always waits to be woken again.
     int32_t reportResult();
-    int32_t run() override { return reportResult(); }
+    // Reports the send's result, then, once the screen shows no other message, has the
+    // messages whose report was dropped handed over again.
+    int32_t run() override;
 
     // InboxListener.
     std::vector<bool> onMessagesReceived(const StringList& senders,
@@ -123,6 +129,8 @@ public:
     void onClose() override;
 
     bool isCancelled() const { return cancelled_; }
+    // Messages were left on the phone because their report could not be shown yet.
+    bool reportOwed() const { return owed_; }
     int32_t question() const { return question_; }
     const InboxMessage* pendingMessage() const { return pendingMessage_.get(); }
 
@@ -131,6 +139,8 @@ private:
     String textWithAppName(int32_t id) const;
     void keepResult(int32_t code);
     std::unique_ptr<InboxMessage> parse(const String& sender, const String& text);
+    // Shows the lines as one message; false when the core would drop it.
+    bool tell(const StringList& lines, int32_t kind, int32_t durationMs);
     // The next ";" field as a number, which must end before the version (at versionStart).
     bool nextSmsField(const String& text, int32_t versionStart, int32_t& out);
     // The message with every text cut to what the inbox's file holds.
@@ -154,6 +164,7 @@ private:
     // The inbox id the pending message was stored with; -1 when it was not stored.
     int32_t pendingId_ = -1;
     int32_t question_ = kQuestionNone;
+    bool owed_ = false;
 };
 
 }  // namespace kelvor

@@ -12,10 +12,12 @@
 #include "places/Inbox.h"
 #include "tests/places/AddressSearchFixture.h"
 #include "tests/support/ui/FakeCore.h"
+#include "ui/UiComponent.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -365,8 +367,9 @@ TEST_F(LocationSmsTest, ReceivedMessagesGoToTheInbox) {
     EXPECT_EQ(inbox.count(), 2);
     EXPECT_EQ(inbox.unreadCount(), 2);
     EXPECT_EQ(utf8(inbox.messageAt(0)->sender), "+443");
-    EXPECT_EQ(calls(), "showMessage(\"Unreadable from +442\",3,2147483647)\n"
-                       "createHandler(702)\nshowTopIfCurrent(702)\nshowTopIfCurrent(100)\n");
+    EXPECT_EQ(calls(),
+              "createHandler(702)\nshowTopIfCurrent(702)\nshowTopIfCurrent(100)\n"
+              "showProgressDefault([\"Unreadable from +442\"],3,2147483647)\n");
     receive({{"+442", "nonsense"}});
     EXPECT_EQ(inbox.count(), 2);
 }
@@ -434,6 +437,99 @@ TEST_F(LocationSmsTest, AddressMessagesFromTheServersSender) {
     }
 }
 
+TEST_F(LocationSmsTest, SeveralAddressMessagesInOneDeliveryAreEachAskedAboutOrKept) {
+    core.placeData.addressSms = true;
+    core.placeData.params[LocationSms::kParamAddressSender] = String("Server");
+    for (const int n : {2, 5}) {
+        SCOPED_TRACE(n);
+        while (inbox.count() > 0) inbox.deleteById(inbox.messageAt(0)->id);
+        core.services.smsInbox.clear();
+        std::set<std::string> sent;
+        for (int i = 0; i < n; ++i) {
+            const std::string line = std::to_string(10 + i) + " rue Foch 75016 Paris";
+            core.services.smsInbox.emplace_back(
+                String("SERVER"), String(("+33612345678 RDV; " + line + ". X").c_str()));
+            sent.insert(line);
+        }
+        sms.startListening();
+        calls();
+        // Every message has left the phone: the last is asked about, the others are in the
+        // inbox, unread, where a fresh load finds them.
+        EXPECT_TRUE(core.services.smsInbox.empty());
+        EXPECT_EQ(sms.question(), LocationSms::kQuestionAddress);
+        ASSERT_NE(sms.pendingMessage(), nullptr);
+        Inbox again{core, Inbox::kHandlerId};
+        again.init();
+        EXPECT_EQ(again.count(), n - 1);
+        EXPECT_EQ(again.unreadCount(), n - 1);
+        std::set<std::string> seen{utf8(sms.pendingMessage()->location->title)};
+        for (int32_t i = 0; i < again.count(); ++i) {
+            EXPECT_EQ(again.messageAt(i)->kind, InboxMessage::kAddressSms);
+            seen.insert(utf8(again.messageAt(i)->location->title));
+        }
+        EXPECT_EQ(seen, sent);
+        sms.onAnswer(0, 0);
+        EXPECT_EQ(calls(), "createHandler(702)\nopenMessageLocation()\n");
+    }
+}
+
+TEST_F(LocationSmsTest, AnAddressMessageStillAskedAboutIsKeptWhenAnotherComes) {
+    core.placeData.addressSms = true;
+    core.placeData.params[LocationSms::kParamAddressSender] = String("Server");
+    receive({{"SERVER", "+33612345678 RDV; 12 rue Foch 75016 Paris. X"}});
+    EXPECT_EQ(inbox.count(), 0);
+    receive({{"SERVER", "+33612345678 RDV; 14 rue Foch 75016 Paris. X"}});
+    ASSERT_EQ(inbox.count(), 1);
+    EXPECT_EQ(utf8(inbox.messageAt(0)->location->title), "12 rue Foch 75016 Paris");
+    EXPECT_EQ(utf8(sms.pendingMessage()->location->title), "14 rue Foch 75016 Paris");
+}
+
+// ---- Reports the screen could not show ----
+
+TEST_F(LocationSmsTest, UnreadableMessagesStayOnThePhoneUntilTheirReportIsShown) {
+    // A notice is on screen: the core drops any other message meanwhile.
+    UiComponent notice(core, LocationSms::kMessageScreenId);
+    core.shown.push_back(&notice);
+    core.services.smsInbox = {{String("+441"), String("nonsense")},
+                              {String("+442"), String("KVR \nbad\n\n\n\n1;4x;2;2")}};
+    sms.startListening();
+    EXPECT_EQ(core.services.smsInbox.size(), 2U);
+    EXPECT_TRUE(sms.reportOwed());
+    runTask();
+    EXPECT_EQ(core.services.smsInbox.size(), 2U);
+    EXPECT_EQ(calls().find("showProgress"), std::string::npos);
+
+    // Once the notice is closed the phone's inbox is read again and both are named.
+    core.shown.pop_back();
+    core.services.clock().advance(LocationSms::kOwedWaitMs);
+    runTask();
+    EXPECT_TRUE(core.services.smsInbox.empty());
+    EXPECT_FALSE(sms.reportOwed());
+    EXPECT_EQ(calls(), "showProgressDefault([\"Unreadable from +441, +442\"],3,2147483647)\n");
+}
+
+TEST_F(LocationSmsTest, AFailedSaveWhileANoticeIsShownIsToldOnceTheScreenIsFree) {
+    files().setWritesFail(true);
+    core.services.smsInbox = {
+        {String("+442"), String("KVR \nMeet here\n\n\n\n1;51500000;-120000;2")}};
+    UiComponent notice(core, LocationSms::kMessageScreenId);
+    core.shown.push_back(&notice);
+    sms.startListening();
+    EXPECT_EQ(calls().find("showProgress"), std::string::npos);
+    EXPECT_EQ(core.services.smsInbox.size(), 1U);
+    core.shown.pop_back();
+    core.services.clock().advance(LocationSms::kOwedWaitMs);
+    runTask();
+    EXPECT_NE(calls().find("showProgressDefault([\"Not saved\"],0,5000)"), std::string::npos);
+    EXPECT_EQ(core.services.smsInbox.size(), 1U);
+
+    // Once the inbox can be written the place goes into it and leaves the phone.
+    files().setWritesFail(false);
+    core.services.deliverInbox();
+    EXPECT_TRUE(core.services.smsInbox.empty());
+    EXPECT_EQ(inbox.count(), 1);
+}
+
 // ---- What is kept reads back ----
 
 TEST_F(LocationSmsTest, WhatIsAcceptedReadsBackFromTheInboxAndTheAddressBook) {
@@ -472,7 +568,8 @@ TEST_F(LocationSmsTest, WhatIsAcceptedReadsBackFromTheInboxAndTheAddressBook) {
         const std::vector<bool> handled = receive({{"+100", text}});
         EXPECT_EQ(handled, std::vector<bool>{true}) << c.name;
         if (c.kind == kRefused) {
-            EXPECT_EQ(calls(), "showMessage(\"Unreadable from +100\",3,2147483647)\n") << c.name;
+            EXPECT_EQ(calls(), "showProgressDefault([\"Unreadable from +100\"],3,2147483647)\n")
+                << c.name;
             EXPECT_EQ(fresh.count(), 0) << c.name;
             continue;
         }
@@ -524,15 +621,18 @@ TEST_F(LocationSmsTest, EveryUnreadableSenderIsNamedAndOnlyWhatIsSavedLeavesTheP
     const std::string good = "KVR \nMeet here\n\n\n\n1;51500000;-120000;2";
     EXPECT_EQ(receive({{"+100", "KVR \nx\n\n\n\n269;1;2;2"}, {"+102", good}, {"+101", "nonsense"}}),
               (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(calls(), "showMessage(\"Unreadable from +100, +101\",3,2147483647)\n"
-                       "createHandler(702)\nshowTopIfCurrent(702)\nshowTopIfCurrent(100)\n");
+    EXPECT_EQ(calls(),
+              "createHandler(702)\nshowTopIfCurrent(702)\nshowTopIfCurrent(100)\n"
+              "showProgressDefault([\"Unreadable from +100, +101\"],3,2147483647)\n");
 
     // While the inbox cannot be written its messages stay on the phone; the unreadable one,
-    // told about, goes.
+    // told about, goes. Both are told in one message: the screen shows one at a time.
     files().setWritesFail(true);
     EXPECT_EQ(receive({{"+103", good}, {"+104", "nonsense"}}), (std::vector<bool>{false, true}));
     EXPECT_EQ(inbox.count(), 1);
-    EXPECT_NE(calls().find("showMessage(\"Not saved\",0,5000)"), std::string::npos);
+    EXPECT_NE(calls().find("showProgressDefault([\"Unreadable from +104\",\"Not saved\"],3,"
+                           "2147483647)"),
+              std::string::npos);
     files().setWritesFail(false);
     EXPECT_EQ(receive({{"+103", good}}), std::vector<bool>{true});
     EXPECT_EQ(inbox.count(), 2);

@@ -4,6 +4,7 @@
 #include "platform/Font.h"
 #include "platform/HttpRequest.h"
 #include "platform/Image.h"
+#include "platform/InboxListener.h"
 #include "platform/Socket.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TextBox.h"
@@ -108,6 +109,24 @@ String FakeSysServices::ChooseContactPhoneNumber() {
 void FakeSysServices::StartListenInbox(const String& marker, InboxListener& listener) {
     inboxMarker = marker;
     inboxListener = &listener;
+    ++inboxListens;
+    deliverInbox();
+}
+
+void FakeSysServices::deliverInbox() {
+    if (inboxListener == nullptr || smsInbox.empty()) return;
+    StringList senders;
+    StringList texts;
+    for (const auto& [sender, text] : smsInbox) {
+        senders.append(sender);
+        texts.append(text);
+    }
+    const std::vector<bool> handled = inboxListener->onMessagesReceived(senders, texts);
+    std::vector<std::pair<String, String>> kept;
+    for (size_t i = 0; i < smsInbox.size(); ++i) {
+        if (i >= handled.size() || !handled[i]) kept.push_back(smsInbox[i]);
+    }
+    smsInbox = std::move(kept);
 }
 
 }  // namespace kelvor

@@ -117,6 +117,11 @@ public:
     std::vector<SentSms> sentSms;
     String inboxMarker;
     InboxListener* inboxListener = nullptr;
+    // The phone's inbox of marked messages (sender, text): starting to listen and
+    // deliverInbox hand them all to the listener, and remove those it answers true for.
+    std::vector<std::pair<String, String>> smsInbox;
+    int32_t inboxListens = 0;
+    void deliverInbox();
     NavigationRequestListener* requestListener = nullptr;
     // Every mode handed to SetKeyInputMode and to ShowInputPanel, in order.
     std::vector<int32_t> keyInputModes;
