@@ -187,6 +187,10 @@ TEST_F(InputScriptTest, ALineThatDoesNotParseIsRefusedWithItsNumber) {
          "line 2: wait-text: expected TEXT TIMEOUT_MS, not "
          "'Arrival soon'"},
         {"0 quit now", "line 2: quit: quit takes no arguments"},
+        {"0 wait-file ../go 50",
+         "line 2: wait-file: expected NAME TIMEOUT_MS (a plain file name), not '../go 50'"},
+        {"0 wait-file go",
+         "line 2: wait-file: expected NAME TIMEOUT_MS (a plain file name), not 'go'"},
     };
     for (const auto& c : cases) {
         std::vector<InputScript::Step> steps;
@@ -231,6 +235,23 @@ TEST_F(InputScriptTest, WaitTextTimesOutOnTextDrawnBeforeAndClosesTheProgram) {
     text << log.rdbuf();
     EXPECT_NE(text.str().find("input script: line 2: \"Abfahrt\" was not drawn"),
               std::string::npos);
+}
+
+TEST_F(InputScriptTest, WaitFileGoesOnOnceTheFileIsThereAndTimesOutWithoutIt) {
+    std::thread writer;
+    EXPECT_EQ(run("0 wait-file go 30000\n0 key F2\n",
+                  [&] {
+                      writer = std::thread([this] {
+                          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                          std::ofstream(device_.path() + "/go") << "";
+                      });
+                  }),
+              "");
+    writer.join();
+    EXPECT_EQ(events().back(), (Event{WM_KEYUP, VK_F2, kReleased}));
+    EXPECT_EQ(run("0 wait-file stop 50\n0 key F4\n"),
+              "line 1: \"stop\" did not appear within 50 ms");
+    EXPECT_TRUE(closed());
 }
 
 // The program may draw what a line's keys asked for while the line still posts them: such a

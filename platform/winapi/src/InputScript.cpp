@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -229,14 +230,18 @@ bool parseQuit(const std::string& arguments, InputScript::Action& action, std::s
     return true;
 }
 
-bool parseShot(const std::string& arguments, InputScript::Action& action, std::string& error) {
-    // A plain file name: the shot stays inside the shots folder.
-    bool plain = !arguments.empty() && arguments.size() <= 100 && arguments[0] != '.';
-    for (const char c : arguments) {
+// A plain file name, which stays inside the folder it is named in.
+bool isPlainName(const std::string& name) {
+    bool plain = !name.empty() && name.size() <= 100 && name[0] != '.';
+    for (const char c : name) {
         plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.');
     }
-    if (!plain) {
+    return plain;
+}
+
+bool parseShot(const std::string& arguments, InputScript::Action& action, std::string& error) {
+    if (!isPlainName(arguments)) {
         error = "a shot's name is letters, digits, '-', '_' and '.', not '" + arguments + "'";
         return false;
     }
@@ -274,6 +279,33 @@ bool parseWaitText(const std::string& arguments, InputScript::Action& action, st
     return true;
 }
 
+bool parseWaitFile(const std::string& arguments, InputScript::Action& action, std::string& error) {
+    std::istringstream words(arguments);
+    std::string name, timeoutText, extra;
+    words >> name >> timeoutText >> extra;
+    long long timeout = 0;
+    if (!extra.empty() || !isPlainName(name) ||
+        !parseNumber(timeoutText, 0, InputScript::kMaxDelayMs, timeout)) {
+        error = "expected NAME TIMEOUT_MS (a plain file name), not '" + arguments + "'";
+        return false;
+    }
+    action = [name, timeout](InputScript::Context& context) {
+        const std::filesystem::path path = std::filesystem::path(DeviceFolder::path()) / name;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+        std::error_code ignored;
+        while (!std::filesystem::exists(path, ignored)) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                context.error =
+                    "\"" + name + "\" did not appear within " + std::to_string(timeout) + " ms";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    };
+    return true;
+}
+
 struct Commands {
     std::mutex mutex;
     std::map<std::string, InputScript::Parser> parsers;
@@ -294,6 +326,7 @@ Commands& commands() {
         made->parsers["quit"] = parseQuit;
         made->parsers["shot"] = parseShot;
         made->parsers["wait-text"] = parseWaitText;
+        made->parsers["wait-file"] = parseWaitFile;
         return made;
     }();
     return *instance;

@@ -17,6 +17,8 @@
 //                                  previous line began (after it ended, when that line was
 //                                  a wait-text too): the program may draw what a key or a
 //                                  typing line asked for before the line itself has ended
+//   wait-file NAME TIMEOUT_MS      waits until the device folder holds a file NAME (a plain
+//                                  name): another program of the device says it is done
 //
 // A line that does not parse is reported with its number and the script does not run; the main
 // window is closed, so the program ends instead of running without its input. A command that
