@@ -4,6 +4,7 @@
 #include "foundation/AppLocation.h"
 #include "foundation/ByteStream.h"
 #include "foundation/Location.h"
+#include "foundation/Log.h"
 #include "foundation/RichLocation.h"
 #include "foundation/RichLocationContext.h"
 #include "foundation/Scheduler.h"
@@ -476,6 +477,8 @@ std::vector<bool> LocationSms::onMessagesReceived(const StringList& senders,
         // The screen shows another message and dropped this one: the unreadable messages stay
         // on the phone and are handed over again once the screen is free.
         for (size_t at : unreadableAt) handled[at] = false;
+        owner().log().warn(
+            "LocationSms: the report waits for the screen; its messages stay on the phone");
         owed_ = true;
         wake();
     }

@@ -202,6 +202,13 @@ void InboxState::deliver() {
             OutputDebugStringW(u"Couldn't delete messages!\r\n");
         }
     }
+    if (ids.size() < messages.size()) {
+        std::u16string kept = u"Messages kept in the inbox: ";
+        for (const char c : std::to_string(messages.size() - ids.size())) {
+            kept += static_cast<char16_t>(c);
+        }
+        OutputDebugStringW((kept + u"\r\n").c_str());
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Taken& message : messages) {
         handed_.erase(message.entryId);
