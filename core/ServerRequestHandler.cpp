@@ -1,6 +1,7 @@
 #include "core/ServerRequestHandler.h"
 
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "core/CoreNavigationSettings.h"
@@ -712,12 +713,19 @@ void ServerRequestHandler::finishFetch(AddressBookHandler* book) {
     const SharedRef<ServerMessage> request = std::exchange(storedRequest_, SharedRef<ServerMessage>());
     // Which place is new has to be known before the book takes the answer in. The question is
     // asked last, so that it stands on top of an address book that waited for the exchange.
-    if (book != nullptr && core_.configuration().flag(kItemAskStoredPlace)) {
-        keptPlace_ = unknownPlace(*reply, *book);
-        askKeptPlace_ = !keptPlace_.isEmpty();
+    const bool ask = book != nullptr && core_.configuration().flag(kItemAskStoredPlace);
+    std::set<int64_t> heldBefore;
+    if (ask) {
+        for (const std::unique_ptr<SavedLocation>& entry : book->entryList()) {
+            heldBefore.insert(entry->id);
+        }
     }
     if (book != nullptr) {
         book->onSyncReply(request, *reply);
+    }
+    if (ask) {
+        keptPlace_ = newPlace(*reply, *book, heldBefore);
+        askKeptPlace_ = !keptPlace_.isEmpty();
     }
     // Only the exchange's own fetch is kept, so the exchange still waits here and the inbox
     // takes its part of the answer.
@@ -729,14 +737,17 @@ void ServerRequestHandler::finishFetch(AddressBookHandler* book) {
     core_.setDialogState(kDialogExchangeOver);
 }
 
-SharedRef<Location> ServerRequestHandler::unknownPlace(const StoredDataReply& reply,
-                                                       const AddressBookHandler& book) const {
+SharedRef<Location> ServerRequestHandler::newPlace(const StoredDataReply& reply,
+                                                   const AddressBookHandler& book,
+                                                   const std::set<int64_t>& heldBefore) const {
     for (auto entry = reply.entries.rbegin(); entry != reply.entries.rend(); ++entry) {
         if (entry->kind != StoredDataReply::kAddressBook) {
             continue;
         }
+        // A place the book had no room for is not offered: it is offered once it is stored.
         for (auto record = entry->records.rbegin(); record != entry->records.rend(); ++record) {
-            if (!book.containsEntry((*record)->id)) {
+            const int64_t id = (*record)->id;
+            if (heldBefore.count(id) == 0 && book.containsEntry(id)) {
                 return (*record)->place;
             }
         }

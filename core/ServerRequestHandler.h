@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -220,8 +221,10 @@ private:
     void sendStoredDataState();
     void finishFetch(AddressBookHandler* book);
     void sendEntriesWithoutId(AddressBookHandler* book);
-    // The last of the answer's address book entries whose id the book does not know.
-    SharedRef<Location> unknownPlace(const StoredDataReply& reply, const AddressBookHandler& book) const;
+    // The last of the answer's address book entries that the book took in and did not hold
+    // before (by the ids in heldBefore).
+    SharedRef<Location> newPlace(const StoredDataReply& reply, const AddressBookHandler& book,
+                                 const std::set<int64_t>& heldBefore) const;
     AddressBookHandler* addressBook();
     AddressBookSync* storedDataSync();
 

@@ -257,10 +257,11 @@ TEST_F(StoredDataExchange, PlacesBeyondTheBooksRoomWaitOnTheServerUntilThereIsRo
         options.bookPlaces.push_back({name, 51000000 + i, -1000000, ""});
         onServer.insert(name);
     }
-    start(options);
+    start(options, false, true);
     ASSERT_GT(port, 0);
     ASSERT_TRUE(openSession());
     runUntil([&] { return exchangeOver() && book().book().entryAt(0)->id != 0; });
+    (void)core->scheduler().runPass();
     // The book takes what it holds; the others are not counted as received, and the user is
     // told that the book is full.
     ASSERT_EQ(book().book().count(), AddressBook::kMaxEntries);
@@ -270,6 +271,10 @@ TEST_F(StoredDataExchange, PlacesBeyondTheBooksRoomWaitOnTheServerUntilThereIsRo
     EXPECT_EQ(core->currentScreenId(), kMessageScreen);
     EXPECT_TRUE(shownMessage().equals(full)) << utf8(shownMessage());
     ASSERT_TRUE(core->dismissProgress(false));
+    // The place offered as the destination is the last the book took in, not one left out.
+    ASSERT_EQ(session().pendingChoice(), ServerRequestHandler::kChoiceStoredPlace);
+    EXPECT_EQ(session().keptPlace()->latitude, 51000000 + 97);
+    session().onClose();
 
     // What the phone reads back is what it holds.
     {
@@ -290,6 +295,9 @@ TEST_F(StoredDataExchange, PlacesBeyondTheBooksRoomWaitOnTheServerUntilThereIsRo
     // The next exchange brings the places that waited, and then the counter moves on.
     session().startSession(0);
     runUntil([&] { return logged("type=15") == 2 && exchangeOver(); });
+    (void)core->scheduler().runPass();
+    ASSERT_EQ(session().pendingChoice(), ServerRequestHandler::kChoiceStoredPlace);
+    EXPECT_EQ(session().keptPlace()->latitude, 51000000 + 119);
     std::set<std::string> held;
     for (const auto& e : book().entryList()) held.insert(utf8(e->name));
     std::set<std::string> expected{"Home"};
