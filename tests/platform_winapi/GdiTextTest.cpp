@@ -267,6 +267,34 @@ TEST_F(GdiTextTest, TheLogGivesTheWholeCellOfATextCutByTheEdgeOrByItsClip) {
     }
 }
 
+// The log gives a text's colour and what its glyphs were drawn over: a white text whose lower
+// half stands on white lies over both the blue above and the white below.
+TEST_F(GdiTextTest, TheLogGivesTheTextColourAndTheColoursUnderItsGlyphs) {
+    use(makeFont(36));
+    const int split = 24;
+    for (int y = split; y < surface_.height(); ++y) {
+        for (int x = 0; x < surface_.width(); ++x) surface_.setWord(x, y, 0xffff);
+    }
+    const uint64_t mark = DrawnTextLog::newest();
+    ASSERT_TRUE(draw(5, 5, u"Mitte"));
+    const auto drawn = DrawnTextLog::since(mark);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].colour, RGB(255, 255, 255));
+    ASSERT_GT(drawn[0].ink.bottom, split);
+    ASSERT_LT(drawn[0].ink.top, split);
+    uint32_t blue = 0;
+    uint32_t white = 0;
+    uint32_t other = 0;
+    for (const DrawnText::Under& under : drawn[0].under) {
+        (under.colour == RGB(0, 0, 255)       ? blue
+         : under.colour == RGB(255, 255, 255) ? white
+                                              : other) += under.pixels;
+    }
+    EXPECT_GT(blue, 20u);
+    EXPECT_GT(white, 20u);
+    EXPECT_EQ(other, 0u);
+}
+
 TEST_F(GdiTextTest, HebrewAndCharactersBeyondTheBasicPlaneDrawAndAreLogged) {
     use(makeFont(30));
     const uint64_t mark = DrawnTextLog::newest();

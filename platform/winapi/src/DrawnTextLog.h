@@ -2,9 +2,10 @@
 // What was drawn as text: every ExtTextOutW adds its text, the surface it drew on, its position,
 // the rectangle its glyphs inked (surface coordinates; empty when all was clipped away) and the
 // cell the whole text takes, clipped or not (so that a text cut by a clip or by the surface's
-// edge shows as a cell reaching past it), so that tests and scripted runs can check what a
-// person would read. Kept in memory (the newest kMaxEntries) and, when KELVOR_TEXT_LOG is set,
-// written line by line to "log/texts" in the device folder (the cell stays in memory):
+// edge shows as a cell reaching past it), its colour and the colours its glyphs were drawn over,
+// so that tests and scripted runs can check what a person would read. Kept in memory (the newest
+// kMaxEntries) and, when KELVOR_TEXT_LOG is set, written line by line to "log/texts" in the device
+// folder (the cell stays in memory):
 //
 //   <sequence> <surface> <x>,<y> <left>,<top>,<right>,<bottom> <text>
 
@@ -23,6 +24,14 @@ struct DrawnText {
     POINT position{};
     RECT ink{};
     RECT cell{};
+    // The text's colour, and the colours under the pixels its glyphs cover for the most part
+    // (before they were drawn), each with how many such pixels it lay under, in the order met.
+    COLORREF colour = 0;
+    struct Under {
+        COLORREF colour;
+        uint32_t pixels;
+    };
+    std::vector<Under> under;
 };
 
 class DrawnTextLog {

@@ -144,6 +144,32 @@ void growInk(RECT& ink, bool& inked, int x, int y) {
     ink.bottom = std::max<LONG>(ink.bottom, y + 1);
 }
 
+// A glyph pixel of at least this coverage (of 255) shows the text's colour more than what lies
+// under it: the text log notes what lay under such pixels.
+constexpr uint8_t kMostlyCovered = 128;
+
+// A text over a picture may lie over many colours: past this many, the pixels over further
+// colours are not noted.
+constexpr size_t kMaxUnderColours = 64;
+
+// Counts one more mostly covered pixel over colour: a text lies over one colour or a few, met
+// mostly one after the other.
+void noteUnder(std::vector<kelvor::DrawnText::Under>& under, COLORREF colour) {
+    if (!under.empty() && under.back().colour == colour) {
+        ++under.back().pixels;
+        return;
+    }
+    for (kelvor::DrawnText::Under& seen : under) {
+        if (seen.colour == colour) {
+            ++seen.pixels;
+            return;
+        }
+    }
+    if (under.size() < kMaxUnderColours) {
+        under.push_back(kelvor::DrawnText::Under{colour, 1});
+    }
+}
+
 }  // namespace
 
 // ---- Device contexts ----
@@ -586,6 +612,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR 
     const RECT cell = rectAt(left, baseline - metrics.ascent, width, metrics.height);
     RECT ink{};
     bool inked = false;
+    std::vector<kelvor::DrawnText::Under> under;
     {
         PixelLock lock(context->pixelMutex(), nullptr);
         const PixelView view = context->pixels();
@@ -621,6 +648,9 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR 
                     glyph->coverage.data() + static_cast<size_t>(py - box.top) * glyph->width;
                 for (int px = visible.left; px < visible.right; ++px) {
                     const uint8_t amount = coverage[px - box.left];
+                    if (amount >= kMostlyCovered) {
+                        noteUnder(under, view.get(px, py));
+                    }
                     if (amount != 0) {
                         view.blend(px, py, context->textColor, amount);
                         growInk(ink, inked, px, py);
@@ -645,6 +675,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR 
     drawn.position = POINT{static_cast<LONG>(x + origin.x), static_cast<LONG>(y + origin.y)};
     drawn.ink = ink;
     drawn.cell = cell;
+    drawn.colour = context->textColor;
+    drawn.under = std::move(under);
     kelvor::DrawnTextLog::append(std::move(drawn));
     return TRUE;
 }
