@@ -23,7 +23,9 @@ void ContactAddressChoiceScreen::paintBody(Graphics& graphics) {
     graphics.setColor(backgroundColour);
     graphics.fillRect(0, 0, width(), height());
     if (graphics.getClipY() < contentTop()) {
-        paintTitle(graphics);
+        // The fill took the title's band as well: the band and its title are painted again as
+        // every screen paints them (the title alone stood white on the white fill).
+        paintBackground(graphics);
     }
 }
 
