@@ -403,6 +403,8 @@ struct NavServer::Impl {
     std::map<std::string, int64_t> identities;       // session id -> its client's identity
     std::map<int64_t, ClientStore> stores;           // identity -> its address book and inbox
     int32_t nextIdentity = 1;
+    // Whether a session's reply carried the notice of the options.
+    bool noticeSent = false;
 };
 
 namespace {
@@ -571,9 +573,12 @@ Outcome NavServer::Impl::session(ByteStream& in) {
         high = low = -1;
     }
     std::string id;
+    bool notice = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         id = newSession(nowMs());
+        notice = !options.sessionNotice.empty() && !noticeSent;
+        noticeSent = noticeSent || notice;
         if (high == -1 && low == -1) {
             high = 0;
             low = nextIdentity++;
@@ -589,8 +594,10 @@ Outcome NavServer::Impl::session(ByteStream& in) {
     // setting follows this flag at every session.
     reply.intValue(options.traffic ? kSessionFlagTraffic : 0);  // flags
     reply.text("t" + id);                                       // transaction id
-    reply.byte(-1);                                             // status: dispatch at once
-    for (int32_t i = 0; i < 5; ++i) reply.text("");
+    // Status: dispatch at once, or show the notice with one button (1) or two (2) first.
+    const std::vector<std::string>& texts = options.sessionNotice;
+    reply.byte(!notice ? -1 : texts.size() > 3 ? 2 : 1);
+    for (size_t i = 0; i < 5; ++i) reply.text(notice && i < texts.size() ? texts[i] : "");
     reply.byte(0);   // second action
     reply.text("");  // URL
     reply.byte(0);

@@ -48,6 +48,10 @@ struct ServerOptions {
     int32_t trafficChangeAt = -1;
     int32_t trafficOfferAt = -1;
 
+    // A notice the first session's reply asks the client to show before it goes on: its title,
+    // its message and its buttons' labels (with a second label, two buttons). None when empty.
+    std::vector<std::string> sessionNotice;
+
     // How many routes a route planning request (type 21) is offered: the fastest, then the
     // shortest, then a third one that keeps off the fastest one's roads where it can.
     int32_t plannedRoutes = 1;

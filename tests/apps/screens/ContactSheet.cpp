@@ -15,7 +15,8 @@ namespace {
 // Screens in a row: about a wide monitor's width of the small screens.
 constexpr int32_t kColumns = 8;
 constexpr int32_t kGap = 12;
-constexpr int32_t kLabelHeight = 22;
+// Between a label and the screen under it.
+constexpr int32_t kLabelGap = 3;
 constexpr int32_t kSheetColour = 0x505050;
 constexpr int32_t kLabelColour = 0xffffff;
 
@@ -32,17 +33,22 @@ bool ContactSheet::write(const std::string& path) const {
     if (shots_.empty()) {
         return false;
     }
+    std::unique_ptr<WinFont> font = WinFont::create(Font::kBold, Font::kSizeMedium);
+    if (font == nullptr) {
+        return false;
+    }
+    // The label's line whole above its screen, which is drawn after it.
+    const int32_t labelHeight = font->getHeight() + kLabelGap;
     const int32_t count = static_cast<int32_t>(shots_.size());
     const int32_t columns = std::min(kColumns, count);
     const int32_t rows = (count + columns - 1) / columns;
     const int32_t cellWidth = width_ + kGap;
-    const int32_t cellHeight = height_ + kLabelHeight + kGap;
+    const int32_t cellHeight = height_ + labelHeight + kGap;
     const int32_t sheetWidth = columns * cellWidth + kGap;
     const int32_t sheetHeight = rows * cellHeight + kGap;
     std::unique_ptr<WinGraphics> sheet =
         WinGraphics::create(nullptr, sheetWidth, sheetHeight, false);
-    std::unique_ptr<WinFont> font = WinFont::create(Font::kBold, Font::kSizeMedium);
-    if (sheet == nullptr || font == nullptr) {
+    if (sheet == nullptr) {
         return false;
     }
     sheet->setColor(kSheetColour);
@@ -56,7 +62,7 @@ bool ContactSheet::write(const std::string& path) const {
         sheet->setColor(kLabelColour);
         sheet->drawChars(label.data(), 0, static_cast<int32_t>(label.size()), x, y,
                          Graphics::kLeft | Graphics::kTop);
-        sheet->drawRgb565(shot.pixels, 0, width_, x, y + kLabelHeight, width_, height_);
+        sheet->drawRgb565(shot.pixels, 0, width_, x, y + labelHeight, width_, height_);
     }
     const int32_t stride = sheet->getRowStride();
     return writePng(

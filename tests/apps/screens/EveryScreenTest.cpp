@@ -24,10 +24,12 @@
 #include "foundation/ConnectionId.h"
 #include "foundation/ContactEntry.h"
 #include "guidance/NavSession.h"
+#include "places/ContactAddressHandler.h"
 #include "places/PoiSearch.h"
 #include "platform/winapi/src/DrawnTextLog.h"
 #include "tests/apps/screens/ScreenTour.h"
 #include "tools/navserver/CityWorld.h"
+#include "ui/CdeckItem.h"
 #include "ui/Command.h"
 #include "ui/ScreenStack.h"
 #include "ui/SysCanvas.h"
@@ -61,25 +63,37 @@ std::string utf8(const String& s) {
 // A screen may break a name over two lines: its first word stands whole on one.
 std::string firstWord(const std::string& name) { return name.substr(0, name.find(' ')); }
 
-// Findings on screens being mended apart from this check: their screen's label (all its states)
-// and what was found. Each is printed with the run, not counted as a failure.
-struct KnownFinding {
+// Findings that are the screen's own rule: their screen's label (all its states), the finding,
+// the text it names (empty: any), and why. Each is printed with the run, not counted as a
+// failure.
+struct Intended {
     const char* screen;
     const char* finding;
+    const char* text;
+    const char* why;
 };
-constexpr KnownFinding kKnown[] = {
-    // The destination menu greys its disabled rows with a translucent band drawn over them.
-    {"600", "under a picture or fill drawn over it"},
-    // The address match's results end long lines with dots.
-    {"612", "ended with dots"},
+constexpr Intended kIntended[] = {
+    {"600", "under a picture or fill drawn over it", "",
+     "a disabled row (no position yet, an empty inbox) is greyed by a translucent band drawn over "
+     "it"},
+    {"601", "too faint", "\"Cross street\"",
+     "the second street is disabled while the entry takes a house number: a disabled row's "
+     "caption is drawn half way to the background"},
+    {"5", "too faint", "\"Traffic ",
+     "the traffic rows are disabled while the server restricts traffic: their captions are drawn "
+     "half way to the background"},
 };
 
-bool isKnown(const std::string& label, const std::string& finding) {
+// The intended entry a finding matches, or null.
+const Intended* intended(const std::string& label, const std::string& finding) {
     const std::string screen = label.substr(0, label.find('-'));
-    for (const KnownFinding& known : kKnown) {
-        if (screen == known.screen && finding.rfind(known.finding, 0) == 0) return true;
+    for (const Intended& known : kIntended) {
+        if (screen == known.screen && finding.rfind(known.finding, 0) == 0 &&
+            finding.find(known.text) != std::string::npos) {
+            return &known;
+        }
     }
-    return false;
+    return nullptr;
 }
 
 struct Size {
@@ -108,7 +122,7 @@ protected:
     // Does action as the program's own code does, waits for screen id and takes its picture
     // under label (the id when empty).
     void visit(int32_t id, const std::string& state, const std::function<void()>& action,
-               bool dotsAllowed = false) {
+               const ScreenTour::Expect& expect = {}) {
         if (action) tour.app().act(action);
         const std::string label = std::to_string(id) + (state.empty() ? "" : "-" + state);
         if (!tour.app().waitForScreen(id, kScreenLimitMs)) {
@@ -116,7 +130,7 @@ protected:
                           << " did not come; screens met: " << joined(tour.app().screenIds());
             return;
         }
-        EXPECT_TRUE(tour.capture(label, dotsAllowed)) << label;
+        EXPECT_TRUE(tour.capture(label, expect)) << label;
     }
 
     // Back to the main menu, as its Home command goes.
@@ -148,13 +162,10 @@ protected:
             << id << " with " << part << ": " << joined(app.screenIds());
     }
 
-    // Chooses the current screen's command of label as its menu does, waits for the screen
-    // it opens (past any wait) and takes its picture.
-    void visitCommand(const std::string& label, const std::string& state) {
-        AppHarness& app = tour.app();
-        const int32_t from = app.currentScreenId();
+    // Chooses the current screen's command of label as its menu does.
+    void choose(const std::string& label) {
         bool found = false;
-        app.act([&] {
+        tour.app().act([&] {
             UiComponent* screen = core().screenStack()->currentScreen();
             for (int32_t i = 0; screen != nullptr && i < screen->commandCount(); ++i) {
                 Command* command = screen->commandAt(i);
@@ -165,7 +176,17 @@ protected:
                 }
             }
         });
-        ASSERT_TRUE(found) << "no command " << label << " on screen " << from;
+        ASSERT_TRUE(found) << "no command " << label << " on screen "
+                           << tour.app().currentScreenId();
+    }
+
+    // Chooses the current screen's command of label, waits for the screen it opens (past any
+    // wait) and takes its picture.
+    void visitCommand(const std::string& label, const std::string& state,
+                      const ScreenTour::Expect& expect = {}) {
+        AppHarness& app = tour.app();
+        const int32_t from = app.currentScreenId();
+        ASSERT_NO_FATAL_FAILURE(choose(label));
         ASSERT_TRUE(app.waitUntil(
             [&] {
                 const int32_t id = core().currentScreenId();
@@ -174,7 +195,8 @@ protected:
             kScreenLimitMs))
             << label << ": " << joined(app.screenIds());
         const int32_t id = core().currentScreenId();
-        EXPECT_TRUE(tour.capture(std::to_string(id) + (state.empty() ? "" : "-" + state))) << label;
+        EXPECT_TRUE(tour.capture(std::to_string(id) + (state.empty() ? "" : "-" + state), expect))
+            << label;
     }
 
     // From the screen that asks where a drive starts, its row below the focus (a start point
@@ -200,6 +222,9 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     // Start-up: the start screen, the session's choice, the menu.
     ASSERT_TRUE(app.waitForScreen(kStartScreen, kScreenLimitMs)) << joined(app.screenIds());
     EXPECT_TRUE(tour.capture("start"));
+    // The server's notice at the session, left for later.
+    visit(205, "", nullptr);
+    choose("Later");
     ASSERT_TRUE(app.waitForText(4, "Press OK", kScreenLimitMs)) << joined(app.screenIds());
     visit(4, "session", nullptr);
     app.key(SysCanvas::kKeyLeftSoft);
@@ -250,7 +275,7 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     ASSERT_TRUE(app.enterAddress(world.cityName(), street1, two[0].number));
     visit(601, "typed", nullptr);
     selectAndWaitFor(602, firstWord(street1));
-    visit(602, "", nullptr, true);
+    visit(602, "", nullptr, {.dotsAllowed = true, .valued = {}});
     selectAndWaitFor(300, firstWord(street1));
     visit(300, "", nullptr);
     // The plan's commands, each back to the plan.
@@ -275,7 +300,8 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     ASSERT_TRUE(app.waitForScreen(505, kScreenLimitMs)) << joined(app.screenIds());
     app.key(SysCanvas::kKeySelect);
     visit(504, "", nullptr);
-    visitCommand("Summary", "");
+    // The summary names both ends of the route and gives its length and time.
+    visitCommand("Summary", "", {.valued = {"From", "To:", "Distance:", "Time:"}});
     app.act([&] { (void)core().returnToScreen(504); });
     ASSERT_TRUE(app.waitForScreen(504, kScreenLimitMs)) << joined(app.screenIds());
     visitCommand("Navigate", "");
@@ -309,8 +335,11 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     visit(408, "", nullptr);
     app.key(SysCanvas::kKeyLeftSoft);
     visit(400, "", nullptr);
+    // The guided route's summary names its destination and gives what is left of it.
+    const ScreenTour::Expect summary{.valued = {"To:", "Distance", "Time"}};
     for (const int32_t id : {401, 404, 405, 499}) {
-        visit(id, "", [&] { core().openScreen(id, 0); });
+        visit(
+            id, "", [&] { core().openScreen(id, 0); }, id == 404 ? summary : ScreenTour::Expect{});
         app.act([&] { (void)core().returnToScreen(400); });
         ASSERT_TRUE(app.waitForScreen(400, kScreenLimitMs)) << joined(app.screenIds());
     }
@@ -337,7 +366,15 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
         core().showTextHistory(kCityHistory, 0, String(""), listener);
     });
     backHome();
-    app.services().chooseContact = [](ContactEntry& contact) {
+    // With its wait screen asked for, the phone's contact chooser runs while the wait stands
+    // behind it.
+    bool chooserRan = false;
+    app.services().chooseContact = [&](ContactEntry& contact) {
+        if (!chooserRan) {
+            chooserRan = true;
+            EXPECT_EQ(core().currentScreenId(), 952);
+            EXPECT_TRUE(tour.checkShown("952"));
+        }
         contact.firstName = String("Alex");
         contact.lastName = String("Morgan");
         for (const int32_t i : {0, 1}) {
@@ -348,14 +385,19 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
         }
         return true;
     };
-    visit(950, "", [&] { core().navigateToContact(0); });
+    visit(950, "", [&] {
+        auto* contacts = dynamic_cast<ContactAddressHandler*>(
+            core().createHandler(ContactAddressHandler::kHandlerId));
+        ASSERT_NE(contacts, nullptr);
+        contacts->setWaitScreenShown(true);
+        core().navigateToContact(0);
+    });
+    EXPECT_TRUE(chooserRan);
     backHome();
 
-    // The session's screens: the GPS question, the server's reply, the position report
-    // question, a phone number being called.
+    // The session's screens: the GPS question, the position report question, a phone number
+    // being called.
     visit(204, "", [&] { core().showComponent(204, core().createHandler(212)); });
-    backHome();
-    visit(205, "", [&] { core().showComponent(205, core().createHandler(212)); });
     backHome();
     visit(213, "", [&] { core().showComponent(213, core().createHandler(kMenu)); });
     backHome();
@@ -380,7 +422,10 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
         },
         kScreenLimitMs))
         << joined(app.screenIds());
-    EXPECT_TRUE(tour.capture(std::to_string(core().currentScreenId())));
+    // The address match shows each place on one line, ended with "..." where it is longer.
+    const int32_t matchId = core().currentScreenId();
+    EXPECT_TRUE(
+        tour.capture(std::to_string(matchId), {.dotsAllowed = matchId == 612, .valued = {}}));
     backHome();
 
     // The server's pages: the main page, a detail, a message.
@@ -392,7 +437,15 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
         kScreenLimitMs))
         << joined(app.screenIds());
     EXPECT_TRUE(tour.capture("page-" + std::to_string(core().currentScreenId())));
-    visit(901, "", [&] { core().openScreen(901, 0); });
+    // A page item's details, as its details action shows them: its label and picture.
+    visit(901, "", [&] {
+        auto* page = dynamic_cast<CdeckScreen*>(core().screenStack()->currentScreen());
+        auto* pages = dynamic_cast<CdeckController*>(core().createHandler(1000));
+        const CdeckItem* item = page != nullptr ? page->focusedItem() : nullptr;
+        ASSERT_TRUE(item != nullptr && pages != nullptr);
+        pages->setDetail(String(item->getLabel()), item->image);
+        core().openScreen(901, 0);
+    });
     visit(1001, "", [&] {
         if (auto* pages = dynamic_cast<CdeckController*>(core().createHandler(1000))) {
             pages->showMessageScreen(
@@ -408,9 +461,6 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     for (const ComponentFactories::ScreenRow& row : table.screens) {
         if (row.make) made.insert(row.id);
     }
-    // The wait while the phone's contact chooser runs stands only as long as the chooser, which
-    // the stand-in answers at once.
-    made.erase(952);
     std::string missed;
     for (const int32_t id : made) {
         if (tour.capturedIds().count(id) == 0) missed += std::to_string(id) + " ";
@@ -421,13 +471,18 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     std::string known;
     for (const auto& [label, lines] : tour.findings()) {
         for (const std::string& line : lines) {
-            (isKnown(label, line) ? known : found) += label + ": " + line + "\n";
+            const Intended* why = intended(label, line);
+            if (why != nullptr) {
+                known += label + ": " + line + " (" + why->why + ")\n";
+            } else {
+                found += label + ": " + line + "\n";
+            }
         }
     }
     EXPECT_EQ(found, "");
     if (!known.empty()) {
-        std::printf("Known findings at %dx%d, to be mended with their screens:\n%s",
-                    GetParam().width, GetParam().height, known.c_str());
+        std::printf("Findings by the screens' own rules at %dx%d:\n%s", GetParam().width,
+                    GetParam().height, known.c_str());
     }
     EXPECT_TRUE(tour.writeSheet());
 }

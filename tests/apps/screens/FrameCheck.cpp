@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 
 namespace kelvor {
 
@@ -63,7 +65,40 @@ bool isMenuLabel(const FrameCheck::Rules& rules, const std::string& text) {
     return false;
 }
 
+std::string describe(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
+}
+
+double luminance(COLORREF colour) {
+    const auto linear = [](unsigned channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) +
+           0.0722 * linear(GetBValue(colour));
+}
+
+COLORREF colourOf565(uint16_t pixel) {
+    const unsigned r = pixel >> 11;
+    const unsigned g = (pixel >> 5) & 0x3f;
+    const unsigned b = pixel & 0x1f;
+    return RGB((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
+}
+
+std::string ratio(double value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f:1", value);
+    return text;
+}
+
 }  // namespace
+
+double FrameCheck::contrast(COLORREF a, COLORREF b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 FrameCheck::FrameCheck(const ObservedGraphics::Frame& frame, const std::vector<DrawnText>& log,
                        const Rules& rules)
@@ -84,8 +119,12 @@ FrameCheck::FrameCheck(const ObservedGraphics::Frame& frame, const std::vector<D
             if (same != texts_.end()) {
                 // The same text again in one place: the drawing a person sees is the one that
                 // showed any of it.
+                // What the first drawing stood on is what the text stands on: a second
+                // drawing over it stands on its own ink.
                 if (area(entry.ink) >= area(same->drawn.ink)) {
+                    std::vector<DrawnText::Under> under = std::move(same->drawn.under);
                     *same = Text{entry, call.clip};
+                    if (!under.empty()) same->drawn.under = std::move(under);
                 }
             } else {
                 texts_.push_back(Text{entry, call.clip});
@@ -100,10 +139,14 @@ FrameCheck::FrameCheck(const ObservedGraphics::Frame& frame, const std::vector<D
             }
         }
     }
+    marked_ = markShown(frame);
     checkEach();
     checkPairs();
-    checkPictures(frame);
-    checkScrollMark(frame);
+    checkPictures();
+    checkContrast();
+    checkImages(frame);
+    checkValues();
+    checkScrollMark();
 }
 
 void FrameCheck::checkEach() {
@@ -172,14 +215,14 @@ void FrameCheck::checkPairs() {
     }
 }
 
-void FrameCheck::checkPictures(const ObservedGraphics::Frame& frame) {
+void FrameCheck::checkPictures() {
     for (const Text& t : texts_) {
         if (!t.covered) {
             continue;
         }
         // Under a scroll mark, a picture drawn over a row is the frame round the view over
         // the row it cuts.
-        if (!frame.triangles.empty()) {
+        if (marked_) {
             if (rowCut_.empty()) rowCut_ = describe(t.drawn) + " (covered)";
         } else {
             findings_.push_back("under a picture or fill drawn over it: " + describe(t.drawn));
@@ -187,8 +230,122 @@ void FrameCheck::checkPictures(const ObservedGraphics::Frame& frame) {
     }
 }
 
-void FrameCheck::checkScrollMark(const ObservedGraphics::Frame& frame) {
-    if (!frame.triangles.empty()) {
+void FrameCheck::checkContrast() {
+    for (const Text& t : texts_) {
+        if (t.covered || empty(t.drawn.ink)) {
+            continue;
+        }
+        uint32_t all = 0;
+        uint32_t faint = 0;
+        double worst = 21.0;
+        for (const DrawnText::Under& under : t.drawn.under) {
+            const double value = contrast(t.drawn.colour, under.colour);
+            all += under.pixels;
+            if (value < kLeastContrast) {
+                faint += under.pixels;
+                worst = std::min(worst, value);
+            }
+        }
+        if (faint * kFaintShareDivisor > all) {
+            findings_.push_back("too faint: " + std::to_string(faint * 100 / all) +
+                                "% of its ink at " + ratio(worst) + ": " + describe(t.drawn));
+        }
+    }
+}
+
+void FrameCheck::checkImages(const ObservedGraphics::Frame& frame) {
+    const RECT screen{0, 0, rules_.width, rules_.height};
+    for (const ObservedGraphics::Picture& picture : frame.pictures) {
+        // A band as wide as the screen is laid across an element and cut to it (the shade
+        // over a disabled row).
+        if (!picture.image || picture.whole.right - picture.whole.left >= rules_.width) {
+            continue;
+        }
+        // Beneath the open command menu the screen's pictures are not the menu's to check.
+        if (!empty(rules_.menu) && meets(picture.area, rules_.menu) &&
+            !inside(picture.box, rules_.menu)) {
+            continue;
+        }
+        const RECT& whole = picture.whole;
+        if (!inside(whole, screen)) {
+            findings_.push_back("a picture off the screen: " + describe(whole));
+        } else if (whole.left < picture.box.left || whole.right > picture.box.right) {
+            findings_.push_back("a picture cut by its box at the side: " + describe(whole) +
+                                " in " + describe(picture.box));
+        } else if (!inside(whole, picture.box) && rowCut_.empty()) {
+            rowCut_ = "a picture " + describe(whole) + " in its box " + describe(picture.box);
+        }
+    }
+}
+
+void FrameCheck::checkValues() {
+    // A label's value stands beside it, or is the next text below it (in view or drawn past
+    // the view's edge, which the scroll mark answers for); a label of a row the view does not
+    // show is the scroll mark's to answer for.
+    for (const std::string& label : rules_.valued) {
+        const auto shown = std::find_if(texts_.begin(), texts_.end(), [&](const Text& t) {
+            return t.drawn.text == label && !empty(t.drawn.ink) && !t.covered;
+        });
+        if (shown == texts_.end()) {
+            continue;
+        }
+        const RECT& at = shown->drawn.cell;
+        const int32_t height = at.bottom - at.top;
+        const int32_t leading = height / kLeadingShareDivisor;
+        bool beside = false;
+        const Text* below = nullptr;
+        for (const Text& t : texts_) {
+            const RECT& c = t.drawn.cell;
+            if (&t == &*shown || t.drawn.text.find_first_not_of(' ') == std::string::npos) {
+                continue;
+            }
+            if (c.left >= at.right - leading &&
+                overlapOf(c.top, c.bottom, at.top, at.bottom) > height / 2) {
+                beside = beside || rules_.valued.count(t.drawn.text) == 0;
+            } else if (c.top >= at.bottom - leading &&
+                       overlapOf(c.left, c.right, at.left, at.right) > 0 &&
+                       (below == nullptr || c.top < below->drawn.cell.top)) {
+                below = &t;
+            }
+        }
+        if (!beside && (below == nullptr || rules_.valued.count(below->drawn.text) != 0)) {
+            findings_.push_back("a label without its value: " + describe(shown->drawn));
+        }
+    }
+}
+
+bool FrameCheck::markShown(const ObservedGraphics::Frame& frame) const {
+    if (frame.pixels.size() != static_cast<size_t>(rules_.width) * rules_.height) {
+        return false;
+    }
+    const auto pixel = [&](LONG x, LONG y) {
+        return frame.pixels[static_cast<size_t>(y) * rules_.width + static_cast<size_t>(x)];
+    };
+    for (const ObservedGraphics::Triangle& mark : frame.triangles) {
+        const RECT& a = mark.area;
+        int64_t own = 0;
+        for (LONG y = a.top; y < a.bottom && y < rules_.height; ++y) {
+            for (LONG x = a.left; x < a.right && x < rules_.width; ++x) {
+                own += pixel(x, y) == mark.colour ? 1 : 0;
+            }
+        }
+        if (own * kMarkShareDivisor < area(a)) {
+            continue;
+        }
+        const COLORREF colour = colourOf565(mark.colour);
+        for (LONG y = std::max<LONG>(a.top - 1, 0); y < std::min<LONG>(a.bottom + 1, rules_.height);
+             ++y) {
+            for (LONG x = std::max<LONG>(a.left - 1, 0);
+                 x < std::min<LONG>(a.right + 1, rules_.width); ++x) {
+                if (contrast(colourOf565(pixel(x, y)), colour) >= kMarkContrast) return true;
+            }
+        }
+    }
+    return false;
+}
+
+void FrameCheck::checkScrollMark() {
+    if (marked_) {
         return;
     }
     if (rules_.rowsBeyondView) {

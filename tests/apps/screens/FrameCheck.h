@@ -1,9 +1,11 @@
 // What a person would find wrong on one painted frame, read from what was drawn: a text that
 // leaves the screen, a text its box cuts (at the side, ended with "..." where its wording does
 // not end so, or a word broken over two lines), two texts over each other, a text a picture was
-// drawn over, and rows outside the view (a row the view cuts at its top or bottom, or rows the
-// screen says it holds beyond it) without a scroll mark. The screen's texts beneath the open
-// command menu are left out.
+// drawn over, a text too faint against what it stands on, a picture that leaves the screen or
+// the box it was drawn in, a label shown without the value the screen holds for it, and rows
+// outside the view (a row or picture the view cuts at its top or bottom, or rows the screen says
+// it holds beyond it) without a scroll mark that shows in the frame's pixels. The screen's texts
+// beneath the open command menu are left out.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +34,24 @@ public:
         // Texts whose own wording ends in "..." ("Searching..."); a tag such as <name> in one
         // stands for any text.
         const std::set<std::string>* wordings = nullptr;
+        // Labels the screen holds a value for: each drawn with a text beside or below it.
+        std::set<std::string> valued;
     };
+
+    // A text must stand out from what it is drawn on at least this much (the ratio of the
+    // lighter colour's relative luminance to the darker one's, each plus 0.05)...
+    static constexpr double kLeastContrast = 4.5;
+    // ...over all its glyphs' pixels but a sliver: more than one in this many under a colour too
+    // close to its own is a part of it that does not show (the foot of a title that reaches
+    // past its band takes one in 50 to 70).
+    static constexpr uint32_t kFaintShareDivisor = 200;
+    // A scroll mark shows when this share of its box shows its colour, next to a pixel that
+    // stands out from it at least 3:1.
+    static constexpr int32_t kMarkShareDivisor = 3;
+    static constexpr double kMarkContrast = 3.0;
+
+    // The contrast of two colours (0x00BBGGRR), 1 to 21.
+    static double contrast(COLORREF a, COLORREF b);
 
     // The texts the frame drew, each once (the latest drawing of a text in one place), with
     // the clip each was drawn in.
@@ -53,8 +72,13 @@ public:
 private:
     void checkEach();
     void checkPairs();
-    void checkPictures(const ObservedGraphics::Frame& frame);
-    void checkScrollMark(const ObservedGraphics::Frame& frame);
+    void checkPictures();
+    void checkContrast();
+    void checkImages(const ObservedGraphics::Frame& frame);
+    void checkValues();
+    void checkScrollMark();
+    // Whether any scroll mark shows in the frame's pixels.
+    bool markShown(const ObservedGraphics::Frame& frame) const;
     bool isWording(const std::string& text) const;
 
     Rules rules_;
@@ -62,6 +86,7 @@ private:
     std::vector<std::string> findings_;
     // A visible row cut at the top or bottom of its box (or drawn wholly outside it), if any.
     std::string rowCut_;
+    bool marked_ = false;
 };
 
 }  // namespace kelvor

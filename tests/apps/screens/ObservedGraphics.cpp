@@ -8,6 +8,16 @@
 
 namespace kelvor {
 
+namespace {
+
+// A 0xRRGGBB colour as the back buffer holds it.
+uint16_t rgb565(int32_t rgb) {
+    return static_cast<uint16_t>(((rgb >> 8) & 0xf800) | ((rgb >> 5) & 0x07e0) |
+                                 ((rgb >> 3) & 0x1f));
+}
+
+}  // namespace
+
 ObservedGraphics::ObservedGraphics(WinGraphics& target) : target_(target) {}
 
 RECT ObservedGraphics::clip() const {
@@ -16,14 +26,16 @@ RECT ObservedGraphics::clip() const {
     return RECT{left, top, left + target_.getClipWidth(), top + target_.getClipHeight()};
 }
 
-void ObservedGraphics::notePicture(int32_t x, int32_t y, int32_t width, int32_t height) {
+void ObservedGraphics::notePicture(int32_t x, int32_t y, int32_t width, int32_t height,
+                                   bool image) {
     const RECT c = clip();
     const int32_t left = x + target_.getTranslateX();
     const int32_t top = y + target_.getTranslateY();
     const RECT area{std::max<LONG>(left, c.left), std::max<LONG>(top, c.top),
                     std::min<LONG>(left + width, c.right), std::min<LONG>(top + height, c.bottom)};
     if (area.left < area.right && area.top < area.bottom) {
-        open_.pictures.push_back(Picture{area, DrawnTextLog::newest()});
+        open_.pictures.push_back(Picture{area, DrawnTextLog::newest(), image,
+                                         RECT{left, top, left + width, top + height}, c});
     }
 }
 
@@ -95,27 +107,27 @@ void ObservedGraphics::drawImage(const Image* image, int32_t x, int32_t y, int32
     } else if ((anchor & kBottom) != 0) {
         y -= height;
     }
-    notePicture(x, y, width, height);
+    notePicture(x, y, width, height, true);
 }
 
 void ObservedGraphics::drawRegion(const Image* image, int32_t srcX, int32_t srcY, int32_t width,
                                   int32_t height, int32_t x, int32_t y) {
     target_.drawRegion(image, srcX, srcY, width, height, x, y);
-    notePicture(x, y, width, height);
+    notePicture(x, y, width, height, true);
 }
 
 void ObservedGraphics::drawRgb565(std::span<const uint16_t> pixels, int32_t offset,
                                   int32_t rowLength, int32_t x, int32_t y, int32_t width,
                                   int32_t height) {
     target_.drawRgb565(pixels, offset, rowLength, x, y, width, height);
-    notePicture(x, y, width, height);
+    notePicture(x, y, width, height, true);
 }
 
 void ObservedGraphics::drawAlphaMask(std::span<const uint8_t> mask, int32_t offset,
                                      int32_t rowLength, int32_t x, int32_t y, int32_t width,
                                      int32_t height, int32_t opacityPercent) {
     target_.drawAlphaMask(mask, offset, rowLength, x, y, width, height, opacityPercent);
-    notePicture(x, y, width, height);
+    notePicture(x, y, width, height, true);
 }
 
 void ObservedGraphics::setFont(Font* font) { target_.setFont(font); }
@@ -151,12 +163,12 @@ void ObservedGraphics::fillRectBlended(int32_t x, int32_t y, int32_t width, int3
 // An opaque fill hides what it is drawn over as a picture does.
 void ObservedGraphics::fillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     target_.fillRect(x, y, width, height);
-    notePicture(x, y, width, height);
+    notePicture(x, y, width, height, false);
 }
 void ObservedGraphics::fillRoundRect(int32_t x, int32_t y, int32_t width, int32_t height,
                                      int32_t arc) {
     target_.fillRoundRect(x, y, width, height, arc);
-    notePicture(x, y, width, height);
+    notePicture(x, y, width, height, false);
 }
 
 void ObservedGraphics::fillTriangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
@@ -170,7 +182,7 @@ void ObservedGraphics::fillTriangle(int32_t x1, int32_t y1, int32_t x2, int32_t 
                     std::min<LONG>(std::max({x1, x2, x3}) + dx + 1, c.right),
                     std::min<LONG>(std::max({y1, y2, y3}) + dy + 1, c.bottom)};
     if (area.left < area.right && area.top < area.bottom) {
-        open_.triangles.push_back(area);
+        open_.triangles.push_back(Triangle{area, rgb565(target_.getColor())});
     }
 }
 

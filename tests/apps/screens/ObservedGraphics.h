@@ -1,8 +1,9 @@
 // The back buffer as the screen check sees it: every operation goes on to the phone layer's
 // graphics, and besides it notes, in screen coordinates, the clip each text was drawn in (by
 // the drawn-text log's numbers of its entries), each picture and opaque fill drawn (with the
-// log's newest number at that moment, so that one drawn over an earlier text can be told), and
-// each filled triangle (the scroll marks). A painting run that begins by setting the clip to
+// log's newest number at that moment, so that one drawn over an earlier text can be told; an
+// image with its whole area and the clip it was drawn in), and each filled triangle (the scroll
+// marks) with its colour. A painting run that begins by setting the clip to
 // the whole screen makes a whole frame: its flush keeps its notes and pixels as the last frame.
 // Runs that paint a part again (an animation's strip) are not frames of their own.
 #pragma once
@@ -28,14 +29,24 @@ public:
         RECT clip;
     };
     struct Picture {
+        // What the clip showed of it.
         RECT area;
         // The newest drawn-text number when the picture was drawn.
         uint64_t after;
+        // An image (not a fill), the whole of it clipped or not, and the clip it was drawn in.
+        bool image = false;
+        RECT whole{};
+        RECT box{};
+    };
+    // A filled triangle (a scroll mark), as far as the clip shows it, in its colour (RGB565).
+    struct Triangle {
+        RECT area;
+        uint16_t colour;
     };
     struct Frame {
         std::vector<TextCall> texts;
         std::vector<Picture> pictures;
-        std::vector<RECT> triangles;
+        std::vector<Triangle> triangles;
         std::vector<uint16_t> pixels;  // width x height, rows packed
     };
 
@@ -85,8 +96,8 @@ public:
 private:
     // The clip in screen coordinates.
     RECT clip() const;
-    // Notes a picture over the block at x, y (translated), as far as the clip shows it.
-    void notePicture(int32_t x, int32_t y, int32_t width, int32_t height);
+    // Notes a picture (an image, or an opaque fill) over the block at x, y (translated).
+    void notePicture(int32_t x, int32_t y, int32_t width, int32_t height, bool image);
     // Notes the log's entries that the call made drew within the clip.
     template <typename Draw>
     void noteText(Draw draw);

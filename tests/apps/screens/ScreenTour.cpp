@@ -58,6 +58,9 @@ ScreenTour::ScreenTour(int32_t width, int32_t height)
     // The world's routes with their alternatives and its traffic.
     display.plannedRoutes = 3;
     display.traffic = true;
+    // The server's notice at the session, as a server tells its news.
+    display.sessionNotice = {"Service news", "Traffic now covers every street of Tarnmouth.",
+                             "Later", "More"};
     // A phone configured with the online traffic features.
     ByteStream items(8);
     if (items.writeInt(CustomizationDefaults::kItemTrafficFeatures) == ByteStream::kOk &&
@@ -108,7 +111,9 @@ RECT ScreenTour::openMenu() {
     return RECT{menu->x(), menu->y(), menu->x() + menu->width(), menu->y() + menu->height()};
 }
 
-bool ScreenTour::capture(const std::string& label, bool dotsAllowed) {
+bool ScreenTour::capture(const std::string& label) { return capture(label, Expect{}); }
+
+bool ScreenTour::capture(const std::string& label, const Expect& expect) {
     int32_t before = 0;
     bool asked = false;
     bool beyond = false;
@@ -133,6 +138,21 @@ bool ScreenTour::capture(const std::string& label, bool dotsAllowed) {
         findings_[label].push_back("no frame was painted");
         return false;
     }
+    check(label, expect, beyond, menu);
+    return true;
+}
+
+bool ScreenTour::checkShown(const std::string& label) {
+    if (observed_.frames() == 0) {
+        findings_[label].push_back("no frame was painted");
+        return false;
+    }
+    check(label, Expect{}, rowsBeyondView(), openMenu());
+    return true;
+}
+
+void ScreenTour::check(const std::string& label, const Expect& expect, bool beyond,
+                       const RECT& menu) {
     const ObservedGraphics::Frame& frame = observed_.lastFrame();
     uint64_t first = DrawnTextLog::newest();
     for (const ObservedGraphics::TextCall& call : frame.texts) {
@@ -141,7 +161,8 @@ bool ScreenTour::capture(const std::string& label, bool dotsAllowed) {
     FrameCheck::Rules rules;
     rules.width = width_;
     rules.height = height_;
-    rules.dotsAllowed = dotsAllowed;
+    rules.dotsAllowed = expect.dotsAllowed;
+    rules.valued = expect.valued;
     rules.rowsBeyondView = beyond;
     rules.menu = menu;
     if (!noArea(menu)) {
@@ -162,7 +183,6 @@ bool ScreenTour::capture(const std::string& label, bool dotsAllowed) {
         }
         sheet_.add(label, frame.pixels);
     }
-    return true;
 }
 
 bool ScreenTour::writeSheet() const {

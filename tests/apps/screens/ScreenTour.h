@@ -32,10 +32,21 @@ public:
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
 
+    // What a screen shows by its own rule, and what it must show.
+    struct Expect {
+        // It ends long texts with "...".
+        bool dotsAllowed = false;
+        // Labels its data holds a value for.
+        std::set<std::string> valued;
+    };
+
     // Paints the current screen whole and checks it; label is its id, or its id and state
-    // ("600-start"). dotsAllowed: the screen ends long texts with "..." by its own rule.
-    // False when no frame came.
-    [[nodiscard]] bool capture(const std::string& label, bool dotsAllowed = false);
+    // ("600-start"). False when no frame came.
+    [[nodiscard]] bool capture(const std::string& label, const Expect& expect);
+    [[nodiscard]] bool capture(const std::string& label);
+    // Checks the frame last painted as the screen shows it now, without painting again (for
+    // a screen that stands only while the program waits on the phone); false when none was.
+    [[nodiscard]] bool checkShown(const std::string& label);
     // The texts of the last capture.
     const std::vector<FrameCheck::Text>& lastTexts() const { return lastTexts_; }
 
@@ -79,6 +90,9 @@ private:
         ObservedGraphics& observed_;
     };
 
+    // Checks the last frame under label: beyond, the current screen holds rows beyond its
+    // view; menu, the open command menu's area.
+    void check(const std::string& label, const Expect& expect, bool beyond, const RECT& menu);
     // Whether the current screen says it holds rows beyond its view.
     bool rowsBeyondView();
     // The open command menu's area; empty when none is open.

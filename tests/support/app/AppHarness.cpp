@@ -35,6 +35,7 @@ ServerOptions serverOptions(const AppHarness::Display& display) {
     ServerOptions options;
     options.plannedRoutes = display.plannedRoutes;
     options.traffic = display.traffic;
+    options.sessionNotice = display.sessionNotice;
     options.port = 0;
     options.worldSeed = AppHarness::kWorldSeed;
     options.resFolder = std::string(KELVOR_RUNTIME_ROOT) + "/res";

@@ -51,6 +51,9 @@ public:
         // Configuration items in the customization file's form, applied after the build's
         // own (a later item wins), as a phone configured so would have them.
         std::vector<uint8_t> customization;
+        // The notice the stand-in server's first session reply asks the program to show: its
+        // title, message and buttons' labels; none when empty.
+        std::vector<std::string> sessionNotice;
     };
 
     // Starts the server and lays the root; nothing runs before start().
