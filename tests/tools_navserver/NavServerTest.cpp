@@ -215,10 +215,18 @@ Bytes unread(const ByteStream& stream) {
     return Bytes(stream.readPointer(), stream.readPointer() + stream.available());
 }
 
+// What a session reply asks the client to show: its status and first five texts.
+struct SessionNotice {
+    int8_t status = 0;
+    std::vector<std::string> texts;
+};
+
 // The session reply field by field, as the client's session handler reads it; false when a
-// field is missing or bytes are left over. params, when given, receives the server parameters.
+// field is missing or bytes are left over. params, when given, receives the server parameters,
+// and notice the status and texts.
 bool readsAsSessionReply(const Bytes& bytes, std::string& sessionId,
-                         std::vector<std::pair<int32_t, std::string>>* params = nullptr) {
+                         std::vector<std::pair<int32_t, std::string>>* params = nullptr,
+                         SessionNotice* notice = nullptr) {
     ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
     int8_t b = 0;
     int32_t i = 0;
@@ -230,7 +238,11 @@ bool readsAsSessionReply(const Bytes& bytes, std::string& sessionId,
     sessionId = textOf(text);
     s |= in.readInt(i) | in.readInt(i) | in.readInt(i);  // identity halves, flags
     s |= in.readString(text) | in.readByte(b);           // transaction id, status
-    for (int32_t k = 0; k < 5; ++k) s |= in.readString(text);
+    if (notice != nullptr) notice->status = b;
+    for (int32_t k = 0; k < 5; ++k) {
+        s |= in.readString(text);
+        if (notice != nullptr) notice->texts.push_back(text.isNull() ? "" : textOf(text));
+    }
     s |= in.readByte(b) | in.readString(text) | in.readByte(b);  // second action, URL, byte
     for (int32_t k = 0; k < 3; ++k) s |= in.readString(text);
     s |= in.readByte(count8);
@@ -398,6 +410,31 @@ TEST(NavServerTest, TheSessionReplyCarriesServerParametersAndAnIdentityGetsAPosi
     EXPECT_EQ(point.latitude, CityWorld::kOriginLatitude);
     EXPECT_EQ(point.longitude, CityWorld::kOriginLongitude);
     EXPECT_GT(point.time, 0);
+}
+
+// A server with news tells it at its first session, with two buttons when it names two, and
+// lets the sessions after it go on at once.
+TEST(NavServerTest, TheFirstSessionReplyCarriesTheNoticeAndTheNextGoesOnAtOnce) {
+    ServerOptions options;
+    options.sessionNotice = {"News", "Traffic everywhere.", "Later", "More"};
+    Session client(options);
+    ASSERT_GT(client.port, 0);
+    const std::vector<std::string> none(5, "");
+    std::vector<std::string> told = options.sessionNotice;
+    told.push_back("");
+    struct Expected {
+        int8_t status;
+        const std::vector<std::string>* texts;
+    };
+    for (const Expected& expected : {Expected{2, &told}, Expected{-1, &none}}) {
+        const Heard session = client.exchange(std::make_unique<ServerRequest>());
+        ASSERT_EQ(session.types(), std::vector<int32_t>{11});
+        std::string id;
+        SessionNotice notice;
+        ASSERT_TRUE(readsAsSessionReply(session.answers[0].second, id, nullptr, &notice));
+        EXPECT_EQ(notice.status, expected.status);
+        EXPECT_EQ(notice.texts, *expected.texts);
+    }
 }
 
 TEST(NavServerTest, ASessionForgottenOnceIsRenewedForGood) {
