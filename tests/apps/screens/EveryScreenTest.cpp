@@ -279,8 +279,12 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     selectAndWaitFor(300, firstWord(street1));
     visit(300, "", nullptr);
     // The plan's commands, each back to the plan.
+    // The place's details give its description and coordinates.
+    const ScreenTour::Expect details{.dotsAllowed = false,
+                                     .valued = {"Description:", "Coordinates:"}};
     for (const char* label : {"Map preview", "Show on map", "Details", "Send by SMS", "Save"}) {
-        visitCommand(label, "plan");
+        visitCommand(label, "plan",
+                     std::string(label) == "Details" ? details : ScreenTour::Expect{});
         app.act([&] { (void)core().returnToScreen(300); });
         ASSERT_TRUE(app.waitForScreen(300, kScreenLimitMs)) << joined(app.screenIds());
     }
