@@ -26,6 +26,38 @@ constexpr int32_t kCommandPriority = 1;
 
 const char* yesNo(bool on) { return on ? "YES" : "NO"; }
 
+// A value as the user left it when they changed it on the screen (it differs from what was
+// loaded), else as stored now.
+template <typename T>
+void keepChange(T& stored, const T& loaded, const T& edited) {
+    if (edited != loaded) {
+        stored = edited;
+    }
+}
+
+void keepChange(String& stored, const String& loaded, const String& edited) {
+    if (!edited.equals(loaded)) {
+        stored = edited;
+    }
+}
+
+// What is stored with the user's changes (edited against loaded) in place.
+HomeHandler::DeveloperValues withChanges(HomeHandler::DeveloperValues stored,
+                                         const HomeHandler::DeveloperValues& loaded,
+                                         const HomeHandler::DeveloperValues& edited) {
+    keepChange(stored.serverUrl, loaded.serverUrl, edited.serverUrl);
+    keepChange(stored.userName, loaded.userName, edited.userName);
+    keepChange(stored.interval, loaded.interval, edited.interval);
+    keepChange(stored.logGps, loaded.logGps, edited.logGps);
+    keepChange(stored.logLevel, loaded.logLevel, edited.logLevel);
+    keepChange(stored.logOutput, loaded.logOutput, edited.logOutput);
+    keepChange(stored.countryList, loaded.countryList, edited.countryList);
+    keepChange(stored.serverMode, loaded.serverMode, edited.serverMode);
+    keepChange(stored.disableTraffic, loaded.disableTraffic, edited.disableTraffic);
+    keepChange(stored.testDrive, loaded.testDrive, edited.testDrive);
+    return stored;
+}
+
 }  // namespace
 
 DeveloperSettingsScreen::DeveloperSettingsScreen(NavigatorCore& owner, HomeHandler& home)
@@ -74,7 +106,7 @@ void DeveloperSettingsScreen::init() {
     addCommand(gpsSource_.get());
     if (SysCanvas* canvas = core.getCanvas()) {
         addCommand(canvas->command(SysCanvas::kOk));
-        addCommand(canvas->command(SysCanvas::kPosition));
+        addCommand(canvas->command(SysCanvas::kBack));
     }
 }
 
@@ -83,19 +115,35 @@ void DeveloperSettingsScreen::addRow(std::unique_ptr<ListItem> item, const char*
     appendItem(std::move(item));
 }
 
-void DeveloperSettingsScreen::loadValues() {
+HomeHandler::DeveloperValues DeveloperSettingsScreen::storedValues() const {
     NavigatorCore& core = owner();
     const Settings& settings = core.settings();
-    values_.serverUrl = settings.text(Settings::kTagServerUrl);
-    values_.userName = settings.text(Settings::kTagUserName);
-    values_.logGps = settings.flag(Settings::kTagLogGps);
-    values_.logLevel = std::clamp(settings.value(Settings::kTagLogLevel), 0, kMaxLogLevel);
-    values_.logOutput = std::clamp(settings.value(Settings::kTagLogOutput), 0, kMaxLogOutput);
-    values_.countryList = core.sessionConfig().countryListFlag();
-    values_.serverMode = settings.flag(Settings::kTagServerMode);
-    values_.disableTraffic = settings.flag(Settings::kTagDisableTraffic);
-    values_.testDrive = settings.flag(Settings::kTagTestDrive);
-    values_.interval = String::valueOf(home_.positionSourceInterval());
+    HomeHandler::DeveloperValues stored;
+    stored.serverUrl = settings.text(Settings::kTagServerUrl);
+    stored.userName = settings.text(Settings::kTagUserName);
+    stored.logGps = settings.flag(Settings::kTagLogGps);
+    stored.logLevel = std::clamp(settings.value(Settings::kTagLogLevel), 0, kMaxLogLevel);
+    stored.logOutput = std::clamp(settings.value(Settings::kTagLogOutput), 0, kMaxLogOutput);
+    stored.countryList = core.sessionConfig().countryListFlag();
+    stored.serverMode = settings.flag(Settings::kTagServerMode);
+    stored.disableTraffic = settings.flag(Settings::kTagDisableTraffic);
+    stored.testDrive = settings.flag(Settings::kTagTestDrive);
+    stored.interval = String::valueOf(home_.positionSourceInterval());
+    return stored;
+}
+
+void DeveloperSettingsScreen::loadValues() {
+    loaded_ = storedValues();
+    values_ = loaded_;
+}
+
+void DeveloperSettingsScreen::onShow() {
+    ListScreen::onShow();
+    const HomeHandler::DeveloperValues edited = screenValues();
+    const HomeHandler::DeveloperValues previous = loaded_;
+    loaded_ = storedValues();
+    values_ = withChanges(loaded_, previous, edited);
+    showValues();
 }
 
 ListItem* DeveloperSettingsScreen::row(int32_t code) const {
@@ -178,6 +226,10 @@ void DeveloperSettingsScreen::selectRow(int32_t code) {
 }
 
 HomeHandler::DeveloperValues DeveloperSettingsScreen::editedValues() {
+    return withChanges(storedValues(), loaded_, screenValues());
+}
+
+HomeHandler::DeveloperValues DeveloperSettingsScreen::screenValues() {
     HomeHandler::DeveloperValues edited = values_;
     if (server_ != nullptr) {
         edited.serverUrl = server_->getText();
@@ -200,7 +252,7 @@ void DeveloperSettingsScreen::onCommand(Command* command) {
         home_.applyDeveloperSettings(editedValues());
         loadValues();
         showValues();
-    } else if (canvas != nullptr && command == canvas->command(SysCanvas::kPosition)) {
+    } else if (canvas != nullptr && command == canvas->command(SysCanvas::kBack)) {
         goBack();
     } else if (command == deleteRegistration_.get()) {
         home_.deleteRegistration();
@@ -212,6 +264,13 @@ void DeveloperSettingsScreen::onCommand(Command* command) {
         home_.showGpsSourceScreen();
     } else {
         ListScreen::onCommand(command);
+    }
+}
+
+void DeveloperSettingsScreen::onKey(int32_t phase, int32_t code) {
+    ListScreen::onKey(phase, code);
+    if (phase == 1 && code == SysCanvas::kKeyBack) {
+        goBack();
     }
 }
 

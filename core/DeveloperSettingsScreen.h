@@ -1,7 +1,9 @@
 // The developer settings (screen 110): the server, the user name, logging, the GPS reading
 // interval and a few switches, edited as copies and handed to the home handler only when the
 // user confirms; and the home handler's maintenance actions (delete the registration, delete
-// the user data, check the bitmap fonts).
+// the user data, check the bitmap fonts). The copies are read again each time the screen comes
+// to the front, so that what another screen stored meanwhile (a GPS chosen from its menu turns
+// the test drive off) shows, and only what the user changed here is written back.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,8 @@ public:
     void init() override;
     void onItemActivated(CdeckItem* item, int32_t xOffset) override;
     void onCommand(Command* command) override;
+    // The phone's back key (its release) leaves as the back command does.
+    void onKey(int32_t phase, int32_t code) override;
     // Leaves without applying anything; the copies go back to the settings' values.
     void goBack() override;
 
@@ -53,8 +57,11 @@ public:
     const HomeHandler::DeveloperValues& values() const { return values_; }
     // The text the row of code shows (null when there is no such row).
     String rowText(int32_t code) const;
-    // The values that would be applied now, with the typed texts.
+    // The values that would be applied now: what is stored, with what the user changed here
+    // (the typed texts too) in place of it.
     HomeHandler::DeveloperValues editedValues();
+    // Coming to the front: the copies are read again; the user's changes stay.
+    void onShow() override;
 
     Command* deleteRegistrationCommand() const { return deleteRegistration_.get(); }
     Command* deleteDataCommand() const { return deleteData_.get(); }
@@ -62,14 +69,21 @@ public:
     Command* gpsSourceCommand() const { return gpsSource_.get(); }
 
 private:
-    // The copies from the settings, the session configuration and the position source.
+    // The values as stored: the settings, the session configuration and the position source.
+    HomeHandler::DeveloperValues storedValues() const;
+    // The copies from what is stored, the user's changes dropped.
     void loadValues();
+    // The screen's copies with the typed texts.
+    HomeHandler::DeveloperValues screenValues();
     void showValues();
     ListItem* row(int32_t code) const;
     void addRow(std::unique_ptr<ListItem> item, const char* name);
 
     HomeHandler& home_;
     HomeHandler::DeveloperValues values_;
+    // What was stored when the copies were last read: a copy that differs from it is the
+    // user's change.
+    HomeHandler::DeveloperValues loaded_;
     TextBoxItem* server_ = nullptr;
     TextBoxItem* userName_ = nullptr;
     TextBoxItem* interval_ = nullptr;

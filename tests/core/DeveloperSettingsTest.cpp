@@ -47,7 +47,8 @@ protected:
         return str(String(item->getLabel()));
     }
     void confirm() { screen().onCommand(core->getCanvas()->command(SysCanvas::kOk)); }
-    void back() { screen().onCommand(core->getCanvas()->command(SysCanvas::kPosition)); }
+    // The back command as the soft key or the menu chooses it.
+    void back() { screen().dispatchCommand(core->getCanvas()->command(SysCanvas::kBack)); }
     Settings& settings() { return core->settings(); }
 };
 
@@ -83,19 +84,63 @@ TEST_F(DeveloperSettingsTest, RowsShowTheSettingsAndSelectingCyclesThem) {
 }
 
 TEST_F(DeveloperSettingsTest, BackAppliesNothingAndTheRowsShowTheSettingsAgain) {
-    settings().setText(Settings::kTagServerUrl, String("http://one"));
+    // The back command and the phone's back key (acting on its release).
+    for (const bool key : {false, true}) {
+        SCOPED_TRACE(key ? "back key" : "back command");
+        build({});
+        settings().setText(Settings::kTagServerUrl, String("http://one"));
+        settings().setValue(Settings::kTagTestDrive, 1);
+        screen().onShow();
+        screen().selectRow(Screen::kRowLogGps);
+        screen().selectRow(Screen::kRowDebugLevel);
+        screen().selectRow(Screen::kRowServerMode);
+        screen().selectRow(Screen::kRowTestDrive);
+        screen().findItemById(Screen::kRowServer)->setLabel(String("http://two"));
+        const int32_t serverMode = settings().value(Settings::kTagServerMode);
+        log.clear();
+        if (key) {
+            screen().onKey(0, SysCanvas::kKeyBack);
+            EXPECT_TRUE(log.empty());
+            screen().onKey(1, SysCanvas::kKeyBack);
+        } else {
+            back();
+        }
+        EXPECT_EQ(log, (Log{"goBack 1"}));
+        EXPECT_EQ(str(settings().text(Settings::kTagServerUrl)), "http://one");
+        EXPECT_FALSE(settings().flag(Settings::kTagLogGps));
+        EXPECT_EQ(settings().value(Settings::kTagServerMode), serverMode);
+        EXPECT_TRUE(settings().flag(Settings::kTagTestDrive));
+        EXPECT_FALSE(session().sourceChanged);
+        EXPECT_EQ(shown(Screen::kRowServer), "http://one");
+        EXPECT_EQ(shown(Screen::kRowLogGps), "NO");
+    }
+}
+
+TEST_F(DeveloperSettingsTest, WhatAnotherScreenStoredShowsOnReturnAndConfirmKeepsIt) {
+    // The installer's test drive; the user changes the log switch, then a GPS is chosen from
+    // the screen's menu, which stores the test drive off.
+    settings().setValue(Settings::kTagTestDrive, 1);
+    settings().setText(Settings::kTagUserName, String("user"));
+    screen().onShow();
+    EXPECT_EQ(shown(Screen::kRowTestDrive), "ON");
     screen().selectRow(Screen::kRowLogGps);
-    screen().selectRow(Screen::kRowDebugLevel);
-    screen().selectRow(Screen::kRowServerMode);
-    screen().findItemById(Screen::kRowServer)->setLabel(String("http://two"));
-    const int32_t serverMode = settings().value(Settings::kTagServerMode);
-    back();
-    EXPECT_EQ(log, (Log{"goBack 1"}));
-    EXPECT_EQ(str(settings().text(Settings::kTagServerUrl)), "http://one");
-    EXPECT_FALSE(settings().flag(Settings::kTagLogGps));
-    EXPECT_EQ(settings().value(Settings::kTagServerMode), serverMode);
-    EXPECT_EQ(shown(Screen::kRowServer), "http://one");
-    EXPECT_EQ(shown(Screen::kRowLogGps), "NO");
+    screen().findItemById(Screen::kRowUserName)->setLabel(String("dev"));
+    settings().setValue(Settings::kTagTestDrive, 0);
+    settings().setValue(Settings::kTagLogOutput, 2);
+    // Back on the screen: what was stored shows, and the user's changes stay.
+    screen().onShow();
+    EXPECT_EQ(shown(Screen::kRowTestDrive), "OFF");
+    EXPECT_EQ(shown(Screen::kRowLogOutput), "Http");
+    EXPECT_EQ(shown(Screen::kRowLogGps), "YES");
+    EXPECT_EQ(shown(Screen::kRowUserName), "dev");
+    // Stored again while the screen shows: confirm writes back only what the user changed.
+    settings().setValue(Settings::kTagLogOutput, 3);
+    confirm();
+    EXPECT_FALSE(settings().flag(Settings::kTagTestDrive));
+    EXPECT_FALSE(session().sourceChanged);
+    EXPECT_EQ(settings().value(Settings::kTagLogOutput), 3);
+    EXPECT_TRUE(settings().flag(Settings::kTagLogGps));
+    EXPECT_EQ(str(settings().text(Settings::kTagUserName)), "dev");
 }
 
 TEST_F(DeveloperSettingsTest, ConfirmKeepsTheQueueForTheSameServerAndStoresTheRest) {
