@@ -205,6 +205,12 @@ int32_t MainLoop::step() {
     const uint32_t now = clock();
     if (session_.sourceChanged) {
         choosePositionSource();
+        // A test drive chosen while a route is loaded drives that route from its start, as it
+        // drives a route that arrives: made without a start it would stand silent.
+        if (auto* drive = dynamic_cast<TestDriveSource*>(session_.positionSource.get());
+            drive != nullptr && session_.route->isLoaded()) {
+            (void)drive->restart();
+        }
         backoff_ = 0;
         takenFixCount_ = 0;
         fixTimeout_ = kFirstFixTimeoutMs;

@@ -151,6 +151,31 @@ TEST_F(MainLoopTest, AGpsDriveGoesFromRouteReceivedThroughStartingToGuiding) {
     EXPECT_LT(session.displayState.peekRemainingDistance(), 3000);
 }
 
+// The user switches from a receiver to the test drive in the middle of a route: the test drive
+// drives that route at once, as it drives a route that arrives, instead of standing silent.
+TEST_F(MainLoopTest, ATestDriveChosenDuringARouteDrivesIt) {
+    loadRoad();
+    session.mainLoopState = MainLoop::kRouteReceived;
+    source->deliver(GpsFix::kStatusInvalid, 100000);
+    (void)stepAt(100000);
+    for (int32_t k = 0; k < 4; ++k) {
+        const uint32_t now = 101000 + 1000 * static_cast<uint32_t>(k);
+        deliverOnRoad(1010 + 10 * k, now);
+        (void)stepAt(now);
+    }
+    ASSERT_EQ(session.mainLoopState, MainLoop::kGuiding);
+    settings.testDrive = true;
+    session.sourceChanged = true;
+    for (uint32_t now = 105000; now <= 108000; now += 1000) {
+        (void)stepAt(now);
+    }
+    ASSERT_NE(session.positionSource, nullptr);
+    EXPECT_EQ(session.positionSource->sourceKind(), PositionSource::kKindTestDrive);
+    ASSERT_TRUE(session.lastFix);
+    EXPECT_EQ(session.lastFix->status, GpsFix::kStatusValid);
+    EXPECT_EQ(session.mainLoopState, MainLoop::kGuiding);
+}
+
 TEST_F(MainLoopTest, PeriodicReportsOnlyWhileGuidingOnTheRoute) {
     loadRoad();
     session.mainLoopState = MainLoop::kRouteReceived;
