@@ -175,6 +175,18 @@ std::vector<JunctionCase> junctionCases() {
     cases.push_back({"motorway exit left",
                      layout(motorway, {named(0, "A1", 0), named(345, "Exit Ramp", 3, 5)}, 1),
                      {MA::kFork, MA::kLeft, MA::kMajorToMinor, 24, 24, MA::kAnnounced}});
+    // An exit where the motorway ends in another that bends off by 45 (the most a fork's branch
+    // may), with a lane off to the side: no road goes on by name, so the exit's side is judged
+    // against the other branch of the fork, on either side of the bound.
+    cases.push_back(
+        {"motorway exit left of a motorway bending right by 45",
+         layout(motorway, {named(45, "M2", 0), named(30, "Exit Ramp", 3, 5), named(90, "Lane")}, 1),
+         {MA::kFork, MA::kLeft, MA::kMajorToMinor, 24, 24, MA::kAnnounced}});
+    cases.push_back(
+        {"motorway exit right of a motorway bending left by 45",
+         layout(motorway, {named(315, "M2", 0), named(330, "Exit Ramp", 3, 5), named(270, "Lane")},
+                1),
+         {MA::kFork, MA::kRight, MA::kMajorToMinor, 25, 25, MA::kAnnounced}});
     // A ramp that leads onto another major road keeps the driver on major roads.
     JunctionLayout onward = layout(motorway, {named(0, "A1", 0), named(15, "Exit Ramp", 3, 5)}, 1);
     onward.onward = {named(15, "Exit Ramp", 3, 5, 100), named(30, "B 7", 1, 0, 300)};

@@ -6,6 +6,7 @@
 #include "guidance/NavSessionSettings.h"
 #include "platform/Font.h"
 #include "position/screens/GpsInfoHandler.h"
+#include "tests/support/FakeImage.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/TestText.h"
 #include "tests/support/ui/FakeCore.h"
@@ -294,6 +295,55 @@ TEST_F(GpsInfoScreenTest, RowsPutTheLabelColumnAtTheStartEdgeAndMirrorRightToLef
                                    Graphics::kHCenter | Graphics::kTop)),
                   std::string::npos)
             << log;
+    }
+}
+
+TEST_F(GpsInfoScreenTest, ShortCoordinatesStandBesideTheirLabelsOnlyWhereThePictureLeavesRoom) {
+    // Coordinates of a few characters, which fit beside their labels on a narrow screen unless
+    // the picture at the rows' end takes the room.
+    GpsFix fix = fullFix();
+    fix.latitude = 1000000;
+    fix.longitude = 2000000;
+    session_.lastFix = fix;
+    core_.currentFix = true;
+    screen_.setSize(240, 320);
+    screen_.show();
+    const Font* font = screen_.font();
+    ASSERT_NE(font, nullptr);
+    const int32_t column = std::max(font->stringWidth(String(screen_.latitudeLabel())),
+                                    font->stringWidth(String(screen_.longitudeLabel()))) +
+                           GpsInfoScreen::kLabelPad;
+    const int32_t widest = std::max(font->stringWidth(String(screen_.latitudeText())),
+                                    font->stringWidth(String(screen_.longitudeText())));
+    const int32_t room = screen_.width() - 2 * screen_.titlePad() - column - widest;
+    ASSERT_GT(room, GpsInfoScreen::kLabelPad + 1) << "the coordinates are not short";
+    const int32_t step = font->getHeight() + screen_.lineGap();
+    const int32_t firstRow = screen_.contentTop() + screen_.lineGap() + step;
+    const int32_t edge = screen_.titlePad();
+    const int32_t side = Graphics::kLeft | Graphics::kTop;
+    // The picture's width with its gap: the room and a pixel over it, just the room, none.
+    struct Case {
+        int32_t pictureWidth;
+        bool beside;
+    };
+    const Case cases[] = {{room - GpsInfoScreen::kLabelPad + 1, false},
+                          {room - GpsInfoScreen::kLabelPad, true},
+                          {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pictureWidth);
+        core_.images.erase(GpsInfoScreen::kImageId);
+        if (c.pictureWidth > 0) {
+            core_.images[GpsInfoScreen::kImageId] =
+                SharedRef<Image>(std::make_unique<FakeImage>(c.pictureWidth, 8));
+        }
+        screen_.show();
+        RecordingGraphics graphics(screen_.width(), screen_.height());
+        screen_.paintBody(graphics);
+        const std::string log = graphics.logText();
+        const std::string latitude = narrow(screen_.latitudeText());
+        const std::string shown = c.beside ? drawnAt(latitude, edge + column, firstRow, side)
+                                           : drawnAt(latitude, edge, firstRow + step, side);
+        EXPECT_NE(log.find(shown), std::string::npos) << log;
     }
 }
 

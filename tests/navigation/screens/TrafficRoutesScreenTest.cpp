@@ -16,6 +16,7 @@
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "tests/navigation/session/RouteSessionFixture.h"
+#include "tests/support/FixedWidthFont.h"
 #include "tests/support/RecordingGraphics.h"
 
 namespace kelvor {
@@ -135,6 +136,38 @@ TEST_F(TrafficRoutesScreenTest, BothSummariesStandWholeAtEverySize) {
                             std::to_string(3 * fontHeight() + 6) + ")";
     EXPECT_FALSE(opsWith(ops, box).empty()) << box;
     EXPECT_EQ(screen->listBottom(), 6 * fontHeight() + screen->contentTop() + 20);
+}
+
+// A summary that two lines of the list's font cut but two of a smaller font of its style hold:
+// both entries take that font, in two lines each, whole.
+TEST_F(TrafficRoutesScreenTest, ASummaryThatFitsOnlyInTheSmallerFontTakesIt) {
+    // The list's font 16 high and 8 wide; the next smaller of its style 14 high and 5 wide.
+    core.config.fonts[3] = std::make_unique<FixedWidthFont>(16, 8);
+    core.config.fonts[2] = std::make_unique<FixedWidthFont>(14, 5);
+    core.config.itemFont = core.config.fonts[3].get();
+    const int32_t width = kWidth - 2 * TrafficRoutesScreen::kTextInset;
+    // Words longer than two lines of the list's font, within two of the smaller one.
+    std::string first;
+    while (first.size() < static_cast<size_t>(2 * width / 8 + 8)) first += "jam ";
+    first += "end";
+    ASSERT_LT(first.size() + 8, static_cast<size_t>(2 * width / 5));
+    offerRoutes(2, first.c_str(), "Beta");
+    const auto screen = shownScreen();
+    std::string drawn;
+    const std::vector<std::string> ops = paint(*screen);
+    for (const std::string& op : opsWith(ops, "drawChars(\"")) {
+        const size_t from = op.find('"') + 1;
+        drawn += op.substr(from, op.find('"', from) - from);
+    }
+    const auto letters = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    };
+    EXPECT_EQ(letters(drawn), letters(first + "Beta"));
+    EXPECT_FALSE(opsWith(ops, ",h=14)").empty());
+    EXPECT_TRUE(opsWith(ops, ",h=16)").empty());
+    // Two lines an entry, each entry as high as two of the list's font.
+    EXPECT_EQ(screen->listBottom(), 4 * 16 + screen->contentTop() + 20);
 }
 
 TEST(TrafficRoutesScreenTitle, TheProgramsEnglishTitleNamesTheAlternatives) {
