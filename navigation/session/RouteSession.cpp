@@ -111,6 +111,12 @@ void RouteSession::ensureHelper() {
 void RouteSession::stopNavigation(int32_t, int32_t) {
     session_.guidanceActive = 0;
     endRoute();
+    // The main loop guides no more: left guiding, it would find the vehicle off the emptied
+    // route and ask for the route the user ended again.
+    session_.mainLoopState = MainLoop::kIdle;
+    if (MainLoop* loop = mainLoop()) {
+        loop->resetRoute(true);
+    }
     if (helper_) {
         helper_->reset();
     }

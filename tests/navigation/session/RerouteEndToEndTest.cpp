@@ -296,6 +296,35 @@ void RerouteEndToEnd::leaveTheRouteAndFollowTheNewOne(uint32_t waitMs) {
     EXPECT_EQ(session.trackerStatus.status, TrackerStatus::Kind::kOnRoute);
 }
 
+// The user ends guidance (the route question answered Yes) and drives on away from the route:
+// the main loop guides no more and asks for no route again.
+TEST_F(RerouteEndToEnd, GuidanceEndedAsksForNoRouteAgain) {
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(client->openSession());
+    core.manager = &client->manager();
+    const CityWorld::Place from = address("Laurel Street", 5);
+    const CityWorld::Place to = address("Market Avenue", 61);
+    deliver(from.point, from.point);
+    size_t next = 0;
+    drive({}, next, 3000, [] { return false; });
+    auto destination = std::make_unique<AppLocation>(places, Location::kKindCoordinates);
+    ASSERT_TRUE(CityWorld::toDegrees(to.point, destination->latitude, destination->longitude));
+    routeSession.startNavigation(SharedRef<Location>(std::move(destination)));
+    drive({}, next, 60000, [&] { return session.mainLoopState == MainLoop::kGuiding; });
+    ASSERT_EQ(session.mainLoopState, MainLoop::kGuiding);
+
+    RouteGuidanceControl& control = routeSession;
+    control.stopGuidance(1, 1);
+    core.calls.clear();
+    const std::vector<Point> away = sampled({from.point, {from.point.x + 500, from.point.y + 500}});
+    next = 0;
+    drive(away, next, kDriveLimitMs, [&] { return next >= away.size(); });
+    drive({}, next, 20000, [] { return false; });
+    EXPECT_EQ(routeRequests().size(), 1u);
+    EXPECT_EQ(std::count(core.calls.begin(), core.calls.end(), "playSound(12)"), 0);
+    EXPECT_EQ(session.mainLoopState, MainLoop::kIdle);
+}
+
 TEST_F(RerouteEndToEnd, LeavingTheRouteAsksOnceForANewRouteFromThere) {
     leaveTheRouteAndFollowTheNewOne(0);
 }
