@@ -140,8 +140,11 @@ void ScreenStack::insertAt(UiComponent* screen, std::unique_ptr<GroupRecord> rec
 
 void ScreenStack::pushScreen(UiComponent* screen) {
     if (locked_ && screen != nullptr) {
-        // Below the modal top; on an empty stack the screen is the only entry.
+        // Below the modal top; on an empty stack the screen is the only entry. It takes in its
+        // data now, as every push makes it do: the top's going only uncovers it, and it must not
+        // then show what it held from an earlier opening.
         insertAt(screen, nullptr, std::max(count() - 1, 0));
+        screen->refresh();
         return;
     }
     if (switchPending_) {

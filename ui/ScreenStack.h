@@ -8,7 +8,8 @@
 // | The callers                        | Here                                            |
 // |------------------------------------|-------------------------------------------------|
 // | showScreen (screen)                | pushScreen: pushes and shows; while locked the  |
-// |                                    |   screen goes below the top and is not shown    |
+// |                                    |   screen goes below the top, is refreshed as    |
+// |                                    |   every push refreshes it, and is not shown     |
 // | popAndShowTop (n)                  | goBack (n)                                      |
 // | popToScreenId (id, show)           | unwindTo (id, show)                             |
 // | showTop ()                         | showTopIfNeeded                                 |
@@ -72,7 +73,8 @@ public:
     // Inserts the screen and its record (made when none is given) at index 0..count; other
     // indexes are ignored.
     void insertAt(UiComponent* screen, std::unique_ptr<GroupRecord> record, int32_t index);
-    // The core's way to open a screen.
+    // The core's way to open a screen: pushed and shown, or, while locked, refreshed beneath the
+    // top and shown when the top goes.
     void pushScreen(UiComponent* screen);
     // Pops n screens; more than the stack holds does nothing and reports success. Otherwise
     // whether the last pop found a screen.

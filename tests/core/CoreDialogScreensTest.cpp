@@ -14,14 +14,17 @@
 #include "core/NavigatorCoreImpl.h"
 #include "core/ResourceBundle.h"
 #include "core/SessionConfig.h"
+#include "core/api/DialogListener.h"
 #include "core/api/ProgressCancelListener.h"
 #include "foundation/Scheduler.h"
+#include "foundation/TextTable.h"
 #include "screens/DialogModel.h"
 #include "screens/MessageDialogScreen.h"
 #include "screens/ProgressScreen.h"
 #include "screens/SplashScreen.h"
 #include "tests/support/FakeDeviceServices.h"
 #include "tests/support/FakeSysServices.h"
+#include "tests/support/RecordingGraphics.h"
 #include "ui/ScreenStack.h"
 #include "ui/SysCanvas.h"
 
@@ -44,12 +47,20 @@ public:
     std::vector<int32_t> values;
 };
 
+class AnswerListener final : public DialogListener {
+public:
+    void onAnswer(int32_t, int32_t) override { answers.push_back("yes"); }
+    void onClose() override { answers.push_back("no"); }
+    std::vector<std::string> answers;
+};
+
 class CoreDialogScreensTest : public testing::Test {
 protected:
     CoreDialogScreensTest() {
         for (const char* name : {"text_en.bin", "customization.bin"}) {
             services.files().put(String(("res/" + std::string(name)).c_str()), runtimePack(name));
         }
+        services.setBackBuffer(240, 320);
         core = std::make_unique<NavigatorCoreImpl>(device, ComponentFactories::program(),
                                                    ResourceBundle::Makers{});
         core->init(services, 240, 320);
@@ -67,6 +78,16 @@ protected:
         }
         return false;
     }
+    // The user presses and releases key, and the program takes it in and paints.
+    void press(int32_t key) {
+        services.backBuffer->clearLog();
+        SysCanvas& canvas = *core->getCanvas();
+        (void)canvas.keyPressed(key);
+        (void)canvas.keyReleased(key);
+        runFor(50);
+    }
+    // The texts painted on the phone's screen since the last key, joined by spaces.
+    std::string paintedWords() const { return services.backBuffer->drawnWords(); }
     // Runs the scheduler for ms of the services' clock, in steps of 10 ms.
     void runFor(uint32_t ms) {
         for (uint32_t t = 0; t < ms; t += 10) {
@@ -172,6 +193,36 @@ TEST_F(CoreDialogScreensTest, AskingToExitPutsTheQuestionToTheModel) {
     // Yes quits.
     model().onAnswer(0, 0);
     EXPECT_EQ(services.exitCount, 1);
+}
+
+TEST_F(CoreDialogScreensTest, AChoiceAskedUnderANoteShowsItsOwnQuestionOnceTheNoteCloses) {
+    core->closeSplashScreen();
+    // An earlier question, answered and gone.
+    AnswerListener earlier;
+    core->showChoice(String("Press OK to start"), &earlier, 1, 374, 410, 1, nullptr);
+    ASSERT_EQ(core->currentScreenId(), 4);
+    ASSERT_TRUE(core->goBack(1));
+
+    // A note, and a question with answers of its own asked while the note shows.
+    AnswerListener listener;
+    core->showMessage(String("The book is full"), 3, 5000);
+    core->showChoice(String("Plan a route to Cafe?"), &listener, 1, 372, 373, 1, nullptr);
+    runFor(50);
+    ASSERT_EQ(core->currentScreenId(), 2);
+    EXPECT_NE(paintedWords().find("The book is full"), std::string::npos) << paintedWords();
+    EXPECT_EQ(paintedWords().find("Cafe"), std::string::npos) << paintedWords();
+
+    // OK on the note uncovers the question: the phone shows its text and its answers, and the
+    // first answer reaches its listener.
+    press(SysCanvas::kKeyLeftSoft);
+    ASSERT_EQ(core->currentScreenId(), 4);
+    EXPECT_TRUE(services.backBuffer->writePngIfAsked("ChoiceUnderANote"));
+    const std::string yes = text(core->textTable().getText(372));
+    const std::string no = text(core->textTable().getText(373));
+    EXPECT_EQ(paintedWords(), "Plan a route to Cafe? " + yes + " " + no);
+    press(SysCanvas::kKeyLeftSoft);
+    EXPECT_EQ(listener.answers, std::vector<std::string>{"yes"});
+    EXPECT_TRUE(earlier.answers.empty());
 }
 
 }  // namespace

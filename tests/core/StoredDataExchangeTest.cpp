@@ -1,13 +1,15 @@
 // The stored-data exchange after the session: the real session handler, address book, inbox and
 // their synchronisation against the stand-in server on loopback. The server's places reach the
 // book and the inbox, the phone's entries without an id get theirs in one change per exchange,
-// a place the book did not know is offered as the destination, and a server that answers badly
+// a place the book did not know is offered as the destination (on the phone's screen even when
+// the question is asked under the full book's note), and a server that answers badly
 // loses no stored data and says what went wrong.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ComponentFactories.h"
 #include "core/CustomizationDefaults.h"
 #include "core/ServerRequestHandler.h"
 #include "core/api/NavigatorCore.h"
@@ -31,8 +34,12 @@
 #include "places/SavedLocation.h"
 #include "places/StoredDataReply.h"
 #include "screens/DialogModel.h"
+#include "screens/Screen4.h"
+#include "tests/support/RecordingGraphics.h"
 #include "tests/support/app/LoopbackCoreTest.h"
 #include "tests/support/ui/StubbedProgram.h"
+#include "ui/Painter.h"
+#include "ui/SysCanvas.h"
 #include "ui/UiComponent.h"
 #include "ui/text/UiConfig.h"
 
@@ -69,14 +76,16 @@ class StoredDataExchange : public LoopbackCoreTest {
 protected:
     // Starts server and core with options and the configuration items (item 13: the choice
     // after the session, 89: the question about a new place), and stores "Home", an entry the
-    // server has not seen, in the phone's book.
-    void start(const ServerOptions& options, bool choiceAfterSession = false, bool askPlace = false) {
+    // server has not seen, in the phone's book. The screens are plain components unless a
+    // table with the program's own is given.
+    void start(const ServerOptions& options, bool choiceAfterSession = false, bool askPlace = false,
+               ComponentFactories table = StubbedProgram{}.table()) {
         // The build's texts and configuration; the two items are the test's.
         for (const char* name : {"text_en.bin", "customization.bin"}) {
             services.files().put(String(("res/" + std::string(name)).c_str()),
                                  packOfTheBuild(name));
         }
-        startOnLoopback(options, StubbedProgram{}.table());
+        startOnLoopback(options, std::move(table));
         for (const auto& [item, on] : {std::pair{13, choiceAfterSession}, std::pair{89, askPlace}}) {
             auto& config = const_cast<CustomizationDefaults&>(core->configuration());
             ByteStream one(1);
@@ -109,6 +118,26 @@ protected:
         options.bookPlaces.push_back({"Bakery", kBakeryLatitude, -1200000, "0779"});
         options.inboxPlaces.push_back({"Mill", 51100000, -1100000, "0778"});
         return options;
+    }
+
+    // 120 places on the server, more than the phone's book holds: P000, P001, ...
+    static ServerOptions overfullServer() {
+        ServerOptions options = serverOptions();
+        for (int i = 0; i < 120; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "P%03d", i);
+            options.bookPlaces.push_back({name, 51000000 + i, -1000000, ""});
+        }
+        return options;
+    }
+    // The user presses and releases key; the program runs until done holds and the phone's
+    // screen is painted. The back buffer then holds what was painted since the key.
+    void press(int32_t key, const std::function<bool()>& done) {
+        services.backBuffer->clearLog();
+        (void)core->getCanvas()->keyPressed(key);
+        (void)core->getCanvas()->keyReleased(key);
+        runUntil(done);
+        runUntil([&] { return !core->getCanvas()->painter().isDirty(); });
     }
 
     AddressBookHandler& book() {
@@ -248,15 +277,10 @@ TEST_F(StoredDataExchange, TheQuestionWaitsForTheChoiceAfterTheSession) {
 }
 
 TEST_F(StoredDataExchange, PlacesBeyondTheBooksRoomWaitOnTheServerUntilThereIsRoom) {
-    // 120 places on the server; the phone's book already holds "Home".
-    ServerOptions options = serverOptions();
+    // The phone's book already holds "Home".
+    const ServerOptions options = overfullServer();
     std::set<std::string> onServer;
-    for (int i = 0; i < 120; ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "P%03d", i);
-        options.bookPlaces.push_back({name, 51000000 + i, -1000000, ""});
-        onServer.insert(name);
-    }
+    for (const ServerOptions::SyncPlace& place : options.bookPlaces) onServer.insert(place.name);
     start(options, false, true);
     ASSERT_GT(port, 0);
     ASSERT_TRUE(openSession());
@@ -311,6 +335,36 @@ TEST_F(StoredDataExchange, PlacesBeyondTheBooksRoomWaitOnTheServerUntilThereIsRo
     AddressBookHandler again(*core, AddressBookHandler::kHandlerId);
     again.init();
     EXPECT_EQ(again.book().count(), 96);
+}
+
+TEST_F(StoredDataExchange, TheNewPlaceQuestionAskedUnderTheFullBooksNoteShowsItselfOnceTheNoteCloses) {
+    services.setBackBuffer(kWidth, kHeight);
+    start(overfullServer(), false, true, ComponentFactories::program());
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    // The exchange ends with the full book's note, and the question about the new place is
+    // asked while the note shows.
+    runUntil([&] {
+        return session().pendingChoice() == ServerRequestHandler::kChoiceStoredPlace &&
+               exchangeOver() && core->currentScreenId() == kMessageScreen;
+    });
+    ASSERT_EQ(session().pendingChoice(), ServerRequestHandler::kChoiceStoredPlace);
+    ASSERT_EQ(core->currentScreenId(), kMessageScreen);
+
+    // OK on the note: the phone shows the question, its text and its answers.
+    press(SysCanvas::kKeyLeftSoft, [&] { return core->currentScreenId() != kMessageScreen; });
+    ASSERT_EQ(core->currentScreenId(), Screen4::kScreenId);
+    EXPECT_TRUE(services.backBuffer->writePngIfAsked("NewPlaceQuestionAfterTheFullBooksNote"));
+    EXPECT_EQ(services.backBuffer->drawnWords(),
+              utf8(text(ServerRequestHandler::kTextStoredPlace)) + " " +
+                  utf8(text(ServerRequestHandler::kTextStoredPlaceAccept)) + " " +
+                  utf8(text(ServerRequestHandler::kTextStoredPlaceDecline)));
+
+    // Its first answer plans the route to the place it asked about.
+    press(SysCanvas::kKeyLeftSoft, [&] { return session().pendingChoice() == 0; });
+    EXPECT_EQ(session().pendingChoice(), 0);
+    ASSERT_NE(core->navSession()->destination.get(), nullptr);
+    EXPECT_EQ(core->navSession()->destination->latitude, 51000000 + 97);
 }
 
 TEST_F(StoredDataExchange, TheUsersOwnChangeInFlightIsLeftToFinish) {

@@ -417,6 +417,9 @@ void RecordingGraphics::drawText(const char* name, const char16_t* chars, int32_
                                  int32_t y, int32_t anchor) {
     logDrawing(std::string(name) + "(\"" + utf8(chars, length) + "\"," + joined({x, y, anchor}) +
                ")");
+    if (chars != nullptr && length > 0) {
+        words_ += (words_.empty() ? "" : " ") + utf8(chars, length);
+    }
     if (font_ == nullptr || length <= 0) {
         return;
     }

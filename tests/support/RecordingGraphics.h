@@ -36,7 +36,13 @@ public:
     const std::vector<std::string>& ops() const { return ops_; }
     // The log lines joined by newlines, each line ended by one.
     std::string logText() const;
-    void clearLog() { ops_.clear(); }
+    void clearLog() {
+        ops_.clear();
+        words_.clear();
+    }
+    // The texts drawn since construction or the last clearLog, in the order drawn, joined by
+    // single spaces: a wrapped paragraph reads as it was written.
+    const std::string& drawnWords() const { return words_; }
     int32_t flushCount() const { return flushCount_; }
 
     // The surface.
@@ -118,6 +124,7 @@ private:
     uint16_t background_;
     std::vector<uint16_t> surface_;
     std::vector<std::string> ops_;
+    std::string words_;
     int32_t flushCount_ = 0;
     int32_t color_ = 0;
     // Clip in untranslated coordinates, right and bottom exclusive.

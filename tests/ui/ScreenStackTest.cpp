@@ -118,10 +118,12 @@ TEST(ScreenStackTest, LockedStackKeepsItsModalTopShownAndCurrent) {
     // The modal screen stays current, so the core can still dismiss it as current.
     EXPECT_EQ(f.stack.currentScreenId(), 3);
 
-    // New screens go beneath the top, unshown; showing does nothing while locked.
+    // New screens go beneath the top, refreshed as every push refreshes them but unshown;
+    // showing does nothing while locked.
     StubScreen d(f.core, 5, f.log);
     f.stack.pushScreen(&d);
     EXPECT_EQ(ids(f.stack), "1 5 3 ");
+    EXPECT_EQ(take(f.log), "5.refresh ");
     f.stack.showTopIfNeeded();
     EXPECT_TRUE(f.stack.unwindTo(1, true));
     EXPECT_EQ(take(f.log), "5.onPopped ");
