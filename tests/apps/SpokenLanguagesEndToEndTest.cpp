@@ -1,14 +1,17 @@
 // A short road of the main road's world heard in French, German and Spanish: the program in
-// process (as the main road's test runs it), on a phone whose language is the pack's, with the
-// build's sound pack of that language in its root and the route type "Shortest route" chosen,
-// driven as the main road is. The drive announces every turn of the route on its side, as the
-// English drive does, and the arrival; the new route is announced as computed, never as the
-// fastest. One process drives the three languages one after the other.
+// process (as the main road's test runs it), on a fresh phone whose language is the pack's (its
+// start checks its language pack with the stand-in server and so fetches that language's sound
+// pack in place of the English one it was installed with), with the route type "Shortest
+// route" chosen, driven as the main road is. The drive announces every turn of the route on its
+// side, as the English drive does, and the arrival; the new route is announced as computed, never
+// as the fastest. One process drives the three languages one after the other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,8 @@ constexpr int32_t kKeyFaster = '*';
 constexpr int kFasterPresses = 5;
 constexpr int32_t kSampleAddresses = 12;
 constexpr int64_t kShortRoadMinM = 900;
+// The settings' state of a language pack the phone has not checked yet.
+constexpr int32_t kPackUnchecked = 0;
 
 // The phone's configuration: its language.
 std::vector<uint8_t> languageItem(const char* language) {
@@ -52,21 +57,14 @@ std::vector<uint8_t> languageItem(const char* language) {
     return {items.readPointer(), items.readPointer() + items.available()};
 }
 
-// The language's sound pack in place of the English one; the screens' texts exist in English
-// only, so the language's text pack is the English one. The route type "Shortest route".
+// A phone whose language pack was never checked, as a fresh one; the screens' texts exist in
+// English only, so the language's text pack is the English one. The route type "Shortest route".
 bool layLanguage(const AppHarness& app, const std::string& language, std::string& failure) {
     const fs::path res = fs::path(app.root()) / "res";
-    const fs::path pack = fs::path(KELVOR_SOUND_PACKS) / language / "res";
     std::error_code error;
-    fs::remove_all(res / "s", error);
-    for (const char* file : {"sound.bin", "sound_size.bin"}) {
-        fs::copy_file(pack / file, res / file, fs::copy_options::overwrite_existing, error);
-        if (error) break;
-    }
-    if (!error) fs::copy(pack / "s", res / "s", fs::copy_options::recursive, error);
-    if (!error) fs::copy_file(res / "text_en.bin", res / ("text_" + language + ".bin"), error);
+    fs::copy_file(res / "text_en.bin", res / ("text_" + language + ".bin"), error);
     if (error) {
-        failure = "cannot lay the " + language + " pack: " + error.message();
+        failure = "cannot lay the " + language + " texts: " + error.message();
         return false;
     }
     PosixSysServices files(app.root());
@@ -80,6 +78,7 @@ bool layLanguage(const AppHarness& app, const std::string& language, std::string
         return false;
     }
     settings.setValue(Settings::kTagRouteChoice, 1);
+    settings.setValue(Settings::kTagLanguagePack, kPackUnchecked);
     settings.markDirty();
     if (!settings.save()) {
         failure = "cannot write the settings";
@@ -162,6 +161,11 @@ bool shortRoad(const CityWorld& world, std::vector<CityWorld::Address>& two) {
     return best > 0;
 }
 
+std::vector<char> fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::string clipName(const SoundTable& sounds, int32_t id) {
     const std::unique_ptr<char[]> bytes = sounds.clipPath(id).toMultiByte();
     std::string path = bytes ? bytes.get() : "";
@@ -205,6 +209,12 @@ TEST(SpokenLanguagesEndToEnd, EachLanguageAnnouncesEveryTurnOfAShortRoad) {
         ASSERT_TRUE(layLanguage(app, language, failure)) << failure;
         ASSERT_TRUE(app.start());
         ASSERT_TRUE(toGuidance(app, world, two[0], two[1]));
+        // The start fetched the language's pack, the one the build made for it.
+        const std::vector<char> fetched = fileBytes(fs::path(app.root()) / "res" / "sound.bin");
+        EXPECT_FALSE(fetched.empty());
+        EXPECT_TRUE(fetched ==
+                    fileBytes(fs::path(KELVOR_SOUND_PACKS) / language / "res" / "sound.bin"))
+            << "the phone's sound pack is not the build's " << language << " one";
         for (int i = 0; i < kFasterPresses; ++i) app.key(kKeyFaster);
         ASSERT_TRUE(app.waitUntil([&] { return app.drawnOn(kGuidance, "You have arrived"); },
                                   kDriveLimitMs));

@@ -531,10 +531,13 @@ TEST(NavServerTest, SessionsExpireAndTheLogKeepsItsLastLines) {
 }
 
 // The resource request of the client: mode 2, its texts, then each pack with its stored version.
-Bytes syncBody(const std::vector<std::pair<std::string, std::string>>& packs) {
+Bytes syncBody(const std::vector<std::pair<std::string, std::string>>& packs,
+               const char* language = "en") {
     ByteStream out(256);
     int32_t s = out.writeByte(2);
-    for (const char* text : {"base", "en", "4.57042", "device"}) s |= out.writeString(String(text));
+    for (const char* text : {"base", language, "4.57042", "device"}) {
+        s |= out.writeString(String(text));
+    }
     s |= out.writeInt(0x800000) | out.writeShort(static_cast<int32_t>(packs.size()));
     for (const auto& [name, version] : packs) {
         s |= out.writeString(String(name.c_str())) | out.writeString(String(version.c_str())) |
@@ -707,6 +710,89 @@ TEST(NavServerTest, TheImagePackIsTheFolderTheClientReadsPicturesFrom) {
               pictures.at("i/splash_screen.png"));
     EXPECT_EQ(client.host.platform.files().bytes(String("res/i/general/pin.png")),
               pictures.at("i/general/pin.png"));
+}
+
+// The sound pack follows the client's language: a language whose pack the server holds gets
+// that one, any other the folder's own; a client that changes language finds the version it
+// stored no longer current and gets the new language's pack. Text packs stay one per language.
+TEST(NavServerTest, AClientGetsTheSoundPackOfItsLanguageOrElseTheEnglishOne) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "kelvor-sounds-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path res = pattern;
+    const std::map<std::string, std::string> laid = {
+        {"sound.bin", "en pack"},
+        {"s/turn_left.mp3", "en clip"},
+        {"text_en.bin", "en texts"},
+        {"sound_packs/fr/res/sound.bin", "fr pack"},
+        {"sound_packs/fr/res/s/turn_left.mp3", "fr clip"},
+        {"sound_packs/fr/res/s/numf_30.mp3", "fr number"},
+        {"sound_packs/de/res/sound.bin", "de pack"}};
+    for (const auto& [name, text] : laid) {
+        fs::create_directories((res / name).parent_path());
+        std::ofstream(res / name, std::ios::binary) << text;
+    }
+    ServerOptions options;
+    options.resFolder = res.string();
+    Session client(options);
+
+    // The files each language's client is handed (name: bytes), and the pack's version.
+    const auto handed = [&](const char* language, const std::string& stored, std::string& version) {
+        std::map<std::string, std::string> files;
+        const Heard heard = client.exchange(11, syncBody({{"sounds", stored}}, language));
+        EXPECT_TRUE(heard.done) << heard.code << " " << heard.text;
+        if (heard.answers.empty()) return files;
+        const std::map<std::string, std::string> changed = changedPacks(heard.answers[0].second);
+        version = changed.count("sounds") != 0 ? changed.at("sounds") : std::string();
+        for (size_t i = 1; i < heard.answers.size(); ++i) {
+            const Bytes& entry = heard.answers[i].second;
+            ByteStream in(entry.data(), static_cast<int32_t>(entry.size()));
+            String pack, file, entryVersion;
+            int8_t status = 0;
+            int32_t length = 0;
+            EXPECT_EQ(in.readString(pack) | in.readString(file) | in.readByte(status) |
+                          in.readString(entryVersion) | in.readInt(length),
+                      0);
+            EXPECT_EQ(textOf(entryVersion), version);
+            files[textOf(file)] = std::string(in.readPointer(), in.readPointer() + length);
+        }
+        return files;
+    };
+    struct Case {
+        const char* language;
+        std::map<std::string, std::string> files;
+    };
+    const Case cases[] = {
+        {"en", {{"sound.bin", "en pack"}, {"s/turn_left.mp3", "en clip"}}},
+        {"fr",
+         {{"sound.bin", "fr pack"},
+          {"s/turn_left.mp3", "fr clip"},
+          {"s/numf_30.mp3", "fr number"}}},
+        {"de", {{"sound.bin", "de pack"}}},
+        {"it", {{"sound.bin", "en pack"}, {"s/turn_left.mp3", "en clip"}}},
+        {"enuk", {{"sound.bin", "en pack"}, {"s/turn_left.mp3", "en clip"}}},
+    };
+    std::map<std::string, std::string> versions;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(handed(c.language, "", versions[c.language]), c.files);
+    }
+    EXPECT_NE(versions["fr"], versions["en"]);
+    EXPECT_NE(versions["de"], versions["fr"]);
+
+    // An English phone switched to French gets the French pack; once stored it is current.
+    std::string version;
+    EXPECT_EQ(handed("fr", versions["en"], version), cases[1].files);
+    EXPECT_EQ(version, versions["fr"]);
+    EXPECT_TRUE(handed("fr", versions["fr"], version).empty());
+    EXPECT_EQ(handed("en", versions["fr"], version), cases[0].files);
+
+    // A language without a text pack of its own gets none.
+    const Heard texts = client.exchange(11, syncBody({{"text", ""}}, "fr"));
+    std::error_code ignored;
+    fs::remove_all(res, ignored);
+    ASSERT_EQ(texts.types(), std::vector<int32_t>{15});
+    EXPECT_TRUE(changedPacks(texts.answers[0].second).empty());
 }
 
 TEST(NavServerTest, TheCdeckPackIsTheFolderOfTheServerDrivenPages) {

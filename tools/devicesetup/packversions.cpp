@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     kelvor::PosixSysServices files(root);
     kelvor::ResourceSync sync(files);
     for (const char* name : kelvor::ResourceCategory::kBasicPacks) {
-        // The language does not matter: only text packs are told apart by it.
+        // The tree's own packs are English; other languages' sound packs lie beside them.
         const kelvor::PackStore::Pack* pack = packs.find(name, "en");
         if (pack == nullptr) {
             continue;

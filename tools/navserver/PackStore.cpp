@@ -86,6 +86,17 @@ std::vector<PackStore::File> filesOf(const std::string& folder, const std::strin
     return all;
 }
 
+// The sound pack's files in a res/ folder: those of the folder whose names begin with "sound"
+// and the clips of its s/ subfolder.
+std::vector<PackStore::File> soundFilesOf(const std::string& res) {
+    std::vector<PackStore::File> files;
+    for (PackStore::File& file : filesOf(res, "", false)) {
+        if (startsWith(file.name, "sound")) files.push_back(std::move(file));
+    }
+    for (PackStore::File& file : filesOf(res + "/s", "s/", true)) files.push_back(std::move(file));
+    return files;
+}
+
 }  // namespace
 
 PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
@@ -95,12 +106,12 @@ PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
             // One pack "text" per language file: text_<language>.bin.
             for (const File& file : all) {
                 if (startsWith(file.name, kind.prefix)) {
-                    packs_.push_back({file.name, "", {file}});
+                    packs_.push_back({file.name, "", {file}, ""});
                 }
             }
             continue;
         }
-        Pack pack{kind.pack, "", {}};
+        Pack pack{kind.pack, "", {}, ""};
         for (const File& file : all) {
             if (startsWith(file.name, kind.prefix)) pack.files.push_back(file);
         }
@@ -112,6 +123,16 @@ PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
         }
         if (!pack.files.empty()) packs_.push_back(std::move(pack));
     }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it(fs::path(folder) / "sound_packs", error), end;
+         !error && it != end; it.increment(error)) {
+        if (!it->is_directory(error)) continue;
+        std::vector<File> files = soundFilesOf((it->path() / "res").string());
+        if (!files.empty()) {
+            packs_.push_back({"sounds", "", std::move(files), it->path().filename().string()});
+        }
+    }
     for (Pack& pack : packs_) {
         const bool isText = startsWith(pack.name, "text_");
         pack.version =
@@ -121,10 +142,13 @@ PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
 
 const PackStore::Pack* PackStore::find(const std::string& name, const std::string& language) const {
     const std::string wanted = name == "text" ? "text_" + language + ".bin" : name;
+    const Pack* anyLanguage = nullptr;
     for (const Pack& pack : packs_) {
-        if (pack.name == wanted) return &pack;
+        if (pack.name != wanted) continue;
+        if (pack.language == language) return &pack;
+        if (pack.language.empty() && anyLanguage == nullptr) anyLanguage = &pack;
     }
-    return nullptr;
+    return anyLanguage;
 }
 
 }  // namespace kelvor

@@ -3,7 +3,9 @@
 // sound clips of its s/ subfolder in the sound pack, and the pictures under i/ as the image
 // pack), grouped into packs by name, each pack with a version made from its files' names and
 // bytes (so a client whose stored version differs gets the pack). One pack can be marked newer,
-// so that even a current client fetches it again.
+// so that even a current client fetches it again. The sound packs of other languages than the
+// folder's own lie in its sound_packs/<language>/, each laid out as a phone's root (res/ with
+// the pack's files); a client of such a language gets its own, any other client the folder's.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +23,8 @@ public:
         std::string name;
         std::string version;
         std::vector<File> files;
+        // The clients' language the pack is for; empty: any language without a pack of its own.
+        std::string language;
     };
 
     // A file larger than this is not handed out: it would not fit one answer.

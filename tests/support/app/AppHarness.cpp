@@ -158,9 +158,11 @@ bool AppHarness::layRoot() {
     }
     root_ = pattern;
     std::error_code failure;
-    // The packs the build made, with their version files; nothing of the user's.
+    // The packs the build made, with their version files; nothing of the user's, nor the other
+    // languages' sound packs that only the server hands out.
     fs::copy(std::string(KELVOR_RUNTIME_ROOT) + "/res", root_ + "/res", fs::copy_options::recursive,
              failure);
+    if (!failure) fs::remove_all(root_ + "/res/sound_packs", failure);
     if (failure) {
         setupError_ = "cannot copy the build's packs: " + failure.message();
         return false;
