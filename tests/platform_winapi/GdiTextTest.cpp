@@ -267,15 +267,31 @@ TEST_F(GdiTextTest, TheLogGivesTheWholeCellOfATextCutByTheEdgeOrByItsClip) {
     }
 }
 
-// The log gives a text's colour and what its glyphs were drawn over: a white text whose lower
-// half stands on white lies over both the blue above and the white below.
-TEST_F(GdiTextTest, TheLogGivesTheTextColourAndTheColoursUnderItsGlyphs) {
+// Notes the colours under the glyphs while it lives.
+struct ColoursUnderNoted {
+    ColoursUnderNoted() { DrawnTextLog::noteColoursUnder(true); }
+    ~ColoursUnderNoted() { DrawnTextLog::noteColoursUnder(false); }
+};
+
+// The log gives a text's colour and, once asked for, what its glyphs were drawn over: a white
+// text whose lower half stands on white lies over both the blue above and the white below.
+// Unasked, the colours under it are not read (that costs a drawn frame much).
+TEST_F(GdiTextTest, TheLogGivesTheTextColourAndTheColoursUnderItsGlyphsOnceAsked) {
     use(makeFont(36));
     const int split = 24;
+    uint64_t mark = DrawnTextLog::newest();
+    ASSERT_TRUE(draw(5, 5, u"Mitte"));
+    const auto unasked = DrawnTextLog::since(mark);
+    ASSERT_EQ(unasked.size(), 1u);
+    EXPECT_EQ(unasked[0].colour, RGB(255, 255, 255));
+    EXPECT_TRUE(unasked[0].under.empty());
+
+    surface_.fillWords(kBlue);
     for (int y = split; y < surface_.height(); ++y) {
         for (int x = 0; x < surface_.width(); ++x) surface_.setWord(x, y, 0xffff);
     }
-    const uint64_t mark = DrawnTextLog::newest();
+    const ColoursUnderNoted noted;
+    mark = DrawnTextLog::newest();
     ASSERT_TRUE(draw(5, 5, u"Mitte"));
     const auto drawn = DrawnTextLog::since(mark);
     ASSERT_EQ(drawn.size(), 1u);

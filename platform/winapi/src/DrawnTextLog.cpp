@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,6 +24,7 @@ struct State {
     // The file of the device folder it was opened in; reopened when the folder changes.
     std::FILE* file = nullptr;
     std::string filePath;
+    std::atomic<bool> noteColoursUnder{false};
 };
 
 State& state() {
@@ -76,6 +78,14 @@ void DrawnTextLog::append(DrawnText entry) {
         s.entries.pop_front();
     }
     s.added.notify_all();
+}
+
+void DrawnTextLog::noteColoursUnder(bool on) {
+    state().noteColoursUnder.store(on, std::memory_order_relaxed);
+}
+
+bool DrawnTextLog::notesColoursUnder() {
+    return state().noteColoursUnder.load(std::memory_order_relaxed);
 }
 
 uint64_t DrawnTextLog::newest() {

@@ -170,6 +170,21 @@ void noteUnder(std::vector<kelvor::DrawnText::Under>& under, COLORREF colour) {
     }
 }
 
+// Notes what lies under the pixels a glyph (its coverage, width a row, standing at box) covers for
+// the most part within visible, before it is drawn: a pass of its own, so that drawing a text
+// whose colours are not asked for reads no pixel more.
+void noteUnderGlyph(std::vector<kelvor::DrawnText::Under>& under, const PixelView& view,
+                    const uint8_t* coverage, int width, const RECT& box, const RECT& visible) {
+    for (int py = visible.top; py < visible.bottom; ++py) {
+        const uint8_t* row = coverage + static_cast<size_t>(py - box.top) * width;
+        for (int px = visible.left; px < visible.right; ++px) {
+            if (row[px - box.left] >= kMostlyCovered) {
+                noteUnder(under, view.get(px, py));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // ---- Device contexts ----
@@ -613,6 +628,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR 
     RECT ink{};
     bool inked = false;
     std::vector<kelvor::DrawnText::Under> under;
+    const bool noteUnderColours = kelvor::DrawnTextLog::notesColoursUnder();
     {
         PixelLock lock(context->pixelMutex(), nullptr);
         const PixelView view = context->pixels();
@@ -643,14 +659,14 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR 
             if (!intersectRects(box, area, visible)) {
                 continue;
             }
+            if (noteUnderColours) {
+                noteUnderGlyph(under, view, glyph->coverage.data(), glyph->width, box, visible);
+            }
             for (int py = visible.top; py < visible.bottom; ++py) {
                 const uint8_t* coverage =
                     glyph->coverage.data() + static_cast<size_t>(py - box.top) * glyph->width;
                 for (int px = visible.left; px < visible.right; ++px) {
                     const uint8_t amount = coverage[px - box.left];
-                    if (amount >= kMostlyCovered) {
-                        noteUnder(under, view.get(px, py));
-                    }
                     if (amount != 0) {
                         view.blend(px, py, context->textColor, amount);
                         growInk(ink, inked, px, py);

@@ -235,6 +235,16 @@ void FrameCheck::checkContrast() {
         if (t.covered || empty(t.drawn.ink)) {
             continue;
         }
+        // Ink of some size always covers some pixels for the most part: none noted means the
+        // drawing layer was not asked to note what lies under texts, and the rule would pass
+        // every text unseen.
+        if (t.drawn.under.empty()) {
+            const RECT& ink = t.drawn.ink;
+            if ((ink.right - ink.left) * (ink.bottom - ink.top) >= kLeastInkRead) {
+                findings_.push_back("no colours noted under its ink: " + describe(t.drawn));
+            }
+            continue;
+        }
         uint32_t all = 0;
         uint32_t faint = 0;
         double worst = 21.0;

@@ -45,6 +45,8 @@ public:
     // close to its own is a part of it that does not show (the foot of a title that reaches
     // past its band takes one in 50 to 70).
     static constexpr uint32_t kFaintShareDivisor = 200;
+    // Ink of at least this many pixels' box must come with the colours under it.
+    static constexpr LONG kLeastInkRead = 16;
     // A scroll mark shows when this share of its box shows its colour, next to a pixel that
     // stands out from it at least 3:1.
     static constexpr int32_t kMarkShareDivisor = 3;

@@ -121,6 +121,12 @@ TEST(FrameCheckTest, EachRuleBrokenOnceGivesItsFinding) {
              s.log.back().under.push_back({kWhite, 4});
          },
          "too faint: 1% of its ink at 1.0:1: \"Route summary\""},
+        {"no colours noted under a text",
+         [&](Scene& s) {
+             s.text("Castle Road", RECT{4, 44, 60, 60}, list);
+             s.log.back().under.clear();
+         },
+         "no colours noted under its ink: \"Castle Road\""},
         {"picture out of its element",
          [&](Scene& s) {
              s.picture(RECT{4, 50, 20, 66}, RECT{0, 44, 10, 64});

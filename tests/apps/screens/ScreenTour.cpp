@@ -44,6 +44,8 @@ ScreenTour::ScreenTour(int32_t width, int32_t height)
       drawing_(pack_, observed_),
       textMark_(DrawnTextLog::newest()),
       sheet_(width, height) {
+    // The contrast rule reads the colours under each text.
+    DrawnTextLog::noteColoursUnder(true);
     std::ifstream texts(std::string(KELVOR_SOURCE_DIR) + "/resources/texts/en.tsv");
     for (std::string line; std::getline(texts, line);) {
         const size_t tab = line.find('\t');
@@ -78,7 +80,9 @@ ScreenTour::ScreenTour(int32_t width, int32_t height)
     app_ = std::make_unique<AppHarness>(std::move(display));
 }
 
-ScreenTour::~ScreenTour() = default;
+ScreenTour::~ScreenTour() {
+    DrawnTextLog::noteColoursUnder(false);
+}
 
 bool ScreenTour::rowsBeyondView() {
     const ScreenStack* stack = app_->core().screenStack();
