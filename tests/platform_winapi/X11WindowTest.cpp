@@ -14,9 +14,15 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -316,6 +322,90 @@ TEST_F(X11WindowTest, CloseButtonClosesTheWindow) {
     EXPECT_TRUE(pumpUntil([this] { return !IsWindow(window_); }));
     EXPECT_EQ(MessageRecorder::instance().seen(WM_CLOSE).size(), 1u);
     EXPECT_TRUE(pumpUntil([this] { return X11Display::xWindowOf(window_) == 0; }));
+}
+
+// Whether some thread of this process blocks SIGPIPE (a write of its to a closed connection then
+// fails instead of ending the process).
+bool aThreadBlocksSigpipe() {
+    const uint64_t bit = uint64_t{1} << (SIGPIPE - 1);
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigBlk:", 0) == 0 &&
+                (std::stoull(line.substr(7), nullptr, 16) & bit) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Shows a large window on a server of its own, ends the server while a frame is being sent to it,
+// and ends the process with 0 once it has gone on drawing for a while.
+[[noreturn]] void drawOnWhileTheServerEnds() {
+    TempDeviceFolder device;
+    std::optional<VirtualServer> server;
+    server.emplace("640x480x24");
+    const pid_t serverPid = server->pid();
+    // Ends the process with the code; the server first, which would else outlive it.
+    const auto endWith = [serverPid](int code) {
+        if (serverPid > 0) {
+            ::kill(serverPid, SIGKILL);
+        }
+        std::_Exit(code);
+    };
+    if (server->name().empty() || !device.write("display.txt", "width 640\nheight 480\nzoom 2\n")) {
+        endWith(2);
+    }
+    ::setenv("DISPLAY", server->name().c_str(), 1);
+    ::unsetenv("KELVOR_HEADLESS");
+    const HWND window = MessageRecorder::makeTopLevel();
+    if (window == nullptr || !pumpUntil([window] { return X11Display::xWindowOf(window) != 0; })) {
+        endWith(3);
+    }
+    // The server may end while the display thread writes to it: that write must not end the
+    // process (a race too narrow to bring about from here, so the threads' masks are read).
+    if (!aThreadBlocksSigpipe()) {
+        endWith(5);
+    }
+    // Frames of a large window keep the display thread writing when the server ends.
+    uint16_t shade = 0;
+    const auto drawFor = [window, &shade](DWORD milliseconds) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < milliseconds) {
+            const HDC dc = GetDC(window);
+            const auto context = DeviceContext::find(dc);
+            if (context != nullptr) {
+                FrameBuffer& frame = *context->surface();
+                std::lock_guard<std::mutex> lock(frame.mutex());
+                std::fill_n(frame.pixels(), frame.width() * frame.height(), ++shade);
+            }
+            ReleaseDC(window, dc);
+            MessageRecorder::pump();
+        }
+    };
+    drawFor(300);
+    // A server that stops reading leaves the display thread in the write of a frame, which
+    // fails when the server then ends. The program draws on; were it kept from its frame, the
+    // watch ends the process with 4.
+    std::thread([endWith] {
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        endWith(4);
+    }).detach();
+    ::kill(serverPid, SIGSTOP);
+    drawFor(300);
+    ::kill(serverPid, SIGKILL);
+    server.reset();
+    drawFor(300);
+    std::_Exit(0);
+}
+
+// The X server ending while the display thread sends it a frame leaves the program running
+// without a screen: the write fails, it does not end the process with SIGPIPE. Run in a process of
+// its own.
+TEST(X11LostServerTest, TheProgramGoesOnWhenItsServerEndsMidFrame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(drawOnWhileTheServerEnds(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

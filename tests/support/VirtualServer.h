@@ -17,6 +17,8 @@ public:
 
     // The display's name (":N"); empty when the server did not start.
     const std::string& name() const { return name_; }
+    // The server's process, for a test that stops or ends it itself.
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -1,7 +1,7 @@
 #include "platform/winapi/src/X11Display.h"
 
-#include "platform/winapi/src/DeviceFolder.h"
 #include "foundation/Utf8.h"
+#include "platform/winapi/src/DeviceFolder.h"
 #include "platform/winapi/src/WindowInput.h"
 #include "platform/winapi/src/WindowManager.h"
 
@@ -11,8 +11,10 @@
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -266,7 +268,7 @@ private:
     // The frame widened from RGB565 to the X server's 24 bits and zoomed.
     void draw(const Shown& shown, const FrameBuffer& frame) {
         const int screen = DefaultScreen(display_);
-        std::lock_guard<std::mutex> lock(frame.mutex());
+        std::unique_lock<std::mutex> lock(frame.mutex());
         const int width = frame.width() * zoom_;
         const int height = frame.height() * zoom_;
         if (width == 0 || height == 0) {
@@ -298,6 +300,9 @@ private:
                               ((b << 3) | (b >> 2)));
             }
         }
+        // Sent without the frame: a server that stops reading, or is lost while it is sent,
+        // must not keep the program from drawing its next frame.
+        lock.unlock();
         XPutImage(display_, shown.x, shown.gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
                   static_cast<unsigned>(height));
         XDestroyImage(image);
@@ -435,6 +440,12 @@ void startLocked(Shared& state) {
     state.running = true;
     const int wake = state.wake[0];
     std::thread([display, wake] {
+        // A write to a server that has gone then fails (and onLostServer stops the thread)
+        // instead of ending the program with SIGPIPE.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         DisplayThread thread(display, wake);
         thread.run();
     }).detach();
