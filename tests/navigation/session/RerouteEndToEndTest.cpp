@@ -157,6 +157,18 @@ protected:
         }
     }
 
+    // Stands at from a few seconds, then asks for the route to to and runs until guidance
+    // starts on it.
+    void guideFromTo(const CityWorld::Place& from, const CityWorld::Place& to, size_t& next) {
+        deliver(from.point, from.point);
+        drive({}, next, 3000, [] { return false; });
+        auto destination = std::make_unique<AppLocation>(places, Location::kKindCoordinates);
+        ASSERT_TRUE(CityWorld::toDegrees(to.point, destination->latitude, destination->longitude));
+        routeSession.startNavigation(SharedRef<Location>(std::move(destination)));
+        drive({}, next, 60000, [&] { return session.mainLoopState == MainLoop::kGuiding; });
+        ASSERT_EQ(session.mainLoopState, MainLoop::kGuiding);
+    }
+
     std::vector<std::pair<int32_t, Point>> routeRequests() const {
         std::vector<std::pair<int32_t, Point>> out;
         for (const std::string& line : server.requestLog()) {
@@ -212,14 +224,8 @@ void RerouteEndToEnd::leaveTheRouteAndFollowTheNewOne(uint32_t waitMs) {
     }
 
     // Up to the first turn on the route, then straight on.
-    deliver(from.point, from.point);
     size_t next = 0;
-    drive({}, next, 3000, [] { return false; });
-    auto destination = std::make_unique<AppLocation>(places, Location::kKindCoordinates);
-    ASSERT_TRUE(CityWorld::toDegrees(to.point, destination->latitude, destination->longitude));
-    routeSession.startNavigation(SharedRef<Location>(std::move(destination)));
-    drive({}, next, 60000, [&] { return session.mainLoopState == MainLoop::kGuiding; });
-    ASSERT_EQ(session.mainLoopState, MainLoop::kGuiding);
+    ASSERT_NO_FATAL_FAILURE(guideFromTo(from, to, next));
     ASSERT_EQ(server.routeTurns().size(), 1u);
     ASSERT_FALSE(server.routeTurns()[0].empty());
     // The first turn off a road that goes on straight: the vehicle stays on that road.
@@ -304,14 +310,8 @@ TEST_F(RerouteEndToEnd, GuidanceEndedAsksForNoRouteAgain) {
     core.manager = &client->manager();
     const CityWorld::Place from = address("Laurel Street", 5);
     const CityWorld::Place to = address("Market Avenue", 61);
-    deliver(from.point, from.point);
     size_t next = 0;
-    drive({}, next, 3000, [] { return false; });
-    auto destination = std::make_unique<AppLocation>(places, Location::kKindCoordinates);
-    ASSERT_TRUE(CityWorld::toDegrees(to.point, destination->latitude, destination->longitude));
-    routeSession.startNavigation(SharedRef<Location>(std::move(destination)));
-    drive({}, next, 60000, [&] { return session.mainLoopState == MainLoop::kGuiding; });
-    ASSERT_EQ(session.mainLoopState, MainLoop::kGuiding);
+    ASSERT_NO_FATAL_FAILURE(guideFromTo(from, to, next));
 
     RouteGuidanceControl& control = routeSession;
     control.stopGuidance(1, 1);
