@@ -73,6 +73,22 @@ protected:
         return out;
     }
 
+    // The texts of the painted lines, one after the other, without their spaces (a line break
+    // falls between two words).
+    static std::string drawnLetters(const std::vector<std::string>& ops) {
+        std::string drawn;
+        for (const std::string& op : opsWith(ops, "drawChars(\"")) {
+            const size_t from = op.find('"') + 1;
+            drawn += op.substr(from, op.find('"', from) - from);
+        }
+        return letters(drawn);
+    }
+
+    static std::string letters(std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    }
+
     int32_t fontHeight() const { return core.config.defaultItemFont()->getHeight(); }
 
     TrafficRoutesController* offer = nullptr;
@@ -100,10 +116,6 @@ TEST_F(TrafficRoutesScreenTest, BothSummariesStandWholeAtEverySize) {
     const std::string first = "Route A: 2.1 km, 21 min, traffic events on route";
     const std::string second = "Route B: 2.2 km, 5 min, no traffic events on route";
     offerRoutes(2, first.c_str(), second.c_str());
-    const auto letters = [](std::string text) {
-        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-        return text;
-    };
     for (const auto& [width, height] :
          {std::pair{240, 320}, std::pair{320, 240}, std::pair{480, 640}, std::pair{640, 480}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
@@ -114,8 +126,7 @@ TEST_F(TrafficRoutesScreenTest, BothSummariesStandWholeAtEverySize) {
             drawn += op.substr(from, op.find('"', from) - from);
             // The line's top (anchor TOP) and its font height lie above the picture area.
             const size_t comma = op.find(',', op.find(',', op.find('"', from)) + 1);
-            EXPECT_LE(std::atoi(op.c_str() + comma + 1) + fontHeight(), screen->listBottom())
-                << op;
+            EXPECT_LE(std::atoi(op.c_str() + comma + 1) + fontHeight(), screen->listBottom()) << op;
         }
         EXPECT_EQ(letters(drawn), letters(first + second));
     }
@@ -123,13 +134,8 @@ TEST_F(TrafficRoutesScreenTest, BothSummariesStandWholeAtEverySize) {
     const std::string longer = first + ", 2 closures, 1 accident, 3 roadworks";
     offerRoutes(2, longer.c_str(), second.c_str());
     const auto screen = shownScreen();
-    std::string drawn;
     const std::vector<std::string> ops = paint(*screen);
-    for (const std::string& op : opsWith(ops, "drawChars(\"")) {
-        const size_t from = op.find('"') + 1;
-        drawn += op.substr(from, op.find('"', from) - from);
-    }
-    EXPECT_EQ(letters(drawn), letters(longer + second));
+    EXPECT_EQ(drawnLetters(ops), letters(longer + second));
     // The selection's box holds the selected entry's three lines.
     const std::string box = "fillRect(3," + std::to_string(screen->contentTop() + 3) + "," +
                             std::to_string(kWidth - 6) + "," +
@@ -153,17 +159,8 @@ TEST_F(TrafficRoutesScreenTest, ASummaryThatFitsOnlyInTheSmallerFontTakesIt) {
     ASSERT_LT(first.size() + 8, static_cast<size_t>(2 * width / 5));
     offerRoutes(2, first.c_str(), "Beta");
     const auto screen = shownScreen();
-    std::string drawn;
     const std::vector<std::string> ops = paint(*screen);
-    for (const std::string& op : opsWith(ops, "drawChars(\"")) {
-        const size_t from = op.find('"') + 1;
-        drawn += op.substr(from, op.find('"', from) - from);
-    }
-    const auto letters = [](std::string text) {
-        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-        return text;
-    };
-    EXPECT_EQ(letters(drawn), letters(first + "Beta"));
+    EXPECT_EQ(drawnLetters(ops), letters(first + "Beta"));
     EXPECT_FALSE(opsWith(ops, ",h=14)").empty());
     EXPECT_TRUE(opsWith(ops, ",h=16)").empty());
     // Two lines an entry, each entry as high as two of the list's font.
