@@ -7,6 +7,7 @@
 #include "foundation/GeoPoint.h"
 #include "foundation/GeoProjection.h"
 #include "foundation/PlaneGeometry.h"
+#include "foundation/TextTable.h"
 #include "guidance/RouteData.h"
 #include "guidance/RouteWalk.h"
 #include "guidance/SegmentRecord.h"
@@ -16,6 +17,7 @@
 #include "net/DeviceIdentityMessage.h"
 #include "net/HttpFetchRequest.h"
 #include "net/KeepAliveMessage.h"
+#include "net/NetworkErrorText.h"
 #include "net/NetRequest.h"
 #include "net/PointMessage.h"
 #include "net/RouteChoices.h"
@@ -42,6 +44,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -987,22 +990,6 @@ TEST(NavServerTest, RouteBetweenTwoPlacesLeadsFromOriginToDestination) {
     }
 }
 
-TEST(NavServerTest, UnknownPlacesAndCutBodiesAnswerAnError) {
-    const CityWorld world(kSeed);
-    Session client;
-    ASSERT_FALSE(client.startSession().empty());
-    const std::string street = world.streets()[0].name;
-    const Heard noStreet = client.exchange(4, routeBody({"Nowhere Lane", 1}, {street, 1}));
-    EXPECT_TRUE(noStreet.failed);
-    EXPECT_EQ(noStreet.code, NavServer::kErrNoAddress);
-    const Heard noNumber = client.exchange(4, routeBody({street, 900}, {street, 1}));
-    EXPECT_EQ(noNumber.code, NavServer::kErrNoAddress);
-    const Heard cut = client.exchange(4, Bytes{0xff, 1, 0});
-    EXPECT_EQ(cut.code, NavServer::kErrBadRequest);
-    const Heard planned = client.exchange(21, Bytes{0});
-    EXPECT_EQ(planned.code, NavServer::kErrBadRequest);
-}
-
 TEST(NavServerTest, RouteUpdatesChangeNothingAndRouteLinesGiveKindAndOrigin) {
     const CityWorld world(kSeed);
     Session client;
@@ -1120,7 +1107,7 @@ TEST(NavServerTest, TrafficOffersAlternativesAndServesThemById) {
         RouteData data(client.host.platform);
         EXPECT_EQ(data.receiveRecord(1, route.answers[1].second), RouteData::kTaken);
     }
-    EXPECT_EQ(client.exchange(4, Bytes{200}).code, NavServer::kErrNotServed);
+    EXPECT_EQ(client.exchange(4, Bytes{200}).code, NavServer::kErrRouteGone);
     // A drive whose way meets no traffic (a block along a street) gets its route.
     const Heard clear = client.exchange(4, routeBody(from, {from.street, 45}, 2));
     ASSERT_GE(clear.types().size(), 2u);
@@ -1772,9 +1759,15 @@ std::unique_ptr<ServerMessage> planRequest(const NetConfigReader& config, int32_
     SharedRef<Location> places[2];
     const End* ends[2] = {&from, &to};
     for (int32_t i = 0; i < 2; ++i) {
-        auto place = std::make_unique<AppLocation>(context, 1);
-        place->text3 = String(ends[i]->street.c_str());
-        place->text4 = String(std::to_string(ends[i]->number).c_str());
+        const bool byPosition = ends[i]->street.empty();
+        auto place =
+            std::make_unique<AppLocation>(context, byPosition ? Location::kKindCoordinates : 1);
+        if (byPosition) {
+            EXPECT_TRUE(CityWorld::toDegrees(ends[i]->at, place->latitude, place->longitude));
+        } else {
+            place->text3 = String(ends[i]->street.c_str());
+            place->text4 = String(std::to_string(ends[i]->number).c_str());
+        }
         places[i] = SharedRef<Location>(std::move(place));
     }
     message->set(mode, places[0], places[1], PlanChoices());
@@ -1997,6 +1990,117 @@ TEST(NavServerPlannedRoutes, TheFlagTakesOneToThreeRoutes) {
             EXPECT_EQ(options.plannedRoutes, std::stoi(value));
         }
     }
+}
+
+// The English text pack the build makes from resources/texts/en.tsv.
+bool loadEnglishTexts(TextTable& texts) {
+    std::ifstream in(KELVOR_RUNTIME_ROOT "/res/text_en.bin", std::ios::binary);
+    const Bytes pack((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !pack.empty() &&
+           texts.load(pack.data(), static_cast<int32_t>(pack.size())) == TextTable::kOk;
+}
+
+// Each error answer of the server, and what the client shows for it: the code's text says what
+// happened (a place elsewhere on the earth is not a version the server refuses).
+TEST(NavServerErrors, EachErrorAnswerCarriesTheCodeWhoseTextSaysWhatHappened) {
+    TextTable texts;
+    ASSERT_TRUE(loadEnglishTexts(texts));
+    const CityWorld world(kSeed);
+    const End house{world.streets()[0].name, 5};
+    const End other{world.streets()[15].name, 130};
+    // Where a receiver's capture of the test data lies (34 N 117 W), and a point some 7 km
+    // north of the town's ring road, more than a kilometre from any road.
+    CityWorld::Point elsewhere;
+    ASSERT_TRUE(CityWorld::toMetres(34032940, -117747123, elsewhere));
+    const End faraway(elsewhere);
+    const End beyond(CityWorld::Point{world.centre().x, world.centre().y + 8000});
+    CityWorld::Place nearest;
+    ASSERT_EQ(world.findNearest(beyond.at, nearest), CityWorld::kNotFound);
+    int32_t farLatitude = 0;
+    int32_t farLongitude = 0;
+    ASSERT_TRUE(CityWorld::toDegrees(elsewhere, farLatitude, farLongitude));
+
+    const char* const outside = "The place lies outside the area that Kelvor Navigator covers.";
+    const char* const noAddress = "No address was found.";
+    const char* const unreadable = "The server could not read the request. Please try again.";
+    struct Case {
+        const char* what;
+        std::function<Heard(Session&)> ask;
+        int32_t code;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a route from a receiver far away",
+         [&](Session& c) { return c.exchange(4, routeBody(faraway, other)); },
+         NavServer::kErrOutsideWorld, outside},
+        {"a route from beyond the ring road",
+         [&](Session& c) { return c.exchange(4, routeBody(beyond, other)); },
+         NavServer::kErrOutsideWorld, outside},
+        {"a route to a place far away",
+         [&](Session& c) { return c.exchange(4, routeBody(house, faraway)); },
+         NavServer::kErrOutsideWorld, outside},
+        {"a route from a street the town has not",
+         [&](Session& c) { return c.exchange(4, routeBody({"Nowhere Lane", 1}, other)); },
+         NavServer::kErrNoAddress, noAddress},
+        {"a route to a house number the street has not",
+         [&](Session& c) { return c.exchange(4, routeBody(house, {other.street, 9000})); },
+         NavServer::kErrNoAddress, noAddress},
+        {"a cut route request",
+         [](Session& c) { return c.exchange(4, Bytes{0xff, 1, 0}); },
+         NavServer::kErrBadRequest, unreadable},
+        {"a route by the id of no offer",
+         [](Session& c) { return c.exchange(4, Bytes{200}); },
+         NavServer::kErrRouteGone, "The route could not be calculated. Please try again."},
+        {"a planned route from far away",
+         [&](Session& c) {
+             return c.exchange(planRequest(c.host.configReader, 1, faraway, other));
+         },
+         NavServer::kErrOutsideWorld, outside},
+        {"a planned route to a street the town has not",
+         [&](Session& c) {
+             return c.exchange(planRequest(c.host.configReader, 1, house, {"Nowhere Lane", 1}));
+         },
+         NavServer::kErrNoAddress, noAddress},
+        {"a cut planned route request",
+         [](Session& c) { return c.exchange(21, Bytes{0}); },
+         NavServer::kErrBadRequest, unreadable},
+        {"the address of a point far away",
+         [&](Session& c) {
+             return c.exchange(std::make_unique<PointMessage>(farLatitude, farLongitude));
+         },
+         NavServer::kErrOutsideWorld, outside},
+        {"a request of a type the server has not",
+         [](Session& c) { return c.exchange(99, Bytes{0}); },
+         NavServer::kErrBadRequest, unreadable},
+        {"a stored view the server has not",
+         [](Session& c) {
+             MapAsk ask{2, 0, 0, 200, 150};
+             ask.zoom = 200;
+             ask.viewId = 1;
+             ask.last = 1;
+             return c.exchange(6, mapBody(ask));
+         },
+         NavServer::kErrNotServed,
+         "The service is not available at the moment. Please try again later."},
+    };
+    Session client;
+    ASSERT_FALSE(client.startSession().empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Heard heard = c.ask(client);
+        ASSERT_TRUE(heard.failed);
+        EXPECT_EQ(heard.code, c.code);
+        EXPECT_EQ(textOf(networkErrorText(heard.code, String(heard.text.c_str()), texts,
+                                          String("Kelvor Navigator"))),
+                  c.shown);
+    }
+    // A session the server forgot: no text, the client opens a new one and asks again.
+    client.host.session = String("forgotten");
+    const Heard forgotten = client.exchange(std::make_unique<KeepAliveMessage>(1));
+    EXPECT_EQ(forgotten.code, NavServer::kErrUnknownSession);
+    EXPECT_EQ(textOf(networkErrorText(forgotten.code, String(forgotten.text.c_str()), texts,
+                                      String("Kelvor Navigator"))),
+              "");
 }
 
 }  // namespace

@@ -359,7 +359,12 @@ struct NavServer::Impl {
     CityWorld::Place positionOf(const Drive& drive, const RouteUpdateBody& update) const;
     // With the mutex held: a new route id of the drive (1..254) from `from` going around jammed.
     int32_t remember(Drive& drive, const CityWorld::Place& from, std::vector<int32_t> jammed);
+    // The world's place of a request's place: kOk, kErrNoAddress (no such street or house, or
+    // no place given) or kErrOutsideWorld (a position too far from every road).
     int32_t resolve(const RequestPlace& request, CityWorld::Place& out) const;
+    // The error answer for a route's end that resolve refused: `end` is "Start" or
+    // "Destination".
+    static Outcome unresolved(int32_t code, const char* end, const std::string& note);
     void serve(const httplib::Request& request, httplib::Response& response);
     // Holds the request for options.holdMs (until the server stops) before any answer.
     void hold();
@@ -691,12 +696,14 @@ Outcome NavServer::Impl::point(ByteStream& in) {
     if (in.readInt(latitude) != ByteStream::kOk || in.readInt(longitude) != ByteStream::kOk) {
         return Outcome::error(kErrBadRequest, "Unreadable point request");
     }
+    if (latitude == kUnset || longitude == kUnset) {
+        return Outcome::error(kErrBadRequest, "A point request without a point");
+    }
     CityWorld::Point metres;
     CityWorld::Place place;
-    if (latitude == kUnset || longitude == kUnset ||
-        !CityWorld::toMetres(latitude, longitude, metres) ||
+    if (!CityWorld::toMetres(latitude, longitude, metres) ||
         world.findNearest(metres, place) != CityWorld::kOk) {
-        return Outcome::error(kErrNoAddress, "Nothing found at this point");
+        return Outcome::error(kErrOutsideWorld, "The point lies outside the world");
     }
     Payload answer;
     writePlace(answer, world, place);
@@ -718,7 +725,7 @@ Outcome NavServer::Impl::cdeckForm(ByteStream& in) {
     Payload payload;
     payload.take(answer.write(payload.stream()));
     if (!payload.ok()) {
-        return Outcome::error(kErrBadRequest, "Content reply too large");
+        return Outcome::error(kErrAnswerTooLarge, "Content reply too large");
     }
     Outcome outcome;
     outcome.answers.push_back(payload.chunk(kContentReply));
@@ -749,7 +756,7 @@ Outcome NavServer::Impl::addressSearch(ByteStream& in) {
     payload.take(answer.write(payload.stream()));
     Outcome outcome;
     if (!payload.ok()) {
-        outcome = Outcome::error(kErrBadRequest, "Address search answer too large");
+        outcome = Outcome::error(kErrAnswerTooLarge, "Address search answer too large");
     } else {
         outcome.answers.push_back(payload.chunk(kAddressAnswer));
     }
@@ -823,7 +830,7 @@ Outcome NavServer::Impl::poiSearch(ByteStream& in) {
     }
     Outcome outcome;
     if (!payload.ok()) {
-        outcome = Outcome::error(kErrBadRequest, "Point-of-interest answer too large");
+        outcome = Outcome::error(kErrAnswerTooLarge, "Point-of-interest answer too large");
     } else {
         outcome.answers.push_back(payload.chunk(kPoiAnswer));
     }
@@ -840,14 +847,28 @@ int32_t NavServer::Impl::resolve(const RequestPlace& request, CityWorld::Place& 
     const std::string street = utf8Of(request.texts[2]);
     if (!street.empty()) {
         const int32_t number = AddressSearch::leadingNumber(utf8Of(request.texts[3]));
-        return world.findAddress(street, number > 0 ? number : 1, out);
+        return world.findAddress(street, number > 0 ? number : 1, out) == CityWorld::kOk
+                   ? CityWorld::kOk
+                   : kErrNoAddress;
     }
+    if (request.latitude == kUnset || request.longitude == kUnset) {
+        return kErrNoAddress;
+    }
+    // Every position of the world lies near one of its roads: one that does not is elsewhere
+    // on the earth (a receiver's fix far from the town, say).
     CityWorld::Point metres;
-    if (request.latitude == kUnset || request.longitude == kUnset ||
-        !CityWorld::toMetres(request.latitude, request.longitude, metres)) {
-        return CityWorld::kNotFound;
+    if (!CityWorld::toMetres(request.latitude, request.longitude, metres) ||
+        world.findNearest(metres, out) != CityWorld::kOk) {
+        return kErrOutsideWorld;
     }
-    return world.findNearest(metres, out);
+    return CityWorld::kOk;
+}
+
+Outcome NavServer::Impl::unresolved(int32_t code, const char* end, const std::string& note) {
+    Outcome outcome = Outcome::error(
+        code, std::string(end) + (code == kErrOutsideWorld ? " outside the world" : " not found"));
+    outcome.note = note;
+    return outcome;
 }
 
 Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
@@ -869,7 +890,7 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
             if (offered == nullptr ||
                 world.findRoute(offered->origin, drive->second.destination, pieces, offered->jammed,
                                 offered->shortest) != CityWorld::kOk) {
-                Outcome outcome = Outcome::error(kErrNotServed, "Unknown route id");
+                Outcome outcome = Outcome::error(kErrRouteGone, "Unknown route id");
                 outcome.note = " route=" + std::to_string(request.routeId);
                 return outcome;
             }
@@ -889,15 +910,11 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
                              " origin=" + std::to_string(from.latitude) + "," +
                              std::to_string(from.longitude);
     CityWorld::Place origin, destination;
-    if (resolve(from, origin) != CityWorld::kOk) {
-        Outcome outcome = Outcome::error(kErrNoAddress, "Start not found");
-        outcome.note = note;
-        return outcome;
+    if (const int32_t code = resolve(from, origin); code != CityWorld::kOk) {
+        return unresolved(code, "Start", note);
     }
-    if (resolve(to, destination) != CityWorld::kOk) {
-        Outcome outcome = Outcome::error(kErrNoAddress, "Destination not found");
-        outcome.note = note;
-        return outcome;
+    if (const int32_t code = resolve(to, destination); code != CityWorld::kOk) {
+        return unresolved(code, "Destination", note);
     }
     std::vector<CityWorld::Piece> pieces;
     if (world.findRoute(origin, destination, pieces) != CityWorld::kOk) {
@@ -957,7 +974,7 @@ Outcome NavServer::Impl::routeAnswers(const std::vector<CityWorld::Piece>& piece
     // answers that carry a time give it.
     const auto now = static_cast<int32_t>(std::time(nullptr) % 86400);
     if (CityRoute::encode(world, pieces, records, jams, now) != CityRoute::kOk) {
-        return Outcome::error(kErrNoRoute, "No route found");
+        return Outcome::error(kErrRouteTooLong, "Route too long to encode");
     }
     Outcome outcome;
     Payload parameters;
@@ -1002,15 +1019,11 @@ Outcome NavServer::Impl::plannedRoute(ByteStream& in, const std::string& sid) {
     }
     const std::string note = " mode=" + std::to_string(request.mode);
     CityWorld::Place origin, destination;
-    if (resolve(request.origin, origin) != CityWorld::kOk) {
-        Outcome outcome = Outcome::error(kErrNoAddress, "Start not found");
-        outcome.note = note;
-        return outcome;
+    if (const int32_t code = resolve(request.origin, origin); code != CityWorld::kOk) {
+        return unresolved(code, "Start", note);
     }
-    if (resolve(request.destination, destination) != CityWorld::kOk) {
-        Outcome outcome = Outcome::error(kErrNoAddress, "Destination not found");
-        outcome.note = note;
-        return outcome;
+    if (const int32_t code = resolve(request.destination, destination); code != CityWorld::kOk) {
+        return unresolved(code, "Destination", note);
     }
     // The fastest way, the shortest, and one that takes the fastest one's roads only where it
     // must (they cost it kJamFactor times as much).
@@ -1105,7 +1118,7 @@ Outcome NavServer::Impl::plannedRoute(ByteStream& in, const std::string& sid) {
     }
     Payload answer;
     answer.take(RoutePlanAnswers::write(answer.stream(), plan));
-    if (!answer.ok()) return Outcome::error(kErrBadRequest, "Route plan too large");
+    if (!answer.ok()) return Outcome::error(kErrAnswerTooLarge, "Route plan too large");
     Outcome outcome;
     outcome.answers.push_back(answer.chunk(kPlannedRoutes));
     outcome.note = note + " routes=" + ids;
@@ -1140,7 +1153,7 @@ Outcome NavServer::Impl::stepViews(const MapRequestBody& request, const Offered&
         nextRecord = nextRecord % INT32_MAX + 1;
         Payload view;
         view.take(RouteAnswers::writeRoute(view.stream(), record, request.zoom, k, package));
-        if (!view.ok()) return Outcome::error(kErrBadRequest, "View too large");
+        if (!view.ok()) return Outcome::error(kErrAnswerTooLarge, "View too large");
         outcome.answers.push_back(view.chunk(RouteAnswers::kRouteAnswer));
     }
     outcome.note = " kind=2 route=" + std::to_string(request.zoom) +
@@ -1870,7 +1883,7 @@ Outcome NavServer::Impl::mapView(ByteStream& in, const std::string& sid) {
     objects.take(RouteAnswers::writeLocations(objects.stream(), recordId, 0, 0, listed));
     outcome.answers.push_back(objects.chunk(RouteAnswers::kLocationsAnswer));
     if (!answer.ok() || !objects.ok()) {
-        return Outcome::error(kErrBadRequest, "View too large");
+        return Outcome::error(kErrAnswerTooLarge, "View too large");
     }
     outcome.note = " kind=" + std::to_string(request.kind) +
                    " centre=" + std::to_string(spec.latitude) + "," +

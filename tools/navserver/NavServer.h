@@ -17,13 +17,28 @@ namespace kelvor {
 
 class NavServer {
 public:
-    // Error codes the server's error chunks carry.
-    static constexpr int32_t kErrBadRequest = -2;
-    static constexpr int32_t kErrNoAddress = -40;
-    static constexpr int32_t kErrNoRoute = -42;
-    static constexpr int32_t kErrNotServed = -30;
-    // A form whose target the server has no content for.
-    static constexpr int32_t kErrNoContent = -1;
+    // Error codes the server's error chunks carry: each is the code whose text the client
+    // shows says what happened.
+    // A request the server cannot read ("The server could not read the request").
+    static constexpr int32_t kErrBadRequest = -12;
+    // A place inside the world that matches no street or house ("No address was found").
+    static constexpr int32_t kErrNoAddress = -51;
+    // A place too far from every road of the world ("The place lies outside the area that ...
+    // covers").
+    static constexpr int32_t kErrOutsideWorld = -55;
+    // Two places that no road joins ("No route could be found between these places").
+    static constexpr int32_t kErrNoRoute = -53;
+    // A route too long for the route records ("The destination is too far away for a route").
+    static constexpr int32_t kErrRouteTooLong = -54;
+    // A route asked for by the id of an offer that is over ("The route could not be
+    // calculated").
+    static constexpr int32_t kErrRouteGone = -58;
+    // Something the server has not got for the client now: a pack, a view, a form's content
+    // ("The service is not available at the moment").
+    static constexpr int32_t kErrNotServed = -31;
+    static constexpr int32_t kErrNoContent = kErrNotServed;
+    // An answer too large for its chunk ("The request could not be completed").
+    static constexpr int32_t kErrAnswerTooLarge = -10;
     static constexpr int32_t kErrUnknownSession = -61;
     // The session id of a client that has none yet.
     static constexpr const char* kNoSession = "FF";
