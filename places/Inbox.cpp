@@ -4,10 +4,12 @@
 #include "core/api/PlaceRequester.h"
 #include "foundation/ByteStream.h"
 #include "foundation/Location.h"
+#include "foundation/Log.h"
 #include "foundation/TextTable.h"
 #include "net/StoredDataStateMessage.h"
 #include "places/AddressBookSync.h"
 #include "places/AddressSearchHandler.h"
+#include "places/LocationSms.h"
 #include "places/PlacesContext.h"
 #include "places/StoredDataReply.h"
 #include "platform/FileServices.h"
@@ -113,19 +115,34 @@ bool Inbox::save() {
                                     String(kPath), stream.readPointer(), stream.available());
 }
 
-bool Inbox::addMessages(Messages messages, bool tellFailure) {
+bool Inbox::addMessages(Messages messages, bool tell, std::vector<size_t>* waiting) {
     // What was there is kept aside until the save tells whether the new messages are in the
     // file.
     const int32_t firstId = nextId_;
     const int32_t unreadBefore = unread_;
     Messages pushedOut;
-    for (auto& message : messages) {
+    bool full = false;
+    for (size_t at = 0; at < messages.size(); ++at) {
+        std::unique_ptr<InboxMessage>& message = messages[at];
         // A message without a place has no record to write.
         if (message == nullptr || message->location.isEmpty()) continue;
         if (count() == kCapacity) {
-            if (!messages_.back()->readFlag) --unread_;
-            pushedOut.push_back(std::move(messages_.back()));
-            messages_.pop_back();
+            // The oldest message the user has opened makes room; one not yet opened never
+            // goes: the new message then stays with its sender until a message is deleted.
+            const auto opened = std::find_if(messages_.rbegin(), messages_.rend(),
+                                              [](const auto& m) { return m->readFlag; });
+            if (opened == messages_.rend()) {
+                full = true;
+                if (message->kind == InboxMessage::kFromServer) {
+                    serverWaiting_ = true;
+                } else {
+                    phoneWaiting_ = true;
+                }
+                if (waiting != nullptr) waiting->push_back(at);
+                continue;
+            }
+            pushedOut.push_back(std::move(*opened));
+            messages_.erase(std::next(opened).base());
         }
         // A message from outside keeps only what its record can hold.
         message->sender = ByteStream::fitText(message->sender);
@@ -141,14 +158,19 @@ bool Inbox::addMessages(Messages messages, bool tellFailure) {
     if (!saved) {
         // The inbox holds no message that its file does not: the new ones go (their senders
         // still have them: a text message stays on the phone, a server delivery is fetched
-        // again from the old sequence value) and the pushed-out ones come back.
+        // again from the old sequence value) and the pushed-out ones come back in their places.
         std::erase_if(messages_, [firstId](const auto& m) { return m->id >= firstId; });
-        for (auto it = pushedOut.rbegin(); it != pushedOut.rend(); ++it) {
-            if ((*it)->id < firstId) messages_.push_back(std::move(*it));
+        for (auto& old : pushedOut) {
+            const int32_t id = old->id;
+            const auto newer = std::find_if(messages_.begin(), messages_.end(),
+                                            [id](const auto& m) { return m->id < id; });
+            messages_.insert(newer, std::move(old));
         }
         nextId_ = firstId;
         unread_ = unreadBefore;
-        if (tellFailure) reportSaveFailure();
+        if (tell) reportSaveFailure();
+    } else if (full && tell) {
+        owner().showMessage(fullText(), kFullKind, kFullMs);
     }
     // Only a screen that shows the inbox is shown again: a delivery that ends while the user
     // works elsewhere (the exchange after the session, a text message) must not reset that
@@ -157,6 +179,8 @@ bool Inbox::addMessages(Messages messages, bool tellFailure) {
     owner().showTopIfCurrent(kMenuScreenId);
     return saved;
 }
+
+String Inbox::fullText() const { return owner().textTable().getText(kTextFull); }
 
 void Inbox::reportSaveFailure() {
     owner().showMessage(owner().textTable().getText(kTextNotSaved), kNotSavedKind, kNotSavedMs);
@@ -187,6 +211,21 @@ void Inbox::deleteById(int32_t id) {
     if (!messages_[static_cast<size_t>(index)]->readFlag) --unread_;
     messages_.erase(messages_.begin() + index);
     if (!save()) reportSaveFailure();
+    takeWaiting();
+}
+
+void Inbox::takeWaiting() {
+    if (phoneWaiting_) {
+        phoneWaiting_ = false;
+        // The phone's inbox is read again on the handler's own step, once the screen is free.
+        if (auto* sms = dynamic_cast<LocationSms*>(owner().createHandler(LocationSms::kHandlerId))) {
+            sms->readPhoneAgain();
+        }
+    }
+    if (serverWaiting_) {
+        serverWaiting_ = false;
+        fetch(false);
+    }
 }
 
 void Inbox::askDelete(int32_t i) {
@@ -250,6 +289,20 @@ void Inbox::onSyncReply(const SharedRef<ServerMessage>& request, const StoredDat
             message->text2 = record->phone;
             received.push_back(std::move(message));
         }
+    }
+    const auto space = static_cast<size_t>(room());
+    if (received.size() > space && space < static_cast<size_t>(kCapacity)) {
+        // The sequence value covers the whole delivery, so it is taken whole or not at all:
+        // the server keeps it, from the old value, until deletes make room for all of it.
+        sequence_ = sequenceBefore;
+        serverWaiting_ = true;
+        owner().showMessage(fullText(), kFullKind, kFullMs);
+        received.clear();
+    } else if (received.size() > space) {
+        // More at once than the inbox ever holds: the newest ten are kept.
+        owner().log().warn("Inbox: a delivery larger than the inbox; its oldest places dropped");
+        received.erase(received.begin(),
+                       received.end() - static_cast<std::ptrdiff_t>(kCapacity));
     }
     // Unsaved, the deliveries come again from the old sequence value at the next fetch.
     if (!addMessages(std::move(received))) sequence_ = sequenceBefore;

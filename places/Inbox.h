@@ -1,7 +1,9 @@
 // Handler 702: the inbox of places that reached the user by message (location text messages
 // and the server's deliveries), newest first, at most 10. It keeps them in "data/inbox",
 // counts the unread ones for the menu, fetches the server's new deliveries through handler 652
-// and carries out screen 702's commands on a message.
+// and carries out screen 702's commands on a message. A message the user has not opened is
+// never pushed out: with ten of them a new one waits with its sender (the phone or the server)
+// until a message is deleted.
 //
 // File: version (2), sequence, count, each an int32, then the messages newest first in
 // InboxMessage's record form. A file with more than 10 messages keeps its first (newest) 10.
@@ -55,6 +57,10 @@ public:
     static constexpr int32_t kTextNotSaved = 45;
     static constexpr int32_t kNotSavedKind = 0;
     static constexpr int32_t kNotSavedMs = 5000;
+    // Ten unopened messages: a new one waits; told as a notice for five seconds.
+    static constexpr int32_t kTextFull = 614;
+    static constexpr int32_t kFullKind = 3;
+    static constexpr int32_t kFullMs = 5000;
     // The actions that an address message runs once its place is resolved.
     static constexpr int32_t kActionNone = 0;
     static constexpr int32_t kActionSelect = 1;
@@ -78,11 +84,17 @@ public:
     bool save();
 
     // Stores the new messages, each in front of the others with the next id and its texts cut
-    // to what the file holds; the 11th pushes out the oldest. Saves (also with none) and shows
-    // the top screen again when it is the inbox or the menu. When the save fails the user is
-    // told (unless the caller tells it, tellFailure clear), the inbox is as it was before, and
-    // the answer is false.
-    bool addMessages(Messages messages, bool tellFailure = true);
+    // to what the file holds. In a full inbox a new message pushes out the oldest opened one;
+    // when all ten are unopened it is not taken: its index in messages goes into waiting (when
+    // given), it stays with its sender, and the next delete asks the sender for it again.
+    // Saves (also with none) and shows the top screen again when it is the inbox or the menu.
+    // When the save fails the inbox is as it was before and the answer is false. With tell set
+    // the user is told of a failed save, else of messages that wait; a caller that tells its
+    // own reports clears it and tells fullText().
+    bool addMessages(Messages messages, bool tell = true, std::vector<size_t>* waiting = nullptr);
+    // How many new messages the inbox takes without pushing out one the user has not opened.
+    int32_t room() const { return kCapacity - unread_; }
+    String fullText() const;
     // The message at index i (0 the newest); null outside the inbox.
     InboxMessage* messageAt(int32_t i) const;
     int32_t count() const { return static_cast<int32_t>(messages_.size()); }
@@ -91,6 +103,7 @@ public:
     // Marks message i read and saves; nothing when it already is. A failed save (here and in
     // deleteById) is told to the user; the next save writes the whole inbox again.
     void markRead(int32_t i);
+    // Removes the message; when new messages waited for room, their sender is asked again.
     void deleteById(int32_t id);
     // Asks whether message i may go; the answer deletes it.
     void askDelete(int32_t i);
@@ -140,6 +153,8 @@ private:
     bool writeFile(ByteStream& stream) const;
     // Tells the user that the inbox could not be written.
     void reportSaveFailure();
+    // Has the phone hand its waiting messages over again, and the server its deliveries.
+    void takeWaiting();
     // An address message whose place the core resolves first (pendingAction := action);
     // false for any other message.
     bool resolvesFirst(const InboxMessage& message, int32_t action);
@@ -153,6 +168,9 @@ private:
     bool openForAction_ = false;
     int32_t pendingAction_ = kActionNone;
     PlaceRequester* requester_ = nullptr;
+    // Messages that found the inbox full wait on the phone, a delivery on the server.
+    bool phoneWaiting_ = false;
+    bool serverWaiting_ = false;
 };
 
 }  // namespace kelvor

@@ -11,6 +11,8 @@
 #include "ui/ListItem.h"
 #include "ui/SysCanvas.h"
 
+#include <algorithm>
+
 namespace kelvor {
 
 namespace {
@@ -39,6 +41,11 @@ void InboxScreen::refresh() { fill(); }
 
 void InboxScreen::onUpdate() { fill(); }
 
+void InboxScreen::onShow() {
+    ListScreen::onShow();
+    fill();
+}
+
 bool InboxScreen::sendOffered() const {
     const PlacesContext& places = owner_.placesContext();
     return places.smsEnabled() && places.smsSendCommandEnabled();
@@ -46,6 +53,7 @@ bool InboxScreen::sendOffered() const {
 
 void InboxScreen::fill() {
     const int32_t focused = focusedIndex();
+    const int32_t focusedId = focusedId_;
     removeAllCommands();
     SysCanvas* canvas = canvas_ != nullptr ? canvas_ : owner_.getCanvas();
     if (canvas != nullptr) addCommand(canvas->command(SysCanvas::kBack));
@@ -73,9 +81,12 @@ void InboxScreen::fill() {
     }
     if (count == 0) {
         command(kFetch)->setEnabled(true);
+        focusedId_ = -1;
     } else {
         for (const auto& c : commands_) c->setEnabled(true);
-        CdeckItem* row = findItemById(focused);
+        // The focus stays on its message; when that one went, on the row where it was.
+        const int32_t kept = inbox_.indexOfId(focusedId);
+        CdeckItem* row = findItemById(kept >= 0 ? kept : std::min(focused, count - 1));
         focusItem(row != nullptr ? row : headItem(), false);
         itemEventHook();
     }
@@ -85,6 +96,7 @@ void InboxScreen::fill() {
 
 void InboxScreen::itemEventHook() {
     const InboxMessage* message = inbox_.messageAt(focusedIndex());
+    focusedId_ = message != nullptr ? message->id : -1;
     command(kCall)->setEnabled(message != nullptr && !isEmptyInboxLabel(message->sender));
 }
 

@@ -40,9 +40,12 @@ public:
     ~InboxScreen() override;
 
     void init() override;
-    // Filled when pushed and when the core shows it again.
+    // Filled when pushed, when the core shows it again and whenever it is uncovered (after
+    // the delete question, the details, a delivery meanwhile): every row shows the message
+    // that its commands act on.
     void refresh() override;
     void onUpdate() override;
+    void onShow() override;
     void onCommand(Command* command) override;
     void onItemActivated(CdeckItem* item, int32_t xOffset) override;
     // The call command follows the focused message's sender.
@@ -58,6 +61,8 @@ private:
 
     Inbox& inbox_;
     std::array<std::unique_ptr<Command>, kCommandCount> commands_;
+    // The id of the message whose row has the focus, kept across refills; -1 for none.
+    int32_t focusedId_ = -1;
 };
 
 }  // namespace kelvor

@@ -245,6 +245,11 @@ void LocationSms::startListening() {
     owner().sysServices().StartListenInbox(String(kMarker), *this);
 }
 
+void LocationSms::readPhoneAgain() {
+    owed_ = true;
+    wake();
+}
+
 String LocationSms::nextToken(const String& text, char16_t separator) {
     if (cursor_ < 0 || cursor_ >= text.length()) return String(u"");
     int32_t end = text.indexOf(separator, cursor_);
@@ -401,7 +406,10 @@ std::vector<bool> LocationSms::onMessagesReceived(const StringList& senders,
     PlacesContext& places = owner().placesContext();
     const bool addressSms = places.addressSmsEnabled();
     bool autoAccept = false;
-    Inbox::Messages collected;
+    // Messages that are on no phone any more (an address message asked about) and found the
+    // inbox full come first; copies stay here until the inbox has taken them.
+    Inbox::Messages collected = std::move(carriedWaiting_);
+    carriedWaiting_.clear();
     if (addressSms) {
         autoAccept = places.hasServerParam(kParamAddressSender) &&
                      !isEmptySmsText(places.serverParam(kParamAddressSender)) &&
@@ -414,6 +422,10 @@ std::vector<bool> LocationSms::onMessagesReceived(const StringList& senders,
         pendingMessage_.reset();
         pendingIndex_ = -1;
         pendingId_ = -1;
+    }
+    Inbox::Messages carriedCopies;
+    for (const auto& carried : collected) {
+        carriedCopies.push_back(std::make_unique<InboxMessage>(*carried));
     }
     const int32_t count = std::min(senders.size(), texts.size());
     std::vector<std::unique_ptr<InboxMessage>> parsed(static_cast<size_t>(count));
@@ -432,6 +444,7 @@ std::vector<bool> LocationSms::onMessagesReceived(const StringList& senders,
     std::vector<size_t> collectedAt;
     std::vector<size_t> unreadableAt;
     InboxMessage* pendingStored = nullptr;
+    size_t pendingAt = 0;
     String unreadable;
     for (int32_t i = 0; i < count; ++i) {
         std::unique_ptr<InboxMessage>& message = parsed[static_cast<size_t>(i)];
@@ -447,7 +460,10 @@ std::vector<bool> LocationSms::onMessagesReceived(const StringList& senders,
         if (asked) {
             pendingMessage_ = std::make_unique<InboxMessage>(*message);
             pendingIndex_ = i;
-            if (autoAccept) pendingStored = message.get();
+            if (autoAccept) {
+                pendingStored = message.get();
+                pendingAt = collected.size();
+            }
         }
         if (!asked || autoAccept) {
             collectedAt.push_back(static_cast<size_t>(i));
@@ -464,10 +480,29 @@ std::vector<bool> LocationSms::onMessagesReceived(const StringList& senders,
     if (!collected.empty()) {
         auto* inbox = dynamic_cast<Inbox*>(owner().createHandler(Inbox::kHandlerId));
         // A failed save is told here, with the other reports: one message at a time is shown.
-        stored = inbox != nullptr && inbox->addMessages(std::move(collected), false);
+        // A message that found the inbox full of unopened ones stays on the phone.
+        std::vector<size_t> waiting;
+        const size_t carried = carriedCopies.size();
+        stored = inbox != nullptr && inbox->addMessages(std::move(collected), false, &waiting);
         for (size_t at : collectedAt) handled[at] = stored;
-        if (stored && pendingStored != nullptr) pendingId_ = pendingStored->id;
+        bool pendingWaits = false;
+        for (size_t at : waiting) {
+            if (at < carried) {
+                carriedWaiting_.push_back(std::move(carriedCopies[at]));
+            } else {
+                handled[collectedAt[at - carried]] = false;
+            }
+            pendingWaits = pendingWaits || (pendingStored != nullptr && at == pendingAt);
+        }
+        if (!stored) {
+            // Unsaved, the carried messages wait here as the others wait on the phone.
+            for (auto& copy : carriedCopies) {
+                if (copy != nullptr) carriedWaiting_.push_back(std::move(copy));
+            }
+        }
+        if (stored && pendingStored != nullptr && !pendingWaits) pendingId_ = pendingStored->id;
         if (!stored) reports.append(text(Inbox::kTextNotSaved));
+        if (stored && !waiting.empty()) reports.append(inbox->fullText());
     }
     // A failed save alone is told as the inbox tells it; with an unreadable message the
     // message stays until the user closes it.

@@ -100,6 +100,9 @@ public:
     void send(const String& recipient, const String& text, int32_t port, bool silent);
     // Starts handing the inbox's location messages to this handler.
     void startListening();
+    // Messages that waited on the phone for room in the inbox are handed over again on the
+    // handler's next step, once the screen shows no other message.
+    void readPhoneAgain();
 
     // The digits of text, with a "+" kept only in front of the first digit.
     static String normalizeNumber(const String& text);
@@ -160,6 +163,9 @@ private:
     bool silent_ = false;
     String recipient_;
     std::unique_ptr<InboxMessage> pendingMessage_;
+    // Address messages already asked about (on no phone any more) that found the inbox full
+    // or unwritable: offered to the inbox again with the next delivery.
+    std::vector<std::unique_ptr<InboxMessage>> carriedWaiting_;
     int32_t pendingIndex_ = -1;
     // The inbox id the pending message was stored with; -1 when it was not stored.
     int32_t pendingId_ = -1;

@@ -142,6 +142,60 @@ TEST_F(InboxScreenTest, ShownAgainItKeepsTheFocusedRowAndShowsNewMessages) {
     EXPECT_EQ(core.callText(), "setSessionRef(place)\n");
 }
 
+TEST_F(InboxScreenTest, EveryRowActsOnTheMessageItShowsAfterADelete) {
+    for (const char* text : {"Msg one", "Msg two", "Msg three", "Msg four", "Msg five"}) {
+        receive(text, "");
+    }
+    screen.refresh();
+    screen.show();
+    // The third row, through the question; the uncovered screen shows what remains.
+    const auto deleteFocused = [this] {
+        screen.onCommand(screen.command(InboxScreen::kDelete));
+        inbox.onAnswer(0, 0);
+        screen.show();
+    };
+    screen.focusItem(screen.findItemById(2), false);
+    ASSERT_EQ(label(screen.focusedItem()), "Msg three");
+    deleteFocused();
+    EXPECT_EQ(labels(screen), "Msg five|Msg four|Msg two|Msg one");
+    // "The same row" again: the focus stands where the deleted one stood, on what it now shows.
+    ASSERT_EQ(label(screen.focusedItem()), "Msg two");
+    screen.onCommand(screen.command(InboxScreen::kSelect));
+    EXPECT_EQ(utf8(inbox.messageAt(2)->text), "Msg two");
+    EXPECT_TRUE(inbox.messageAt(2)->readFlag);
+    EXPECT_EQ(inbox.unreadCount(), 3);
+    deleteFocused();
+    EXPECT_EQ(labels(screen), "Msg five|Msg four|Msg one");
+    EXPECT_EQ(label(screen.focusedItem()), "Msg one");
+    // The last row deleted: the focus moves up to the row that is left there.
+    deleteFocused();
+    EXPECT_EQ(label(screen.focusedItem()), "Msg four");
+
+    Inbox again{core, Inbox::kHandlerId};
+    again.init();
+    ASSERT_EQ(again.count(), 2);
+    EXPECT_EQ(utf8(again.messageAt(0)->text), "Msg five");
+    EXPECT_EQ(utf8(again.messageAt(1)->text), "Msg four");
+    EXPECT_EQ(again.unreadCount(), 2);
+}
+
+TEST_F(InboxScreenTest, AMessageArrivingUnderAnotherScreenDoesNotShiftTheRowsActions) {
+    receive("Old", "");
+    receive("Newer", "");
+    screen.refresh();
+    screen.show();
+    screen.focusItem(screen.findItemById(1), false);
+    // Covered (the details), a message arrives; uncovered, the focus stays on its message.
+    screen.hide();
+    receive("Newest", "");
+    screen.show();
+    EXPECT_EQ(labels(screen), "Newest|Newer|Old");
+    EXPECT_EQ(label(screen.focusedItem()), "Old");
+    screen.onCommand(screen.command(InboxScreen::kSelect));
+    EXPECT_TRUE(inbox.messageAt(2)->readFlag);
+    EXPECT_FALSE(inbox.messageAt(1)->readFlag);
+}
+
 TEST_F(InboxScreenTest, FetchWorksWithoutAFocusedRow) {
     screen.refresh();
     screen.show();

@@ -30,7 +30,7 @@ namespace {
 
 class InboxTest : public ::testing::Test {
 protected:
-    InboxTest() { EXPECT_TRUE(core.setTexts("45\tNot saved\n66\tDelete?\n")); }
+    InboxTest() { EXPECT_TRUE(core.setTexts("45\tNot saved\n66\tDelete?\n614\tFull\n")); }
 
     std::unique_ptr<InboxMessage> message(const char* text, bool read = false,
                                           int32_t kind = InboxMessage::kLocationSms,
@@ -141,20 +141,39 @@ TEST_F(InboxTest, TextsLongerThanTheFileHoldsAreCutWhenKept) {
     EXPECT_EQ(kept.location->text7.length(), ByteStream::kMaxTextBytes);
 }
 
-TEST_F(InboxTest, TheEleventhMessagePushesOutTheOldest) {
-    for (const bool oldestRead : {false, true}) {
+TEST_F(InboxTest, AFullInboxMakesRoomOnlyWithMessagesTheUserHasOpened) {
+    // Ten messages "1" (the oldest) to "10", of which those listed were opened; then two new
+    // ones arrive.
+    struct Case {
+        const char* name;
+        std::vector<int32_t> opened;
+        std::string kept;  // newest first, "*" unread
+        std::vector<size_t> waiting;
+    };
+    const Case cases[] = {
+        {"ten opened", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "b* a* 10 9 8 7 6 5 4 3", {}},
+        {"ten unopened", {}, "10* 9* 8* 7* 6* 5* 4* 3* 2* 1*", {0, 1}},
+        {"mixed: the oldest opened go first", {2, 5, 9}, "b* a* 10* 9 8* 7* 6* 4* 3* 1*", {}},
+        {"one opened: one is taken", {4}, "a* 10* 9* 8* 7* 6* 5* 3* 2* 1*", {1}},
+    };
+    for (const Case& c : cases) {
         files().remove(String(Inbox::kPath));
         auto inbox = open();
-        add(*inbox, {"old"}, oldestRead);
-        add(*inbox, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, true);
-        EXPECT_EQ(inbox->unreadCount(), oldestRead ? 0 : 1);
-        add(*inbox, {"new"});
-        EXPECT_EQ(inbox->count(), Inbox::kCapacity);
-        EXPECT_EQ(utf8(inbox->messageAt(0)->text), "new");
-        EXPECT_EQ(utf8(inbox->messageAt(9)->text), "1");
-        EXPECT_EQ(inbox->newMessageCount(), 1) << oldestRead;
-        // Ids are given anew at each start; the messages and their flags are the same.
-        EXPECT_EQ(withoutIds(describe(*open())), withoutIds(describe(*inbox)));
+        add(*inbox, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+        for (const int32_t opened : c.opened) inbox->markRead(Inbox::kCapacity - opened);
+        calls();
+        Inbox::Messages two;
+        two.push_back(message("a"));
+        two.push_back(message("b"));
+        std::vector<size_t> waiting;
+        ASSERT_TRUE(inbox->addMessages(std::move(two), true, &waiting)) << c.name;
+        EXPECT_EQ(withoutIds(describe(*inbox)), c.kept) << c.name;
+        EXPECT_EQ(waiting, c.waiting) << c.name;
+        EXPECT_EQ(inbox->unreadCount(), Inbox::kCapacity - inbox->room()) << c.name;
+        // The file holds what the inbox shows; a message that waits is told.
+        EXPECT_EQ(withoutIds(describe(*open())), c.kept) << c.name;
+        const bool told = calls().find("showMessage(\"Full\",3,5000)") != std::string::npos;
+        EXPECT_EQ(told, !c.waiting.empty()) << c.name;
     }
 }
 
@@ -486,6 +505,42 @@ TEST_F(InboxFetchTest, DeliveriesBecomeUnreadMessagesWithTheNewSequence) {
     // The menu reads the count through its own interface.
     InboxCounter* counter = inbox.get();
     EXPECT_EQ(counter->newMessageCount(), 3);
+}
+
+TEST_F(InboxFetchTest, ADeliveryThatFindsTheInboxFullOfUnopenedOnesStaysOnTheServer) {
+    files().put(String(Inbox::kPath), fileOf(10, {"1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                                   "10"},
+                                              41));
+    auto inbox = open();
+    const MemoryFileSystem::Bytes before = fileBytes();
+    StoredDataAnswer::Store store;
+    store.kind = StoredDataReply::kInbox;
+    store.value = 44;
+    store.records = {delivered("Harbour", "0123"), delivered("Mill", "")};
+    inbox->fetch(false);
+    calls();
+    answer({store});
+    // Nothing is pushed out, the sequence stays where the server resends from, the user is told.
+    EXPECT_EQ(inbox->count(), Inbox::kCapacity);
+    EXPECT_EQ(inbox->sequence(), 41);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_NE(calls().find("showMessage(\"Full\",3,5000)"), std::string::npos);
+
+    // One delete is not room for both: the next fetch, which the delete starts, leaves them.
+    inbox->deleteById(inbox->messageAt(0)->id);
+    ASSERT_NO_FATAL_FAILURE(answer({store}));
+    EXPECT_EQ(inbox->count(), Inbox::kCapacity - 1);
+    EXPECT_EQ(inbox->sequence(), 41);
+    // Once the user opened one more, the delete's fetch takes the whole delivery.
+    inbox->markRead(3);
+    inbox->deleteById(inbox->messageAt(0)->id);
+    rig.runPasses();
+    const std::vector<uint8_t>& body = rig.last().body();
+    const std::vector<uint8_t> state = {1, 2, 0, 0, 0, 41};
+    EXPECT_NE(std::search(body.begin(), body.end(), state.begin(), state.end()), body.end());
+    answer({store});
+    EXPECT_EQ(withoutIds(describe(*open())), "Mill* Harbour* 3* 4* 5 6* 7* 8* 9* 10*");
+    EXPECT_EQ(open()->sequence(), 44);
 }
 
 TEST_F(InboxFetchTest, AFailedFetchOpensTheInboxWithWhatItHolds) {

@@ -42,7 +42,7 @@ protected:
             "45\tNot saved\n73\tNot sent\n91\tSent\n93\t<app_name> could not send\n"
             "94\tNo recipient\n"
             "96\t<app_name> still sending\n97\tUnreadable from <sender>\n123\tOpen inbox?\n"
-            "144\tSending\n589\tOpen address?\n"));
+            "144\tSending\n589\tOpen address?\n614\tFull\n"));
         inbox.init();
         core.handlers[Inbox::kHandlerId] = &inbox;
         core.calls.clear();
@@ -528,6 +528,38 @@ TEST_F(LocationSmsTest, AFailedSaveWhileANoticeIsShownIsToldOnceTheScreenIsFree)
     core.services.deliverInbox();
     EXPECT_TRUE(core.services.smsInbox.empty());
     EXPECT_EQ(inbox.count(), 1);
+}
+
+TEST_F(LocationSmsTest, AMessageThatFindsTenUnopenedOnesWaitsOnThePhoneUntilADelete) {
+    core.handlers[LocationSms::kHandlerId] = &sms;
+    const auto text = [](int32_t i) {
+        return "KVR \nPlace " + std::to_string(i) + "\n\n\n\n1;51500000;-120000;2";
+    };
+    for (int32_t i = 1; i <= 10; ++i) {
+        core.services.smsInbox.push_back({String("+44"), String(text(i).c_str())});
+    }
+    core.services.smsInbox.push_back({String("+44"), String(text(11).c_str())});
+    sms.startListening();
+    // Ten unopened messages: the eleventh is not taken, stays on the phone, and is told.
+    EXPECT_EQ(inbox.count(), Inbox::kCapacity);
+    EXPECT_EQ(utf8(inbox.messageAt(9)->text), "Place 1");
+    ASSERT_EQ(core.services.smsInbox.size(), 1U);
+    EXPECT_NE(calls().find("showProgressDefault([\"Full\"]"), std::string::npos);
+
+    // A new notification hands it over again: still full, still on the phone.
+    core.services.deliverInbox();
+    EXPECT_EQ(core.services.smsInbox.size(), 1U);
+
+    // A delete makes room: the phone is read again on the handler's step and the place is in.
+    inbox.deleteById(inbox.messageAt(4)->id);
+    EXPECT_TRUE(sms.reportOwed());
+    runTask();
+    EXPECT_TRUE(core.services.smsInbox.empty());
+    EXPECT_EQ(utf8(inbox.messageAt(0)->text), "Place 11");
+    Inbox again{core, Inbox::kHandlerId};
+    again.init();
+    EXPECT_EQ(again.count(), Inbox::kCapacity);
+    EXPECT_EQ(again.unreadCount(), Inbox::kCapacity);
 }
 
 // ---- What is kept reads back ----
