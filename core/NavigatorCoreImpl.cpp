@@ -1607,8 +1607,10 @@ void NavigatorCoreImpl::positionStateLine(String& out, const Location& place, bo
         out.append(")");
         return;
     }
-    if (place.title.length() > 0) {
-        out = place.title;
+    // The place's name, else what it is (an address found by a search has no name).
+    const String title = place.titleText(singleLine);
+    if (!title.isNull()) {
+        out = title;
     }
 }
 

@@ -165,7 +165,13 @@ String RoutePlanController::destinationLine() const {
         destination->kind == kKindHere) {
         return String(u"");
     }
-    return destination->titleText(true);
+    // The label names the place (or, without a name, gives its address): the line adds the
+    // address under a name, and nothing where the label already says it all.
+    const String address = destination->displayText(true);
+    if (address.isNull() || address.length() == 0 || address.equals(destination->titleText(true))) {
+        return String(u"");
+    }
+    return address;
 }
 
 String RoutePlanController::searchTitle() {

@@ -80,7 +80,8 @@ public:
     void storeDestination();
     // 1 when the position state differs from the one seen last (which it then remembers).
     int32_t positionStateChanged();
-    // The destination row's texts.
+    // The destination row's texts: the place's name (its address when it has none), then its
+    // address under a name (empty when the place has only one of them).
     String destinationLabel();
     String destinationLine() const;
     // The address search's texts by the pending code: the destination menu's first line and

@@ -405,7 +405,11 @@ TEST_F(PositionStateTest, LineByKindOfPlace) {
     EXPECT_EQ(str(out), "T526\n(T259)");
     core->positionStateLine(out, *named, true);
     EXPECT_EQ(str(out), "Home");
+    // An address found by a search has no name: it is described by its address.
     named->title = String("");
+    core->positionStateLine(out, *named, true);
+    EXPECT_EQ(str(out), "y");
+    named->text7 = String("");
     core->positionStateLine(out, *named, true);
     EXPECT_EQ(str(out), "");
     // The platform whose right-to-left texts mirror the bracket gets the closing one.

@@ -11,6 +11,8 @@
 #include "places/PoiSearch.h"
 #include "screens/AddressMatchScreen.h"
 #include "screens/Screen102.h"
+#include "ui/CdeckItem.h"
+#include "ui/ListScreen.h"
 #include "tests/places/PoiSearchFixture.h"
 #include "tests/support/app/LoopbackCoreTest.h"
 #include "tests/support/ui/StubbedProgram.h"
@@ -141,6 +143,26 @@ TEST_F(PoiSearchLoopback, APageOfTwentyFiveKeepsTwenty) {
     ASSERT_TRUE(pageFrom(*search, 0));
     EXPECT_EQ(search->nextIndex(), 20);
     EXPECT_TRUE(search->resultAt(20).isEmpty());
+}
+
+TEST_F(PoiSearchLoopback, ACentreChosenFromAnAddressResultShowsItsAddress) {
+    start(serverOptions());
+    ASSERT_GT(port, 0);
+    auto* search = dynamic_cast<PoiSearch*>(core->startSearch(nullptr, &results, 0));
+    ASSERT_NE(search, nullptr);
+    // An address found by the search: no name of its own, its address as its display text.
+    auto address = std::make_unique<AppLocation>(core->richLocationContext(), 1);
+    address->text4 = String("Alder Street");
+    address->text5 = String("81");
+    address->text7 = String("Alder Street 81, Kelvor");
+    (void)search->onCentreChosen(SharedRef<Location>(std::move(address)));
+    EXPECT_EQ(utf8(search->searchCentreLabel()), "Alder Street 81, Kelvor");
+    // The row of screen 610 shows it beside the centre's icon.
+    auto* form = dynamic_cast<ListScreen*>(core->createComponent(610, search));
+    ASSERT_NE(form, nullptr);
+    const CdeckItem* row = form->findItemById(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(utf8(String(row->getLabel())), "Alder Street 81, Kelvor");
 }
 
 }  // namespace

@@ -170,19 +170,22 @@ TEST(RoutePlanScreen, DriveFromFollowsTheConfiguration) {
     }
 }
 
-// The destination row: the place's label over its line; a place without a label shows its
-// line alone, not after an empty first line.
+// The destination row: the place's name over its address; a place with only one of them
+// shows that one alone, not after an empty first line or twice.
 TEST(RoutePlanScreen, TheDestinationRowShowsLabelAndLine) {
     const struct {
-        const char* label;
+        const char* name;
+        const char* address;
         const char* shown;
-    } cases[] = {{"Home", "Home\nMill Lane"}, {"", "Mill Lane"}};
+    } cases[] = {{"Anna Home", "Alder Street 81", "Anna Home\nAlder Street 81"},
+                 {"", "Alder Street 81", "Alder Street 81"},
+                 {"Anna Home", "", "Anna Home"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
+        SCOPED_TRACE(c.shown);
         ScreenRig f;
         f.settings.routeParamsText = 457;
-        f.core.positionLine = String(c.label);
-        f.session.destination = f.place(1, "Mill Lane");
+        f.session.destination = f.place(1, c.name);
+        f.session.destination->text7 = String(c.address);
         f.show();
         EXPECT_EQ(utf8(f.screen.row(Screen::kRowDestination)->getLabel()), c.shown);
         EXPECT_EQ(utf8(f.screen.row(Screen::kRowOptions)->getLabel()), "Preferences set");

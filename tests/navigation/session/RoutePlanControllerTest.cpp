@@ -246,8 +246,25 @@ TEST(RoutePlanController, TheDestinationRowTexts) {
     EXPECT_EQ(utf8(f.controller.destinationLine()), "");
     f.session.destination = f.session.startLocation;
     EXPECT_EQ(utf8(f.controller.destinationLine()), "");
-    f.session.destination = f.place(1, "Mill Lane");
-    EXPECT_EQ(utf8(f.controller.destinationLine()), "Mill Lane");
+    // Under the label (the place as the core describes it in one line) the address goes only
+    // where the place has a name above it.
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Anna Home", "Alder Street 81", "Alder Street 81"},
+        {"Anna Home", "", ""},
+        {"", "Alder Street 81", ""},
+        {"Alder Street 81", "Alder Street 81", ""},
+    };
+    for (const Case& c : cases) {
+        SharedRef<Location> place = f.place(1, c.name);
+        place->text7 = String(c.address);
+        f.session.destination = place;
+        EXPECT_EQ(utf8(f.controller.destinationLine()), c.line) << c.name << c.address;
+    }
     f.core.calls.clear();
     (void)f.controller.destinationLabel();
     EXPECT_EQ(f.takeCalls(), "positionStateLine(1)\n");

@@ -508,9 +508,9 @@ void FakeCore::positionStateText(String& out) {
     out = positionState;
 }
 
-void FakeCore::positionStateLine(String& out, const Location&, bool singleLine) {
+void FakeCore::positionStateLine(String& out, const Location& place, bool singleLine) {
     record("positionStateLine", {flag(singleLine)});
-    out = positionLine;
+    out = positionLine.isNull() ? place.titleText(singleLine) : positionLine;
 }
 
 void FakeCore::getImage(SharedRef<Image>& out, int32_t imageId, int32_t variant) {

@@ -101,8 +101,9 @@ public:
     bool currentFix = false;
     // What positionStateText answers.
     String positionState = String(u"");
-    // What positionStateLine answers for every place.
-    String positionLine = String(u"");
+    // What positionStateLine answers for every place; while null, the place's name or else its
+    // display text, as the core describes a place that is not the position.
+    String positionLine;
     bool connectionChosen = false;
     // What playSound answers, and playPrompt without a prompt player.
     int32_t soundAnswer = 1;
