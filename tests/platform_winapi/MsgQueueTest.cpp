@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
@@ -273,12 +275,8 @@ bool posixQueueExists(const std::string& device, const char16_t* name) {
 }
 
 TEST_F(MsgQueueTest, QueuesOfKilledProcessesGoWithTheNextOpenOfAnyQueue) {
-    // The list of queues lives under TMPDIR: a list of this test's own, so that an open in a
-    // test running beside it cannot sweep these queues before they are looked at.
-    const std::string listBase = device_.path() + "/tmp";
-    ASSERT_EQ(::mkdir(listBase.c_str(), 0700), 0);
-    const TmpDirOverride tmpDir(listBase);
-    // One in a device folder that is removed, one in a folder that stays.
+    // One in a device folder that is removed, one in a folder that stays. (An open in a test
+    // running beside this one may sweep them first: the user's list of queues is one.)
     auto gone = std::make_unique<TempDeviceFolder>();
     char resolved[PATH_MAX];
     ASSERT_NE(::realpath(gone->path().c_str(), resolved), nullptr);
@@ -292,8 +290,6 @@ TEST_F(MsgQueueTest, QueuesOfKilledProcessesGoWithTheNextOpenOfAnyQueue) {
     first.kill();
     second.kill();
     gone.reset();
-    ASSERT_TRUE(posixQueueExists(goneFolder, u"Abandoned"));
-    ASSERT_TRUE(posixQueueExists(device_.path(), u"Abandoned"));
 
     ::setenv("KELVOR_DEVICE", device_.path().c_str(), 1);
     const HANDLE other = openEnd(u"Other", true);
@@ -301,6 +297,85 @@ TEST_F(MsgQueueTest, QueuesOfKilledProcessesGoWithTheNextOpenOfAnyQueue) {
     EXPECT_FALSE(posixQueueExists(goneFolder, u"Abandoned"));
     EXPECT_FALSE(posixQueueExists(device_.path(), u"Abandoned"));
     EXPECT_TRUE(CloseMsgQueue(other));
+}
+
+// A folder of its own under the system's temporary folder.
+std::string madeFolder(const char* prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "XXXXXX";
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+// How many queues of 8192-byte messages without a limit on their number the user's budget has
+// room for now (RLIMIT_MSGQUEUE, shared by all of the user's processes): made and given back at
+// once, each removed by name as soon as it is made, so that none outlives this process.
+int queuesWithRoomNow() {
+    mq_attr attributes{};
+    attributes.mq_maxmsg = 4;  // the depth of a queue without a limit
+    attributes.mq_msgsize = 8192;
+    std::vector<mqd_t> made;
+    for (int i = 0; i < 100; ++i) {
+        const std::string name =
+            "/kelvor-room-" + std::to_string(::getpid()) + "-" + std::to_string(i);
+        const mqd_t queue =
+            ::mq_open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600, &attributes);
+        if (queue < 0) {
+            break;
+        }
+        (void)::mq_unlink(name.c_str());
+        made.push_back(queue);
+    }
+    for (const mqd_t queue : made) {
+        ::mq_close(queue);
+    }
+    return static_cast<int>(made.size());
+}
+
+TEST_F(MsgQueueTest, AKilledRunsQueuesGoWithTheNextOpenUnderAnotherTmpdirOnceItsTmpdirIsGone) {
+    // The room other runs of this user leave now, less a margin for the queues they open
+    // meanwhile: the killed run takes all the rest.
+    constexpr int kMargin = 2;
+    const int room = queuesWithRoomNow();
+    if (room < kMargin + 3) {
+        GTEST_SKIP() << "other processes of the user hold the budget of queues: room for " << room;
+    }
+    const std::string firstRun = madeFolder("kelvor-first-run-");
+    ASSERT_FALSE(firstRun.empty());
+    ASSERT_EQ(::mkdir((firstRun + "/device").c_str(), 0700), 0);
+    int made = 0;
+    {
+        ChildProcess holder({KELVOR_WINDOW_HELPER, "queue-readers", "Budget",
+                             std::to_string(room - kMargin)},
+                            {"TMPDIR=" + firstRun, "KELVOR_DEVICE=" + firstRun + "/device"},
+                            device_.path() + "/holder.out");
+        ASSERT_TRUE(holder.waitForOutput("\n", kHelperBoundMs)) << holder.output();
+        ASSERT_EQ(std::sscanf(holder.output().c_str(), "ready %d", &made), 1) << holder.output();
+        ASSERT_GT(made, kMargin) << holder.output();
+        holder.kill();
+    }
+    std::filesystem::remove_all(firstRun);
+
+    // A later run under another TMPDIR makes as many queues as the killed one held: the first
+    // open removed the killed run's queues.
+    const std::string laterRun = madeFolder("kelvor-later-run-");
+    ASSERT_FALSE(laterRun.empty());
+    std::vector<HANDLE> queues;
+    {
+        const TmpDirOverride tmpDir(laterRun);
+        for (int i = 0; i < made; ++i) {
+            const std::string name = "Later" + std::to_string(i);
+            const HANDLE queue =
+                openEnd(std::u16string(name.begin(), name.end()).c_str(), true, 8192, 0);
+            EXPECT_NE(queue, nullptr) << "queue " << i << " of " << made;
+            if (queue == nullptr) {
+                break;
+            }
+            queues.push_back(queue);
+        }
+    }
+    for (const HANDLE queue : queues) {
+        EXPECT_TRUE(CloseMsgQueue(queue));
+    }
+    std::filesystem::remove_all(laterRun);
 }
 
 }  // namespace

@@ -151,29 +151,73 @@ DWORD msgQueueRemaining(DWORD timeoutMs, MsgQueueClock::time_point start) {
                                                       : timeoutMs - static_cast<DWORD>(spent);
 }
 
-// Every queue made is listed in the user's folder of queues (one file per queue, named after it
-// and holding its lock files' base), so that a queue whose ends all died without closing (a
-// killed process) is removed by the next open of any queue, even after its device folder went:
-// a queue counts against the user's few bytes of queues until it is removed.
+// Every queue made is listed in the user's one folder of queues: a file per queue, named after
+// it, on which each end of the queue holds a shared lock. A queue whose ends all died without
+// closing (a killed process) is removed by the next open of any queue of the user, whatever the
+// TMPDIR of either run and whether or not its device folder still exists: until it is removed
+// it counts against the user's few bytes of queues. The folder lies in the host's shared memory
+// folder, which, like the queues themselves, lasts until the machine restarts.
 std::string msgQueueListFolder() {
-    const char* temporary = std::getenv("TMPDIR");
-    const std::string base = temporary != nullptr && temporary[0] != '\0' ? temporary : "/tmp";
-    return base + "/kelvor-msgqueues-" + std::to_string(::getuid());
+    struct stat info {};
+    const std::string base =
+        ::stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm" : "/tmp";
+    const std::string folder = base + "/kelvor-msgqueues-" + std::to_string(::getuid());
+    (void)::mkdir(folder.c_str(), 0700);
+    // A folder another user made (or a link planted there) is not used: no list, then.
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid()) {
+        return std::string();
+    }
+    return folder;
 }
 
-void msgQueueList(const std::string& queueName, const std::string& lockBase) {
+// True when the descriptor is still the file at path (not one removed meanwhile).
+bool msgQueueSameFile(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Lists the queue and holds its entry's shared lock for as long as the end is open: the
+// descriptor, or -1 when the user's folder of queues cannot be used.
+int msgQueueListHold(const std::string& queueName) {
     const std::string folder = msgQueueListFolder();
-    ::mkdir(folder.c_str(), 0700);
-    std::ofstream(folder + queueName, std::ios::binary | std::ios::trunc) << lockBase;
+    if (folder.empty()) {
+        return -1;
+    }
+    const std::string entry = folder + queueName;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(entry.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            return -1;
+        }
+        int locked = 0;
+        while ((locked = ::flock(fd, LOCK_SH)) != 0 && errno == EINTR) {
+        }
+        // A sweep may have removed the entry while this lock waited for its own: list anew.
+        if (locked == 0 && msgQueueSameFile(fd, entry)) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
 }
 
-void msgQueueUnlist(const std::string& queueName) {
-    ::unlink((msgQueueListFolder() + queueName).c_str());
+// Drops the queue's entry; called by the end that removes the queue, which still holds its lock.
+void msgQueueUnlist(const std::string& queueName, int entryFd) {
+    const std::string folder = msgQueueListFolder();
+    if (!folder.empty() && entryFd >= 0 && msgQueueSameFile(entryFd, folder + queueName)) {
+        ::unlink((folder + queueName).c_str());
+    }
 }
 
 // Removes the listed queues that no end holds any more.
 void msgQueueSweep() {
     const std::string folder = msgQueueListFolder();
+    if (folder.empty()) {
+        return;
+    }
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr) {
         return;
@@ -186,21 +230,17 @@ void msgQueueSweep() {
     }
     ::closedir(directory);
     for (const std::string& name : names) {
-        std::ifstream file(folder + "/" + name, std::ios::binary);
-        std::string lockBase;
-        if (!std::getline(file, lockBase) || lockBase.empty()) {
+        const std::string entry = folder + "/" + name;
+        const int fd = ::open(entry.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
             continue;
         }
-        const std::string holders = lockBase + ".holders";
-        bool abandoned = ::access(holders.c_str(), F_OK) != 0 && errno == ENOENT;
-        if (!abandoned) {
-            MsgQueueGuard guard(lockBase + ".guard");
-            abandoned = msgQueueNoneHolds(holders);
-        }
-        if (abandoned) {
+        // An exclusive lock only while no end holds its shared one: every end has ended.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && msgQueueSameFile(fd, entry)) {
             (void)::mq_unlink(("/" + name).c_str());
-            msgQueueUnlist("/" + name);
+            ::unlink(entry.c_str());
         }
+        ::close(fd);
     }
 }
 
@@ -249,6 +289,8 @@ std::shared_ptr<MsgQueueEnd> MsgQueueEnd::open(const std::u16string& name,
         error = ERROR_ACCESS_DENIED;
         return nullptr;
     }
+    // Listed before the queue is made, so that no sweep takes the queue for one left behind.
+    end->listLock_ = msgQueueListHold(end->queueName_);
     mq_attr attributes{};
     attributes.mq_maxmsg =
         options.dwMaxMessages == 0 ? msgQueueUnlimitedDepth() : static_cast<long>(options.dwMaxMessages);
@@ -272,7 +314,6 @@ std::shared_ptr<MsgQueueEnd> MsgQueueEnd::open(const std::u16string& name,
         return nullptr;
     }
     end->queueMessageBytes_ = actual.mq_msgsize;
-    msgQueueList(end->queueName_, end->lockBase_);
     error = ERROR_SUCCESS;
     return end;
 }
@@ -296,10 +337,13 @@ MsgQueueEnd::~MsgQueueEnd() {
         if (holderLock_ >= 0) {
             if (::flock(holderLock_, LOCK_EX | LOCK_NB) == 0) {
                 (void)::mq_unlink(queueName_.c_str());
-                msgQueueUnlist(queueName_);
+                msgQueueUnlist(queueName_, listLock_);
             }
             ::close(holderLock_);
         }
+    }
+    if (listLock_ >= 0) {
+        ::close(listLock_);
     }
     if (closeFd_ >= 0) {
         ::close(closeFd_);

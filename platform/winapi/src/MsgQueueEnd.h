@@ -3,7 +3,9 @@
 // message queue named after the device folder and the queue's name, with the ends kept as locks
 // on files beside it in the device folder ("msgqueues/<name hash>.holders" for every end,
 // ".readers" for read ends), which die with their process. Opening and closing take
-// ".guard", so that the last end to close removes the queue before anyone opens it again.
+// ".guard", so that the last end to close removes the queue before anyone opens it again. Every
+// end also locks the queue's entry in the user's one list of queues, by which the next open of
+// any queue removes a queue whose ends were all killed.
 
 #include <windows.h>
 
@@ -54,6 +56,7 @@ private:
     int closeFd_ = -1;        // an eventfd, written when the end is closed
     int holderLock_ = -1;
     int readerLock_ = -1;
+    int listLock_ = -1;       // the queue's entry in the user's list of queues
     bool readEnd_ = false;
     DWORD maxMessageBytes_ = 0;   // this end's bound
     long queueMessageBytes_ = 0;  // the queue's own size of a message

@@ -6,10 +6,15 @@
 //   window_helper queue-reader <name>      opens the read end of the message queue, says
 //                                          "ready", then "got <bytes> <text>" for each message
 //                                          until it is killed
+//   window_helper queue-readers <name> <n> opens read ends of the queues <name>0 .. <name>n-1
+//                                          (8192-byte messages, no limit on their number) until
+//                                          one cannot be made, says "ready <made>", and waits
+//                                          until it is killed
 #include <msgqueue.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -86,6 +91,21 @@ int runQueueReader(const char* name) {
     return 0;
 }
 
+int runQueueReaders(const char* name, int count) {
+    MSGQUEUEOPTIONS options{sizeof(MSGQUEUEOPTIONS), MSGQUEUE_ALLOW_BROKEN, 0, 8192, TRUE};
+    int made = 0;
+    while (made < count &&
+           CreateMsgQueue(wide((std::string(name) + std::to_string(made)).c_str()).c_str(),
+                          &options) != nullptr) {
+        ++made;
+    }
+    std::printf("ready %d\n", made);
+    std::fflush(stdout);
+    for (;;) {
+        ::pause();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,8 +118,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "queue-reader") == 0) {
         return runQueueReader(argv[2]);
     }
+    if (argc == 4 && std::strcmp(argv[1], "queue-readers") == 0) {
+        return runQueueReaders(argv[2], std::atoi(argv[3]));
+    }
     std::fprintf(stderr,
                  "usage: window_helper window <class> <title> | semaphore <name> | "
-                 "queue-reader <name>\n");
+                 "queue-reader <name> | queue-readers <name> <n>\n");
     return 2;
 }
