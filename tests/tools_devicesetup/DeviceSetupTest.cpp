@@ -175,8 +175,8 @@ TEST(RuntimeTreeTest, ThePacksCarryTheServersVersions) {
     ResourceSync sync(files);
     int32_t held = 0;
     for (const char* name : ResourceCategory::kBasicPacks) {
-        const PackStore::Pack* pack = server.find(name, "en");
-        if (pack == nullptr) continue;
+        const std::optional<PackStore::Pack> pack = server.find(name, "en");
+        if (!pack) continue;
         ++held;
         EXPECT_TRUE(sync.readVersion(String(name)).equals(pack->version.c_str())) << name;
     }

@@ -716,9 +716,11 @@ TEST(NavServerTest, TheImagePackIsTheFolderTheClientReadsPicturesFrom) {
 }
 
 // The sound pack follows the client's language: a language whose pack the server holds gets
-// that one, any other the folder's own; a client that changes language finds the version it
-// stored no longer current and gets the new language's pack. Text packs stay one per language.
-TEST(NavServerTest, AClientGetsTheSoundPackOfItsLanguageOrElseTheEnglishOne) {
+// that one, a regional variant its language's, any other the folder's own; each carries the
+// language's texts, its own translation or else the English texts under the language's name. A
+// client that changes language finds the version it stored no longer current and gets the new
+// language's voice and texts at once. Text packs stay one per language.
+TEST(NavServerTest, AClientGetsTheSoundAndTextPacksOfItsLanguageOrElseTheEnglishOnes) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "kelvor-sounds-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -727,7 +729,9 @@ TEST(NavServerTest, AClientGetsTheSoundPackOfItsLanguageOrElseTheEnglishOne) {
         {"sound.bin", "en pack"},
         {"s/turn_left.mp3", "en clip"},
         {"text_en.bin", "en texts"},
+        {"text_de.bin", "de texts"},
         {"sound_packs/fr/res/sound.bin", "fr pack"},
+        {"sound_packs/es/res/sound.bin", "es pack"},
         {"sound_packs/fr/res/s/turn_left.mp3", "fr clip"},
         {"sound_packs/fr/res/s/numf_30.mp3", "fr number"},
         {"sound_packs/de/res/sound.bin", "de pack"}};
@@ -766,25 +770,38 @@ TEST(NavServerTest, AClientGetsTheSoundPackOfItsLanguageOrElseTheEnglishOne) {
         std::map<std::string, std::string> files;
     };
     const Case cases[] = {
-        {"en", {{"sound.bin", "en pack"}, {"s/turn_left.mp3", "en clip"}}},
+        {"en",
+         {{"sound.bin", "en pack"}, {"s/turn_left.mp3", "en clip"}, {"text_en.bin", "en texts"}}},
         {"fr",
          {{"sound.bin", "fr pack"},
           {"s/turn_left.mp3", "fr clip"},
-          {"s/numf_30.mp3", "fr number"}}},
-        {"de", {{"sound.bin", "de pack"}}},
-        {"it", {{"sound.bin", "en pack"}, {"s/turn_left.mp3", "en clip"}}},
-        {"enuk", {{"sound.bin", "en pack"}, {"s/turn_left.mp3", "en clip"}}},
+          {"s/numf_30.mp3", "fr number"},
+          {"text_fr.bin", "en texts"}}},
+        {"de", {{"sound.bin", "de pack"}, {"text_de.bin", "de texts"}}},
+        {"it",
+         {{"sound.bin", "en pack"}, {"s/turn_left.mp3", "en clip"}, {"text_it.bin", "en texts"}}},
+        {"enuk",
+         {{"sound.bin", "en pack"},
+          {"s/turn_left.mp3", "en clip"},
+          {"text_enuk.bin", "en texts"}}},
+        {"esmx", {{"sound.bin", "es pack"}, {"text_esmx.bin", "en texts"}}},
+        {"demx", {{"sound.bin", "de pack"}, {"text_demx.bin", "de texts"}}},
+        // A code that cannot name a file gets no texts.
+        {"../x", {{"sound.bin", "en pack"}, {"s/turn_left.mp3", "en clip"}}},
     };
     std::map<std::string, std::string> versions;
+    std::string version;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         EXPECT_EQ(handed(c.language, "", versions[c.language]), c.files);
     }
     EXPECT_NE(versions["fr"], versions["en"]);
     EXPECT_NE(versions["de"], versions["fr"]);
+    // The same voice under another name is another pack: its texts are named for the language.
+    EXPECT_NE(versions["enuk"], versions["en"]);
+    EXPECT_TRUE(handed("enuk", versions["enuk"], version).empty());
 
     // An English phone switched to French gets the French pack; once stored it is current.
-    std::string version;
     EXPECT_EQ(handed("fr", versions["en"], version), cases[1].files);
     EXPECT_EQ(version, versions["fr"]);
     EXPECT_TRUE(handed("fr", versions["fr"], version).empty());

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     kelvor::ResourceSync sync(files);
     for (const char* name : kelvor::ResourceCategory::kBasicPacks) {
         // The tree's own packs are English; other languages' sound packs lie beside them.
-        const kelvor::PackStore::Pack* pack = packs.find(name, "en");
-        if (pack == nullptr) {
+        const std::optional<kelvor::PackStore::Pack> pack = packs.find(name, "en");
+        if (!pack) {
             continue;
         }
         const kelvor::String version(pack->version.c_str());

@@ -633,7 +633,7 @@ Outcome NavServer::Impl::sync(ByteStream& in) {
     }
     struct Asked {
         std::string name;
-        const PackStore::Pack* pack;
+        PackStore::Pack pack;
     };
     std::vector<Asked> changed;
     // Each entry takes at least its two length fields, so the count cannot outrun the bytes.
@@ -646,31 +646,31 @@ Outcome NavServer::Impl::sync(ByteStream& in) {
         if (status != ByteStream::kOk) {
             return Outcome::error(kErrBadRequest, "Unreadable resource request");
         }
-        const PackStore::Pack* pack = packs.find(utf8Of(name), utf8Of(language));
-        if (pack != nullptr && pack->version != utf8Of(stored)) {
-            changed.push_back({utf8Of(name), pack});
+        std::optional<PackStore::Pack> pack = packs.find(utf8Of(name), utf8Of(language));
+        if (pack && pack->version != utf8Of(stored)) {
+            changed.push_back({utf8Of(name), std::move(*pack)});
         }
     }
     Outcome outcome;
     Payload verify;
     verify.shortValue(static_cast<int32_t>(changed.size()));
     for (const Asked& asked : changed)
-        verify.text(asked.name).text(asked.pack->version).shortValue(0);
+        verify.text(asked.name).text(asked.pack.version).shortValue(0);
     verify.shortValue(0);  // no packs with errors
     outcome.answers.push_back(verify.chunk(kSyncVerify));
     for (const Asked& asked : changed) {
         if (asked.name == options.errorPack) {
             // The pack stays listed as changed, but its files do not come.
             Payload entry;
-            entry.text(asked.name).text(asked.pack->files.front().name).byte(kEntryError);
+            entry.text(asked.name).text(asked.pack.files.front()->name).byte(kEntryError);
             entry.intValue(kErrNotServed).text("Pack not available");
             outcome.answers.push_back(entry.chunk(kSyncEntry));
             continue;
         }
-        for (const PackStore::File& file : asked.pack->files) {
+        for (const auto& file : asked.pack.files) {
             Payload entry;
-            entry.text(asked.name).text(file.name).byte(1).text(asked.pack->version);
-            entry.intValue(static_cast<int32_t>(file.bytes.size())).raw(file.bytes);
+            entry.text(asked.name).text(file->name).byte(1).text(asked.pack.version);
+            entry.intValue(static_cast<int32_t>(file->bytes.size())).raw(file->bytes);
             if (!entry.ok()) {
                 return Outcome::error(kErrBadRequest, "Resource too large");
             }

@@ -1,6 +1,7 @@
 #include "tools/navserver/PackStore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,15 +36,30 @@ uint32_t fnv1a(uint32_t hash, const uint8_t* bytes, size_t n) {
     return hash;
 }
 
-std::string versionOf(const std::vector<PackStore::File>& files, bool newer) {
-    uint32_t hash = 2166136261u;
-    for (const PackStore::File& file : files) {
-        hash = fnv1a(hash, reinterpret_cast<const uint8_t*>(file.name.data()), file.name.size());
-        hash = fnv1a(hash, file.bytes.data(), file.bytes.size());
-    }
+uint32_t hashOf(uint32_t hash, const PackStore::File& file) {
+    hash = fnv1a(hash, reinterpret_cast<const uint8_t*>(file.name.data()), file.name.size());
+    return fnv1a(hash, file.bytes.data(), file.bytes.size());
+}
+
+constexpr uint32_t kHashStart = 2166136261u;
+
+std::string versionText(uint32_t hash, bool newer) {
     char text[24];
     std::snprintf(text, sizeof text, "%d.%08x", newer ? 2 : 1, hash);
     return text;
+}
+
+// The language a regional variant belongs to ("esmx": "es"); empty for a code of two letters.
+std::string baseLanguage(const std::string& language) {
+    return language.size() > 2 ? language.substr(0, 2) : std::string();
+}
+
+// A language code names a file of the client's res/: only letters and digits, and short.
+bool plainCode(const std::string& language) {
+    constexpr size_t kMaxCode = 8;
+    return !language.empty() && language.size() <= kMaxCode &&
+           std::all_of(language.begin(), language.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 bool startsWith(const std::string& text, const char* prefix) {
@@ -53,19 +69,20 @@ bool startsWith(const std::string& text, const char* prefix) {
 // The regular files of folder (and of its subfolders when deep), each named prefix + its path
 // below folder with '/' between the parts, in name order; version files and files too large for
 // one answer are left out.
-std::vector<PackStore::File> filesOf(const std::string& folder, const std::string& prefix,
-                                     bool deep) {
+std::vector<std::shared_ptr<const PackStore::File>> filesOf(const std::string& folder,
+                                                            const std::string& prefix, bool deep) {
     namespace fs = std::filesystem;
-    std::vector<PackStore::File> all;
+    std::vector<std::shared_ptr<const PackStore::File>> all;
     const auto take = [&](const fs::directory_entry& entry) {
         std::error_code error;
         if (!entry.is_regular_file(error) || entry.path().extension() == ".ver") return;
         const auto size = entry.file_size(error);
         if (error || size > static_cast<uintmax_t>(PackStore::kMaxFileBytes)) return;
         std::ifstream in(entry.path(), std::ios::binary);
-        PackStore::File file{prefix + entry.path().lexically_relative(folder).generic_string(),
-                             std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                                  std::istreambuf_iterator<char>())};
+        auto file = std::make_shared<PackStore::File>(PackStore::File{
+            prefix + entry.path().lexically_relative(folder).generic_string(),
+            std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>())});
         if (in.bad()) return;
         all.push_back(std::move(file));
     };
@@ -81,74 +98,108 @@ std::vector<PackStore::File> filesOf(const std::string& folder, const std::strin
             take(*it);
         }
     }
-    std::sort(all.begin(), all.end(),
-              [](const PackStore::File& a, const PackStore::File& b) { return a.name < b.name; });
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
     return all;
 }
 
 // The sound pack's files in a res/ folder: those of the folder whose names begin with "sound"
 // and the clips of its s/ subfolder.
-std::vector<PackStore::File> soundFilesOf(const std::string& res) {
-    std::vector<PackStore::File> files;
-    for (PackStore::File& file : filesOf(res, "", false)) {
-        if (startsWith(file.name, "sound")) files.push_back(std::move(file));
+std::vector<std::shared_ptr<const PackStore::File>> soundFilesOf(const std::string& res) {
+    std::vector<std::shared_ptr<const PackStore::File>> files;
+    for (auto& file : filesOf(res, "", false)) {
+        if (startsWith(file->name, "sound")) files.push_back(std::move(file));
     }
-    for (PackStore::File& file : filesOf(res + "/s", "s/", true)) files.push_back(std::move(file));
+    for (auto& file : filesOf(res + "/s", "s/", true)) files.push_back(std::move(file));
     return files;
 }
 
 }  // namespace
 
 PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
-    const std::vector<File> all = filesOf(folder, "", false);
+    const auto all = filesOf(folder, "", false);
+    const auto add = [&](Pack pack, bool newer) {
+        uint32_t hash = kHashStart;
+        for (const auto& file : pack.files) hash = hashOf(hash, *file);
+        pack.version = versionText(hash, newer);
+        packs_.push_back({std::move(pack), hash, newer});
+    };
     for (const PackFiles& kind : kPackFiles) {
         if (std::string(kind.pack) == "text") {
             // One pack "text" per language file: text_<language>.bin.
-            for (const File& file : all) {
-                if (startsWith(file.name, kind.prefix)) {
-                    packs_.push_back({file.name, "", {file}, ""});
+            for (const auto& file : all) {
+                if (startsWith(file->name, kind.prefix)) {
+                    add({file->name, "", {file}, ""}, newerPack == "text");
                 }
             }
             continue;
         }
         Pack pack{kind.pack, "", {}, ""};
-        for (const File& file : all) {
-            if (startsWith(file.name, kind.prefix)) pack.files.push_back(file);
+        for (const auto& file : all) {
+            if (startsWith(file->name, kind.prefix)) pack.files.push_back(file);
         }
         if (kind.folder != nullptr) {
             const std::string sub = kind.folder;
-            for (File& file : filesOf(folder + "/" + sub, sub + "/", true)) {
+            for (auto& file : filesOf(folder + "/" + sub, sub + "/", true)) {
                 pack.files.push_back(std::move(file));
             }
         }
-        if (!pack.files.empty()) packs_.push_back(std::move(pack));
+        if (!pack.files.empty()) add(std::move(pack), newerPack == kind.pack);
     }
     namespace fs = std::filesystem;
     std::error_code error;
     for (fs::directory_iterator it(fs::path(folder) / "sound_packs", error), end;
          !error && it != end; it.increment(error)) {
         if (!it->is_directory(error)) continue;
-        std::vector<File> files = soundFilesOf((it->path() / "res").string());
+        auto files = soundFilesOf((it->path() / "res").string());
         if (!files.empty()) {
-            packs_.push_back({"sounds", "", std::move(files), it->path().filename().string()});
+            add({"sounds", "", std::move(files), it->path().filename().string()},
+                newerPack == "sounds");
         }
-    }
-    for (Pack& pack : packs_) {
-        const bool isText = startsWith(pack.name, "text_");
-        pack.version =
-            versionOf(pack.files, newerPack == (isText ? std::string("text") : pack.name));
     }
 }
 
-const PackStore::Pack* PackStore::find(const std::string& name, const std::string& language) const {
-    const std::string wanted = name == "text" ? "text_" + language + ".bin" : name;
-    const Pack* anyLanguage = nullptr;
-    for (const Pack& pack : packs_) {
-        if (pack.name != wanted) continue;
-        if (pack.language == language) return &pack;
-        if (pack.language.empty() && anyLanguage == nullptr) anyLanguage = &pack;
+const PackStore::Stored* PackStore::stored(const std::string& name,
+                                           const std::string& language) const {
+    const Stored* anyLanguage = nullptr;
+    const Stored* base = nullptr;
+    const std::string baseCode = baseLanguage(language);
+    for (const Stored& entry : packs_) {
+        if (entry.pack.name != name) continue;
+        if (entry.pack.language == language) return &entry;
+        if (!baseCode.empty() && entry.pack.language == baseCode && base == nullptr) {
+            base = &entry;
+        }
+        if (entry.pack.language.empty() && anyLanguage == nullptr) anyLanguage = &entry;
     }
-    return anyLanguage;
+    return base != nullptr ? base : anyLanguage;
+}
+
+std::shared_ptr<const PackStore::File> PackStore::textFor(const std::string& language) const {
+    if (!plainCode(language)) return nullptr;
+    const std::string wanted = "text_" + language + ".bin";
+    for (const std::string& code : {language, baseLanguage(language), std::string("en")}) {
+        if (code.empty()) continue;
+        const Stored* text = stored("text_" + code + ".bin", "");
+        if (text == nullptr) continue;
+        const std::shared_ptr<const File>& file = text->pack.files.front();
+        if (file->name == wanted) return file;
+        return std::make_shared<const File>(File{wanted, file->bytes});
+    }
+    return nullptr;
+}
+
+std::optional<PackStore::Pack> PackStore::find(const std::string& name,
+                                               const std::string& language) const {
+    const Stored* entry = stored(name == "text" ? "text_" + language + ".bin" : name,
+                                 name == "text" ? std::string() : language);
+    if (entry == nullptr) return std::nullopt;
+    if (name != "sounds") return entry->pack;
+    Pack pack = entry->pack;
+    if (const std::shared_ptr<const File> text = textFor(language)) {
+        pack.files.push_back(text);
+        pack.version = versionText(hashOf(entry->hash, *text), entry->newer);
+    }
+    return pack;
 }
 
 }  // namespace kelvor
