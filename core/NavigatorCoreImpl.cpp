@@ -328,17 +328,32 @@ bool NavigatorCoreImpl::readPack(const String& path, std::vector<uint8_t>& bytes
     return true;
 }
 
-void NavigatorCoreImpl::loadTexts(const String& code) {
-    const String language = code.length() == 0 ? session_->uiLanguage() : code;
-    texts_ = std::make_unique<TextTable>(logger_.get());
-    std::vector<uint8_t> bytes;
+String NavigatorCoreImpl::textPackPath(const String& language) {
     String path("res/text_");
     path.append(language);
     path.append(".bin");
-    if (readPack(path, bytes)) {
-        // A malformed pack leaves the table empty, like a missing one.
-        (void)texts_->load(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return path;
+}
+
+bool NavigatorCoreImpl::readTexts(const String& language) {
+    texts_ = std::make_unique<TextTable>(logger_.get());
+    std::vector<uint8_t> bytes;
+    return readPack(textPackPath(language), bytes) &&
+           texts_->load(bytes.data(), static_cast<int32_t>(bytes.size())) == TextTable::kOk &&
+           texts_->textCount() > 0;
+}
+
+void NavigatorCoreImpl::loadTexts(const String& code) {
+    const String language = code.length() == 0 ? session_->uiLanguage() : code;
+    if (readTexts(language) || language.equals(kInstalledTextLanguage)) {
+        return;
     }
+    // Without its pack every screen would be drawn without a word: the English texts that the
+    // installation lays stand in (the voice stays the language's) until the pack comes again.
+    String note(textPackPath(language));
+    note.append(" is missing or unreadable: English texts shown");
+    logger_->warn(note);
+    (void)readTexts(String(kInstalledTextLanguage));
 }
 
 void NavigatorCoreImpl::setLanguage(const String& code) {

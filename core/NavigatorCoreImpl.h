@@ -100,6 +100,8 @@ public:
     static constexpr int32_t kMinDriveFactor = 25;
     // A text or sound pack larger than this is not read.
     static constexpr int32_t kMaxPackBytes = 16 * 1024 * 1024;
+    // The language of the text pack that the installation itself lays.
+    static constexpr const char* kInstalledTextLanguage = "en";
     // The dialog screens of the registry: messages and progress, confirmation, choice.
     static constexpr int32_t kProgressScreenId = 2;
     static constexpr int32_t kConfirmScreenId = 3;
@@ -376,7 +378,8 @@ public:
     void addRouteParams(std::vector<RouteParam>& params) const override;
 
     // Start-up steps that the operation table does not name.
-    // Loads the text pack of code (the session's UI language when empty) into a new table.
+    // Loads the text pack of code (the session's UI language when empty) into a new table;
+    // when that pack is missing or unreadable, the installation's English pack instead.
     void loadTexts(const String& code);
     void loadSounds();
     // Whether the stored client version or build differs from this build's; when it does,
@@ -512,6 +515,11 @@ private:
     static bool isRouteSessionScreen(int32_t id, bool lookup);
     // Reads a whole pack; false (and bytes empty) unless every byte arrived.
     bool readPack(const String& path, std::vector<uint8_t>& bytes);
+    // The text pack of a language, "res/text_<code>.bin".
+    static String textPackPath(const String& language);
+    // Replaces the text table by the language's pack; false when that is missing, unreadable or
+    // holds no text (the table is then empty).
+    bool readTexts(const String& language);
     String withAppName(int32_t textId) const;
 
     DeviceServices& device_;

@@ -46,6 +46,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -456,19 +457,72 @@ TEST_F(CoreStartupTest, LoggerFollowsTheSettings) {
     }
 }
 
-TEST_F(CoreStartupTest, MissingOrCutTextPackLeavesAnEmptyTable) {
+// A language whose text pack is missing or unreadable shows the installation's English texts,
+// from the start on, and the log names the pack; a language with a pack of its own shows that.
+TEST_F(CoreStartupTest, AMissingOrUnreadableTextPackGivesTheEnglishTexts) {
+    const std::vector<uint8_t> english = runtimePack("text_en.bin");
+    TextTable englishTexts(nullptr);
+    ASSERT_EQ(englishTexts.load(english.data(), static_cast<int32_t>(english.size())),
+              TextTable::kOk);
+    ASSERT_GT(englishTexts.textCount(), 0);
+    constexpr int32_t kSomeText = 133;  // the language screen's title
+    const String englishText = englishTexts.getText(kSomeText);
+    ASSERT_GT(englishText.length(), 0);
+    ItemWriter language;
+    language.raw(runtimePack("customization.bin")).int32(22).str("fr");
+    services.files().put(String("res/customization.bin"), language.bytes());
     make();
-    ASSERT_GT(core->textTable().textCount(), 0);
+    ASSERT_TRUE(core->sessionConfig().uiLanguage().equals("fr"));
+    EXPECT_EQ(core->textTable().textCount(), englishTexts.textCount());
+    EXPECT_TRUE(core->textTable().getText(kSomeText).equals(englishText));
+
+    services.hasConsole = true;
+    core->settings().setValue(Settings::kTagLogLevel, kelvor::Log::kWarn);
+    core->configureLogger();
+    // A pack of one text, "Hallo", and packs that hold nothing usable.
+    ItemWriter own;
+    own.int32(0).int32(1).int32(0).raw({0, 5, 0, 5}).raw({'H', 'a', 'l', 'l', 'o'});
+    ItemWriter none;
+    none.int32(0).int32(0);
+    const std::vector<uint8_t> cut(english.begin(), english.begin() + 12);
+    struct Case {
+        const char* name;
+        std::optional<std::vector<uint8_t>> pack;  // res/text_fr.bin; none: missing
+        const char* shown;                          // text kSomeText or 0; null: the English one
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, nullptr},
+        {"cut short", cut, nullptr},
+        {"without a text", none.bytes(), nullptr},
+        {"its own", own.bytes(), "Hallo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)services.files().remove(String("res/text_fr.bin"));
+        if (c.pack) services.files().put(String("res/text_fr.bin"), *c.pack);
+        testing::internal::CaptureStdout();
+        core->setLanguage(String("fr"));
+        runFor(100);
+        const std::string logged = testing::internal::GetCapturedStdout();
+        if (c.shown == nullptr) {
+            EXPECT_EQ(core->textTable().textCount(), englishTexts.textCount());
+            EXPECT_TRUE(core->textTable().getText(kSomeText).equals(englishText));
+            EXPECT_NE(logged.find("res/text_fr.bin is missing or unreadable"), std::string::npos)
+                << logged;
+        } else {
+            EXPECT_EQ(text(core->textTable().getText(0)), c.shown);
+            EXPECT_EQ(logged, "");
+        }
+    }
+    // Without the English pack itself there is nothing to show in its place.
     services.fileFactory = [this] {
         return std::make_unique<FaultyFile>(services.files(), FaultyFile::Fault::kShortRead);
     };
     core->setLanguage(String("en"));
     EXPECT_EQ(core->textTable().textCount(), 0);
     services.fileFactory = nullptr;
-    core->setLanguage(String("xx"));
-    EXPECT_EQ(core->textTable().textCount(), 0);
     core->setLanguage(String("en"));
-    EXPECT_GT(core->textTable().textCount(), 0);
+    EXPECT_EQ(core->textTable().textCount(), englishTexts.textCount());
 }
 
 TEST_F(CoreStartupTest, CutSoundPackLeavesAnEmptyTable) {
