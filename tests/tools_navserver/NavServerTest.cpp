@@ -23,11 +23,14 @@
 #include "net/RouteChoices.h"
 #include "net/RouteRequestMessage.h"
 #include "net/ServerRequest.h"
+#include "tests/support/FakeDrawingServices.h"
 #include "tests/support/FakeHttpExchange.h"
+#include "tests/support/FakeUiConfig.h"
 #include "tests/support/LocationFakes.h"
 #include "tests/support/NetFakes.h"
 #include "tools/navserver/CityWorld.h"
 #include "ui/images/ImageCatalog.h"
+#include "ui/text/TextFormatter.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -1035,6 +1038,7 @@ TEST(NavServerTest, RouteUpdatesChangeNothingAndRouteLinesGiveKindAndOrigin) {
 struct Offer {
     int32_t validity = 0;
     int32_t setId = 0;
+    int32_t delay = 0;  // what the traffic alert speaks
     struct Alternative {
         int32_t id = 0;
         std::string summary;
@@ -1052,6 +1056,7 @@ bool readOffer(const Bytes& bytes, Offer& out) {
     int32_t s = in.readInt(out.validity) | in.readShort(setId) | in.readInt(delay) |
                 in.readInt(time) | in.readByte(count);
     out.setId = setId;
+    out.delay = delay;
     for (int8_t i = 0; i < count && s == 0; ++i) {
         int8_t index = 0;
         uint8_t id = 0;
@@ -2118,6 +2123,78 @@ TEST(NavServerErrors, EachErrorAnswerCarriesTheCodeWhoseTextSaysWhatHappened) {
     EXPECT_EQ(textOf(networkErrorText(forgotten.code, String(forgotten.text.c_str()), texts,
                                       String("Kelvor Navigator"))),
               "");
+}
+
+// One jam's figures agree wherever the user meets them: the delay the traffic alert speaks is
+// the delay of the route's event entries (which guidance and the traffic list show), and each
+// summary's length reads as guidance writes the route's length; the summary's minutes are the
+// route's whole time, jam and all.
+TEST(NavServerTest, AnOffersFiguresAreThoseOfTheRoutesItServes) {
+    TextTable texts;
+    ASSERT_TRUE(loadEnglishTexts(texts));
+    FakeUiConfig config;
+    FakeDrawingServices drawing;
+    TextFormatter formatter(&texts, config, drawing);
+    const CityWorld world(kSeed);
+    ServerOptions options;
+    options.traffic = true;
+    Session client(options);
+    ASSERT_FALSE(client.startSession().empty());
+    const Heard offered =
+        client.exchange(4, routeBody({world.streets()[0].name, 5}, {world.streets()[15].name, 130}, 2));
+    ASSERT_EQ(offered.types(), (std::vector<int32_t>{18, 33}));
+    Offer offer;
+    ASSERT_TRUE(readOffer(offered.answers[1].second, offer));
+    ASSERT_EQ(offer.alternatives.size(), 2u);
+    for (size_t a = 0; a < 2; ++a) {
+        SCOPED_TRACE(a);
+        const Heard served =
+            client.exchange(4, Bytes{static_cast<uint8_t>(offer.alternatives[a].id)});
+        ASSERT_TRUE(served.done) << served.code << " " << served.text;
+        RouteData route(client.host.platform);
+        const std::map<int32_t, int32_t> parts = {{5, 1}, {6, 2}, {36, 4}};
+        for (size_t i = 1; i < served.answers.size(); ++i) {
+            ASSERT_EQ(route.receiveRecord(parts.at(served.answers[i].first),
+                                          served.answers[i].second),
+                      RouteData::kTaken);
+        }
+        int32_t lengthM = -1;
+        RouteWalk walk;
+        SegmentRecord record;
+        (void)walk.followNext(route, 1, record, [&](const SegmentRecord& segment) {
+            if (lengthM < 0) lengthM = segment.remainingDistance;
+            return true;
+        });
+        const std::string length =
+            textOf(String(formatter.formatMetricDistance(lengthM, 2, ' ', false)));
+        const std::string name = a == 0 ? "Route A: " : "Route B: ";
+        EXPECT_TRUE(offer.alternatives[a].summary.starts_with(name + length + ", "))
+            << offer.alternatives[a].summary << " for " << lengthM << " m";
+        int32_t delays = 0;
+        for (int32_t i = 0; i < route.eventCount(); ++i) {
+            RouteEventRecord event;
+            ASSERT_EQ(route.eventEntryAt(i, &event), 1);
+            delays += event.delayMinutes();
+        }
+        if (a == 0) {
+            // The route through the jams: the alert speaks what they add to it, the sum of
+            // their delays (one jam's own where there is one).
+            ASSERT_GE(route.eventCount(), 1);
+            EXPECT_EQ(offer.delay, delays);
+        } else {
+            EXPECT_EQ(route.eventCount(), 0);
+        }
+    }
+    // The planned routes' summaries, for the same lengths the route plan's own rows show.
+    PlanFixture plan(3);
+    ASSERT_EQ(plan.plan.alternatives.size(), 3u);
+    for (const auto& planned : plan.plan.alternatives) {
+        const std::string length = textOf(
+            String(formatter.formatMetricDistance(planned->totalDistance, 2, ' ', false)));
+        const std::string summary = textOf(planned->secondText);
+        EXPECT_NE(summary.find(": " + length + ", "), std::string::npos)
+            << summary << " for " << planned->totalDistance << " m";
+    }
 }
 
 }  // namespace

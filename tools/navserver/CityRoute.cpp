@@ -156,21 +156,16 @@ int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Pi
     // in distance.
     for (int32_t i = 0; i < count; ++i) {
         const CityWorld::Piece& piece = pieces[static_cast<size_t>(i)];
-        const int32_t low = std::min(piece.fromAlong, piece.toAlong);
-        const int32_t high = std::max(piece.fromAlong, piece.toAlong);
         for (const CityWorld::Event& jam : jams) {
-            if (jam.edge != piece.edge || jam.along < low || jam.along > high) continue;
+            if (!jamOnPiece(jam, piece)) continue;
             const int32_t street = world.edges()[static_cast<size_t>(piece.edge)].street;
-            const int64_t extraMs =
-                world.travelMs(street, high - low) * (CityWorld::kJamFactor - 1);
             RouteRecordWriter::Event event;
             event.word1 = static_cast<int16_t>(kTrafficEventKind);
             event.text = "Traffic jam on " + world.streets()[static_cast<size_t>(street)].name;
             event.index2 = out.segments[static_cast<size_t>(i)].forward.remainingDistance -
                            std::abs(jam.along - piece.fromAlong);
             event.index1 = event.index2;
-            event.values[0] =
-                static_cast<int16_t>(std::clamp<int64_t>((extraMs + 59999) / 60000, 1, 0x7fff));
+            event.values[0] = static_cast<int16_t>(jamDelayMinutes(world, piece));
             out.events.push_back(std::move(event));
         }
     }
@@ -211,6 +206,30 @@ int32_t CityRoute::encode(const CityWorld& world, const std::vector<CityWorld::P
     out.lengthM = route.segments.front().forward.remainingDistance;
     out.timeS = route.segments.front().forward.remainingTime;
     return kOk;
+}
+
+bool CityRoute::jamOnPiece(const CityWorld::Event& jam, const CityWorld::Piece& piece) {
+    return jam.edge == piece.edge && jam.along >= std::min(piece.fromAlong, piece.toAlong) &&
+           jam.along <= std::max(piece.fromAlong, piece.toAlong);
+}
+
+int32_t CityRoute::jamDelayMinutes(const CityWorld& world, const CityWorld::Piece& piece) {
+    const int32_t street = world.edges()[static_cast<size_t>(piece.edge)].street;
+    const int64_t extraMs = world.travelMs(street, std::abs(piece.toAlong - piece.fromAlong)) *
+                            (CityWorld::kJamFactor - 1);
+    return static_cast<int32_t>(std::clamp<int64_t>((extraMs + 59999) / 60000, 1, 0x7fff));
+}
+
+int32_t CityRoute::delayMinutes(const CityWorld& world,
+                                const std::vector<CityWorld::Piece>& pieces,
+                                const std::vector<CityWorld::Event>& jams) {
+    int64_t minutes = 0;
+    for (const CityWorld::Piece& piece : pieces) {
+        for (const CityWorld::Event& jam : jams) {
+            if (jamOnPiece(jam, piece)) minutes += jamDelayMinutes(world, piece);
+        }
+    }
+    return static_cast<int32_t>(std::min<int64_t>(minutes, INT32_MAX));
 }
 
 }  // namespace kelvor

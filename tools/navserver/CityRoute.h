@@ -51,6 +51,18 @@ public:
                                         const std::vector<CityWorld::Piece>& pieces, Records& out,
                                         const std::vector<CityWorld::Event>& jams = {},
                                         int32_t timeStamp = kTimeStamp);
+
+    // Whether the route drives through the jam on that piece (the jam's point lies on the
+    // stretch driven): then the jam is one of the route's event entries.
+    static bool jamOnPiece(const CityWorld::Event& jam, const CityWorld::Piece& piece);
+    // The minutes a jam adds to the piece it lies on (its time there kJamFactor times over),
+    // at least one: the delay its event entry carries.
+    static int32_t jamDelayMinutes(const CityWorld& world, const CityWorld::Piece& piece);
+    // The minutes all the jams a route drives through add to it: the sum of its event entries'
+    // delays.
+    static int32_t delayMinutes(const CityWorld& world,
+                                const std::vector<CityWorld::Piece>& pieces,
+                                const std::vector<CityWorld::Event>& jams);
 };
 
 }  // namespace kelvor

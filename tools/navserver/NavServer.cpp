@@ -183,6 +183,17 @@ std::string utf8Of(const String& text) {
     return bytes ? std::string(bytes.get()) : std::string();
 }
 
+// A length as the client's guidance and route screens write it, rounded as they round it:
+// "2.2 km" for 2168 m, "990 m" below 990 m, whole kilometres from 100 km.
+std::string distanceText(int64_t metres) {
+    if (metres >= 100000) return std::to_string(metres / 1000) + " km";
+    if (metres >= 990) {
+        const int64_t tenths = (metres + 50) / 100;
+        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " km";
+    }
+    return std::to_string((std::max<int64_t>(metres, 0) + 5) / 10 * 10) + " m";
+}
+
 // A payload written with the project's stream; the write statuses are ORed.
 class Payload {
 public:
@@ -1003,11 +1014,7 @@ constexpr PlannedKind kPlannedKinds[ServerOptions::kMaxPlannedRoutes] = {
 
 // "3.2 km, 7 min".
 std::string lengthAndTime(int64_t metres, int64_t seconds) {
-    char text[64];
-    std::snprintf(
-        text, sizeof text, "%lld.%lld km, %lld min", static_cast<long long>(metres / 1000),
-        static_cast<long long>(metres % 1000 / 100), static_cast<long long>((seconds + 59) / 60));
-    return text;
+    return distanceText(metres) + ", " + std::to_string((seconds + 59) / 60) + " min";
 }
 
 }  // namespace
@@ -1245,12 +1252,11 @@ bool NavServer::Impl::offerAlternatives(Drive& drive, const CityWorld::Place& fr
     int64_t aroundMetres = 0;
     const int64_t fastMs = measure(fastest, fastMetres);
     const int64_t aroundMs = measure(around, aroundMetres);
+    // A route's length as guidance shows it, and its whole time, jams and all.
     const auto summary = [](const char* name, int64_t metres, int64_t ms, size_t events) {
         char text[128];
-        std::snprintf(text, sizeof text, "%s: %lld.%lld km, %lld min, %s", name,
-                      static_cast<long long>(metres / 1000),
-                      static_cast<long long>(metres % 1000 / 100),
-                      static_cast<long long>((ms + 59999) / 60000),
+        std::snprintf(text, sizeof text, "%s: %s, %lld min, %s", name,
+                      distanceText(metres).c_str(), static_cast<long long>((ms + 59999) / 60000),
                       events == 0   ? "no traffic events on route"
                       : events == 1 ? "1 traffic event on route"
                                     : "traffic events on route");
@@ -1264,7 +1270,10 @@ bool NavServer::Impl::offerAlternatives(Drive& drive, const CityWorld::Place& fr
     }
     offer.validitySeconds = kOfferSeconds;
     offer.setId = static_cast<int32_t>(parting);
-    offer.delay = static_cast<int32_t>(std::max<int64_t>(0, (fastMs - aroundMs) / 60000));
+    // What the traffic alert speaks: the minutes the jams add to the route through them, the
+    // sum of the delays its event entries carry (one jam's delay, where guidance and the
+    // traffic list show the same figure).
+    offer.delay = CityRoute::delayMinutes(world, fastest, jamPoints(drive));
     // The server's second of the day, for the client's clock offset.
     offer.replyTime = static_cast<int32_t>(std::time(nullptr) % 86400);
     RouteAnswers::Alternative first;
