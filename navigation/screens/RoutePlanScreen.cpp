@@ -51,9 +51,11 @@ void RoutePlanScreen::init() {
         commandSlots_[static_cast<size_t>(slot)] =
             std::make_unique<Command>(label, kCommandType, kCommandPriority);
     }
+    // Back leads first, in the right soft key: the only way off this screen that keeps no
+    // trip half planned.
     SysCanvas* canvas = canvas_ != nullptr ? canvas_ : owner_.getCanvas();
     if (canvas != nullptr) {
-        addCommand(canvas->command(SysCanvas::kOk));
+        addCommand(canvas->command(SysCanvas::kBack));
     }
     for (int32_t slot = 0; slot < kCommandCount; ++slot) {
         if (slot == kSendSms && !settings_.sendBySmsEnabled()) {
@@ -190,6 +192,13 @@ void RoutePlanScreen::goBack() {
     controller_.session().adoptPendingTarget();
     controller_.clearAnswerPending();
     ListScreen::goBack();
+}
+
+void RoutePlanScreen::onKey(int32_t phase, int32_t code) {
+    ListScreen::onKey(phase, code);
+    if (phase == 1 && code == SysCanvas::kKeyBack) {
+        goBack();
+    }
 }
 
 void RoutePlanScreen::onItemActivated(CdeckItem* item, int32_t xOffset) {

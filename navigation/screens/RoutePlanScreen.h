@@ -70,6 +70,7 @@ public:
     void setSize(int32_t width, int32_t height) override;
     void onShow() override;
     void goBack() override;
+    void onKey(int32_t phase, int32_t code) override;
     void onCommand(Command* command) override;
     void onItemActivated(CdeckItem* item, int32_t xOffset) override;
     void paintHeaderStrip(Graphics& graphics) override;

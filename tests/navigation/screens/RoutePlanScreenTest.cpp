@@ -130,13 +130,14 @@ TEST(RoutePlanScreen, CommandsAreFoundByIdentity) {
     };
     ScreenRig f;
     f.session.destination = f.place(1, "Mill Lane");
-    ASSERT_EQ(f.screen.commandCount(), 9);
-    EXPECT_EQ(f.screen.commandAt(0), f.canvas.command(SysCanvas::kOk));
+    // Back is the right soft key; the menu holds the screen's own commands.
+    EXPECT_EQ(f.screen.negativeCommand(), f.canvas.command(SysCanvas::kBack));
+    ASSERT_EQ(f.screen.commandCount(), 8);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.label);
         Command* command = f.screen.commandOf(c.slot);
-        EXPECT_EQ(f.screen.commandAt(static_cast<int32_t>(i) + 1), command);
+        EXPECT_EQ(f.screen.commandAt(static_cast<int32_t>(i)), command);
         EXPECT_EQ(f.label(command), c.label);
         EXPECT_EQ(command->type(), Screen::kCommandType);
         EXPECT_EQ(command->priority(), Screen::kCommandPriority);
@@ -155,7 +156,7 @@ TEST(RoutePlanScreen, WithoutSmsSendingTheSendCommandIsNotOffered) {
     ScreenRig f(false);
     f.settings.sendBySms = false;
     f.screen.init();
-    ASSERT_EQ(f.screen.commandCount(), 8);
+    ASSERT_EQ(f.screen.commandCount(), 7);
     for (int32_t i = 0; i < f.screen.commandCount(); ++i) {
         EXPECT_NE(f.screen.commandAt(i), f.screen.commandOf(Screen::kSendSms));
     }
@@ -250,6 +251,40 @@ TEST(RoutePlanScreen, BackDropsTheTargetAndTheQuestion) {
     EXPECT_EQ(f.session.destination->kind, Location::kKindUnknown);
     EXPECT_EQ(f.session.origin.get(), f.session.startLocation.get());
     EXPECT_EQ(f.takeCalls(), "goBack(1)\n");
+}
+
+// The user leaves 300 as from any screen: by the phone's back key or by the Back that the right
+// soft key shows; each drops the question and the target as back does.
+TEST(RoutePlanScreen, TheBackKeyAndTheRightSoftKeyLeave) {
+    enum Way { kPhoneBack, kRightSoftKey };
+    for (const Way way : {kPhoneBack, kRightSoftKey}) {
+        SCOPED_TRACE(way);
+        ScreenRig f;
+        f.session.destination = f.place(1, "Mill Lane");
+        f.show();
+        f.settle();
+        RecordingGraphics bar(240, 320);
+        f.canvas.barInUse()->paint(bar);
+        const std::vector<std::string> labels = screentest::drawnTexts(bar);
+        ASSERT_EQ(labels.size(), 2u);
+        EXPECT_EQ(labels[1].substr(0, labels[1].find('@')), "Back");
+        ASSERT_EQ(f.controller.confirmStart(0, 0), 0);
+        f.core.calls.clear();
+        switch (way) {
+            case kPhoneBack:
+                (void)f.canvas.keyPressed(SysCanvas::kKeyBack);
+                (void)f.canvas.keyReleased(SysCanvas::kKeyBack);
+                break;
+            case kRightSoftKey:
+                (void)f.canvas.keyPressed(SysCanvas::kKeyRightSoft);
+                (void)f.canvas.keyReleased(SysCanvas::kKeyRightSoft);
+                break;
+        }
+        f.settle();
+        EXPECT_FALSE(f.controller.answerPending());
+        EXPECT_EQ(f.session.destination->kind, Location::kKindUnknown);
+        EXPECT_NE(f.takeCalls().find("goBack(1)\n"), std::string::npos);
+    }
 }
 
 TEST(RoutePlanScreen, ThePictureShowsTitleStripAndRows) {
