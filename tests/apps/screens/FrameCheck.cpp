@@ -277,13 +277,19 @@ void FrameCheck::checkImages(const ObservedGraphics::Frame& frame) {
             continue;
         }
         const RECT& whole = picture.whole;
+        // Nothing of it shows: drawn wholly outside its box (or the screen), it is lost to
+        // the user, not merely cut.
+        const std::string lost = empty(picture.area) ? " (not shown)" : "";
         if (!inside(whole, screen)) {
-            findings_.push_back("a picture off the screen: " + describe(whole));
+            findings_.push_back("a picture off the screen: " + describe(whole) + lost);
         } else if (whole.left < picture.box.left || whole.right > picture.box.right) {
             findings_.push_back("a picture cut by its box at the side: " + describe(whole) +
-                                " in " + describe(picture.box));
+                                " in " + describe(picture.box) + lost);
         } else if (!inside(whole, picture.box) && rowCut_.empty()) {
-            rowCut_ = "a picture " + describe(whole) + " in its box " + describe(picture.box);
+            // Above or below its box it is a row outside the view, which a scroll mark
+            // answers for.
+            rowCut_ = "a picture " + describe(whole) + " in its box " + describe(picture.box) +
+                      lost;
         }
     }
 }

@@ -158,6 +158,24 @@ TEST(FrameCheckTest, EachRuleBrokenOnceGivesItsFinding) {
     }
 }
 
+// Grey text on white: about 3:1 is too faint to read on a phone in daylight, 4.6:1 is not.
+TEST(FrameCheckTest, TextReadsFromFourAndAHalfToOne) {
+    const struct {
+        COLORREF grey;
+        double about;
+        bool faint;
+    } cases[] = {{RGB(0x94, 0x94, 0x94), 3.0, true}, {RGB(0x75, 0x75, 0x75), 4.6, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.about);
+        ASSERT_NEAR(FrameCheck::contrast(c.grey, kWhite), c.about, 0.05);
+        Scene scene;
+        scene.text("Castle Road", RECT{4, 44, 60, 60}, RECT{0, 0, kWidth, 80}, c.grey, kWhite);
+        const std::vector<std::string> findings = scene.findings();
+        EXPECT_EQ(findings.empty() ? std::string() : findings[0].substr(0, 10),
+                  c.faint ? "too faint:" : "");
+    }
+}
+
 // A row the view cuts is no finding where a scroll mark shows in the frame's pixels, nor is a
 // picture of that row cut at the view's edge.
 TEST(FrameCheckTest, AShownScrollMarkAnswersForRowsTheViewCuts) {

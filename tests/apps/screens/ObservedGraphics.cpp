@@ -33,8 +33,12 @@ void ObservedGraphics::notePicture(int32_t x, int32_t y, int32_t width, int32_t 
     const int32_t top = y + target_.getTranslateY();
     const RECT area{std::max<LONG>(left, c.left), std::max<LONG>(top, c.top),
                     std::min<LONG>(left + width, c.right), std::min<LONG>(top + height, c.bottom)};
-    if (area.left < area.right && area.top < area.bottom) {
-        open_.pictures.push_back(Picture{area, DrawnTextLog::newest(), image,
+    const bool shows = area.left < area.right && area.top < area.bottom;
+    // An image drawn wholly outside its box or the screen shows nothing, and is noted all the
+    // same: the check must see it to say it went missing. A fill that shows nothing hides
+    // nothing.
+    if (shows || image) {
+        open_.pictures.push_back(Picture{shows ? area : RECT{}, DrawnTextLog::newest(), image,
                                          RECT{left, top, left + width, top + height}, c});
     }
 }

@@ -29,7 +29,7 @@ public:
         RECT clip;
     };
     struct Picture {
-        // What the clip showed of it.
+        // What the clip showed of it; empty when it showed nothing.
         RECT area;
         // The newest drawn-text number when the picture was drawn.
         uint64_t after;
