@@ -49,7 +49,7 @@ TEST(RoutePlanEndToEnd, AfterARefusedRouteThePlanLeadsBackToTheMenu) {
         // Every route planning request is refused.
         std::string setup;
         ASSERT_TRUE(run.setUpPhone(kWorldSeed, setup, {},
-                                   {"--fault-type", "4", "--error-chunk", "-42:No route found"}))
+                                   {"--fault-type", "4", "--error-chunk", "-53:No route found"}))
             << setup;
         const std::vector<PlatformRun::Address> two = run.addresses(2, kWorldSeed);
         ASSERT_EQ(two.size(), 2u);
