@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t kTagRouteMode = 3;
 constexpr int32_t kTagRouteOptions = 4;
 constexpr int32_t kTagUnits = 6;
-constexpr int32_t kTagVoice = 12;
+constexpr int32_t kTagKeepBacklight = 12;
 constexpr int32_t kTagFlag18 = 18;
 constexpr int32_t kTagFlag20 = 20;
 constexpr int32_t kTagTraffic = 25;
@@ -37,9 +37,10 @@ constexpr int32_t kTagRouteParams = 33;
 constexpr int32_t kTagTraffic37 = 37;
 constexpr int32_t kTagTraffic38 = 38;
 
-// Texts of the voice row (off, on) and of the units 0..3; a unit beyond them is non-metric.
-constexpr int32_t kTextVoiceOff = 491;
-constexpr int32_t kTextVoiceOn = 492;
+// Texts of the screen light row (the phone's own timing, kept lit while navigating) and of the
+// units 0..3; a unit beyond them is non-metric.
+constexpr int32_t kTextScreenLightOff = 491;
+constexpr int32_t kTextScreenLightOn = 492;
 constexpr int32_t kUnitTexts[] = {576, 578, 613, 577};
 constexpr int32_t kTextOtherUnit = 578;
 
@@ -69,7 +70,7 @@ constexpr RowMake kMakes[] = {
     {SettingsScreen::kRowRouteParam1, true, 0, 0, 232},
     {SettingsScreen::kRowRouteParam2, true, 0, 0, 0},
     {SettingsScreen::kRowRouteParam4, true, 0, 0, 0},
-    {SettingsScreen::kRowVoice, false, 1, 7, 214},
+    {SettingsScreen::kRowScreenLight, false, 1, 7, 214},
     {SettingsScreen::kRowLanguage, false, 1, 7, 231},
     {SettingsScreen::kRowConnection, false, 1, 0, 227},
 };
@@ -242,8 +243,8 @@ void SettingsScreen::refreshItems() {
         const bool known = units >= 0 && units < static_cast<int32_t>(std::size(kUnitTexts));
         item->setLabelFromTextId(known ? kUnitTexts[units] : kTextOtherUnit, 0, 0);
     }
-    if (ListItem* item = row(kRowVoice)) {
-        item->setLabelFromTextId(settings.flag(kTagVoice) ? kTextVoiceOn : kTextVoiceOff, 3, 0);
+    if (ListItem* item = row(kRowScreenLight)) {
+        item->setLabelFromTextId(settings.flag(kTagKeepBacklight) ? kTextScreenLightOn : kTextScreenLightOff, 3, 0);
     }
     if (ListItem* item = row(kRowConnection); item != nullptr && reader_.helpEntry2Enabled()) {
         auto* choice = dynamic_cast<ConnectionChoiceHandler*>(
@@ -362,8 +363,8 @@ void SettingsScreen::onItemActivated(CdeckItem* item, int32_t xOffset) {
         case kRowRouteParam4:
             handler_.toggleRouteParam(4);
             break;
-        case kRowVoice:
-            handler_.toggleFlag(kTagVoice);
+        case kRowScreenLight:
+            handler_.toggleFlag(kTagKeepBacklight);
             break;
         case kRowLanguage:
             handler_.openLanguageChoice(0);

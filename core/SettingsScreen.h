@@ -45,12 +45,14 @@ public:
     static constexpr int32_t kRowTraffic37 = 8;
     static constexpr int32_t kRowTraffic38 = 9;
     static constexpr int32_t kRowFlag18 = 10;
+    // Tag 20, kept and shown but read by no part of this version (as tag 37 of row 8).
     static constexpr int32_t kRowFlag20 = 11;
     static constexpr int32_t kRowFlag29 = 12;
     static constexpr int32_t kRowRouteParam1 = 13;
     static constexpr int32_t kRowRouteParam2 = 14;
     static constexpr int32_t kRowRouteParam4 = 15;
-    static constexpr int32_t kRowVoice = 16;
+    // Tag 12: the screen kept lit while navigating.
+    static constexpr int32_t kRowScreenLight = 16;
     static constexpr int32_t kRowLanguage = 17;
     static constexpr int32_t kRowConnection = 18;
 

@@ -85,7 +85,13 @@ void PoiResultList::fill(const SharedRef<Location>& place) {
     }
     if (isAddressKind(place->kind)) {
         const String text = place->displayText(false);
-        if (text.length() > 0) {
+        if (displayText_.length() > 0 && text.length() > 0) {
+            // An address with a text of the caller's (an address book entry's description):
+            // that text describes the place and the place's own line is its address, each
+            // under its own label.
+            description_ = displayText_;
+            displayText_ = text;
+        } else if (text.length() > 0) {
             description_ = text;
         }
     } else if (name_.length() == 0) {

@@ -102,6 +102,9 @@ void Screen600::onShow() {
         // A level before may have left it disabled.
         (void)setItemEnabled(kRowText, true);
     } else {
+        // Without a text of its own the level shows none: not the one an earlier level left.
+        textRow.setLabel(String(u""));
+        textRow.setProperty(kPropertyHidden, true);
         (void)setItemEnabled(kRowText, false);
     }
     if (refocus_) {

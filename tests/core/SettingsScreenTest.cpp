@@ -13,6 +13,11 @@
 #include "core/SettingsActionHandler.h"
 #include "foundation/CountedArray.h"
 #include "foundation/TextTable.h"
+#include "guidance/NavSession.h"
+#include "navigation/session/MainLoop.h"
+#include "navigation/session/NavigationSettings.h"
+#include "net/RouteOption.h"
+#include "net/RouteParam.h"
 #include "tests/core/ItemWriter.h"
 #include "tests/core/RealCoreFixture.h"
 #include "ui/CdeckItem.h"
@@ -22,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +216,91 @@ TEST(SettingsScreenTest, ChoosingARowChangesItsSettingAndMarksTheSettings) {
         EXPECT_TRUE(rig.settings().isDirty()) << c.id;
         EXPECT_EQ(rig.core->currentScreenId(), SettingsScreen::kScreenId) << c.id;
         EXPECT_EQ(screen->focusedItem()->itemId, c.id) << "the focus stays on the row";
+    }
+}
+
+// Each row's English words against what a drive takes from its setting once the row is
+// switched: the screen light while guiding, the route request's choice, options, parameters
+// and flags, the units of the guidance texts. The rows whose settings no part reads say so.
+TEST(SettingsScreenTest, EachRowsWordsSayWhatTheDriveTakesFromIt) {
+    SettingsRig rig;
+    rig.grantAll();
+    SettingsScreen* screen = rig.open();
+    ASSERT_NE(screen, nullptr);
+    NavigatorCoreImpl& core = *rig.core;
+    const NavigationSettings& drive = core.navigationSettings();
+    const auto option = [&core](int32_t id) {
+        return [&core, id] {
+            std::vector<RouteOption> options;
+            core.addRouteOptions(options);
+            // A chosen option goes out with the value 99 (the extra ones also go out plain).
+            for (const RouteOption& o : options) {
+                if (o.id() == id && o.value() == 99) return std::string("requested");
+            }
+            return std::string("not requested");
+        };
+    };
+    const auto param = [&core](int32_t id) {
+        return [&core, id] {
+            std::vector<RouteParam> params;
+            core.addRouteParams(params);
+            for (const RouteParam& p : params) {
+                if (p.id() == id) return std::string("requested");
+            }
+            return std::string("not requested");
+        };
+    };
+    const auto number = [](int32_t value) { return std::to_string(value); };
+    const struct {
+        int32_t row;
+        const char* words;  // in the row's caption and label
+        std::function<std::string()> effect;  // null: no part reads the setting
+    } cases[] = {
+        {SettingsScreen::kRowScreenLight, "Screen",
+         [&] {
+             // A drive in guidance: the main loop asks the phone to keep the screen lit, or
+             // leaves the light to the phone.
+             core.navSession()->mainLoopState = 5;
+             core.mainLoop()->updateBacklight();
+             return rig.device.backlightRequests.empty()       ? std::string("phone")
+                    : rig.device.backlightRequests.back() ? std::string("lit")
+                                                            : std::string("phone");
+         }},
+        {SettingsScreen::kRowRouteMode, "route", [&] { return number(drive.routePreference()); }},
+        {SettingsScreen::kRowUnits, "", [&] { return number(drive.unitSetting()); }},
+        {SettingsScreen::kRowRouteOption1, "motorways", option(0)},
+        {SettingsScreen::kRowRouteOption2, "toll", option(1)},
+        {SettingsScreen::kRowRouteOption4, "ferries", option(2)},
+        {SettingsScreen::kRowRouteOption8, "unpaved", option(3)},
+        {SettingsScreen::kRowRouteOption16, "tunnels", option(4)},
+        {SettingsScreen::kRowRouteParam1, "main roads", param(1)},
+        {SettingsScreen::kRowRouteParam2, "known way", param(3)},
+        {SettingsScreen::kRowRouteParam4, "city centres", param(2)},
+        {SettingsScreen::kRowFlag32, "U-turns", [&] { return number(drive.displayOption()); }},
+        {SettingsScreen::kRowFlag18, "traffic jams",
+         [&] { return number(drive.reportOptions()[1]); }},
+        {SettingsScreen::kRowTraffic38, "traffic", [&] { return number(drive.trafficDetail()); }},
+        {SettingsScreen::kRowTraffic37, "no effect", nullptr},
+        {SettingsScreen::kRowFlag20, "no effect", nullptr},
+    };
+    for (const auto& c : cases) {
+        CdeckItem* item = screen->findItemById(c.row);
+        ASSERT_NE(item, nullptr) << c.row;
+        const std::string words = text(String(screen->row(c.row)->caption())) + " " +
+                                  rig.label(*screen, c.row);
+        EXPECT_NE(words.find(c.words), std::string::npos) << c.row << ": " << words;
+        if (!c.effect) continue;
+        const std::string before = c.effect();
+        const std::string shown = rig.label(*screen, c.row);
+        screen->onItemActivated(item, 0);
+        EXPECT_NE(c.effect(), before) << c.row << ": " << words;
+        if (c.row == SettingsScreen::kRowScreenLight) {
+            // The words follow the effect: lit while navigating, or the phone's own timing.
+            EXPECT_NE(rig.label(*screen, c.row), shown);
+            EXPECT_NE(rig.label(*screen, c.row).find(c.effect() == "lit" ? "lit" : "phone"),
+                      std::string::npos)
+                << rig.label(*screen, c.row);
+        }
     }
 }
 

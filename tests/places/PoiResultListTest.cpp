@@ -106,8 +106,12 @@ TEST_F(PoiResultListTest, FillTakesFromThePlaceWhatTheCallerDidNotGive) {
     };
     const Case cases[] = {
         // Address kinds describe themselves by their display text; the name stays the caller's.
+        // A text of the caller's (an address book entry's description) is the description,
+        // and the place's own line its address.
         {"kind 1", [](PoiResultListTest& t) { return t.appPlace(1, "Mill Lane 7"); }, "Home",
-         nullptr, "Mill Lane 7, Kelby", "Home", "Mill Lane 7", "(null)", "Mill Lane 7, Kelby"},
+         nullptr, "Ring twice", "Home", "Ring twice", "(null)", "Mill Lane 7"},
+        {"kind 1 alone", [](PoiResultListTest& t) { return t.appPlace(1, "Mill Lane 7"); },
+         "Home", nullptr, nullptr, "Home", "Mill Lane 7", "(null)", "(null)"},
         {"kind 3 empty", [](PoiResultListTest& t) { return t.appPlace(3, ""); }, nullptr, "",
          "", "(null)", "(null)", "(null)", "(null)"},
         {"kind 4", [](PoiResultListTest& t) { return t.appPlace(4, "Kelby"); }, nullptr,

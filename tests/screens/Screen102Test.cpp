@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/api/PlaceRequester.h"
+#include "foundation/AppLocation.h"
 #include "foundation/StoredLocation.h"
 #include "places/PoiResultList.h"
 #include "tests/screens/ScreenFixture.h"
@@ -228,6 +229,25 @@ TEST(Screen102Test, AWholePlaceShowsEachTextUnderItsLabelBesideTheIcon) {
     RecordingGraphics whole(240, 320);
     f.screen->paint(whole);
     EXPECT_TRUE(whole.writePngIfAsked("Screen102Test.AWholePlace"));
+}
+
+// An address book entry's details, as the address book hands them over: its description and
+// its address each under its own label.
+TEST(Screen102Test, AnAddressBookEntryShowsItsDescriptionAndItsAddressUnderTheirLabels) {
+    DetailsFixture f;
+    auto address = std::make_unique<AppLocation>(f.core.richLocationContext(), 1);
+    address->text4 = String("Alder Street");
+    address->text5 = String("81");
+    address->text7 = String("Alder Street 81, Kelvor");
+    address->latitude = 0;
+    address->longitude = 0;
+    f.list.show(SharedRef<Location>(std::move(address)), String("Anna Home"), SharedRef<Image>(),
+                String(), String("Ring twice"), nullptr);
+    f.open();
+    std::vector<std::string> texts;
+    for (const std::string& text : f.paintedTexts()) texts.push_back(text.substr(0, text.find('@')));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Anna Home", "About:", "Ring twice", "Address:",
+                                               "Alder Street 81, Kelvor"}));
 }
 
 TEST(Screen102Test, CoordinatesTooWideForTheColumnTakeTwoRows) {

@@ -307,6 +307,33 @@ TEST(Screen600, ThePictureShowsTheSources) {
     EXPECT_TRUE(g.writePngIfAsked("destination_menu"));
 }
 
+TEST(Screen600, ALevelWithoutTextShowsNoneLeftByAnEarlierLevel) {
+    MenuRig f;
+    for (int32_t id = 0; id < 60; ++id) {
+        f.core.images[id] = SharedRef<Image>(std::make_unique<FakeImage>(16, 16));
+    }
+    f.requester.line = String("Choose the destination.");
+    f.build();
+    f.start();
+    ASSERT_EQ(utf8(f.screen.row(Screen600::kRowText)->getLabel()), "Choose the destination.");
+    // The next level (the route plan's destination row) has no text.
+    f.requester.line = String(u"");
+    f.screen.refresh();
+    f.screen.show();
+    EXPECT_EQ(utf8(f.screen.row(Screen600::kRowText)->getLabel()), "");
+    EXPECT_TRUE(f.screen.row(Screen600::kRowText)->isDisabled());
+    EXPECT_EQ(f.screen.focusedItem()->itemId, Screen600::kRowAddress);
+    RecordingGraphics g(240, 320);
+    f.screen.paint(g);
+    EXPECT_EQ(g.logText().find("Choose the destination."), std::string::npos) << g.logText();
+    // A level with text again shows it.
+    f.requester.line = String("Start of the drive");
+    f.screen.refresh();
+    f.screen.show();
+    EXPECT_EQ(utf8(f.screen.row(Screen600::kRowText)->getLabel()), "Start of the drive");
+    EXPECT_FALSE(f.screen.row(Screen600::kRowText)->isDisabled());
+}
+
 TEST(Screen600, TheProgramsEnglishLevelsSayWhatIsChosen) {
     // The menu's first line and title come from the level that asks for a place: they name
     // what the place is for, above a list of its sources (which may have no position).
