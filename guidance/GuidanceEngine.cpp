@@ -40,6 +40,11 @@ constexpr int32_t kMaxRingPoints = 100;
 // Walks of one chain: up to three maneuvers and the U-turn halves folded into them. Route data
 // that keeps offering U-turn pairs must not keep the chain walking.
 constexpr int32_t kMaxChainWalks = 8;
+// Room made ahead for the segments of a maneuver picture and the marks along it.
+constexpr size_t kPictureRoom = 16;
+// Pool records and shapes made ahead: more than the route's first fix borrows at once.
+constexpr int32_t kPooledRecords = 32;
+constexpr int32_t kPooledShapes = 8;
 // The plain-segment table's build per computation while it is built again under way: 4 route
 // segments, each about as costly as one step of a walk that looks at every segment, or 32 ids
 // that are none.
@@ -67,6 +72,11 @@ int32_t pointCountOf(const SegmentShape& shape) {
 // The route around a maneuver laid out in a line: segment ids with their lengths and where each
 // starts along the line.
 struct GuidanceEngine::Sequence {
+    explicit Sequence(size_t room) {
+        ids.reserve(room);
+        lengths.reserve(room);
+        starts.reserve(room);
+    }
     void clear() {
         ids.clear();
         lengths.clear();
@@ -96,14 +106,16 @@ GuidanceEngine::GuidanceEngine(GuidanceContext& context, ProjectionHelper& proje
       pool_(context.poolParameter()),
       prompts_(context.soundTable()),
       language_(languageCode),
-      line_(std::make_unique<Sequence>()),
-      back_(std::make_unique<Sequence>()),
+      line_(std::make_unique<Sequence>(kPictureRoom)),
+      back_(std::make_unique<Sequence>(kPictureRoom)),
       plainTable_(std::make_unique<PlainSegmentTable>()) {
-    pictureSegments_.reserve(16);
-    ring_.reserve(16);
-    pieceStarts_.reserve(16);
-    marks_.reserve(16);
-    spares_.reserve(kMaxChain + kMaxChainWalks);
+    pictureSegments_.reserve(kPictureRoom);
+    ring_.reserve(kPictureRoom);
+    pieceStarts_.reserve(kPictureRoom);
+    marks_.reserve(kPictureRoom);
+    spares_.reserve(kKeptAnalyzers);
+    // The records and shapes that a fix borrows, made ahead.
+    pool_.reserve(kPooledRecords, kPooledShapes);
 }
 
 GuidanceEngine::~GuidanceEngine() = default;
@@ -280,31 +292,50 @@ int32_t GuidanceEngine::compute(const RoutePiece& piece, const ManeuverList& pre
         result.maneuverPosition += junctionSizeAddition(*first);
     }
     runOut(*first, result);
-    if (walkReuse_) {
-        last_.chain = std::move(first);
-    } else {
+    if (!walkReuse_) {
         releaseChain(*first);
     }
+    // Kept either way: a walk afresh takes it again.
+    last_.chain = std::move(first);
     return kDone;
 }
 
 void GuidanceEngine::setRouteData(const RouteData* graph) {
     graph_ = graph;
-    last_.chain.reset();
-    spares_.clear();
-    sparesGraph_ = nullptr;
+    parkLastWalk();
+    if (graph_ != nullptr) {
+        // The analyzers, with all they keep for their walks, live as long as the engine and go
+        // over to each new route; the ones missing are made here, where no fix waits for them.
+        for (const std::unique_ptr<ManeuverAnalyzer>& spare : spares_) {
+            spare->setGraph(*graph_);
+        }
+        while (spares_.size() < kKeptAnalyzers) {
+            spares_.push_back(std::make_unique<ManeuverAnalyzer>(
+                pool_, *graph_, context_.poolParameter(), segmentLength_));
+        }
+    }
     buildPlainTable();
+    // A walk may pass every plain segment of the route.
+    for (const std::unique_ptr<ManeuverAnalyzer>& spare : spares_) {
+        spare->reserveWalk(plainTable_->plainCount());
+    }
 }
 
 void GuidanceEngine::setWalkReuse(bool on) {
     walkReuse_ = on;
-    last_.chain.reset();
+    parkLastWalk();
 }
 
 void GuidanceEngine::setPlainTable(bool on) {
-    last_.chain.reset();
+    parkLastWalk();
     plainTableOn_ = on;
     buildPlainTable();
+}
+
+void GuidanceEngine::parkLastWalk() {
+    if (last_.chain != nullptr) {
+        keepSpare(std::move(last_.chain));
+    }
 }
 
 void GuidanceEngine::buildPlainTable() {
@@ -321,7 +352,7 @@ void GuidanceEngine::keepPlainTable() {
     // A build that starts afresh frees the records that the kept walk may hold, so the table
     // does not start while a walk holds them: the kept walk lets go of them first.
     if (plainTable_->isComplete()) {
-        last_.chain.reset();
+        parkLastWalk();
     }
     (void)plainTable_->build(*graph_, context_.poolParameter(), kPlainTableSlice);
 }
@@ -346,6 +377,7 @@ std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::walkToManeuvers(const RoutePie
         first->analyze(piece.segmentId, piece.distanceM, kNoDistanceLimit, graphCounter_);
     if (walk != ManeuverAnalyzer::kFound) {
         status = walk == ManeuverAnalyzer::kDataEnds ? kNoRouteData : kWalkFailed;
+        keepSpare(std::move(first));
         return nullptr;
     }
     const int32_t firstLookAhead = lookAhead(*first);
@@ -392,24 +424,23 @@ std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::walkToManeuvers(const RoutePie
 
 // The kept analyzer's lists keep their room, in memory that the last computations touched: a
 // walk afresh that passes a long run of plain segments then writes no memory it has not touched
-// lately, as a new analyzer's lists would be.
+// lately, as another analyzer's lists would be.
 std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::recycledAnalyzer() {
-    std::unique_ptr<ManeuverAnalyzer> kept = std::move(last_.chain);
-    if (kept != nullptr && last_.graph == graph_ &&
+    if (last_.chain != nullptr && last_.graph == graph_ &&
         last_.contextValue == context_.poolParameter()) {
+        std::unique_ptr<ManeuverAnalyzer> kept = std::move(last_.chain);
         releaseChain(*kept);
         return kept;
     }
-    kept.reset();
-    return std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
-                                              segmentLength_);
+    parkLastWalk();
+    return spareAnalyzer();
 }
 
 std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::spareAnalyzer() {
     while (!spares_.empty()) {
         std::unique_ptr<ManeuverAnalyzer> spare = std::move(spares_.back());
         spares_.pop_back();
-        if (sparesGraph_ == graph_ && spare->contextValue() == context_.poolParameter()) {
+        if (spare->contextValue() == context_.poolParameter()) {
             return spare;
         }
     }
@@ -418,10 +449,6 @@ std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::spareAnalyzer() {
 }
 
 void GuidanceEngine::keepSpare(std::unique_ptr<ManeuverAnalyzer> analyzer) {
-    if (sparesGraph_ != graph_) {
-        spares_.clear();
-        sparesGraph_ = graph_;
-    }
     // The analyzer may head a chain of its own (a merged maneuver's follower).
     releaseChain(*analyzer);
     spares_.push_back(std::move(analyzer));
@@ -434,10 +461,6 @@ void GuidanceEngine::releaseChain(ManeuverAnalyzer& first) {
     while (link) {
         std::unique_ptr<ManeuverAnalyzer> after = link->takeNext();
         link->reset();
-        if (sparesGraph_ != graph_) {
-            spares_.clear();
-            sparesGraph_ = graph_;
-        }
         spares_.push_back(std::move(link));
         link = std::move(after);
     }
@@ -454,15 +477,14 @@ std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::reuseWalk(const RoutePiece& pi
         !last_.chain->advance(piece.segmentId, piece.distanceM)) {
         return nullptr;
     }
+    // Otherwise the kept walk's analyzer walks afresh.
+    const ManeuverAnalyzer* second = last_.chain->next();
+    if (lookAhead(*last_.chain) != last_.lookAhead ||
+        (second != nullptr &&
+         formsUTurnPair(pairPartOf(*last_.chain), pairPartOf(*second), graph_->flag31() != 0))) {
+        return nullptr;
+    }
     std::unique_ptr<ManeuverAnalyzer> first = std::move(last_.chain);
-    if (lookAhead(*first) != last_.lookAhead) {
-        return nullptr;
-    }
-    const ManeuverAnalyzer* second = first->next();
-    if (second != nullptr &&
-        formsUTurnPair(pairPartOf(*first), pairPartOf(*second), graph_->flag31() != 0)) {
-        return nullptr;
-    }
     count = last_.count;
     graphCounter_ = last_.counter;
     return first;

@@ -133,6 +133,8 @@ private:
     std::unique_ptr<ManeuverAnalyzer> spareAnalyzer();
     // Keeps an analyzer, emptied, for the next chain.
     void keepSpare(std::unique_ptr<ManeuverAnalyzer> analyzer);
+    // Keeps the last walk's analyzers, emptied, for walks afresh: it is not to be reused.
+    void parkLastWalk();
     // Empties the first analyzer of a chain and keeps the others for the next chain.
     void releaseChain(ManeuverAnalyzer& first);
 
@@ -189,9 +191,10 @@ private:
     std::unique_ptr<Sequence> back_;
     std::vector<int32_t> pieceStarts_;
     std::vector<RouteMark> marks_;
-    // Analyzers of earlier chains' later maneuvers, emptied, and what they were made for.
+    // A computation holds at most its chain and the walk it tries next.
+    static constexpr size_t kKeptAnalyzers = static_cast<size_t>(kMaxChain) + 1;
+    // Analyzers, emptied, for the walks to come; with the last walk's, all the engine has made.
     std::vector<std::unique_ptr<ManeuverAnalyzer>> spares_;
-    const RouteData* sparesGraph_ = nullptr;
     // The last computation's chain, kept for reuse, and what it was built from.
     struct LastWalk {
         std::unique_ptr<ManeuverAnalyzer> chain;

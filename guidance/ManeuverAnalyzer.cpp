@@ -35,9 +35,6 @@ bool dataEndsAt(const SegmentRecord& segment) {
     return true;
 }
 
-// Room made in a walk's lists past a run of plain segments, for the junction that follows.
-constexpr size_t kRoomAfterRun = 16;
-
 // The segments that make up one junction (internal links, a roundabout's ring between entry and
 // exit) are few; a chain longer than this is corrupt data, not a junction.
 constexpr int32_t kJunctionStepCap = 64;
@@ -172,12 +169,35 @@ ManeuverAnalyzer::ManeuverAnalyzer(ObjectSlotPool& pool, const RouteData& graph,
       contextValue_(contextValue),
       segmentLength_(segmentLength),
       pool_(pool),
-      graph_(graph) {
+      graph_(&graph) {
     forkBranches_.reserve(10);
+    // What a walk reads is kept in slots made here, once for the analyzer's life, each with its
+    // record and its shape: the walk of a route's first fix, which reads the most, makes none.
+    reads_.resize(kMaxReads);
+    for (SegmentRead& each : reads_) {
+        each.record = std::make_unique<SegmentRecord>();
+        each.shape = std::make_unique<SegmentShape>();
+        each.shape->makeElements(SegmentShape::kUsualNames);
+    }
+    knownAngles_.reserve(kMaxKnownAngles);
+    reserveWalk(0);
+    maneuverSegments_.reserve(kRoomAfterRun);
+    plainRuns_.reserve(kRoomAfterRun);
     reset();
 }
 
+void ManeuverAnalyzer::reserveWalk(size_t segments) {
+    steps_.reserve(segments + kRoomAfterRun);
+    visitedSegments_.reserve(segments + kRoomAfterRun);
+}
+
 ManeuverAnalyzer::~ManeuverAnalyzer() { releaseChain(); }
+
+void ManeuverAnalyzer::setGraph(const RouteData& graph) {
+    reset();
+    forgetReads();
+    graph_ = &graph;
+}
 
 void ManeuverAnalyzer::setPlainTable(PlainSegmentTable* table) {
     if (table != plainTable_) {
@@ -289,15 +309,6 @@ ManeuverAnalyzer::SegmentRead* ManeuverAnalyzer::readOf(int32_t id) {
     if (readCount_ >= kMaxReads) {
         return nullptr;
     }
-    if (reads_.empty()) {
-        // Made once, when a walk first needs room, and kept: every slot with its record, so
-        // that a later walk that reads more segments than the ones before (the first turn of a
-        // route) takes no memory for them.
-        reads_.resize(kMaxReads);
-        for (SegmentRead& each : reads_) {
-            each.record = std::make_unique<SegmentRecord>();
-        }
-    }
     SegmentRead& read = reads_[static_cast<size_t>(readCount_++)];
     read.id = id;
     return &read;
@@ -306,11 +317,11 @@ ManeuverAnalyzer::SegmentRead* ManeuverAnalyzer::readOf(int32_t id) {
 const SegmentRecord& ManeuverAnalyzer::readRecord(int32_t id, RecordLoan& spare, bool& found) {
     SegmentRead* read = readOf(id);
     if (read == nullptr) {
-        found = graph_.fillSegment(id, *spare) == RouteData::kFound;
+        found = graph_->fillSegment(id, *spare) == RouteData::kFound;
         return *spare;
     }
     if (read->recordFound < 0) {
-        read->recordFound = graph_.fillSegment(id, *read->record) == RouteData::kFound ? 1 : 0;
+        read->recordFound = graph_->fillSegment(id, *read->record) == RouteData::kFound ? 1 : 0;
     }
     found = read->recordFound != 0;
     return *read->record;
@@ -319,21 +330,18 @@ const SegmentRecord& ManeuverAnalyzer::readRecord(int32_t id, RecordLoan& spare,
 const SegmentShape* ManeuverAnalyzer::readShape(int32_t id, bool names, ShapeLoan& spare) {
     SegmentRead* read = readOf(id);
     if (read == nullptr) {
-        const RouteData::LookupResult found = names ? graph_.fillShapeAndNames(id, *spare)
-                                                    : graph_.fillShape(id, *spare);
+        const RouteData::LookupResult found =
+            names ? graph_->fillShapeAndNames(id, *spare) : graph_->fillShape(id, *spare);
         return found == RouteData::kFound ? spare.get() : nullptr;
     }
     if (read->shapeFound < 0) {
-        if (!read->shape) {
-            read->shape = std::make_unique<SegmentShape>();
-        }
-        read->shapeFound = graph_.fillShape(id, *read->shape) == RouteData::kFound ? 1 : 0;
+        read->shapeFound = graph_->fillShape(id, *read->shape) == RouteData::kFound ? 1 : 0;
     }
     if (read->shapeFound == 0) {
         return nullptr;
     }
     if (names && !read->namesRead) {
-        graph_.fillNameElements(*read->shape);
+        graph_->fillNameElements(*read->shape);
         read->namesRead = true;
     }
     return read->shape.get();
@@ -342,10 +350,10 @@ const SegmentShape* ManeuverAnalyzer::readShape(int32_t id, bool names, ShapeLoa
 int32_t ManeuverAnalyzer::roadClassOf(int32_t id) {
     SegmentRead* read = readOf(id);
     if (read == nullptr) {
-        return graph_.roadClass(id);
+        return graph_->roadClass(id);
     }
     if (read->roadClass < 0) {
-        read->roadClass = graph_.roadClass(id);
+        read->roadClass = graph_->roadClass(id);
     }
     return read->roadClass;
 }
@@ -353,10 +361,10 @@ int32_t ManeuverAnalyzer::roadClassOf(int32_t id) {
 int32_t ManeuverAnalyzer::roadTypeOf(int32_t id) {
     SegmentRead* read = readOf(id);
     if (read == nullptr) {
-        return graph_.roadType(id);
+        return graph_->roadType(id);
     }
     if (read->roadType < 0) {
-        read->roadType = graph_.roadType(id);
+        read->roadType = graph_->roadType(id);
     }
     return read->roadType;
 }
@@ -440,12 +448,12 @@ int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t 
         }
         RecordLoan held(pool_);
         SegmentRecord* segment = &*held;
-        if (graph_.fillSegment(current, *segment) != RouteData::kFound) {
+        if (graph_->fillSegment(current, *segment) != RouteData::kFound) {
             return fail(kNoManeuver);
         }
         // An unknown length counts as none; the sum saturates instead of overflowing past the
         // largest limit a caller can give.
-        const int32_t length = std::max(segmentLength_.measure(graph_, *segment), 0);
+        const int32_t length = std::max(segmentLength_.measure(*graph_, *segment), 0);
         covered = covered > std::numeric_limits<int32_t>::max() - length
                       ? std::numeric_limits<int32_t>::max()
                       : covered + length;
@@ -471,13 +479,13 @@ int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t 
                     startableSteps_ = steps_.size();
                 }
                 buildDestination(held.release());
-                endValue = graph_.mode31For(segment->travelId);
+                endValue = graph_->mode31For(segment->travelId);
                 return kFound;
             }
             return fail(dataEndsAt(*segment) ? kDataEnds : kNoManeuver);
         }
         addVisited(held.release());
-        step.roadClass = graph_.roadClass(segment->travelId);
+        step.roadClass = graph_->roadClass(segment->travelId);
         lowestRoadClass_ = std::min(lowestRoadClass_, step.roadClass);
         steps_.push_back(step);
         if (isDestination(*segment, offset)) {
@@ -485,11 +493,11 @@ int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t 
                 startableSteps_ = steps_.size();
             }
             buildDestination(segment);
-            endValue = graph_.mode31For(segment->travelId);
+            endValue = graph_->mode31For(segment->travelId);
             return kFound;
         }
         ShapeLoan shape(pool_);
-        if (graph_.fillShapeAndNames(current, *shape) != RouteData::kFound) {
+        if (graph_->fillShapeAndNames(current, *shape) != RouteData::kFound) {
             return fail(kNoManeuver);
         }
         int32_t report = 0;
@@ -516,8 +524,8 @@ int32_t ManeuverAnalyzer::analyze(int32_t startId, int32_t startOffset, int32_t 
 }
 
 bool ManeuverAnalyzer::isDestination(const SegmentRecord& segment, int32_t offset) const {
-    const std::array<int32_t, 2> ends = graph_.endIds();
-    const std::array<int32_t, 2> offsets = graph_.endOffsets();
+    const std::array<int32_t, 2> ends = graph_->endIds();
+    const std::array<int32_t, 2> offsets = graph_->endOffsets();
     return (segment.travelId == ends[0] && offset <= offsets[0]) ||
            (segment.travelId == ends[1] && offset <= offsets[1]);
 }
@@ -526,15 +534,15 @@ void ManeuverAnalyzer::buildDestination(SegmentRecord* segment) {
     addVisited(segment);
     addManeuver(segment);
     kind_ = kDestination;
-    transition_ = graph_.roadClass(segment->travelId) > 2 ? kMinorToMinor : kMajorToMajor;
+    transition_ = graph_->roadClass(segment->travelId) > 2 ? kMinorToMinor : kMajorToMajor;
     side_ = kStraight;
     announceLevel_ = kAnnounced;
     if (startRemaining_ < 0) {
         startRemaining_ = segment->remainingDistance;
     }
     sideRoadDistance_ = startRemaining_;
-    const std::array<int32_t, 2> ends = graph_.endIds();
-    const std::array<int32_t, 2> offsets = graph_.endOffsets();
+    const std::array<int32_t, 2> ends = graph_->endIds();
+    const std::array<int32_t, 2> offsets = graph_->endOffsets();
     for (size_t end = 0; end < 2; ++end) {
         if (segment->travelId == ends[end]) {
             const int32_t atEnd = clampToInt32(
@@ -562,7 +570,7 @@ int32_t ManeuverAnalyzer::collectManeuver(SegmentRecord* approach,
             return kNoManeuver;
         }
         RecordLoan held(pool_);
-        if (graph_.fillSegment(id, *held) != RouteData::kFound) {
+        if (graph_->fillSegment(id, *held) != RouteData::kFound) {
             return kNoManeuver;
         }
         SegmentRecord* segment = held.release();
@@ -872,18 +880,18 @@ bool ManeuverAnalyzer::passesThrough(int32_t id, PlainSegment& out, bool& looked
     reset();
     clearResults();
     SegmentRecord& segment = out.record;
-    if (graph_.fillSegment(id, segment) != RouteData::kFound || segment.continues == 0) {
+    if (graph_->fillSegment(id, segment) != RouteData::kFound || segment.continues == 0) {
         return false;
     }
-    const std::array<int32_t, 2> ends = graph_.endIds();
+    const std::array<int32_t, 2> ends = graph_->endIds();
     if (id == ends[0] || id == ends[1]) {
         return false;
     }
     lookedAtJunction = true;
-    out.length = std::max(segmentLength_.measure(graph_, segment), 0);
+    out.length = std::max(segmentLength_.measure(*graph_, segment), 0);
     out.roadClass = roadClassOf(id);
     ShapeLoan shape(pool_);
-    if (graph_.fillShapeAndNames(id, *shape) != RouteData::kFound ||
+    if (graph_->fillShapeAndNames(id, *shape) != RouteData::kFound ||
         isDecisionPoint(segment, *shape)) {
         reset();
         return false;
@@ -1016,7 +1024,7 @@ void ManeuverAnalyzer::mergeFollowing(ManeuverAnalyzer& other) {
     announceLevel_ = std::max(announceLevel_, other.announceLevel_);
     if (!maneuverSegments_.empty()) {
         ShapeLoan shape(pool_);
-        if (graph_.fillShapeAndNames(maneuverSegments_.front()->travelId, *shape) ==
+        if (graph_->fillShapeAndNames(maneuverSegments_.front()->travelId, *shape) ==
             RouteData::kFound) {
             leavesNaturalRoad_ = computeLeavesNaturalRoad(*maneuverSegments_.front(), *shape,
                                                           *maneuverSegments_.back())
@@ -1162,8 +1170,6 @@ int32_t ManeuverAnalyzer::walkAngle(int32_t fromId, int32_t toId, int32_t mode,
     const int32_t coded =
         measureAngle(fromId, toId, mode, fromShape, nullptr, preferNear, nearAllowed);
     if (knownAngles_.size() < static_cast<size_t>(kMaxKnownAngles)) {
-        // Room is made once, when a walk first needs it, and kept.
-        knownAngles_.reserve(kMaxKnownAngles);
         knownAngles_.push_back({fromId, toId, mode, depth_, preferNear, nearAllowed, coded});
     }
     return coded;

@@ -95,6 +95,14 @@ public:
     [[nodiscard]] int32_t analyze(int32_t startId, int32_t startOffset, int32_t distanceLimit,
                                   int32_t& endValue);
 
+    // Makes room in the walk's lists for a walk that passes this many segments, so that it
+    // makes none.
+    void reserveWalk(size_t segments);
+
+    // Walks from now on read this route data. The analyzer is emptied first; what it made for
+    // its walks is kept.
+    void setGraph(const RouteData& graph);
+
     // Walks read the segments they pass straight through from this table instead of looking at
     // each (null: they look at each). The table must outlive every walk made with it.
     void setPlainTable(PlainSegmentTable* table);
@@ -222,6 +230,8 @@ private:
         int32_t coded;
     };
     static constexpr int32_t kMaxReads = 32;
+    // Room made in a walk's lists past a run of plain segments, for the junction that follows.
+    static constexpr size_t kRoomAfterRun = 16;
     static constexpr int32_t kMaxKnownAngles = 64;
 
     // One step of the walk's main loop: the segment it stood on and what that segment added.
@@ -348,7 +358,7 @@ private:
     int32_t contextValue_;
     SegmentLength& segmentLength_;
     ObjectSlotPool& pool_;
-    const RouteData& graph_;
+    const RouteData* graph_;
     int32_t leftSideRoad_ = 0;
     int32_t rightSideRoad_ = 0;
     std::vector<int32_t> forkBranches_;

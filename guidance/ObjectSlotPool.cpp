@@ -1,5 +1,7 @@
 #include "guidance/ObjectSlotPool.h"
 
+#include <algorithm>
+
 namespace kelvor {
 
 namespace {
@@ -39,6 +41,19 @@ Pooled* take(std::vector<std::unique_ptr<Pooled>>& slots, int32_t& lowestFree, s
     }
     lowestFree = static_cast<int32_t>(next);
     return object;
+}
+
+// Makes a free object in each empty slot among the first count.
+template <typename Pooled>
+void fill(std::vector<std::unique_ptr<Pooled>>& slots, size_t count) {
+    if (slots.size() < count) {
+        slots.resize(count);
+    }
+    for (size_t at = 0; at < count; ++at) {
+        if (!slots[at]) {
+            slots[at] = std::make_unique<Pooled>(static_cast<int32_t>(at));
+        }
+    }
 }
 
 template <typename Pooled>
@@ -90,6 +105,17 @@ void ObjectSlotPool::giveRecord(SegmentRecord* record) {
 
 void ObjectSlotPool::giveShape(SegmentShape* shape) {
     give(shapeSlots_, lowestFreeShape_, shape != nullptr ? shape->asPooled() : nullptr);
+}
+
+void ObjectSlotPool::reserve(int32_t records, int32_t shapes) {
+    fill(recordSlots_, static_cast<size_t>(std::max(records, 0)));
+    fill(shapeSlots_, static_cast<size_t>(std::max(shapes, 0)));
+    // Room for names is only ever made in a shape without it, so a lent shape's names stay.
+    for (const std::unique_ptr<PooledSegmentShape>& shape : shapeSlots_) {
+        if (shape) {
+            shape->makeElements(SegmentShape::kUsualNames);
+        }
+    }
 }
 
 void ObjectSlotPool::giveAllRecords() { giveAll(recordSlots_, lowestFreeRecord_); }

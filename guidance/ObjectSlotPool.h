@@ -28,6 +28,9 @@ public:
     // already given back is ignored.
     void giveRecord(SegmentRecord* record);
     void giveShape(SegmentShape* shape);
+    // Makes free objects in the empty slots among the first ones, so that lending up to that
+    // many at once makes none, and room in every shape for a road's usual names.
+    void reserve(int32_t records, int32_t shapes);
     // Takes every lent object back.
     void giveAllRecords();
     void giveAllShapes();

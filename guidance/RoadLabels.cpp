@@ -32,6 +32,9 @@ constexpr int32_t kGroupC = 10;
 constexpr int32_t kGroupD = 13;
 // A label walk past the exit looks for a named road among the next few segments of the route.
 constexpr int32_t kPlainWalkCap = 256;
+// Made ahead, so that labelling the route's first maneuver makes nothing but its text: the
+// units of a road text.
+constexpr int32_t kTextRoom = 64;
 
 // Whether the buffer's units from start on are one or more digits.
 bool digitsOnly(const StringBuffer& buffer, int32_t start) {
@@ -115,6 +118,12 @@ void appendTowards(StringBuffer& list, const String& name) {
 }
 
 }  // namespace
+
+RoadLabels::RoadLabels() : text_(kTextRoom) {
+    for (SegmentShape* shape : {&approachShape_, &exitShape_, &plainShape_, &sameRoadShape_}) {
+        shape->makeElements(SegmentShape::kUsualNames);
+    }
+}
 
 bool RoadLabels::hasName(const NameElement* element) {
     return element != nullptr && element->namePosition >= 0;

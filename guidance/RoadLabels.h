@@ -37,7 +37,7 @@ public:
 
     static constexpr int32_t kSuffixWordCount = 54;
 
-    RoadLabels() = default;
+    RoadLabels();
     RoadLabels(const RoadLabels&) = delete;
     RoadLabels& operator=(const RoadLabels&) = delete;
 

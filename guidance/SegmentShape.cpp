@@ -45,6 +45,16 @@ void SegmentShape::ensureElementCapacity(int32_t n) {
     }
 }
 
+void SegmentShape::makeElements(int32_t n) {
+    ensureElementCapacity(n);
+    for (int32_t k = 0; k < n; ++k) {
+        std::unique_ptr<NameElement>& slot = elements[static_cast<size_t>(k)];
+        if (!slot) {
+            slot = std::make_unique<NameElement>(this);
+        }
+    }
+}
+
 NameElement* SegmentShape::findElement(int32_t kind) const {
     const auto count =
         std::min(static_cast<size_t>(std::max<int16_t>(elementCount, 0)), elements.size());

@@ -38,6 +38,11 @@ public:
     int32_t pointCapacity() const { return static_cast<int32_t>(xs.size()); }
     // Makes room for n elements: a smaller element array is freed and reallocated.
     void ensureElementCapacity(int32_t n);
+    // Makes room for n elements and an element in each, so that filling in up to n names
+    // makes nothing.
+    void makeElements(int32_t n);
+    // The names a road seldom has more of: what shapes made ahead of a fix make room for.
+    static constexpr int32_t kUsualNames = 1;
     int32_t elementCapacity() const { return static_cast<int32_t>(elements.size()); }
     // The shape as an ObjectSlotPool lent it; null for a shape of any other owner.
     virtual PooledSegmentShape* asPooled() { return nullptr; }

@@ -23,6 +23,30 @@ TEST(ObjectSlotPoolTest, LendsTheLowestFreeObject) {
     EXPECT_NE(second, third);
 }
 
+// Objects made ahead are lent like the others, the lowest free first; a lent object stays lent
+// and unchanged; every shape has a name element ready.
+TEST(ObjectSlotPoolTest, MakesObjectsAhead) {
+    ObjectSlotPool pool(-1);
+    SegmentRecord* lent = pool.takeRecord();
+    lent->successorCount = 2;
+    SegmentShape* lentShape = pool.takeShape();
+    pool.reserve(120, 3);
+    EXPECT_EQ(pool.recordSlotCount(), 120);
+    EXPECT_EQ(pool.lowestFreeRecord(), 1);
+    EXPECT_EQ(lent->successorCount, 2);
+    SegmentRecord* next = pool.takeRecord();
+    EXPECT_NE(next, lent);
+    EXPECT_EQ(pool.lowestFreeRecord(), 2);
+    pool.giveRecord(lent);
+    EXPECT_EQ(pool.takeRecord(), lent);
+    std::vector<SegmentShape*> shapes{lentShape, pool.takeShape(), pool.takeShape()};
+    for (const SegmentShape* shape : shapes) {
+        ASSERT_GE(shape->elementCapacity(), SegmentShape::kUsualNames);
+        EXPECT_NE(shape->elements[0], nullptr);
+    }
+    EXPECT_EQ(pool.lowestFreeShape(), 3);
+}
+
 TEST(ObjectSlotPoolTest, GrowsBySlotRuns) {
     ObjectSlotPool pool(-1);
     std::vector<SegmentShape*> shapes;

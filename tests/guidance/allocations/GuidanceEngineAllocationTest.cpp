@@ -58,35 +58,32 @@ private:
     SoundTable sounds_{1, nullptr, 250, 28000};
 };
 
-// After the route's first fix, which makes the engine's walks and what they keep, no fix
-// allocates, the first turn of the fresh engine among them (its walk reads more segments than
-// the first fix's did: the walks' records were all made at once), except for a road text that
-// no fix has made before: that one allocation is the text itself, which the lists that show it
-// share, so it cannot be an older text written over. The fix after a turn walks afresh to the
-// turn after it, works that junction out and names it; the fix after that only moves the kept
-// walk on; a text made before is handed out again.
-TEST(GuidanceEngineAllocationTest, AfterTheFirstFixOnlyANewRoadTextAllocates) {
+// Legs of 2 km between turns, a major road "A1" and the named street by turns; the first, of
+// 8 km, passes more plain segments than a walk's lists have room for at first.
+std::vector<test::Leg> drivenLegs(const std::string& street) {
     std::vector<test::Leg> legs(5);
     for (size_t i = 0; i < legs.size(); ++i) {
         legs[i].turn = i == 0 ? 0 : (i % 2 == 1 ? 90 : -90);
-        legs[i].length = 2000;
-        legs[i].name = i % 2 == 0 ? "A1" : "Oak Street";
+        legs[i].length = i == 0 ? 8000 : 2000;
+        legs[i].name = i % 2 == 0 ? "A1" : street;
         legs[i].roadClass = i % 2 == 0 ? 1 : 4;
     }
-    const test::ManeuverRoute r = test::maneuverRoute(legs);
-    ReplayServices clock;
-    RouteData route(clock);
-    ASSERT_EQ(test::load(route, r.graph, 64), RouteData::kTaken);
-    Context context;
-    ProjectionHelper projection;
-    GuidanceEngine engine(context, projection, String("enus"));
-    engine.setRouteData(&route);
+    return legs;
+}
+
+// Drives the route from its start to its last turn, a fix every 14 m, and expects no fix, the
+// route's first among them, to allocate anything but a road text that no fix has made before
+// (named holds those made): that one allocation is the text itself, which the lists that show
+// it share, so it cannot be an older text written over. Answers the number of new texts.
+int32_t driveAllocatingOnlyNewTexts(GuidanceEngine& engine, const std::vector<test::Leg>& legs,
+                                    const test::ManeuverRoute& r, std::set<std::string>& named) {
     ManeuverList previous;
     previous.reset();
     ManeuverList result;
-    std::set<std::string> named;
+    // The caller's list of the segments a result covers keeps the room its longest result took
+    // (every segment of the first leg); here it has it from the start.
+    result.pieceIds.reserve(r.routeIds.size());
     int32_t newTexts = 0;
-    // A fix every 14 m along each segment.
     for (size_t leg = 0; leg + 1 < legs.size(); ++leg) {
         const auto first = static_cast<size_t>(r.legStarts[leg]);
         const auto end = static_cast<size_t>(r.legStarts[leg + 1]);
@@ -94,10 +91,9 @@ TEST(GuidanceEngineAllocationTest, AfterTheFirstFixOnlyANewRoadTextAllocates) {
             for (int32_t offset = 0; offset < r.lengths[k]; offset += 14) {
                 SCOPED_TRACE("leg " + std::to_string(leg) + ", segment " + std::to_string(k) +
                              ", " + std::to_string(offset) + " m on");
-                const bool routeFirstFix = leg == 0 && k == first && offset == 0;
                 result.reset();
                 const int64_t before = test::allocationCount();
-                ASSERT_EQ(engine.compute({RoutePiece::kOnSegment, r.routeIds[k], offset}, previous,
+                EXPECT_EQ(engine.compute({RoutePiece::kOnSegment, r.routeIds[k], offset}, previous,
                                          result, true, true, GuidanceEngine::kAllEntries),
                           GuidanceEngine::kDone);
                 const int64_t made = test::allocationCount() - before;
@@ -105,23 +101,69 @@ TEST(GuidanceEngineAllocationTest, AfterTheFirstFixOnlyANewRoadTextAllocates) {
                 for (const std::string& text : roadTexts(result)) {
                     unseen += named.insert(text).second ? 1 : 0;
                 }
-                if (routeFirstFix) {
-                    continue;
-                }
                 newTexts += unseen;
                 EXPECT_EQ(made, unseen);
                 if (k == first && offset <= 14) {
                     // The next turn is found and named, its road text among its entries.
                     EXPECT_GE(result.maneuverCount, 1);
-                    ASSERT_FALSE(roadTexts(result).empty());
-                    EXPECT_EQ(roadTexts(result).front(), legs[leg + 1].name);
+                    const std::vector<std::string> texts = roadTexts(result);
+                    EXPECT_TRUE(!texts.empty() && texts.front() == legs[leg + 1].name);
                 }
             }
         }
     }
-    // The first turn's next road is the first named "A1".
-    EXPECT_EQ(newTexts, 1);
+    return newTexts;
 }
+
+// The engine's walks, with all they keep, are made when the route data is set and go over to
+// the next route: the route's first fix walks the whole way to the first turn, the first fix
+// after a turn walks afresh to the turn after it, works that junction out and names it, the fix
+// after that moves the kept walk on (or, with walk reuse off, walks afresh); fixes whose walk
+// fails keep their walk's analyzer too. Then a reroute, whose first fix is counted like the
+// rest, after the first route's data is gone.
+class GuidanceEngineAllocationTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GuidanceEngineAllocationTest, AFixAllocatesOnlyANewRoadText) {
+    const std::vector<test::Leg> legs = drivenLegs("Oak Street");
+    const test::ManeuverRoute r = test::maneuverRoute(legs);
+    ReplayServices clock;
+    auto route = std::make_unique<RouteData>(clock);
+    ASSERT_EQ(test::load(*route, r.graph, 64), RouteData::kTaken);
+    Context context;
+    ProjectionHelper projection;
+    GuidanceEngine engine(context, projection, String("enus"));
+    engine.setWalkReuse(GetParam());
+    engine.setRouteData(route.get());
+    std::set<std::string> named;
+    // "Oak Street" at the route's first fix, "A1" at the first turn.
+    EXPECT_EQ(driveAllocatingOnlyNewTexts(engine, legs, r, named), 2);
+
+    // More failed walks than the engine has analyzers.
+    ManeuverList previous;
+    previous.reset();
+    ManeuverList result;
+    for (int32_t i = 0; i < 6; ++i) {
+        const int64_t before = test::allocationCount();
+        EXPECT_EQ(engine.compute({RoutePiece::kOnSegment, 4999, 0}, previous, result, true, true,
+                                 GuidanceEngine::kAllEntries),
+                  GuidanceEngine::kWalkFailed);
+        EXPECT_EQ(test::allocationCount() - before, 0) << "failed walk " << i;
+    }
+
+    const std::vector<test::Leg> rerouted = drivenLegs("Elm Road");
+    const test::ManeuverRoute r2 = test::maneuverRoute(rerouted);
+    RouteData reroute(clock);
+    ASSERT_EQ(test::load(reroute, r2.graph, 64), RouteData::kTaken);
+    engine.setRouteData(&reroute);
+    // Nothing of the first route is read any more.
+    route.reset();
+    EXPECT_EQ(driveAllocatingOnlyNewTexts(engine, rerouted, r2, named), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WalkReuse, GuidanceEngineAllocationTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("On") : std::string("Off");
+                         });
 
 }  // namespace
 }  // namespace kelvor
