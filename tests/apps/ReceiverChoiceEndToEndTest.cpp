@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -473,6 +474,149 @@ TEST(ReceiverChoiceEndToEnd, AChosenReceiverStaysChosenAndGuidesUntilTheTestDriv
         }
     }
     EXPECT_GE(farthest, followed.size() / 2) << "the map did not follow the receiver";
+
+    if (::testing::Test::HasFailure()) run.keep();
+}
+
+// How many times a drawn text holds the part.
+size_t drawnCount(const PlatformRun& run, const std::string& part) {
+    size_t count = 0;
+    for (const PlatformRun::Drawn& drawn : PlatformRun::drawnTexts(run.deviceText("log/texts"))) {
+        if (drawn.text.find(part) != std::string::npos) ++count;
+    }
+    return count;
+}
+
+// The first fix of a capture of the test data, in millionths of a degree.
+constexpr Degrees kCaptureFix{34032940, -117747123};
+// A line of the area text as the message box wraps it.
+constexpr char kAreaLine[] = "outside the area";
+
+// A receiver of the test data, which lies far from the stand-in's world: its fix is shown, and a
+// route planned from it is refused with the text that says so, as often as it is planned.
+TEST(ReceiverChoiceEndToEnd, AReceiverOutsideTheWorldShowsItsFixAndARouteFromItGetsTheAreaText) {
+    PlatformRun run(builtPrograms());
+    std::string setup;
+    ASSERT_TRUE(run.setUpPhone(kWorldSeed, setup)) << setup;
+    std::ifstream in(std::string(KELVOR_TESTDATA_DIR) + "/nmea/bt-q818.log", std::ios::binary);
+    const std::string capture((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    ASSERT_FALSE(capture.empty());
+    const CityWorld world(kWorldSeed);
+    const CityWorld::Address destination = world.sampleAddresses(1).at(0);
+    const std::string street = world.streets().at(static_cast<size_t>(destination.street)).name;
+    const std::string number = std::to_string(destination.number);
+
+    ASSERT_TRUE(writeDeviceFile(run, "bluetooth.txt",
+                                "device 00:0A:3A:58:F3:10 BT-Q818\n"
+                                "vendorport 00:0A:3A:58:F3:10 COM9:\n"));
+    ASSERT_TRUE(writeDeviceFile(run, "ports.txt", "port COM9: receiver.nmea\n"));
+    ASSERT_TRUE(writeDeviceFile(run, "receiver.nmea", ""));
+
+    // 1. The receiver chosen as the README says, its fix on the position screen, and the map
+    // of "My position" (the menu's second row) asked for around it.
+    std::string script = std::string(PlatformRun::kFirstStart) + PlatformRun::kToMenu +
+                         kToPreferences + kPreferencesToDeveloperSettings +
+                         "0 key F1\n"
+                         "1000 key DOWN\n300 key DOWN\n300 key DOWN\n300 key RETURN\n"
+                         "0 wait-text Bluetooth GPS 10000\n"
+                         "300 key RETURN\n"
+                         "0 wait-text BT-Q818 20000\n"
+                         "300 key DOWN\n300 key RETURN\n"
+                         "0 wait-text Developer 10000\n" +
+                         kConfirm + kPreferencesToPositionScreen + "0 wait-text " +
+                         shownCoordinate(kCaptureFix.latitude) +
+                         " 30000\n"
+                         "0 wait-text GPS position found 10000\n"
+                         "500 shot 1-101-elsewhere\n"
+                         "0 key F2\n"
+                         "0 wait-text Plan route 10000\n"
+                         "1000 key DOWN\n"
+                         "300 key RETURN\n"
+                         "0 wait-text Back 10000\n"
+                         "3000 shot 1-500-map\n"
+                         "0 key F2\n"
+                         "0 wait-text Plan route 10000\n";
+    // 2. A route from there to a house of the world: refused with the area text.
+    const std::string toHouse =
+        std::string(PlatformRun::kToDestinationMenu) +
+        "0 key RETURN\n"
+        "0 wait-text Cross street 60000\n"
+        "0 type " + world.cityName() + "\n"
+        "0 wait-text " + world.cityName() + " 10000\n"
+        "0 key DOWN\n"
+        "0 wait-text Postal code 10000\n"
+        "0 type " + street + "\n"
+        "0 wait-text " + street + " 10000\n"
+        "0 key DOWN\n"
+        "0 wait-text House num 10000\n"
+        "0 key DOWN\n"
+        "0 wait-text Search 10000\n"
+        "0 key DOWN\n"
+        "0 wait-text Search 10000\n"
+        "0 type " + number + "\n"
+        "0 wait-text " + number + " 10000\n"
+        "0 key DOWN\n"
+        "0 key RETURN\n"
+        "0 wait-text Results 60000\n"
+        "0 key RETURN\n"
+        "0 wait-text No preferences 60000\n";
+    script += toHouse +
+              "0 key RETURN\n"
+              "0 wait-text outside the area 60000\n"
+              "500 shot 2-refused\n";
+    // 3. Once the text has gone, the route plan again, its drive row chosen: planned again, and
+    // refused again.
+    script +=
+        "0 wait-text Drive 20000\n"
+        "500 shot 3-300-again\n"
+        "0 key RETURN\n"
+        "0 wait-text outside the area 60000\n"
+        "500 shot 3-refused\n"
+        "0 wait-text Drive 20000\n"
+        "0 quit\n";
+
+    // The receiver sends its capture again and again once it is chosen, so that its fix stays
+    // current while the user plans.
+    const std::filesystem::path port = run.device() / "receiver.nmea";
+    auto stopped = [&] {
+        return run.deviceText("log.txt").find("input script:") != std::string::npos;
+    };
+    auto receiver = [&] {
+        for (int s = 0; s < kStandLimitS && !stopped() &&
+                        run.deviceText("log.txt").find("vendor: select") == std::string::npos;
+             ++s) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        for (int s = 0; s < kStandLimitS && !stopped() && drawnCount(run, kAreaLine) < 2; ++s) {
+            if (s % 8 == 0) std::ofstream(port, std::ios::binary | std::ios::app) << capture;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    };
+    const bool ended = run.runProgram(script, kProgramLimitMs, receiver);
+    if (!ended) run.keep();
+    ASSERT_TRUE(ended) << "kelvornav did not end";
+    EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
+    EXPECT_EQ(run.deviceText("log.txt").find("input script:"), std::string::npos)
+        << run.deviceText("log.txt");
+
+    // Two routes asked for from where the receiver is, each refused as outside the world; the
+    // user read the area text each time, and never another server text.
+    const std::vector<std::string> routes = requestsOf(run, "type=4");
+    ASSERT_EQ(routes.size(), 2u) << run.folderText("navserver.log");
+    for (const std::string& route : routes) {
+        Degrees origin;
+        ASSERT_TRUE(pointOf(route, "origin", origin)) << route;
+        EXPECT_LT(metresBetween(origin, kCaptureFix), 5) << route;
+        EXPECT_NE(route.find(" answers=error-55 "), std::string::npos) << route;
+    }
+    EXPECT_EQ(drawnCount(run, kAreaLine), 2u);
+    const std::vector<std::string> views = requestsOf(run, "type=6");
+    EXPECT_TRUE(std::any_of(views.begin(), views.end(), [](const std::string& view) {
+        Degrees centre;
+        return pointOf(view, "centre", centre) && metresBetween(centre, kCaptureFix) < 100;
+    })) << run.folderText("navserver.log");
+    EXPECT_EQ(drawnCount(run, "not supported"), 0u);
 
     if (::testing::Test::HasFailure()) run.keep();
 }
