@@ -315,9 +315,11 @@ void GuidanceEngine::setRouteData(const RouteData* graph) {
         }
     }
     buildPlainTable();
-    // A walk may pass every plain segment of the route.
-    for (const std::unique_ptr<ManeuverAnalyzer>& spare : spares_) {
-        spare->reserveWalk(plainTable_->plainCount());
+    // The route's first fix takes the last spare for its walk, which may pass every plain
+    // segment of the route, and keeps it for the walks afresh after it; the walks of the chain
+    // look a few hundred metres past a maneuver only.
+    if (!spares_.empty()) {
+        spares_.back()->reserveWalk(plainTable_->plainCount());
     }
 }
 

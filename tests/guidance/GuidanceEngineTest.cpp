@@ -213,8 +213,9 @@ TEST_F(GuidanceEngineTest, PieceCoverageAndResults) {
     // A segment that the route does not hold.
     EXPECT_EQ(compute(999, 0), GuidanceEngine::kWalkFailed);
     EXPECT_EQ(result.used, 0);
-    // No route data at all.
+    // No route data at all, also when it is set so.
     GuidanceEngine unset(*context, projection, String("enus"));
+    unset.setRouteData(nullptr);
     result.reset();
     EXPECT_EQ(unset.compute({RoutePiece::kOnSegment, 1, 0}, previous, result, true, true, 63),
               GuidanceEngine::kNoRouteData);
