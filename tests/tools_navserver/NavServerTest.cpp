@@ -2126,9 +2126,9 @@ TEST(NavServerErrors, EachErrorAnswerCarriesTheCodeWhoseTextSaysWhatHappened) {
 }
 
 // One jam's figures agree wherever the user meets them: the delay the traffic alert speaks is
-// the delay of the route's event entries (which guidance and the traffic list show), and each
-// summary's length reads as guidance writes the route's length; the summary's minutes are the
-// route's whole time, jam and all.
+// the delay of the route's event entries (which guidance and the traffic list show), each
+// summary's length reads as guidance writes the route's length and it counts the events the
+// route carries; the summary's minutes are the route's whole time, jams and all.
 TEST(NavServerTest, AnOffersFiguresAreThoseOfTheRoutesItServes) {
     TextTable texts;
     ASSERT_TRUE(loadEnglishTexts(texts));
@@ -2176,6 +2176,14 @@ TEST(NavServerTest, AnOffersFiguresAreThoseOfTheRoutesItServes) {
             ASSERT_EQ(route.eventEntryAt(i, &event), 1);
             delays += event.delayMinutes();
         }
+        // The summary and the offer's list count the events the route carries.
+        const size_t count = static_cast<size_t>(route.eventCount());
+        const std::string counted = count == 0   ? "no traffic events on route"
+                                    : count == 1 ? "1 traffic event on route"
+                                                 : std::to_string(count) + " traffic events on route";
+        EXPECT_TRUE(offer.alternatives[a].summary.ends_with(" min, " + counted))
+            << offer.alternatives[a].summary;
+        EXPECT_EQ(offer.alternatives[a].eventKinds.size(), count);
         if (a == 0) {
             // The route through the jams: the alert speaks what they add to it, the sum of
             // their delays (one jam's own where there is one).

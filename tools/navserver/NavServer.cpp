@@ -1254,13 +1254,12 @@ bool NavServer::Impl::offerAlternatives(Drive& drive, const CityWorld::Place& fr
     const int64_t aroundMs = measure(around, aroundMetres);
     // A route's length as guidance shows it, and its whole time, jams and all.
     const auto summary = [](const char* name, int64_t metres, int64_t ms, size_t events) {
-        char text[128];
-        std::snprintf(text, sizeof text, "%s: %s, %lld min, %s", name,
-                      distanceText(metres).c_str(), static_cast<long long>((ms + 59999) / 60000),
-                      events == 0   ? "no traffic events on route"
-                      : events == 1 ? "1 traffic event on route"
-                                    : "traffic events on route");
-        return std::string(text);
+        const std::string counted = events == 0   ? "no traffic events on route"
+                                    : events == 1 ? "1 traffic event on route"
+                                                  : std::to_string(events) +
+                                                        " traffic events on route";
+        return std::string(name) + ": " + distanceText(metres) + ", " +
+               std::to_string((ms + 59999) / 60000) + " min, " + counted;
     };
     // The alternatives part at the first piece where they differ.
     size_t parting = 0;
@@ -1279,13 +1278,20 @@ bool NavServer::Impl::offerAlternatives(Drive& drive, const CityWorld::Place& fr
     RouteAnswers::Alternative first;
     first.index = 0;
     first.id = remember(drive, from, {});
-    first.summary = summary("Route A", fastMetres, fastMs, onWay.size());
     first.choice = 0;
-    for (const int32_t edge : onWay) {
-        const size_t street = static_cast<size_t>(world.edges()[static_cast<size_t>(edge)].street);
-        first.events.push_back(
-            {kTrafficEventKind, "Traffic jam on " + world.streets()[street].name});
+    // The jams as the route through them lists them in its event entries, so that the summary
+    // counts the events that guidance and the traffic list go on to show.
+    const std::vector<CityWorld::Event> jamsNow = jamPoints(drive);
+    for (const CityWorld::Piece& piece : fastest) {
+        for (const CityWorld::Event& jam : jamsNow) {
+            if (!CityRoute::jamOnPiece(jam, piece)) continue;
+            const size_t street =
+                static_cast<size_t>(world.edges()[static_cast<size_t>(piece.edge)].street);
+            first.events.push_back(
+                {kTrafficEventKind, "Traffic jam on " + world.streets()[street].name});
+        }
     }
+    first.summary = summary("Route A", fastMetres, fastMs, first.events.size());
     RouteAnswers::Alternative second;
     second.index = 1;
     second.id = remember(drive, from, jammed);
