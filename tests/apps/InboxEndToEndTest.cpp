@@ -2,15 +2,20 @@
 // the real program runs: the program takes them at start-up, names the senders of those it
 // cannot read (those that arrive while a notice shows once it is closed), keeps the others in
 // its inbox file or, when that file cannot be written, on the phone, and the next start reads
-// that file back whole.
+// that file back whole. Eleven unread places: the eleventh waits on the phone, across a
+// restart, until a delete makes room; the rows deleted and opened are the ones shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/winapi/src/SmsRecord.h"
 #include "tests/apps/BuiltPrograms.h"
@@ -150,6 +155,185 @@ TEST(InboxEndToEnd, EveryMessageTheProgramTakesIsStillThereAtTheNextStart) {
     // The note is kept up to the last whole character a stored text holds: 21845 of them.
     EXPECT_NE(inbox.find(repeated("\u4e2d", 21845)), std::string::npos);
     EXPECT_EQ(inbox.find(repeated("\u4e2d", 21846)), std::string::npos);
+}
+
+// The notes of the inbox file's messages, newest first (each record holds its note twice: as
+// the message's text and as its place's description).
+std::vector<std::string> filedNotes(const PlatformRun& run) {
+    const std::string bytes = PlatformRun::readText(run.root() / "data/inbox");
+    std::vector<std::string> notes;
+    const std::regex note("Msg [0-9][0-9]");
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), note);
+         it != std::sregex_iterator(); ++it) {
+        if (notes.empty() || notes.back() != it->str()) notes.push_back(it->str());
+    }
+    return notes;
+}
+
+size_t phoneMessages(const PlatformRun& run) {
+    size_t count = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(run.device() / SmsRecord::kInboxFolder)) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// Waits for a shot of the run's script.
+bool waitForShot(const PlatformRun& run, const std::string& name) {
+    const std::filesystem::path shot = run.folder() / "shots" / (name + ".png");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProgramLimitMs);
+    while (!std::filesystem::exists(shot)) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(InboxEndToEnd, ElevenUnreadPlacesAreAllKeptAndEveryRowActsOnTheMessageItShows) {
+    PlatformRun run(builtPrograms());
+    std::string setup;
+    ASSERT_TRUE(run.setUpPhone(kWorldSeed, setup)) << setup;
+    std::vector<std::string> all;
+    for (int i = 1; i <= 11; ++i) {
+        const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+        all.push_back("Msg " + n);
+        dropMessage(run, n, "+1" + n,
+                    "KVR \nMsg " + n + "\n\n\n\n1;" + std::to_string(51500000 + i * 1000) +
+                        ";-120000;2");
+    }
+
+    // The first start takes ten unread places and tells that the eleventh waits on the phone.
+    const size_t first = logMark(run);
+    // The notice comes once the session has started, before the menu shows.
+    const std::string toFullInbox =
+        "0 wait-text navigating 60000\n0 key F1\n0 wait-text unread 60000\n";
+    ASSERT_TRUE(run.runProgram(std::string(PlatformRun::kFirstStart) + toFullInbox +
+                                   "500 shot full\n0 wait-text Plan route 30000\n0 quit\n",
+                               kProgramLimitMs))
+        << run.folderText("kelvornav.log");
+    EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
+    ASSERT_EQ(scriptError(run, first), "");
+    std::vector<std::string> filed = filedNotes(run);
+    ASSERT_EQ(filed.size(), 10U);
+    ASSERT_EQ(phoneMessages(run), 1U);
+    std::set<std::string> kept(filed.begin(), filed.end());
+    std::string waiting;
+    for (const std::string& note : all) {
+        if (kept.count(note) == 0) waiting = note;
+    }
+
+    // The restart: still full, still waiting, told again. In the inbox (the menu's fifth row)
+    // the third row is deleted through the question: the waiting place comes in; the row where
+    // the focus stays is deleted again, then opened. After each step the rows drawn and the file
+    // agree.
+    std::vector<std::string> steps;  // what went wrong, by step
+    std::string deletedFirst, deletedSecond, opened;
+    const auto check = [&] {
+        // The rows of the inbox as last drawn: the texts after its title's last drawing.
+        const auto rowsShown = [&run] {
+            const std::vector<PlatformRun::Drawn> drawn =
+                PlatformRun::drawnTexts(run.deviceText("log/texts"));
+            size_t title = drawn.size();
+            for (size_t i = 0; i < drawn.size(); ++i) {
+                if (drawn[i].text == "Inbox") title = i;
+            }
+            std::set<std::string> rows;
+            for (size_t i = title; i < drawn.size(); ++i) {
+                if (drawn[i].text.rfind("Msg ", 0) == 0) rows.insert(drawn[i].text);
+            }
+            return rows;
+        };
+        const auto agree = [&](const std::string& step) {
+            const std::vector<std::string> notes = filedNotes(run);
+            const std::set<std::string> inFile(notes.begin(), notes.end());
+            const std::set<std::string> rows = rowsShown();
+            if (rows.size() < 8) steps.push_back(step + ": rows not shown");
+            for (const std::string& row : rows) {
+                if (inFile.count(row) == 0) steps.push_back(step + ": row " + row + " not filed");
+            }
+            return notes;
+        };
+        const auto go = [&run](const std::string& name) {
+            std::ofstream(run.device() / name) << "";
+        };
+        if (!waitForShot(run, "inbox")) return steps.push_back("no inbox");
+        std::vector<std::string> notes = agree("opened");
+        if (notes.size() != 10 || phoneMessages(run) != 1) steps.push_back("opened: not as left");
+        deletedFirst = notes.size() > 2 ? notes[2] : "";
+        go("go1");
+        if (!waitForShot(run, "deleted")) return steps.push_back("no first delete");
+        notes = agree("deleted");
+        // The third row went; the waiting place came in at the top once there was room.
+        if (std::find(notes.begin(), notes.end(), deletedFirst) != notes.end() ||
+            notes.size() != 10 || notes.front() != waiting || phoneMessages(run) != 0) {
+            steps.push_back("deleted: " + deletedFirst + " or " + waiting);
+        }
+        // The focus stayed where the deleted row stood, on the message now shown there.
+        deletedSecond = notes.size() > 3 ? notes[3] : "";
+        go("go2");
+        if (!waitForShot(run, "deleted-again")) return steps.push_back("no second delete");
+        notes = agree("deleted again");
+        if (std::find(notes.begin(), notes.end(), deletedSecond) != notes.end() ||
+            notes.size() != 9) {
+            steps.push_back("deleted again: " + deletedSecond);
+        }
+        opened = notes.size() > 3 ? notes[3] : "";
+        go("go3");
+    };
+    const size_t second = logMark(run);
+    ASSERT_TRUE(run.runProgram(toFullInbox +
+                                   "500 shot full-again\n"
+                                   "0 wait-text Plan route 30000\n"
+                                   "0 key DOWN\n0 key DOWN\n0 key DOWN\n0 key DOWN\n"
+                                   "0 key RETURN\n"
+                                   "0 wait-text Msg 60000\n"
+                                   "1000 shot inbox\n"
+                                   "0 wait-file go1 60000\n"
+                                   "0 key DOWN\n0 key DOWN\n"
+                                   "0 key F1\n0 wait-text Open 10000\n500 key UP\n0 wait-text Delete 10000\n0 key RETURN\n"
+                                   "0 wait-text Delete this 10000\n"
+                                   "0 key F1\n"
+                                   "0 wait-text Msg 10000\n"
+                                   "1500 shot deleted\n"
+                                   "0 wait-file go2 60000\n"
+                                   "0 key F1\n0 wait-text Open 10000\n500 key UP\n0 wait-text Delete 10000\n0 key RETURN\n"
+                                   "0 wait-text Delete this 10000\n"
+                                   "0 key F1\n"
+                                   "0 wait-text Msg 10000\n"
+                                   "1000 shot deleted-again\n"
+                                   "0 wait-file go3 60000\n"
+                                   "0 key RETURN\n"
+                                   "0 wait-text No preferences 30000\n"
+                                   "500 shot opened\n0 quit\n",
+                               kProgramLimitMs, check))
+        << run.folderText("kelvornav.log");
+    EXPECT_EQ(run.exitCode(), 0) << run.folderText("kelvornav.log");
+    EXPECT_EQ(scriptError(run, second), "");
+    EXPECT_TRUE(steps.empty()) << ::testing::PrintToString(steps);
+    // The route plan shows the place of the row that was opened.
+    ASSERT_FALSE(opened.empty());
+    const std::vector<PlatformRun::Drawn> drawn =
+        PlatformRun::drawnTexts(run.deviceText("log/texts"));
+    const size_t plan = PlatformRun::findText(drawn, "No preferences");
+    ASSERT_LT(plan, drawn.size());
+    std::string planned;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i].text.rfind("Msg ", 0) == 0 &&
+            PlatformRun::findText(drawn, "No preferences", i) < drawn.size()) {
+            planned = drawn[i].text;
+        }
+    }
+    EXPECT_EQ(planned, opened);
+    // Nothing was lost: the eleven less the two deleted, all still filed.
+    std::vector<std::string> last = filedNotes(run);
+    EXPECT_EQ(last.size(), 9U);
+    for (const std::string& note : all) {
+        const bool deleted = note == deletedFirst || note == deletedSecond;
+        EXPECT_EQ(std::find(last.begin(), last.end(), note) != last.end(), !deleted) << note;
+    }
+    if (::testing::Test::HasFailure()) run.keep();
 }
 
 }  // namespace
