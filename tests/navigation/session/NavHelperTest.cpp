@@ -213,6 +213,16 @@ TEST_F(NavHelperTest, TheRouteKindPrompt) {
     }
 }
 
+// The route's title follows its kind, mode by mode: the route, the route around traffic, the
+// walking route.
+TEST_F(NavHelperTest, TheRouteTitleFollowsTheRouteKind) {
+    const int32_t titles[] = {308, 308, 308, 310, 310, 309};
+    for (int32_t mode = 0; mode <= 5; ++mode) {
+        helper->announceMode(mode);
+        EXPECT_EQ(helper->modeTitle(), titles[mode]) << "mode " << mode;
+    }
+}
+
 // What the driver hears: the prompt joined from the built English pack's clip files, as the
 // phone's player joins it, split back into the pack's clips.
 TEST_F(NavHelperTest, TheRouteKindPromptSaysWhichRouteWasComputed) {

@@ -1,12 +1,16 @@
 // Every sound pack the build makes (English in the runtime tree, French, German and Spanish beside
 // it) holds a spoken clip for every sound id the program's tables can ask for: the fixed prompts
 // of guidance, the notices, the route kinds and the traffic alert, every maneuver phrase key the
-// prompt builder makes, and the digits, tens, hundreds and letters.
+// prompt builder makes, and the digits, tens, hundreds and letters; and each fixed prompt names
+// the same clip in every language as in English (a pack whose "fastest" says "shortest" would
+// otherwise be heard only on a drive).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,6 +92,11 @@ struct Pack {
     std::string root;
 };
 
+std::string utf8(const String& text) {
+    const std::unique_ptr<char[]> bytes = text.toMultiByte();
+    return bytes ? bytes.get() : "";
+}
+
 std::string hex(int32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
@@ -101,6 +110,8 @@ TEST(SoundPacks, EveryPackSpeaksEverySoundTheProgramAsksFor) {
                           {"es", KELVOR_SOUND_PACKS "/es"}};
     const std::set<int32_t> fixed = fixedPrompts();
     const std::set<int32_t> keys = phraseKeys();
+    // The clip file each fixed prompt names in English, the first pack.
+    std::map<int32_t, std::string> englishClips;
     for (const Pack& pack : packs) {
         SCOPED_TRACE(pack.language);
         std::ifstream in(pack.root + "/res/sound.bin", std::ios::binary);
@@ -119,9 +130,18 @@ TEST(SoundPacks, EveryPackSpeaksEverySoundTheProgramAsksFor) {
         };
 
         std::string missing;
+        std::string otherClips;
         for (const int32_t index : fixed) {
             if (!spoken(table.clipAt(index))) missing += " fixed " + std::to_string(index);
+            const std::string clip = utf8(table.clipPath(table.clipAt(index)));
+            if (englishClips.count(index) == 0) {
+                englishClips[index] = clip;
+            } else if (clip != englishClips[index]) {
+                otherClips += " fixed " + std::to_string(index) + " " + clip + " for " +
+                              englishClips[index];
+            }
         }
+        EXPECT_EQ(otherClips, "");
         IntArray out;
         for (const int32_t key : keys) {
             bool whole = table.phraseClips(key, out) && out.count() > 0;
