@@ -538,29 +538,40 @@ TEST(ReceiverChoiceEndToEnd, AReceiverOutsideTheWorldShowsItsFixAndARouteFromItG
                          "0 key F2\n"
                          "0 wait-text Plan route 10000\n";
     // 2. A route from there to a house of the world: refused with the area text.
-    const std::string toHouse =
-        std::string(PlatformRun::kToDestinationMenu) +
-        "0 key RETURN\n"
-        "0 wait-text Cross street 60000\n"
-        "0 type " + world.cityName() + "\n"
-        "0 wait-text " + world.cityName() + " 10000\n"
-        "0 key DOWN\n"
-        "0 wait-text Postal code 10000\n"
-        "0 type " + street + "\n"
-        "0 wait-text " + street + " 10000\n"
-        "0 key DOWN\n"
-        "0 wait-text House num 10000\n"
-        "0 key DOWN\n"
-        "0 wait-text Search 10000\n"
-        "0 key DOWN\n"
-        "0 wait-text Search 10000\n"
-        "0 type " + number + "\n"
-        "0 wait-text " + number + " 10000\n"
-        "0 key DOWN\n"
-        "0 key RETURN\n"
-        "0 wait-text Results 60000\n"
-        "0 key RETURN\n"
-        "0 wait-text No preferences 60000\n";
+    const std::string toHouse = std::string(PlatformRun::kToDestinationMenu) +
+                                "0 key RETURN\n"
+                                "0 wait-text Cross street 60000\n"
+                                "0 type " +
+                                world.cityName() +
+                                "\n"
+                                "0 wait-text " +
+                                world.cityName() +
+                                " 10000\n"
+                                "0 key DOWN\n"
+                                "0 wait-text Postal code 10000\n"
+                                "0 type " +
+                                street +
+                                "\n"
+                                "0 wait-text " +
+                                street +
+                                " 10000\n"
+                                "0 key DOWN\n"
+                                "0 wait-text House num 10000\n"
+                                "0 key DOWN\n"
+                                "0 wait-text Search 10000\n"
+                                "0 key DOWN\n"
+                                "0 wait-text Search 10000\n"
+                                "0 type " +
+                                number +
+                                "\n"
+                                "0 wait-text " +
+                                number +
+                                " 10000\n"
+                                "0 key DOWN\n"
+                                "0 key RETURN\n"
+                                "0 wait-text Results 60000\n"
+                                "0 key RETURN\n"
+                                "0 wait-text No preferences 60000\n";
     script += toHouse +
               "0 key RETURN\n"
               "0 wait-text outside the area 60000\n"

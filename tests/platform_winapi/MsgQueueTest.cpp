@@ -343,10 +343,10 @@ TEST_F(MsgQueueTest, AKilledRunsQueuesGoWithTheNextOpenUnderAnotherTmpdirOnceIts
     ASSERT_EQ(::mkdir((firstRun + "/device").c_str(), 0700), 0);
     int made = 0;
     {
-        ChildProcess holder({KELVOR_WINDOW_HELPER, "queue-readers", "Budget",
-                             std::to_string(room - kMargin)},
-                            {"TMPDIR=" + firstRun, "KELVOR_DEVICE=" + firstRun + "/device"},
-                            device_.path() + "/holder.out");
+        ChildProcess holder(
+            {KELVOR_WINDOW_HELPER, "queue-readers", "Budget", std::to_string(room - kMargin)},
+            {"TMPDIR=" + firstRun, "KELVOR_DEVICE=" + firstRun + "/device"},
+            device_.path() + "/holder.out");
         ASSERT_TRUE(holder.waitForOutput("\n", kHelperBoundMs)) << holder.output();
         ASSERT_EQ(std::sscanf(holder.output().c_str(), "ready %d", &made), 1) << holder.output();
         ASSERT_GT(made, kMargin) << holder.output();

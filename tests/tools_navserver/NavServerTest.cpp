@@ -17,8 +17,8 @@
 #include "net/DeviceIdentityMessage.h"
 #include "net/HttpFetchRequest.h"
 #include "net/KeepAliveMessage.h"
-#include "net/NetworkErrorText.h"
 #include "net/NetRequest.h"
+#include "net/NetworkErrorText.h"
 #include "net/PointMessage.h"
 #include "net/RouteChoices.h"
 #include "net/RouteRequestMessage.h"
@@ -2062,16 +2062,21 @@ TEST(NavServerErrors, EachErrorAnswerCarriesTheCodeWhoseTextSaysWhatHappened) {
          [&](Session& c) { return c.exchange(4, routeBody(house, faraway)); },
          NavServer::kErrOutsideWorld, outside},
         {"a route from a street the town has not",
-         [&](Session& c) { return c.exchange(4, routeBody({"Nowhere Lane", 1}, other)); },
+         [&](Session& c) {
+             return c.exchange(4, routeBody({"Nowhere Lane", 1}, other));
+         },
          NavServer::kErrNoAddress, noAddress},
         {"a route to a house number the street has not",
-         [&](Session& c) { return c.exchange(4, routeBody(house, {other.street, 9000})); },
+         [&](Session& c) {
+             return c.exchange(4, routeBody(house, {other.street, 9000}));
+         },
          NavServer::kErrNoAddress, noAddress},
         {"a cut route request",
-         [](Session& c) { return c.exchange(4, Bytes{0xff, 1, 0}); },
+         [](Session& c) {
+             return c.exchange(4, Bytes{0xff, 1, 0});
+         },
          NavServer::kErrBadRequest, unreadable},
-        {"a route by the id of no offer",
-         [](Session& c) { return c.exchange(4, Bytes{200}); },
+        {"a route by the id of no offer", [](Session& c) { return c.exchange(4, Bytes{200}); },
          NavServer::kErrRouteGone, "The route could not be calculated. Please try again."},
         {"a planned route from far away",
          [&](Session& c) {
@@ -2083,8 +2088,7 @@ TEST(NavServerErrors, EachErrorAnswerCarriesTheCodeWhoseTextSaysWhatHappened) {
              return c.exchange(planRequest(c.host.configReader, 1, house, {"Nowhere Lane", 1}));
          },
          NavServer::kErrNoAddress, noAddress},
-        {"a cut planned route request",
-         [](Session& c) { return c.exchange(21, Bytes{0}); },
+        {"a cut planned route request", [](Session& c) { return c.exchange(21, Bytes{0}); },
          NavServer::kErrBadRequest, unreadable},
         {"the address of a point far away",
          [&](Session& c) {
@@ -2092,8 +2096,8 @@ TEST(NavServerErrors, EachErrorAnswerCarriesTheCodeWhoseTextSaysWhatHappened) {
          },
          NavServer::kErrOutsideWorld, outside},
         {"a request of a type the server has not",
-         [](Session& c) { return c.exchange(99, Bytes{0}); },
-         NavServer::kErrBadRequest, unreadable},
+         [](Session& c) { return c.exchange(99, Bytes{0}); }, NavServer::kErrBadRequest,
+         unreadable},
         {"a stored view the server has not",
          [](Session& c) {
              MapAsk ask{2, 0, 0, 200, 150};
@@ -2140,8 +2144,8 @@ TEST(NavServerTest, AnOffersFiguresAreThoseOfTheRoutesItServes) {
     options.traffic = true;
     Session client(options);
     ASSERT_FALSE(client.startSession().empty());
-    const Heard offered =
-        client.exchange(4, routeBody({world.streets()[0].name, 5}, {world.streets()[15].name, 130}, 2));
+    const Heard offered = client.exchange(
+        4, routeBody({world.streets()[0].name, 5}, {world.streets()[15].name, 130}, 2));
     ASSERT_EQ(offered.types(), (std::vector<int32_t>{18, 33}));
     Offer offer;
     ASSERT_TRUE(readOffer(offered.answers[1].second, offer));
@@ -2154,9 +2158,9 @@ TEST(NavServerTest, AnOffersFiguresAreThoseOfTheRoutesItServes) {
         RouteData route(client.host.platform);
         const std::map<int32_t, int32_t> parts = {{5, 1}, {6, 2}, {36, 4}};
         for (size_t i = 1; i < served.answers.size(); ++i) {
-            ASSERT_EQ(route.receiveRecord(parts.at(served.answers[i].first),
-                                          served.answers[i].second),
-                      RouteData::kTaken);
+            ASSERT_EQ(
+                route.receiveRecord(parts.at(served.answers[i].first), served.answers[i].second),
+                RouteData::kTaken);
         }
         int32_t lengthM = -1;
         RouteWalk walk;
@@ -2178,9 +2182,10 @@ TEST(NavServerTest, AnOffersFiguresAreThoseOfTheRoutesItServes) {
         }
         // The summary and the offer's list count the events the route carries.
         const size_t count = static_cast<size_t>(route.eventCount());
-        const std::string counted = count == 0   ? "no traffic events on route"
-                                    : count == 1 ? "1 traffic event on route"
-                                                 : std::to_string(count) + " traffic events on route";
+        const std::string counted = count == 0 ? "no traffic events on route"
+                                    : count == 1
+                                        ? "1 traffic event on route"
+                                        : std::to_string(count) + " traffic events on route";
         EXPECT_TRUE(offer.alternatives[a].summary.ends_with(" min, " + counted))
             << offer.alternatives[a].summary;
         EXPECT_EQ(offer.alternatives[a].eventKinds.size(), count);
@@ -2197,8 +2202,8 @@ TEST(NavServerTest, AnOffersFiguresAreThoseOfTheRoutesItServes) {
     PlanFixture plan(3);
     ASSERT_EQ(plan.plan.alternatives.size(), 3u);
     for (const auto& planned : plan.plan.alternatives) {
-        const std::string length = textOf(
-            String(formatter.formatMetricDistance(planned->totalDistance, 2, ' ', false)));
+        const std::string length =
+            textOf(String(formatter.formatMetricDistance(planned->totalDistance, 2, ' ', false)));
         const std::string summary = textOf(planned->secondText);
         EXPECT_NE(summary.find(": " + length + ", "), std::string::npos)
             << summary << " for " << planned->totalDistance << " m";

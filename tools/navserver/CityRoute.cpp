@@ -220,8 +220,7 @@ int32_t CityRoute::jamDelayMinutes(const CityWorld& world, const CityWorld::Piec
     return static_cast<int32_t>(std::clamp<int64_t>((extraMs + 59999) / 60000, 1, 0x7fff));
 }
 
-int32_t CityRoute::delayMinutes(const CityWorld& world,
-                                const std::vector<CityWorld::Piece>& pieces,
+int32_t CityRoute::delayMinutes(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
                                 const std::vector<CityWorld::Event>& jams) {
     int64_t minutes = 0;
     for (const CityWorld::Piece& piece : pieces) {

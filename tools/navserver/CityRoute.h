@@ -60,8 +60,7 @@ public:
     static int32_t jamDelayMinutes(const CityWorld& world, const CityWorld::Piece& piece);
     // The minutes all the jams a route drives through add to it: the sum of its event entries'
     // delays.
-    static int32_t delayMinutes(const CityWorld& world,
-                                const std::vector<CityWorld::Piece>& pieces,
+    static int32_t delayMinutes(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
                                 const std::vector<CityWorld::Event>& jams);
 };
 

@@ -1254,10 +1254,10 @@ bool NavServer::Impl::offerAlternatives(Drive& drive, const CityWorld::Place& fr
     const int64_t aroundMs = measure(around, aroundMetres);
     // A route's length as guidance shows it, and its whole time, jams and all.
     const auto summary = [](const char* name, int64_t metres, int64_t ms, size_t events) {
-        const std::string counted = events == 0   ? "no traffic events on route"
-                                    : events == 1 ? "1 traffic event on route"
-                                                  : std::to_string(events) +
-                                                        " traffic events on route";
+        const std::string counted = events == 0 ? "no traffic events on route"
+                                    : events == 1
+                                        ? "1 traffic event on route"
+                                        : std::to_string(events) + " traffic events on route";
         return std::string(name) + ": " + distanceText(metres) + ", " +
                std::to_string((ms + 59999) / 60000) + " min, " + counted;
     };

@@ -56,7 +56,7 @@ private:
     int closeFd_ = -1;        // an eventfd, written when the end is closed
     int holderLock_ = -1;
     int readerLock_ = -1;
-    int listLock_ = -1;       // the queue's entry in the user's list of queues
+    int listLock_ = -1;  // the queue's entry in the user's list of queues
     bool readEnd_ = false;
     DWORD maxMessageBytes_ = 0;   // this end's bound
     long queueMessageBytes_ = 0;  // the queue's own size of a message
