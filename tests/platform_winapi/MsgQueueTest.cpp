@@ -299,6 +299,30 @@ TEST_F(MsgQueueTest, QueuesOfKilledProcessesGoWithTheNextOpenOfAnyQueue) {
     EXPECT_TRUE(CloseMsgQueue(other));
 }
 
+TEST_F(MsgQueueTest, AQueueWhoseReaderLivesStaysWhenItsDeviceFolderIsDeleted) {
+    auto gone = std::make_unique<TempDeviceFolder>();
+    char resolved[PATH_MAX];
+    ASSERT_NE(::realpath(gone->path().c_str(), resolved), nullptr);
+    const std::string goneFolder = resolved;
+    ChildProcess reader({KELVOR_WINDOW_HELPER, "queue-reader", "Living"}, {},
+                        device_.path() + "/reader.out");
+    ASSERT_TRUE(reader.waitForOutput("ready\n", kHelperBoundMs)) << reader.output();
+    gone.reset();
+
+    // An open of another queue leaves the living reader's queue alone; once it is killed, the
+    // next open removes it.
+    ::setenv("KELVOR_DEVICE", device_.path().c_str(), 1);
+    const HANDLE other = openEnd(u"Other", true);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(posixQueueExists(goneFolder, u"Living"));
+    EXPECT_TRUE(CloseMsgQueue(other));
+    reader.kill();
+    const HANDLE again = openEnd(u"Other", true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(posixQueueExists(goneFolder, u"Living"));
+    EXPECT_TRUE(CloseMsgQueue(again));
+}
+
 // A folder of its own under the system's temporary folder.
 std::string madeFolder(const char* prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "XXXXXX";
