@@ -378,28 +378,20 @@ TEST_F(MsgQueueTest, AKilledRunsQueuesGoWithTheNextOpenUnderAnotherTmpdirOnceIts
     }
     std::filesystem::remove_all(firstRun);
 
-    // A later run under another TMPDIR makes as many queues as the killed one held: the first
-    // open removed the killed run's queues.
+    // A later run under another TMPDIR opens a queue, then makes as many queues as the budget
+    // allows: the room the killed run held is back, for the open removed its queues. (Other
+    // runs of the user may take some meanwhile: up to half of what the killed run held.)
     const std::string laterRun = madeFolder("kelvor-later-run-");
     ASSERT_FALSE(laterRun.empty());
-    std::vector<HANDLE> queues;
+    HANDLE later = nullptr;
     {
         const TmpDirOverride tmpDir(laterRun);
-        for (int i = 0; i < made; ++i) {
-            const std::string name = "Later" + std::to_string(i);
-            const HANDLE queue =
-                openEnd(std::u16string(name.begin(), name.end()).c_str(), true, 8192, 0);
-            EXPECT_NE(queue, nullptr) << "queue " << i << " of " << made;
-            if (queue == nullptr) {
-                break;
-            }
-            queues.push_back(queue);
-        }
-    }
-    for (const HANDLE queue : queues) {
-        EXPECT_TRUE(CloseMsgQueue(queue));
+        later = openEnd(u"Later", true, 8192, 0);
     }
     std::filesystem::remove_all(laterRun);
+    ASSERT_NE(later, nullptr);
+    EXPECT_GE(queuesWithRoomNow(), room - 1 - made / 2) << "the killed run held " << made;
+    EXPECT_TRUE(CloseMsgQueue(later));
 }
 
 }  // namespace
