@@ -488,7 +488,7 @@ TEST_F(CoreStartupTest, AMissingOrUnreadableTextPackGivesTheEnglishTexts) {
     struct Case {
         const char* name;
         std::optional<std::vector<uint8_t>> pack;  // res/text_fr.bin; none: missing
-        const char* shown;                          // text kSomeText or 0; null: the English one
+        const char* shown;                         // its text 0; null: the English texts shown
     };
     const Case cases[] = {
         {"missing", std::nullopt, nullptr},

@@ -25,7 +25,7 @@ struct PackFiles {
 // image pack is that folder and nothing beside it; the same holds for the server-driven pages'
 // documents and pictures under res/cdeck/.
 constexpr PackFiles kPackFiles[] = {
-    {"images", nullptr, "i"}, {"sounds", "sound", "s"},      {"countries", "countries"},
+    {"images", nullptr, "i"}, {"sounds", "sound", "s"},    {"countries", "countries"},
     {"poi", "poi"},           {"cdeck", nullptr, "cdeck"}, {"text", "text_"},
 };
 
@@ -79,10 +79,10 @@ std::vector<std::shared_ptr<const PackStore::File>> filesOf(const std::string& f
         const auto size = entry.file_size(error);
         if (error || size > static_cast<uintmax_t>(PackStore::kMaxFileBytes)) return;
         std::ifstream in(entry.path(), std::ios::binary);
-        auto file = std::make_shared<PackStore::File>(PackStore::File{
-            prefix + entry.path().lexically_relative(folder).generic_string(),
-            std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                 std::istreambuf_iterator<char>())});
+        auto file = std::make_shared<PackStore::File>(
+            PackStore::File{prefix + entry.path().lexically_relative(folder).generic_string(),
+                            std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                                 std::istreambuf_iterator<char>())});
         if (in.bad()) return;
         all.push_back(std::move(file));
     };
@@ -98,7 +98,8 @@ std::vector<std::shared_ptr<const PackStore::File>> filesOf(const std::string& f
             take(*it);
         }
     }
-    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
+    std::sort(all.begin(), all.end(),
+              [](const auto& a, const auto& b) { return a->name < b->name; });
     return all;
 }
 
