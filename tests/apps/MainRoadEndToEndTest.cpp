@@ -148,7 +148,7 @@ TEST(MainRoadEndToEnd, TheUsersRoad) {
     app.key(SysCanvas::kKeySelect);
     ASSERT_TRUE(app.waitForText(kRoutePlan, street1, kScreenLimitMs)) << joined(app.screenIds());
 
-    // 4. Drive from elsewhere: without a position the start point is asked for on the destination
+    // 4. Start elsewhere: without a position the start point is asked for on the destination
     // menu; the second address is typed and picked, and guidance starts from it. The command
     // menu's entry is two rows up from its first.
     ASSERT_TRUE(app.openMenu(kScreenLimitMs));

@@ -28,7 +28,7 @@ protected:
         }
         TextPackBuilder builder;
         EXPECT_EQ(builder.addSource("104\tStart of the drive\n244\tFrom\n245\tTo\n263\tNowhere\n"
-                                    "445\tDrive from elsewhere\n526\tMy position\n"),
+                                    "445\tStart elsewhere\n526\tMy position\n"),
                   TextPackBuilder::kOk);
         services.files().put(String("res/text_xx.bin"), builder.build());
         core.reset();

@@ -125,7 +125,7 @@ TEST(RoutePlanScreen, CommandsAreFoundByIdentity) {
         {Screen::kNearby, "Nearby", "showPlaceResults(place,requester)\n"},
         {Screen::kSendSms, "Send by SMS", "sendLocationSms(place,\"\",\"\")\n"},
         {Screen::kStore, "Save", "editAddressBookEntry(place,300)\n"},
-        {Screen::kDrive, "Drive from elsewhere", "beginRoutePlanningConfirmed(2,1)\n"},
+        {Screen::kDrive, "Start elsewhere", "beginRoutePlanningConfirmed(2,1)\n"},
         {Screen::kDriveFrom, "Drive from", "beginRoutePlanningConfirmed(4,0)\n"},
     };
     ScreenRig f;
