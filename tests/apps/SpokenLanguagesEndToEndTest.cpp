@@ -1,7 +1,7 @@
 // A short road of the main road's world heard in French, German and Spanish: the program in
 // process (as the main road's test runs it), on a fresh phone whose language is the pack's (its
 // start checks its language pack with the stand-in server and so fetches that language's sound
-// pack in place of the English one it was installed with), with the route type "Shortest
+// pack and texts in place of the English ones it was installed with), with the route type "Shortest
 // route" chosen, driven as the main road is. The drive announces every turn of the route on its
 // side, as the English drive does, and the arrival; the new route is announced as computed, never
 // as the fastest. One process drives the three languages one after the other.
@@ -57,16 +57,9 @@ std::vector<uint8_t> languageItem(const char* language) {
     return {items.readPointer(), items.readPointer() + items.available()};
 }
 
-// A phone whose language pack was never checked, as a fresh one; the screens' texts exist in
-// English only, so the language's text pack is the English one. The route type "Shortest route".
-bool layLanguage(const AppHarness& app, const std::string& language, std::string& failure) {
-    const fs::path res = fs::path(app.root()) / "res";
-    std::error_code error;
-    fs::copy_file(res / "text_en.bin", res / ("text_" + language + ".bin"), error);
-    if (error) {
-        failure = "cannot lay the " + language + " texts: " + error.message();
-        return false;
-    }
+// A phone whose language pack was never checked, as a fresh one (its start fetches the
+// language's texts with its voice). The route type "Shortest route".
+bool layLanguage(const AppHarness& app, std::string& failure) {
     PosixSysServices files(app.root());
     CustomizationDefaults config;
     (void)config.loadCustomization(files);
@@ -206,7 +199,7 @@ TEST(SpokenLanguagesEndToEnd, EachLanguageAnnouncesEveryTurnOfAShortRoad) {
         AppHarness app(display);
         ASSERT_TRUE(app.ready()) << app.setupError();
         std::string failure;
-        ASSERT_TRUE(layLanguage(app, language, failure)) << failure;
+        ASSERT_TRUE(layLanguage(app, failure)) << failure;
         ASSERT_TRUE(app.start());
         ASSERT_TRUE(toGuidance(app, world, two[0], two[1]));
         // The start fetched the language's pack, the one the build made for it.
@@ -215,6 +208,8 @@ TEST(SpokenLanguagesEndToEnd, EachLanguageAnnouncesEveryTurnOfAShortRoad) {
         EXPECT_TRUE(fetched ==
                     fileBytes(fs::path(KELVOR_SOUND_PACKS) / language / "res" / "sound.bin"))
             << "the phone's sound pack is not the build's " << language << " one";
+        const std::string texts = "text_" + std::string(language) + ".bin";
+        EXPECT_TRUE(fs::exists(fs::path(app.root()) / "res" / texts)) << "no " << texts;
         for (int i = 0; i < kFasterPresses; ++i) app.key(kKeyFaster);
         ASSERT_TRUE(app.waitUntil([&] { return app.drawnOn(kGuidance, "You have arrived"); },
                                   kDriveLimitMs));
