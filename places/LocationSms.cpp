@@ -544,7 +544,26 @@ int32_t LocationSms::run() {
     // again hands them over, now that their report can be shown.
     owed_ = false;
     startListening();
+    offerCarried();
     return owed_ ? kOwedWaitMs : next;
+}
+
+void LocationSms::offerCarried() {
+    if (carriedWaiting_.empty()) return;
+    auto* inbox = dynamic_cast<Inbox*>(owner().createHandler(Inbox::kHandlerId));
+    if (inbox == nullptr) return;
+    // A delivery just read from the phone offered them already; these are on no phone.
+    Inbox::Messages copies;
+    for (const auto& carried : carriedWaiting_) {
+        copies.push_back(std::make_unique<InboxMessage>(*carried));
+    }
+    std::vector<size_t> waiting;
+    if (!inbox->addMessages(std::move(carriedWaiting_), false, &waiting)) {
+        carriedWaiting_ = std::move(copies);
+        return;
+    }
+    carriedWaiting_.clear();
+    for (size_t at : waiting) carriedWaiting_.push_back(std::move(copies[at]));
 }
 
 void LocationSms::onAnswer(int32_t first, int32_t second) {

@@ -139,6 +139,8 @@ public:
 
 private:
     String text(int32_t id) const;
+    // Offers the inbox the address messages that waited here for room or a writable file.
+    void offerCarried();
     String textWithAppName(int32_t id) const;
     void keepResult(int32_t code);
     std::unique_ptr<InboxMessage> parse(const String& sender, const String& text);
@@ -164,7 +166,7 @@ private:
     String recipient_;
     std::unique_ptr<InboxMessage> pendingMessage_;
     // Address messages already asked about (on no phone any more) that found the inbox full
-    // or unwritable: offered to the inbox again with the next delivery.
+    // or unwritable: offered to the inbox again with the next delivery or after a delete.
     std::vector<std::unique_ptr<InboxMessage>> carriedWaiting_;
     int32_t pendingIndex_ = -1;
     // The inbox id the pending message was stored with; -1 when it was not stored.

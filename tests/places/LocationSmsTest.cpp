@@ -562,6 +562,25 @@ TEST_F(LocationSmsTest, AMessageThatFindsTenUnopenedOnesWaitsOnThePhoneUntilADel
     EXPECT_EQ(again.unreadCount(), Inbox::kCapacity);
 }
 
+TEST_F(LocationSmsTest, AnAddressMessageAskedAboutThatFindsTheInboxFullWaitsForADelete) {
+    core.handlers[LocationSms::kHandlerId] = &sms;
+    for (int32_t i = 0; i < Inbox::kCapacity; ++i) {
+        receive({{"+44", "KVR \nPlace\n\n\n\n1;51500000;-120000;2"}});
+    }
+    core.placeData.addressSms = true;
+    core.placeData.params[LocationSms::kParamAddressSender] = String("Server");
+    receive({{"SERVER", "+33612345678 RDV; 12 rue Foch 75016 Paris. X"}});
+    // Asked about, it has left the phone; the next one takes the question and finds no room.
+    receive({{"SERVER", "+33612345678 RDV; 14 rue Foch 75016 Paris. X"}});
+    ASSERT_EQ(inbox.count(), Inbox::kCapacity);
+    EXPECT_EQ(utf8(sms.pendingMessage()->location->title), "14 rue Foch 75016 Paris");
+    // A delete makes room: it comes in on the handler's next step, with nothing on the phone.
+    inbox.deleteById(inbox.messageAt(0)->id);
+    runTask();
+    ASSERT_EQ(inbox.count(), Inbox::kCapacity);
+    EXPECT_EQ(utf8(inbox.messageAt(0)->location->title), "12 rue Foch 75016 Paris");
+}
+
 // ---- What is kept reads back ----
 
 TEST_F(LocationSmsTest, WhatIsAcceptedReadsBackFromTheInboxAndTheAddressBook) {
