@@ -20,6 +20,14 @@ bool isAddressKind(int32_t kind) {
 
 bool isSearchResultKind(int32_t kind) { return kind == 13 || kind == 15; }
 
+bool isFilledText(const String& text) { return !text.isNull() && text.length() > 0; }
+
+// Whether the place names a street, a town or a house: its address texts.
+bool hasAddressTexts(const Location& place) {
+    return isFilledText(place.text2) || isFilledText(place.text3) || isFilledText(place.text4) ||
+           isFilledText(place.text5);
+}
+
 // A given text that holds nothing counts as not given.
 void nullIfEmpty(String& text) {
     if (!text.isNull() && text.length() == 0) {
@@ -85,13 +93,14 @@ void PoiResultList::fill(const SharedRef<Location>& place) {
     }
     if (isAddressKind(place->kind)) {
         const String text = place->displayText(false);
-        if (displayText_.length() > 0 && text.length() > 0) {
-            // An address with a text of the caller's (an address book entry's description):
-            // that text describes the place and the place's own line is its address, each
-            // under its own label.
-            description_ = displayText_;
-            displayText_ = text;
+        if (hasAddressTexts(*place)) {
+            // A place of an address (found by the address search, kept in the address book):
+            // its own line is its address, and a text of the caller's (an address book entry's
+            // description) describes it, each under its own label.
+            description_ = isFilledText(displayText_) ? displayText_ : String();
+            displayText_ = text.length() > 0 ? text : String();
         } else if (text.length() > 0) {
+            // A place known by its position and a note (a location message): the note.
             description_ = text;
         }
     } else if (name_.length() == 0) {

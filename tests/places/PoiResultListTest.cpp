@@ -105,21 +105,29 @@ TEST_F(PoiResultListTest, FillTakesFromThePlaceWhatTheCallerDidNotGive) {
         const char* wantDisplay;
     };
     const Case cases[] = {
-        // Address kinds describe themselves by their display text; the name stays the caller's.
-        // A text of the caller's (an address book entry's description) is the description,
-        // and the place's own line its address.
+        // A place of an address gives its display text as its address and a text of the
+        // caller's (an address book entry's description) as its description; the name stays
+        // the caller's.
         {"kind 1", [](PoiResultListTest& t) { return t.appPlace(1, "Mill Lane 7"); }, "Home",
          nullptr, "Ring twice", "Home", "Ring twice", "(null)", "Mill Lane 7"},
         {"kind 1 alone", [](PoiResultListTest& t) { return t.appPlace(1, "Mill Lane 7"); },
-         "Home", nullptr, nullptr, "Home", "Mill Lane 7", "(null)", "(null)"},
+         "Home", nullptr, nullptr, "Home", "(null)", "(null)", "Mill Lane 7"},
+        // A place known by its position and a note (a location message) is described by it.
+        {"kind 1 note",
+         [](PoiResultListTest& t) {
+             SharedRef<Location> place = t.appPlace(1, "Lunch at the mill");
+             place->text2 = String();
+             return place;
+         },
+         nullptr, nullptr, nullptr, "(null)", "Lunch at the mill", "(null)", "(null)"},
         {"kind 3 empty", [](PoiResultListTest& t) { return t.appPlace(3, ""); }, nullptr, "",
          "", "(null)", "(null)", "(null)", "(null)"},
         {"kind 4", [](PoiResultListTest& t) { return t.appPlace(4, "Kelby"); }, nullptr,
-         nullptr, nullptr, "(null)", "Kelby", "(null)", "(null)"},
+         nullptr, nullptr, "(null)", "(null)", "(null)", "Kelby"},
         {"kind 8", [](PoiResultListTest& t) { return t.appPlace(8, "Brill"); }, "", nullptr,
-         nullptr, "(null)", "Brill", "(null)", "(null)"},
+         nullptr, "(null)", "(null)", "(null)", "Brill"},
         {"kind 10", [](PoiResultListTest& t) { return t.appPlace(10, "Ash"); }, "Given", "12",
-         nullptr, "Given", "Ash", "12", "(null)"},
+         nullptr, "Given", "(null)", "12", "Ash"},
         // Other kinds take their title when no name was given, and no description.
         {"kind 11", [](PoiResultListTest& t) { return t.appPlace(11, "ignored"); }, nullptr,
          nullptr, nullptr, "Title", "(null)", "(null)", "(null)"},
@@ -209,7 +217,8 @@ TEST_F(PoiResultListTest, AnUnresolvedPlaceIsLookedUpBehindTheWaitDialog) {
     EXPECT_EQ(calls(), "getImage(48,1)\ndismissDialog(0)\nshowComponent(102,handler102)\n");
     EXPECT_TRUE(list.location() == answer);
     EXPECT_EQ(utf8(list.name()), "Pin");
-    EXPECT_EQ(utf8(list.description()), "Mill Lane 7");
+    // The address found for the position is shown as its address.
+    EXPECT_EQ(utf8(list.displayText()), "Mill Lane 7");
 }
 
 TEST_F(PoiResultListTest, ALookupWithoutAPlaceShowsThePlaceAsked) {

@@ -231,23 +231,34 @@ TEST(Screen102Test, AWholePlaceShowsEachTextUnderItsLabelBesideTheIcon) {
     EXPECT_TRUE(whole.writePngIfAsked("Screen102Test.AWholePlace"));
 }
 
-// An address book entry's details, as the address book hands them over: its description and
-// its address each under its own label.
-TEST(Screen102Test, AnAddressBookEntryShowsItsDescriptionAndItsAddressUnderTheirLabels) {
-    DetailsFixture f;
-    auto address = std::make_unique<AppLocation>(f.core.richLocationContext(), 1);
-    address->text4 = String("Alder Street");
-    address->text5 = String("81");
-    address->text7 = String("Alder Street 81, Kelvor");
-    address->latitude = 0;
-    address->longitude = 0;
-    f.list.show(SharedRef<Location>(std::move(address)), String("Anna Home"), SharedRef<Image>(),
-                String(), String("Ring twice"), nullptr);
-    f.open();
-    std::vector<std::string> texts;
-    for (const std::string& text : f.paintedTexts()) texts.push_back(text.substr(0, text.find('@')));
-    EXPECT_EQ(texts, (std::vector<std::string>{"Anna Home", "About:", "Ring twice", "Address:",
-                                               "Alder Street 81, Kelvor"}));
+// An address book entry's details, as the address book hands them over, and an address found
+// by the search alone: the description and the address each under its own label.
+TEST(Screen102Test, AnAddressShowsItsDescriptionAndItsAddressUnderTheirLabels) {
+    const struct {
+        const char* description;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"Ring twice",
+         {"Anna Home", "About:", "Ring twice", "Address:", "Alder Street 81, Kelvor"}},
+        {"", {"Anna Home", "Address:", "Alder Street 81, Kelvor"}},
+    };
+    for (const auto& c : cases) {
+        DetailsFixture f;
+        auto address = std::make_unique<AppLocation>(f.core.richLocationContext(), 1);
+        address->text4 = String("Alder Street");
+        address->text5 = String("81");
+        address->text7 = String("Alder Street 81, Kelvor");
+        address->latitude = 0;
+        address->longitude = 0;
+        f.list.show(SharedRef<Location>(std::move(address)), String("Anna Home"),
+                    SharedRef<Image>(), String(), String(c.description), nullptr);
+        f.open();
+        std::vector<std::string> texts;
+        for (const std::string& text : f.paintedTexts()) {
+            texts.push_back(text.substr(0, text.find('@')));
+        }
+        EXPECT_EQ(texts, c.texts) << c.description;
+    }
 }
 
 TEST(Screen102Test, CoordinatesTooWideForTheColumnTakeTwoRows) {
