@@ -63,11 +63,19 @@ void LanguageScreen::show() {
     addCommand(command_.get());
     setTitle(owner_.textTable().getText(kTitleText), titleAlignment());
     const String current = languageDisplayName(owner_.sessionConfig().uiLanguage());
-    for (size_t i = 0; i < names_.size(); ++i) {
+    bool listed = false;
+    for (size_t i = 0; i < names_.size() && !listed; ++i) {
         if (names_[i].equals(current)) {
             (void)focusItemById(static_cast<int32_t>(i) + 1, false);
-            break;
+            listed = true;
         }
+    }
+    // A current language the list does not offer (a phone set up in plain English beside a
+    // list of regional ones) leaves the focus where select can choose: on a language, never
+    // on the leading row, which chooses nothing.
+    const CdeckItem* focused = focusedItem();
+    if (!listed && (focused == nullptr || focused->itemId < 1)) {
+        (void)focusItemById(1, false);
     }
     ListScreen::show();
 }

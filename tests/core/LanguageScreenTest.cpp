@@ -115,6 +115,24 @@ TEST_F(LanguageScreenTest, RowsNameEachLanguageInItsOwnWordsWithTheCurrentOneFoc
     }
 }
 
+// A current language that the list does not offer focuses the first language, so that select
+// chooses one; a language the user moved to stays focused when the screen comes again.
+TEST_F(LanguageScreenTest, AnUnlistedLanguageFocusesALanguageNotTheLeadingRow) {
+    offer({"enuk", "fr", "de", "es"});
+    core.session.setUiLanguage(String("en"));
+    std::unique_ptr<LanguageScreen> screen = make();
+    screen->show();
+    ASSERT_NE(screen->focusedItem(), nullptr);
+    EXPECT_EQ(screen->focusedItem()->itemId, 1);
+    listener.chosen.clear();
+    screen->onCommand(screen->ownCommand());
+    EXPECT_EQ(listener.chosen, (std::vector<std::string>{"enuk"}));
+
+    screen->focusItem(screen->findItemById(3), false);
+    screen->show();
+    EXPECT_EQ(screen->focusedItem()->itemId, 3);
+}
+
 TEST_F(LanguageScreenTest, BackIsOfferedAndTakenOnlyWhenBothFlagsAreSet) {
     offer({"en", "fr"});
     const struct {
