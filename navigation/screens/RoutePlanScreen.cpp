@@ -51,8 +51,8 @@ void RoutePlanScreen::init() {
         commandSlots_[static_cast<size_t>(slot)] =
             std::make_unique<Command>(label, kCommandType, kCommandPriority);
     }
-    // Back leads first, in the right soft key: the only way off this screen that keeps no
-    // trip half planned.
+    // Back comes first and so takes the right soft key: with the phone's back key it is the
+    // way off the plan, and leaving drops the trip half planned (goBack).
     SysCanvas* canvas = canvas_ != nullptr ? canvas_ : owner_.getCanvas();
     if (canvas != nullptr) {
         addCommand(canvas->command(SysCanvas::kBack));
