@@ -6,6 +6,8 @@
 #include "platform/winapi/src/WindowInput.h"
 #include "platform/winapi/src/WindowManager.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -306,6 +308,23 @@ bool parseWaitFile(const std::string& arguments, InputScript::Action& action, st
     return true;
 }
 
+bool parseSignal(const std::string& arguments, InputScript::Action& action, std::string& error) {
+    if (!isPlainName(arguments)) {
+        error = "a signal's name is letters, digits, '-', '_' and '.', not '" + arguments + "'";
+        return false;
+    }
+    action = [arguments](InputScript::Context& context) {
+        letKeysThrough();
+        const std::filesystem::path path = std::filesystem::path(DeviceFolder::path()) / arguments;
+        if (!std::ofstream(path)) {
+            context.error = "cannot write " + path.string();
+            return false;
+        }
+        return true;
+    };
+    return true;
+}
+
 struct Commands {
     std::mutex mutex;
     std::map<std::string, InputScript::Parser> parsers;
@@ -327,6 +346,7 @@ Commands& commands() {
         made->parsers["shot"] = parseShot;
         made->parsers["wait-text"] = parseWaitText;
         made->parsers["wait-file"] = parseWaitFile;
+        made->parsers["signal"] = parseSignal;
         return made;
     }();
     return *instance;
@@ -461,6 +481,39 @@ void InputScript::fail(HWND mainWindow, const std::string& message) {
     WindowInput::close(mainWindow);
 }
 
+void InputScript::runLive(const std::string& path, HWND mainWindow) {
+    // The program's live script reads as long as the program runs, or until its writer closes.
+    std::thread([path, mainWindow] {
+        std::ifstream pipe(path, std::ios::binary);
+        Context context;
+        context.mainWindow = mainWindow;
+        context.textMark = DrawnTextLog::newest();
+        int number = 0;
+        for (std::string line; std::getline(pipe, line);) {
+            ++number;
+            std::vector<Step> steps;
+            std::string error;
+            if (line.size() > kMaxScriptBytes || !parse(line, steps, error)) {
+                fail(mainWindow, path + ": line " + std::to_string(number) + ": " +
+                                     (error.empty() ? "too long" : error.substr(error.find(':') + 2)));
+                return;
+            }
+            for (Step& step : steps) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
+                context.line = number;
+                context.error.clear();
+                context.waitedForText = false;
+                const uint64_t began = DrawnTextLog::newest();
+                if (!step.action(context)) {
+                    fail(mainWindow, "line " + std::to_string(number) + ": " + context.error);
+                    return;
+                }
+                context.textMark = context.waitedForText ? DrawnTextLog::newest() : began;
+            }
+        }
+    }).detach();
+}
+
 void InputScript::windowShown(HWND topLevel) {
     const char* path = std::getenv("KELVOR_INPUT_SCRIPT");
     if (path == nullptr || path[0] == '\0') {
@@ -468,6 +521,11 @@ void InputScript::windowShown(HWND topLevel) {
     }
     static std::atomic<bool> started{false};
     if (started.exchange(true)) {
+        return;
+    }
+    struct stat status {};
+    if (::stat(path, &status) == 0 && S_ISFIFO(status.st_mode)) {
+        runLive(path, topLevel);
         return;
     }
     std::ifstream file(path, std::ios::binary);

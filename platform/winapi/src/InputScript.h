@@ -19,6 +19,13 @@
 //                                  typing line asked for before the line itself has ended
 //   wait-file NAME TIMEOUT_MS      waits until the device folder holds a file NAME (a plain
 //                                  name): another program of the device says it is done
+//   signal NAME                    once the keys before it have reached the window, makes an
+//                                  empty file NAME (a plain name) in the device folder: says
+//                                  to another program of the device how far the script is
+//
+// When KELVOR_INPUT_SCRIPT names a named pipe, its lines run as they are written, each as soon
+// as it comes, until the writer closes it: a program that drives this one live (tools/explore)
+// decides each step from what the last one showed.
 //
 // A line that does not parse is reported with its number and the script does not run; the main
 // window is closed, so the program ends instead of running without its input. A command that
@@ -90,6 +97,8 @@ public:
 
 private:
     void run();
+    // Runs the lines of the named pipe as they come, on a thread of its own.
+    static void runLive(const std::string& path, HWND mainWindow);
     // Reports a failure and closes the main window.
     static void fail(HWND mainWindow, const std::string& message);
 

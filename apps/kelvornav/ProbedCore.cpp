@@ -1,0 +1,21 @@
+#include "apps/kelvornav/ProbedCore.h"
+
+#include "foundation/Scheduler.h"
+
+namespace kelvor {
+
+ProbedCore::ProbedCore(DeviceServices& device, std::string folder)
+    : NavigatorCoreImpl(device), folder_(std::move(folder)) {}
+
+// The probe leaves the scheduler before the core that owns the scheduler goes.
+ProbedCore::~ProbedCore() { probe_.reset(); }
+
+void ProbedCore::init(SysServices& services, int32_t width, int32_t height) {
+    NavigatorCoreImpl::init(services, width, height);
+    probe_ = std::make_unique<ScreenProbe>(*this, folder_);
+    // Below the canvas and painter, so that it sees what they did with the keys.
+    scheduler().addTask(*probe_, 1);
+    probe_->wake();
+}
+
+}  // namespace kelvor

@@ -1,0 +1,49 @@
+// What a program that walks this one live needs to know of the screen in front (tools/explore):
+// asked through a file "ask-N" in its folder (the input script's "signal ask-N", once the keys
+// before it reached the window), it waits until the program has settled (no input queued, the
+// screens and their back stack unchanged a while, no server request under way), then writes
+// "state-N": the screen's id, class, title, back stack, soft keys, commands, rows and popup.
+// A program that does not answer within the asker's time has hung. Only a run that sets
+// KELVOR_PROBE to the folder has one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/Task.h"
+
+namespace kelvor {
+
+class NavigatorCoreImpl;
+
+class ScreenProbe final : public Task {
+public:
+    ScreenProbe(NavigatorCoreImpl& core, std::string folder);
+
+    int32_t run() override;
+
+    // The state report of the screen in front, as written to "state-N".
+    std::string report() const;
+
+    // How long the screens must stay unchanged to count as settled, and the most an answer
+    // waits for that (a screen that animates for ever is reported as it stands).
+    static constexpr uint32_t kSettledMs = 100;
+    static constexpr uint32_t kLongestWaitMs = 6000;
+    static constexpr int32_t kPollMs = 10;
+
+private:
+    // The screens in front and what they show, as one comparable line.
+    std::string signature() const;
+    bool busy() const;
+    bool answer();
+
+    NavigatorCoreImpl& core_;
+    std::string folder_;
+    int32_t next_ = 1;
+    bool asked_ = false;
+    uint32_t askedAt_ = 0;
+    uint32_t stableSince_ = 0;
+    std::string lastSignature_;
+};
+
+}  // namespace kelvor

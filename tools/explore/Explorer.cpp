@@ -1,0 +1,458 @@
+#include "tools/explore/Explorer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kelvor {
+namespace {
+
+constexpr char kHome[] = "100";
+constexpr int32_t kMenuScreen = 100;
+// The most keys the way back to the menu takes before the program is started again.
+constexpr int32_t kLongestWayHome = 12;
+// The first start: the packs unpacked, the session opened, its question answered.
+constexpr int32_t kStartAsks = 40;
+constexpr uint32_t kStartAnswerMs = 20000;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+Explorer::Explorer(ProgramRun& run, Options options, std::ostream& out)
+    : run_(run), options_(std::move(options)), out_(out) {
+    std::ifstream file(options_.known, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    known_ = readKnown(text.str());
+}
+
+std::vector<std::pair<std::string, std::string>> Explorer::readKnown(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> known;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const size_t first = line.find('\t');
+        const size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+        if (second == std::string::npos) {
+            continue;
+        }
+        known.emplace_back(line.substr(0, first), line.substr(first + 1, second - first - 1));
+    }
+    return known;
+}
+
+Explorer::Key Explorer::key(const std::string& name) { return {name, {"0 key " + name}}; }
+
+std::string Explorer::keysText(const Path& path) {
+    std::string text;
+    for (const std::vector<Key>& step : path) {
+        for (const Key& each : step) {
+            text += (text.empty() ? "" : " ") + each.name;
+        }
+    }
+    return text.empty() ? "(the menu)" : text;
+}
+
+bool Explorer::isKnown(const std::string& state, const std::string& what) const {
+    const std::string screen = state.substr(state.find_last_of(">/") == std::string::npos
+                                                ? 0
+                                                : state.find_last_of(">/") + 1);
+    for (const auto& [knownScreen, words] : known_) {
+        if ((knownScreen == screen || knownScreen == state) && contains(what, words)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Explorer::finding(const std::string& state, const std::string& what, const Path& path) {
+    if (isKnown(state, what) || !findingsSeen_.insert(state + ": " + what).second) {
+        return;
+    }
+    ++findings_;
+    out_ << "finding: " << state << ": " << what << ": " << keysText(path) << std::endl;
+}
+
+void Explorer::shoot(const std::string& state) {
+    if (options_.out.empty() || !shot_.insert(state).second) {
+        return;
+    }
+    std::string name = "state-" + state;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') {
+            c = c == '>' ? '-' : '_';
+        }
+    }
+    std::string report;
+    if (run_.step({"0 shot " + name}, report, options_.answerLimitMs) ==
+        ProgramRun::Answer::kState) {
+        std::ofstream(options_.out + "/" + name + ".txt") << report;
+    }
+}
+
+bool Explorer::send(const std::vector<Key>& keys, const Path& before, ScreenState& state) {
+    std::vector<std::string> lines;
+    for (const Key& each : keys) {
+        lines.insert(lines.end(), each.lines.begin(), each.lines.end());
+    }
+    Path path = before;
+    if (!keys.empty()) {
+        path.push_back(keys);
+    }
+    const std::string from = currentKnown_ ? current_.key() : "?";
+    std::string report;
+    ++steps_;
+    const ProgramRun::Answer answer = run_.step(lines, report, options_.answerLimitMs);
+    currentKnown_ = false;
+    if (answer == ProgramRun::Answer::kState) {
+        ScreenState read;
+        if (!read.parse(report)) {
+            finding(from, "the probe's report could not be read", path);
+            return false;
+        }
+        state = read;
+        current_ = read;
+        currentKnown_ = true;
+        for (const std::string& text : run_.takeDrawnTexts()) {
+            if (ScreenState::isMissingText(text)) {
+                finding(state.key(), "a text drawn stands for a missing one: \"" + text + "\"",
+                        path);
+            }
+        }
+        return true;
+    }
+    if (answer == ProgramRun::Answer::kHang) {
+        finding(from, "hang: no answer to the keys within " +
+                          std::to_string(options_.answerLimitMs / 1000) + " s",
+                path);
+    } else if (answer == ProgramRun::Answer::kCrashed) {
+        finding(from, "crash: " + run_.endReport(), path);
+    } else {
+        graph_.addEdge(from, keys.empty() ? "" : keys.back().name, "end");
+    }
+    std::string error;
+    if (!startToMenu(error)) {
+        out_ << "could not start the program again: " << error << std::endl;
+    }
+    return false;
+}
+
+bool Explorer::startToMenu(std::string& error) {
+    ++restarts_;
+    currentKnown_ = false;
+    if (!run_.start(error)) {
+        return false;
+    }
+    for (int32_t i = 0; i < kStartAsks; ++i) {
+        std::string report;
+        std::vector<std::string> lines;
+        if (i > 0 && currentKnown_ && current_.screen != kMenuScreen && current_.soft[0].bound) {
+            // The session's question and the server's notices: their first answer.
+            lines.push_back("0 key F1");
+        }
+        const ProgramRun::Answer answer = run_.step(lines, report, kStartAnswerMs);
+        if (answer != ProgramRun::Answer::kState) {
+            error = "the program did not reach its menu: " +
+                    (run_.endReport().empty() ? std::string("no answer") : run_.endReport());
+            return false;
+        }
+        ScreenState state;
+        currentKnown_ = state.parse(report);
+        current_ = state;
+        (void)run_.takeDrawnTexts();
+        if (currentKnown_ && state.key() == kHome) {
+            return true;
+        }
+    }
+    error = "the program did not reach its menu";
+    return false;
+}
+
+std::vector<Explorer::Key> Explorer::fillKeys(const ScreenState& state) const {
+    std::vector<Key> keys;
+    if (!state.list || addresses_.empty()) {
+        return keys;
+    }
+    const ProgramRun::Address& address = addresses_.front();
+    int32_t at = state.focus;
+    for (size_t i = 0; i < state.rows.size(); ++i) {
+        const ScreenState::Row& row = state.rows[i];
+        if (row.kind != ScreenState::kKindTextEntry || !row.focusable || row.disabled) {
+            continue;
+        }
+        const std::string label = lower(row.text);
+        std::string value;
+        if (contains(label, "city") || contains(label, "ville") || contains(label, "town")) {
+            value = address.city;
+        } else if (contains(label, "cross")) {
+            continue;
+        } else if (contains(label, "street") || contains(label, "rue")) {
+            value = address.street;
+        } else if (contains(label, "house") || contains(label, "num")) {
+            value = address.number;
+        } else {
+            continue;
+        }
+        // Moves to the box from where the focus stands.
+        int32_t moves = 0;
+        for (int32_t j = std::min<int32_t>(at, static_cast<int32_t>(i)) + 1;
+             j <= std::max<int32_t>(at, static_cast<int32_t>(i)); ++j) {
+            moves += state.rows[static_cast<size_t>(j)].focusable ? 1 : 0;
+        }
+        for (int32_t m = 0; m < moves; ++m) {
+            keys.push_back(key(static_cast<int32_t>(i) > at ? "DOWN" : "UP"));
+        }
+        keys.push_back({"type:" + value, {"0 type " + value}});
+        at = static_cast<int32_t>(i);
+    }
+    return keys;
+}
+
+std::vector<std::vector<Explorer::Key>> Explorer::stepsOf(const ScreenState& state) {
+    std::vector<std::vector<Key>> steps;
+    for (size_t i = 0; state.list && i < state.rows.size(); ++i) {
+        const ScreenState::Row& row = state.rows[i];
+        if (!row.focusable || row.disabled || row.kind == ScreenState::kKindTextEntry) {
+            continue;
+        }
+        std::vector<Key> keys;
+        const int32_t from = std::max<int32_t>(state.focus, 0);
+        const int32_t to = static_cast<int32_t>(i);
+        for (int32_t j = std::min(from, to) + 1; j <= std::max(from, to); ++j) {
+            if (state.rows[static_cast<size_t>(j)].focusable) {
+                keys.push_back(key(to > from ? "DOWN" : "UP"));
+            }
+        }
+        keys.push_back(key("RETURN"));
+        steps.push_back(keys);
+    }
+    if (state.soft[0].bound && state.soft[0].menuKey) {
+        int32_t shown = 0;
+        for (const ScreenState::Command& command : state.commands) {
+            shown += command.shown ? 1 : 0;
+        }
+        for (int32_t row = 0; row < shown; ++row) {
+            steps.push_back({{"menu:" + std::to_string(row), {}}});
+        }
+    } else if (state.soft[0].bound) {
+        steps.push_back({key("F1")});
+    }
+    if (state.soft[1].bound) {
+        steps.push_back({key("F2")});
+    }
+    steps.push_back({key("ESCAPE")});
+    if (state.digits) {
+        steps.push_back({key("7"), key("2"), key("5"), key("9")});
+    }
+    return steps;
+}
+
+bool Explorer::menuStep(int32_t row, const Path& before, std::vector<Key>& keys,
+                        ScreenState& state) {
+    ScreenState open;
+    if (!send({key("F1")}, before, open)) {
+        return false;
+    }
+    Path path = before;
+    path.push_back({key("F1")});
+    if (!open.menuOpen) {
+        keys.clear();
+        return false;
+    }
+    const int32_t from = std::max<int32_t>(open.menuSelected, 0);
+    for (int32_t m = 0; m < std::abs(row - from); ++m) {
+        keys.push_back(key(row > from ? "DOWN" : "UP"));
+    }
+    keys.push_back(key("RETURN"));
+    return send(keys, path, state);
+}
+
+bool Explorer::goHome() {
+    for (int32_t tries = 0; tries < kLongestWayHome; ++tries) {
+        ScreenState state;
+        if (!currentKnown_ && !send({}, {}, state)) {
+            return currentKnown_;
+        }
+        if (current_.key() == kHome) {
+            return true;
+        }
+        const ScreenState here = current_;
+        // Every key a user has, the back key first; the command menu is not a way.
+        bool moved = false;
+        for (const std::string& name : {"ESCAPE", "F2", "F1", "RETURN"}) {
+            if (here.soft[0].menuKey && std::string(name) == "F1") {
+                continue;
+            }
+            if (!send({key(name)}, {}, state)) {
+                return currentKnown_;
+            }
+            graph_.addEdge(here.key(), name, state.key());
+            if (state.menuOpen && !send({key("ESCAPE")}, {}, state)) {
+                return currentKnown_;
+            }
+            if (state.key() != here.key()) {
+                moved = true;
+                break;
+            }
+        }
+        if (!moved) {
+            stuck_.insert(here.key());
+            break;
+        }
+    }
+    std::string error;
+    return startToMenu(error);
+}
+
+bool Explorer::goTo(const Reached& target) {
+    if (currentKnown_ && current_.key() == target.state.key() && !current_.menuOpen) {
+        return true;
+    }
+    // The way back taken: from a screen opened over the target, the back key.
+    for (int32_t tries = 0; tries < 3 && currentKnown_ && !current_.menuOpen &&
+                            current_.stack.size() > target.state.stack.size() &&
+                            std::equal(target.state.stack.begin(), target.state.stack.end(),
+                                       current_.stack.begin());
+         ++tries) {
+        const std::string from = current_.key();
+        ScreenState state;
+        if (!send({key("ESCAPE")}, {}, state)) {
+            break;
+        }
+        graph_.addEdge(from, "ESCAPE", state.key());
+        if (state.key() == target.state.key()) {
+            return true;
+        }
+        if (state.key() == from) {
+            break;
+        }
+    }
+    if (!goHome()) {
+        return false;
+    }
+    Path done;
+    for (const std::vector<Key>& step : target.path) {
+        ScreenState state;
+        if (!send(step, done, state)) {
+            return false;
+        }
+        done.push_back(step);
+    }
+    return currentKnown_ && current_.key() == target.state.key();
+}
+
+void Explorer::arrive(const std::string& from, const std::vector<Key>& keys, const Path& path,
+                      const ScreenState& state, int32_t depth) {
+    std::string names;
+    for (const Key& each : keys) {
+        names += (names.empty() ? "" : " ") + each.name;
+    }
+    graph_.addEdge(from, names, state.key());
+    for (const std::string& what : state.findings()) {
+        finding(state.key(), what, path);
+    }
+    if (reached_.count(from) != 0) {
+        const ScreenState& before = reached_.at(from).state;
+        if (before.popup && state.popup && state.summary() == before.summary() &&
+            (names == "F1" || names == "F2" || names == "ESCAPE")) {
+            finding(state.key(), "the notice comes back after it was answered (" + names + ")",
+                    path);
+        }
+    }
+    if (!graph_.addState(state.key(), keysText(path))) {
+        return;
+    }
+    if (screensSeen_.insert(state.screen).second) {
+        out_ << "screen " << state.screen << ": reached by " << keysText(path) << std::endl;
+    }
+    Reached entry;
+    entry.state = state;
+    entry.path = path;
+    entry.depth = depth;
+    reached_[state.key()] = entry;
+    queue_.push_back(state.key());
+    shoot(state.key());
+}
+
+int Explorer::walk() {
+    std::string error;
+    if (!run_.prepare(error)) {
+        out_ << "could not run: " << error << std::endl;
+        return 2;
+    }
+    addresses_ = run_.addresses(1);
+    if (!options_.out.empty()) {
+        run_.setShots(options_.out);
+    }
+    if (!startToMenu(error)) {
+        out_ << "could not run: " << error << std::endl;
+        return 2;
+    }
+    arrive(kHome, {}, {}, current_, 0);
+    for (size_t next = 0; next < queue_.size(); ++next) {
+        const Reached target = reached_.at(queue_[next]);
+        if (target.depth >= options_.depth && stuck_.count(target.state.key()) == 0) {
+            continue;
+        }
+        for (const std::vector<Key>& plan : stepsOf(target.state)) {
+            if (!goTo(target)) {
+                break;
+            }
+            Path path = target.path;
+            ScreenState state;
+            std::vector<Key> sent = plan;
+            bool answered = false;
+            if (plan.size() == 1 && plan[0].name.rfind("menu:", 0) == 0) {
+                sent.clear();
+                answered = menuStep(std::atoi(plan[0].name.c_str() + 5), path, sent, state);
+                if (!answered) {
+                    continue;
+                }
+                path.push_back({key("F1")});
+            } else {
+                answered = send(plan, path, state);
+                if (!answered) {
+                    continue;
+                }
+            }
+            path.push_back(sent);
+            // A screen with boxes for an address gets one typed as it is reached.
+            if (!graph_.has(state.key())) {
+                const std::vector<Key> fill = fillKeys(state);
+                ScreenState filled;
+                if (!fill.empty() && send(fill, path, filled)) {
+                    path.back().insert(path.back().end(), fill.begin(), fill.end());
+                    state = filled;
+                }
+            }
+            arrive(target.state.key(), sent, path, state, target.depth + 1);
+        }
+        // A state left only by restarting is tried with every key, whatever the depth.
+    }
+    for (const std::string& state : graph_.trapped(kHome)) {
+        finding(state, "no key leads back to the main menu", reached_.count(state) != 0
+                                                                   ? reached_.at(state).path
+                                                                   : Path{});
+    }
+    if (!options_.out.empty()) {
+        std::ofstream(options_.out + "/graph.txt") << graph_.text();
+    }
+    out_ << "explored " << graph_.order().size() << " states of " << screensSeen_.size()
+         << " screens in " << steps_ << " steps (" << restarts_ << " starts): " << findings_
+         << (findings_ == 1 ? " finding" : " findings") << std::endl;
+    return findings_ > 0 ? 1 : 0;
+}
+
+}  // namespace kelvor

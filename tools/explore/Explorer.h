@@ -1,0 +1,101 @@
+// The walk of the running program as a user walks it: from the main menu, on every state it
+// reaches (to a depth), every row with the select key, every soft key, every command of the
+// command menu, the phone's back key and the hidden key sequence where a screen takes digits;
+// each from a known state (the way back taken, else replayed from the menu), an address of the
+// stand-in's world typed where the screen has boxes for one. Each state reached is checked
+// (ScreenState's rules, the texts drawn), and after the walk the graph tells the states with no
+// way back to the menu. Findings listed as known (by screen and finding) are not reported.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/explore/ProgramRun.h"
+#include "tools/explore/ScreenState.h"
+#include "tools/explore/WalkGraph.h"
+
+namespace kelvor {
+
+class Explorer {
+public:
+    struct Options {
+        int32_t depth = 6;
+        std::string language;
+        std::string out;
+        // Lines "SCREEN<TAB>FINDING<TAB>REASON": findings a screen has by its own rule.
+        std::string known;
+        uint32_t answerLimitMs = 20000;
+    };
+    // A key sent (or a text typed) and the input script lines that send it.
+    struct Key {
+        std::string name;
+        std::vector<std::string> lines;
+    };
+    using Path = std::vector<std::vector<Key>>;
+
+    Explorer(ProgramRun& run, Options options, std::ostream& out);
+
+    // The walk; 0 with no finding, 1 with findings, 2 when the program could not be run.
+    int walk();
+
+    // The known findings of the file's text: (screen, finding's words).
+    static std::vector<std::pair<std::string, std::string>> readKnown(const std::string& text);
+
+private:
+    struct Reached {
+        ScreenState state;
+        Path path;
+        int32_t depth = 0;
+        bool expanded = false;
+    };
+
+    // Starts the program and brings it to the main menu.
+    bool startToMenu(std::string& error);
+    // Sends one step's keys and reads the state; false when the program hung, crashed or
+    // ended (noted, and started again).
+    bool send(const std::vector<Key>& keys, const Path& before, ScreenState& state);
+    // Arrives at a state by keys from a state: notes the step and checks the state.
+    void arrive(const std::string& from, const std::vector<Key>& keys, const Path& path,
+                const ScreenState& state, int32_t depth);
+    // Brings the program to the state (the menu, then its path); false when that failed.
+    bool goTo(const Reached& target);
+    // Back to the main menu by the keys a user has; false when none led there.
+    bool goHome();
+    // The steps to try from a state.
+    std::vector<std::vector<Key>> stepsOf(const ScreenState& state);
+    // A step through the command menu to its row: opens it, then moves there from where its
+    // selection stands.
+    bool menuStep(int32_t row, const Path& before, std::vector<Key>& keys, ScreenState& state);
+    // Keys that type the stand-in's address into the screen's boxes; none when it has none.
+    std::vector<Key> fillKeys(const ScreenState& state) const;
+    void finding(const std::string& state, const std::string& what, const Path& path);
+    bool isKnown(const std::string& state, const std::string& what) const;
+    void shoot(const std::string& state);
+
+    static std::string keysText(const Path& path);
+    static Key key(const std::string& name);
+
+    ProgramRun& run_;
+    Options options_;
+    std::ostream& out_;
+    WalkGraph graph_;
+    std::map<std::string, Reached> reached_;
+    std::vector<std::string> queue_;
+    std::set<int32_t> screensSeen_;
+    std::set<std::string> findingsSeen_;
+    std::vector<std::pair<std::string, std::string>> known_;
+    std::vector<ProgramRun::Address> addresses_;
+    int32_t findings_ = 0;
+    int32_t steps_ = 0;
+    int32_t restarts_ = 0;
+    ScreenState current_;
+    bool currentKnown_ = false;
+    std::set<std::string> shot_;
+    std::set<std::string> stuck_;
+};
+
+}  // namespace kelvor

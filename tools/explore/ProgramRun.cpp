@@ -1,0 +1,352 @@
+#include "tools/explore/ProgramRun.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace kelvor {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr uint32_t kToolLimitMs = 30000;
+constexpr uint32_t kEndLimitMs = 10000;
+
+bool exists(const std::string& path) {
+    std::error_code ignored;
+    return fs::exists(path, ignored);
+}
+
+// Whether the text holds a sanitizer's report.
+bool sanitizerReport(const std::string& text) {
+    return text.find("ERROR: AddressSanitizer") != std::string::npos ||
+           text.find("ERROR: LeakSanitizer") != std::string::npos ||
+           text.find("runtime error:") != std::string::npos;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+ProgramRun::Programs ProgramRun::besideTools(const std::string& buildTree) {
+    Programs programs;
+    programs.runtimeRoot = buildTree + "/root";
+    programs.kelvornav = programs.runtimeRoot + "/kelvornav";
+    programs.mediaPlayer = programs.runtimeRoot + "/libkelvor_media_player.so";
+    programs.navserver = buildTree + "/tools/navserver/navserver";
+    programs.devicesetup = buildTree + "/tools/devicesetup/devicesetup";
+    return programs;
+}
+
+ProgramRun::ProgramRun(Programs programs, std::string folder, int32_t width, int32_t height,
+                       uint32_t worldSeed)
+    : programs_(std::move(programs)),
+      folder_(std::move(folder)),
+      root_(folder_ + "/root"),
+      device_(folder_ + "/device"),
+      width_(width),
+      height_(height),
+      worldSeed_(worldSeed) {}
+
+ProgramRun::~ProgramRun() {
+    stop();
+    if (server_ > 0) {
+        ::kill(server_, SIGTERM);
+        int status = 0;
+        ::waitpid(server_, &status, 0);
+    }
+}
+
+pid_t ProgramRun::spawn(const std::vector<std::string>& args,
+                        const std::vector<std::string>& environment, const std::string& output) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child != 0) {
+        return child;
+    }
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::close(out);
+    }
+    for (const std::string& each : environment) {
+        ::putenv(const_cast<char*>(each.c_str()));
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+std::string ProgramRun::readFile(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool ProgramRun::prepare(std::string& error) {
+    std::error_code failure;
+    fs::create_directories(root_, failure);
+    fs::create_directories(device_, failure);
+    fs::copy(programs_.runtimeRoot + "/res", root_ + "/res", fs::copy_options::recursive, failure);
+    if (failure) {
+        error = "cannot lay the program root in " + folder_ + ": " + failure.message();
+        return false;
+    }
+    for (const std::string& program :
+         {programs_.kelvornav, programs_.navserver, programs_.devicesetup}) {
+        if (!exists(program)) {
+            error = program + " is not built";
+            return false;
+        }
+    }
+    const std::string serverOut = folder_ + "/navserver.out";
+    server_ = spawn({programs_.navserver, "--port", "0", "--world-seed", std::to_string(worldSeed_),
+                     "--res", programs_.runtimeRoot + "/res", "--log", folder_ + "/navserver.log"},
+                    {}, serverOut);
+    int port = -1;
+    for (int i = 0; i < 400 && port < 0; ++i) {
+        const std::string out = readFile(serverOut);
+        const size_t at = out.find("127.0.0.1:");
+        if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
+            port = std::atoi(out.c_str() + at + 10);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    if (port <= 0) {
+        error = "navserver did not start: " + readFile(serverOut);
+        return false;
+    }
+    const std::string setupOut = folder_ + "/devicesetup.out";
+    const pid_t setup = spawn({programs_.devicesetup, "--root", root_, "--device", device_,
+                               "--server", "http://127.0.0.1:" + std::to_string(port) + "/",
+                               "--player", programs_.mediaPlayer},
+                              {}, setupOut);
+    int status = 0;
+    if (setup <= 0 || ::waitpid(setup, &status, 0) != setup || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        error = "devicesetup failed: " + readFile(setupOut);
+        return false;
+    }
+    // The screen's size: the rest of the display as the installer laid it.
+    std::string display;
+    for (const std::string& line : linesOf(readFile(device_ + "/display.txt"))) {
+        if (line.rfind("width ", 0) != 0 && line.rfind("height ", 0) != 0) {
+            display += line + "\n";
+        }
+    }
+    display += "width " + std::to_string(width_) + "\nheight " + std::to_string(height_) + "\n";
+    std::ofstream(device_ + "/display.txt", std::ios::trunc) << display;
+    (void)kToolLimitMs;
+    return true;
+}
+
+std::vector<ProgramRun::Address> ProgramRun::addresses(int count) {
+    const std::string out = folder_ + "/addresses.txt";
+    const pid_t tool = spawn({programs_.navserver, "--addresses", std::to_string(count),
+                              "--world-seed", std::to_string(worldSeed_)},
+                             {}, out);
+    int status = 0;
+    std::vector<Address> found;
+    if (tool <= 0 || ::waitpid(tool, &status, 0) != tool || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return found;
+    }
+    for (const std::string& line : linesOf(readFile(out))) {
+        std::istringstream fields(line);
+        Address address;
+        std::string postcode;
+        std::getline(fields, address.city, '\t');
+        std::getline(fields, address.street, '\t');
+        std::getline(fields, address.number, '\t');
+        found.push_back(address);
+    }
+    return found;
+}
+
+bool ProgramRun::start(std::string& error) {
+    stop();
+    ++starts_;
+    const std::string pipePath = folder_ + "/input-" + std::to_string(starts_);
+    if (::mkfifo(pipePath.c_str(), 0600) != 0) {
+        error = "cannot make the input pipe " + pipePath + ": " + std::strerror(errno);
+        return false;
+    }
+    // Questions of an earlier start are gone with it.
+    for (const auto& entry : fs::directory_iterator(device_)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("ask-", 0) == 0 || name.rfind("state-", 0) == 0) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+        }
+    }
+    asked_ = 0;
+    textsRead_ = 0;
+    std::error_code ignored;
+    fs::remove(device_ + "/log/texts", ignored);
+    endReport_.clear();
+    program_ = spawn({programs_.kelvornav},
+                     {"KELVOR_ROOT=" + root_, "KELVOR_DEVICE=" + device_,
+                      "KELVOR_INPUT_SCRIPT=" + pipePath, "KELVOR_PROBE=" + device_,
+                      "KELVOR_SHOTS=" + (shots_.empty() ? folder_ + "/shots" : shots_), "KELVOR_TEXT_LOG=1",
+                      "KELVOR_AUDIO=off", "KELVOR_HEADLESS=1"},
+                     folder_ + "/kelvornav-" + std::to_string(starts_) + ".out");
+    if (program_ <= 0) {
+        error = "cannot start " + programs_.kelvornav;
+        return false;
+    }
+    // The program opens the pipe once its window shows; opening it here waits for that, so
+    // a program that never gets there is told apart by polling.
+    for (int i = 0; i < 1200 && pipe_ < 0; ++i) {
+        pipe_ = ::open(pipePath.c_str(), O_WRONLY | O_NONBLOCK);
+        if (pipe_ < 0) {
+            if (reap(0)) {
+                error = "the program ended before its window showed: " + endReport_;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    if (pipe_ < 0) {
+        error = "the program's window did not show within a minute";
+        return false;
+    }
+    ::fcntl(pipe_, F_SETFL, 0);
+    return true;
+}
+
+void ProgramRun::stop() {
+    if (pipe_ >= 0) {
+        ::close(pipe_);
+        pipe_ = -1;
+    }
+    if (program_ > 0) {
+        ::kill(program_, SIGKILL);
+        int status = 0;
+        ::waitpid(program_, &status, 0);
+        program_ = -1;
+    }
+}
+
+bool ProgramRun::reap(uint32_t timeoutMs) {
+    if (program_ <= 0) {
+        return true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(program_, &status, WNOHANG);
+        if (ended == program_) {
+            status_ = status;
+            program_ = -1;
+            if (pipe_ >= 0) {
+                ::close(pipe_);
+                pipe_ = -1;
+            }
+            const std::string out =
+                readFile(folder_ + "/kelvornav-" + std::to_string(starts_) + ".out");
+            if (sanitizerReport(out)) {
+                const size_t at = out.find("ERROR: ") != std::string::npos
+                                      ? out.find("ERROR: ")
+                                      : out.find("runtime error:");
+                endReport_ = out.substr(at, out.find('\n', at) - at);
+            } else if (WIFSIGNALED(status)) {
+                endReport_ = std::string("ended by signal ") + ::strsignal(WTERMSIG(status));
+            } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+                endReport_ = "exited with " + std::to_string(WEXITSTATUS(status));
+            }
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+ProgramRun::Answer ProgramRun::step(const std::vector<std::string>& lines, std::string& report,
+                                    uint32_t timeoutMs) {
+    if (program_ <= 0 || pipe_ < 0) {
+        return Answer::kEnded;
+    }
+    ++asked_;
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    text += "0 signal ask-" + std::to_string(asked_) + "\n";
+    // A program that ended takes no more input: its pipe's write fails, which is not fatal.
+    const sighandler_t previous = ::signal(SIGPIPE, SIG_IGN);
+    const bool written = ::write(pipe_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::signal(SIGPIPE, previous);
+    const std::string state = device_ + "/state-" + std::to_string(asked_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (written && std::chrono::steady_clock::now() < deadline) {
+        if (exists(state)) {
+            report = readFile(state);
+            return Answer::kState;
+        }
+        if (reap(0)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (program_ > 0 && written) {
+        stop();
+        return Answer::kHang;
+    }
+    reap(kEndLimitMs);
+    const std::string out = readFile(folder_ + "/kelvornav-" + std::to_string(starts_) + ".out");
+    if (!endReport_.empty() || sanitizerReport(out)) {
+        return Answer::kCrashed;
+    }
+    return Answer::kEnded;
+}
+
+std::vector<std::string> ProgramRun::takeDrawnTexts() {
+    const std::string log = readFile(device_ + "/log/texts");
+    std::vector<std::string> texts;
+    if (log.size() <= textsRead_) {
+        return texts;
+    }
+    const size_t end = log.rfind('\n');
+    if (end == std::string::npos || end < textsRead_) {
+        return texts;
+    }
+    for (const std::string& line : linesOf(log.substr(textsRead_, end + 1 - textsRead_))) {
+        // "<sequence> <surface> <x>,<y> <l>,<t>,<r>,<b> <text>"
+        size_t at = 0;
+        for (int field = 0; field < 4 && at != std::string::npos; ++field) {
+            at = line.find(' ', at);
+            at = at == std::string::npos ? at : at + 1;
+        }
+        if (at != std::string::npos) {
+            texts.push_back(line.substr(at));
+        }
+    }
+    textsRead_ = end + 1;
+    return texts;
+}
+
+}  // namespace kelvor

@@ -1,0 +1,86 @@
+// The program as the walk drives it: a fresh phone (a program root with the build's packs, a
+// device folder laid as the installer lays it) against a stand-in server of its own, and the
+// program started on a live input script (a named pipe) with its screen probe on. Keys go down
+// the pipe; each question ("signal ask-N" after them) is answered by the probe with the state of
+// the screen in front once the program has settled. No answer in time while the program runs is
+// a hang; a program that ended by a signal, or wrote a sanitizer's report, crashed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvor {
+
+class ProgramRun {
+public:
+    // Where the build laid what a run needs.
+    struct Programs {
+        std::string kelvornav;
+        std::string navserver;
+        std::string devicesetup;
+        std::string mediaPlayer;
+        std::string runtimeRoot;
+    };
+    // The programs of the build tree that holds the tools folder this program sits in.
+    static Programs besideTools(const std::string& buildTree);
+
+    enum class Answer { kState, kHang, kEnded, kCrashed };
+
+    ProgramRun(Programs programs, std::string folder, int32_t width, int32_t height,
+               uint32_t worldSeed);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // Starts the server and lays the phone: false with the reason in error.
+    [[nodiscard]] bool prepare(std::string& error);
+    // Starts the program (again, on the same phone); false with the reason in error.
+    [[nodiscard]] bool start(std::string& error);
+    // Ends the program (a user's run, not the walk's finding).
+    void stop();
+    bool running() const { return program_ > 0; }
+
+    // Sends input script lines ("0 key DOWN") and asks for the state; the report in report.
+    Answer step(const std::vector<std::string>& lines, std::string& report, uint32_t timeoutMs);
+    // The texts the program drew since the last call (from its drawn-text log).
+    std::vector<std::string> takeDrawnTexts();
+    // What went wrong at the end: the sanitizer's report or the exit status.
+    const std::string& endReport() const { return endReport_; }
+    // Addresses of the server's world: city, street, number.
+    struct Address {
+        std::string city, street, number;
+    };
+    std::vector<Address> addresses(int count);
+    const std::string& device() const { return device_; }
+    // Where the program writes its shots (the run's folder unless set).
+    void setShots(const std::string& folder) { shots_ = folder; }
+
+private:
+    pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                const std::string& output);
+    // Waits for the program's end up to the time; true when it ended (and its status is kept).
+    bool reap(uint32_t timeoutMs);
+    std::string readFile(const std::string& path) const;
+
+    Programs programs_;
+    std::string folder_;
+    std::string root_;
+    std::string device_;
+    std::string shots_;
+    int32_t width_;
+    int32_t height_;
+    uint32_t worldSeed_;
+    pid_t server_ = -1;
+    pid_t program_ = -1;
+    int pipe_ = -1;
+    int asked_ = 0;
+    int starts_ = 0;
+    size_t textsRead_ = 0;
+    int status_ = 0;
+    std::string endReport_;
+};
+
+}  // namespace kelvor

@@ -1,0 +1,170 @@
+#include "tools/explore/ScreenState.h"
+
+#include <sstream>
+
+namespace kelvor {
+namespace {
+
+// The rest of the line after n space-separated fields.
+std::string restAfter(const std::string& line, int fields) {
+    size_t at = 0;
+    for (int i = 0; i < fields; ++i) {
+        const size_t space = line.find(' ', at);
+        if (space == std::string::npos) {
+            return std::string();
+        }
+        at = space + 1;
+    }
+    return line.substr(at);
+}
+
+bool isIdName(const std::string& word) {
+    // A text id's name: capitals, digits and underscores, with an underscore, such as TXT_MENU.
+    bool underscore = false;
+    bool capital = false;
+    for (const char c : word) {
+        if (c == '_') {
+            underscore = true;
+        } else if (c >= 'A' && c <= 'Z') {
+            capital = true;
+        } else if (!(c >= '0' && c <= '9')) {
+            return false;
+        }
+    }
+    return underscore && capital && word.size() >= 4;
+}
+
+}  // namespace
+
+bool ScreenState::parse(const std::string& report) {
+    std::istringstream lines(report);
+    std::string line;
+    bool sawScreen = false;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        if (name == "screen") {
+            std::string id;
+            words >> id;
+            screen = id == "none" ? -1 : std::atoi(id.c_str());
+            sawScreen = true;
+        } else if (name == "class") {
+            words >> className;
+        } else if (name == "title") {
+            title = restAfter(line, 1);
+        } else if (name == "stack") {
+            for (int32_t id = 0; words >> id;) {
+                stack.push_back(id);
+            }
+        } else if (name == "popup") {
+            words >> popup;
+        } else if (name == "digits") {
+            words >> digits;
+        } else if (name == "menu") {
+            words >> menuOpen;
+        } else if (name == "soft") {
+            int32_t index = 0;
+            SoftKey key;
+            words >> index >> key.bound >> key.enabled >> key.menuKey;
+            key.label = restAfter(line, 5);
+            if (index == 0 || index == 1) {
+                soft[index] = key;
+            }
+        } else if (name == "command") {
+            Command command;
+            words >> command.shown >> command.enabled;
+            command.label = restAfter(line, 3);
+            commands.push_back(command);
+        } else if (name == "rows") {
+            list = true;
+            int32_t count = 0;
+            words >> count >> focus;
+        } else if (name == "row") {
+            Row row;
+            int32_t index = 0;
+            words >> index >> row.kind >> row.focusable >> row.disabled >> row.picture;
+            row.text = restAfter(line, 6);
+            rows.push_back(row);
+        } else if (name == "menusel") {
+            words >> menuSelected;
+        } else if (name == "menurow") {
+            menuRows.push_back(restAfter(line, 1));
+        }
+    }
+    return sawScreen;
+}
+
+std::string ScreenState::key() const {
+    std::string text;
+    for (size_t i = 0; i < stack.size(); ++i) {
+        // The current screen ends the key; screens above it in the stack are waiting beneath.
+        text += (i > 0 ? ">" : "") + std::to_string(stack[i]);
+    }
+    if (stack.empty() || stack.back() != screen) {
+        text += "/" + std::to_string(screen);
+    }
+    if (popup) {
+        text += "+popup";
+    }
+    return text;
+}
+
+std::string ScreenState::summary() const {
+    std::ostringstream out;
+    out << key() << " [" << className << "] \"" << title << "\"";
+    return out.str();
+}
+
+bool ScreenState::isMissingText(const std::string& text) {
+    if (text.find("***NULL***") != std::string::npos) {
+        return true;
+    }
+    if (text.find("%s") != std::string::npos || text.find("%d") != std::string::npos ||
+        text.find("{0}") != std::string::npos) {
+        return true;
+    }
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (isIdName(word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> ScreenState::findings() const {
+    std::vector<std::string> found;
+    for (int i = 0; i < 2; ++i) {
+        const SoftKey& key = soft[i];
+        // The menu key shows its picture; any other key that does something shows its label.
+        if (key.bound && key.enabled && !key.menuKey && key.label.empty()) {
+            found.push_back(std::string(i == 0 ? "left" : "right") +
+                            " soft key with neither label nor picture");
+        }
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        if (row.focusable && !row.picture && row.text.empty() && row.kind != kKindEmpty &&
+            row.kind != kKindSeparator && row.kind != kKindTextEntry) {
+            found.push_back("row " + std::to_string(i) + " without text");
+        }
+        if (isMissingText(row.text)) {
+            found.push_back("row " + std::to_string(i) + " shows a missing text: \"" + row.text +
+                            "\"");
+        }
+    }
+    for (const Command& command : commands) {
+        if (command.shown && command.label.empty()) {
+            found.push_back("a menu command without text");
+        } else if (isMissingText(command.label)) {
+            found.push_back("a menu command shows a missing text: \"" + command.label + "\"");
+        }
+    }
+    if (isMissingText(title)) {
+        found.push_back("the title shows a missing text: \"" + title + "\"");
+    }
+    return found;
+}
+
+}  // namespace kelvor

@@ -1,0 +1,72 @@
+// One state of the program as the walk sees it: what the program's screen probe reported of the
+// screen in front (its id, class, title, back stack, soft keys, commands, rows), read from the
+// probe's text, and what a user would find wrong in it on its face: a soft key that does
+// something but shows nothing, a row without text, a text standing for a missing one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvor {
+
+class ScreenState {
+public:
+    struct SoftKey {
+        bool bound = false;
+        bool enabled = false;
+        // The key opens the command menu.
+        bool menuKey = false;
+        std::string label;
+    };
+    struct Command {
+        bool shown = false;
+        bool enabled = false;
+        std::string label;
+    };
+    struct Row {
+        int32_t kind = 0;
+        bool focusable = false;
+        bool disabled = false;
+        bool picture = false;
+        std::string text;
+    };
+
+    // Row kinds that carry no text of their own by design.
+    static constexpr int32_t kKindEmpty = 0;
+    static constexpr int32_t kKindTextEntry = 3;
+    static constexpr int32_t kKindSeparator = 4;
+
+    // False when the text is no probe report.
+    [[nodiscard]] bool parse(const std::string& report);
+
+    // "100" for the menu alone, "100>600>601" with screens beneath the current one.
+    std::string key() const;
+    // A line the walk prints for this state, and a comparable summary of what it shows.
+    std::string summary() const;
+
+    // What a user finds wrong on its face, one line each.
+    std::vector<std::string> findings() const;
+    // Whether a drawn text stands for a missing one: the null marker, a text id's name, an
+    // unfilled placeholder.
+    static bool isMissingText(const std::string& text);
+
+    int32_t screen = -1;
+    std::string className;
+    std::string title;
+    std::vector<int32_t> stack;
+    bool popup = false;
+    bool menuOpen = false;
+    // The screen takes digits (a hidden key sequence opens the developer settings).
+    bool digits = false;
+    SoftKey soft[2];
+    std::vector<Command> commands;
+    bool list = false;
+    int32_t focus = -1;
+    std::vector<Row> rows;
+    // The menu's rows while it is open, and its selected row.
+    std::vector<std::string> menuRows;
+    int32_t menuSelected = -1;
+};
+
+}  // namespace kelvor

@@ -1,0 +1,56 @@
+#include "tools/explore/WalkGraph.h"
+
+#include <deque>
+
+namespace kelvor {
+
+bool WalkGraph::addState(const std::string& state, const std::string& keysFromMenu) {
+    if (reachedBy_.count(state) != 0) {
+        return false;
+    }
+    reachedBy_[state] = keysFromMenu;
+    order_.push_back(state);
+    return true;
+}
+
+void WalkGraph::addEdge(const std::string& from, const std::string& keys, const std::string& to) {
+    if (edgeSet_.insert(from + "\n" + keys + "\n" + to).second) {
+        edges_.push_back({from, keys, to});
+    }
+}
+
+std::vector<std::string> WalkGraph::trapped(const std::string& home) const {
+    // Walk the steps backwards from home: every state met can get there.
+    std::map<std::string, std::vector<std::string>> into;
+    for (const Edge& edge : edges_) {
+        into[edge.to].push_back(edge.from);
+    }
+    std::set<std::string> reaches{home};
+    std::deque<std::string> open{home};
+    while (!open.empty()) {
+        const std::string state = open.front();
+        open.pop_front();
+        for (const std::string& from : into[state]) {
+            if (reaches.insert(from).second) {
+                open.push_back(from);
+            }
+        }
+    }
+    std::vector<std::string> stuck;
+    for (const std::string& state : order_) {
+        if (reaches.count(state) == 0) {
+            stuck.push_back(state);
+        }
+    }
+    return stuck;
+}
+
+std::string WalkGraph::text() const {
+    std::string out;
+    for (const Edge& edge : edges_) {
+        out += edge.from + " --" + edge.keys + "--> " + edge.to + "\n";
+    }
+    return out;
+}
+
+}  // namespace kelvor

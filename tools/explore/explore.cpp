@@ -1,0 +1,104 @@
+// Walks the running program as a user would, key by key, and prints what it finds (see
+// Explorer.h): explore [--size WxH] [--language CODE] [--depth N] [--out DIR] [--build DIR]
+// [--known FILE] [--seed N]. One line per screen reached ("screen ID: reached by KEYS"), one
+// per finding ("finding: STATE: WHAT: KEYS"), and a last line with the counts. Exit code 0
+// with no finding, 1 with findings, 2 when the program could not be run.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "tools/explore/Explorer.h"
+#include "tools/explore/ProgramRun.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: explore [--size WxH] [--language CODE] [--depth N] [--out DIR]\n"
+                 "               [--build DIR] [--known FILE] [--seed N]\n");
+    return 2;
+}
+
+// The build tree this program was built in: two folders above it (<build>/tools/explore).
+std::string ownBuildTree() {
+    char path[PATH_MAX] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        return ".";
+    }
+    return std::filesystem::path(std::string(path, static_cast<size_t>(length)))
+        .parent_path()
+        .parent_path()
+        .parent_path()
+        .string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kelvor::Explorer::Options options;
+    options.known = KELVOR_EXPLORE_KNOWN;
+    int width = 240;
+    int height = 320;
+    unsigned seed = 1;
+    std::string build = ownBuildTree();
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (i + 1 >= argc) {
+            return usage();
+        }
+        const std::string value = argv[++i];
+        if (flag == "--size") {
+            if (std::sscanf(value.c_str(), "%dx%d", &width, &height) != 2 || width < 100 ||
+                height < 100 || width > 2000 || height > 2000) {
+                return usage();
+            }
+        } else if (flag == "--language") {
+            options.language = value;
+        } else if (flag == "--depth") {
+            options.depth = std::atoi(value.c_str());
+            if (options.depth < 1 || options.depth > 20) {
+                return usage();
+            }
+        } else if (flag == "--out") {
+            options.out = value;
+        } else if (flag == "--build") {
+            build = value;
+        } else if (flag == "--known") {
+            options.known = value;
+        } else if (flag == "--seed") {
+            seed = static_cast<unsigned>(std::atoi(value.c_str()));
+        } else {
+            return usage();
+        }
+    }
+    std::error_code failure;
+    if (!options.out.empty()) {
+        std::filesystem::create_directories(options.out, failure);
+        options.out = std::filesystem::absolute(options.out, failure).string();
+    }
+    std::string folder = (std::filesystem::temp_directory_path() / "kelvor-explore-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) {
+        std::cout << "could not run: no temporary folder" << std::endl;
+        return 2;
+    }
+    int code = 2;
+    {
+        kelvor::ProgramRun run(kelvor::ProgramRun::besideTools(build), folder, width, height,
+                               seed);
+        kelvor::Explorer explorer(run, options, std::cout);
+        code = explorer.walk();
+    }
+    if (std::getenv("KELVOR_EXPLORE_KEEP") != nullptr) {
+        std::cout << "kept " << folder << std::endl;
+    } else if (code != 2 || options.out.empty()) {
+        std::filesystem::remove_all(folder, failure);
+    }
+    return code;
+}
