@@ -197,7 +197,8 @@ std::string ScreenProbe::report() const {
             }
             rows << "row " << index << ' ' << static_cast<int32_t>(item->kind) << ' '
                  << item->isFocusable() << ' ' << item->isDisabled() << ' '
-                 << (item->getImage().get() != nullptr) << ' ' << rowText(*item) << "\n";
+                 << (item->getImage().get() != nullptr) << ' ' << item->height(false) << ' '
+                 << rowText(*item) << "\n";
         }
         out << "rows " << index << ' ' << focus << "\n" << rows.str();
     }

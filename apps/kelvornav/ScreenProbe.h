@@ -27,7 +27,7 @@ public:
 
     // How long the screens must stay unchanged to count as settled, and the most an answer
     // waits for that (a screen that animates for ever is reported as it stands).
-    static constexpr uint32_t kSettledMs = 100;
+    static constexpr uint32_t kSettledMs = 60;
     static constexpr uint32_t kLongestWaitMs = 6000;
     static constexpr int32_t kPollMs = 10;
 

@@ -66,9 +66,8 @@ std::string Explorer::keysText(const Path& path) {
 }
 
 bool Explorer::isKnown(const std::string& state, const std::string& what) const {
-    const std::string screen = state.substr(state.find_last_of(">/") == std::string::npos
-                                                ? 0
-                                                : state.find_last_of(">/") + 1);
+    const std::string screen = state.substr(
+        state.find_last_of(">/") == std::string::npos ? 0 : state.find_last_of(">/") + 1);
     for (const auto& [knownScreen, words] : known_) {
         if ((knownScreen == screen || knownScreen == state) && contains(what, words)) {
             return true;
@@ -134,8 +133,9 @@ bool Explorer::send(const std::vector<Key>& keys, const Path& before, ScreenStat
         return true;
     }
     if (answer == ProgramRun::Answer::kHang) {
-        finding(from, "hang: no answer to the keys within " +
-                          std::to_string(options_.answerLimitMs / 1000) + " s",
+        finding(from,
+                "hang: no answer to the keys within " +
+                    std::to_string(options_.answerLimitMs / 1000) + " s",
                 path);
     } else if (answer == ProgramRun::Answer::kCrashed) {
         finding(from, "crash: " + run_.endReport(), path);
@@ -180,6 +180,57 @@ bool Explorer::startToMenu(std::string& error) {
     return false;
 }
 
+bool Explorer::selectRow(const std::string& text, ScreenState& state) {
+    for (size_t i = 0; i < current_.rows.size(); ++i) {
+        if (current_.rows[i].text.rfind(text, 0) != 0 || !current_.rows[i].focusable) {
+            continue;
+        }
+        std::vector<Key> keys;
+        const int32_t from = std::max<int32_t>(current_.focus, 0);
+        const int32_t to = static_cast<int32_t>(i);
+        for (int32_t j = std::min(from, to) + 1; j <= std::max(from, to); ++j) {
+            if (current_.rows[static_cast<size_t>(j)].focusable) {
+                keys.push_back(key(to > from ? "DOWN" : "UP"));
+            }
+        }
+        keys.push_back(key("RETURN"));
+        return send(keys, {}, state);
+    }
+    return false;
+}
+
+bool Explorer::switchLanguage(std::string& error) {
+    // Each language by the name its row shows in its own words.
+    static const std::map<std::string, std::string> names = {
+        {"en", "English"}, {"fr", "Fran\xc3\xa7" "ais"}, {"de", "Deutsch"},
+        {"it", "Italiano"}, {"es", "Espa\xc3\xb1ol"},   {"nl", "Nederlands"},
+        {"pt", "Portugu"}};
+    const auto name = names.find(options_.language);
+    if (name == names.end()) {
+        error = "no language " + options_.language + " (en, fr, de, it, es, nl, pt)";
+        return false;
+    }
+    ScreenState state;
+    // The settings row that names the current language opens the list of languages.
+    const std::string current = current_.rows.empty() ? "" : "English";
+    if (!selectRow("Preferences", state) || !selectRow("Settings", state) ||
+        !selectRow(current, state) || !selectRow(name->second, state)) {
+        error = "the language's row was not found on " + current_.summary();
+        return false;
+    }
+    // The switch may fetch the language's pack; then the way back to the menu.
+    for (int32_t i = 0; i < kStartAsks && current_.className == "LanguageScreen"; ++i) {
+        if (!send({}, {}, state)) {
+            break;
+        }
+    }
+    if (!goHome()) {
+        error = "the menu was not reached after the language switch";
+        return false;
+    }
+    return true;
+}
+
 std::vector<Explorer::Key> Explorer::fillKeys(const ScreenState& state) const {
     std::vector<Key> keys;
     if (!state.list || addresses_.empty()) {
@@ -222,7 +273,10 @@ std::vector<Explorer::Key> Explorer::fillKeys(const ScreenState& state) const {
 
 std::vector<std::vector<Explorer::Key>> Explorer::stepsOf(const ScreenState& state) {
     std::vector<std::vector<Key>> steps;
-    for (size_t i = 0; state.list && i < state.rows.size(); ++i) {
+    // The walk keeps the language it was given (--language): every other would be walked from
+    // then on, its texts and all.
+    const bool language = state.className == "LanguageScreen";
+    for (size_t i = 0; state.list && !language && i < state.rows.size(); ++i) {
         const ScreenState::Row& row = state.rows[i];
         if (!row.focusable || row.disabled || row.kind == ScreenState::kKindTextEntry) {
             continue;
@@ -321,10 +375,10 @@ bool Explorer::goTo(const Reached& target) {
         return true;
     }
     // The way back taken: from a screen opened over the target, the back key.
-    for (int32_t tries = 0; tries < 3 && currentKnown_ && !current_.menuOpen &&
-                            current_.stack.size() > target.state.stack.size() &&
-                            std::equal(target.state.stack.begin(), target.state.stack.end(),
-                                       current_.stack.begin());
+    for (int32_t tries = 0;
+         tries < 3 && currentKnown_ && !current_.menuOpen &&
+         current_.stack.size() > target.state.stack.size() &&
+         std::equal(target.state.stack.begin(), target.state.stack.end(), current_.stack.begin());
          ++tries) {
         const std::string from = current_.key();
         ScreenState state;
@@ -365,8 +419,7 @@ void Explorer::arrive(const std::string& from, const std::vector<Key>& keys, con
     }
     if (reached_.count(from) != 0) {
         const ScreenState& before = reached_.at(from).state;
-        if (before.popup && state.popup && state.summary() == before.summary() &&
-            (names == "F1" || names == "F2" || names == "ESCAPE")) {
+        if (ScreenState::comesBack(before, names, state)) {
             finding(state.key(), "the notice comes back after it was answered (" + names + ")",
                     path);
         }
@@ -396,16 +449,19 @@ int Explorer::walk() {
     if (!options_.out.empty()) {
         run_.setShots(options_.out);
     }
-    if (!startToMenu(error)) {
+    if (!startToMenu(error) || (!options_.language.empty() && !switchLanguage(error))) {
         out_ << "could not run: " << error << std::endl;
         return 2;
     }
     arrive(kHome, {}, {}, current_, 0);
     for (size_t next = 0; next < queue_.size(); ++next) {
         const Reached target = reached_.at(queue_[next]);
-        if (target.depth >= options_.depth && stuck_.count(target.state.key()) == 0) {
+        if (target.depth >= options_.depth) {
             continue;
         }
+        // Past a screen that only a new start leaves, each step would cost a start: its own
+        // keys are tried (the verdict on its way back), the screens they open are not walked.
+        const bool stuck = stuck_.count(target.state.key()) != 0;
         for (const std::vector<Key>& plan : stepsOf(target.state)) {
             if (!goTo(target)) {
                 break;
@@ -437,14 +493,13 @@ int Explorer::walk() {
                     state = filled;
                 }
             }
-            arrive(target.state.key(), sent, path, state, target.depth + 1);
+            arrive(target.state.key(), sent, path, state,
+                   stuck ? options_.depth : target.depth + 1);
         }
-        // A state left only by restarting is tried with every key, whatever the depth.
     }
     for (const std::string& state : graph_.trapped(kHome)) {
-        finding(state, "no key leads back to the main menu", reached_.count(state) != 0
-                                                                   ? reached_.at(state).path
-                                                                   : Path{});
+        finding(state, "no key leads back to the main menu",
+                reached_.count(state) != 0 ? reached_.at(state).path : Path{});
     }
     if (!options_.out.empty()) {
         std::ofstream(options_.out + "/graph.txt") << graph_.text();

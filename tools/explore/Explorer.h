@@ -55,6 +55,12 @@ private:
 
     // Starts the program and brings it to the main menu.
     bool startToMenu(std::string& error);
+    // Switches the phone to the language through its screens (the menu's Preferences, Settings,
+    // the language row, the language's own name), back on the menu; false when a row was not
+    // found.
+    bool switchLanguage(std::string& error);
+    // Selects the first row whose text begins with the text; false when none does.
+    bool selectRow(const std::string& text, ScreenState& state);
     // Sends one step's keys and reads the state; false when the program hung, crashed or
     // ended (noted, and started again).
     bool send(const std::vector<Key>& keys, const Path& before, ScreenState& state);

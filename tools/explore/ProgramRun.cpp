@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,8 @@ pid_t ProgramRun::spawn(const std::vector<std::string>& args,
     if (child != 0) {
         return child;
     }
+    // A walk that is stopped takes its server and program with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) {
         ::dup2(out, 1);
@@ -139,10 +142,10 @@ bool ProgramRun::prepare(std::string& error) {
         return false;
     }
     const std::string setupOut = folder_ + "/devicesetup.out";
-    const pid_t setup = spawn({programs_.devicesetup, "--root", root_, "--device", device_,
-                               "--server", "http://127.0.0.1:" + std::to_string(port) + "/",
-                               "--player", programs_.mediaPlayer},
-                              {}, setupOut);
+    const pid_t setup =
+        spawn({programs_.devicesetup, "--root", root_, "--device", device_, "--server",
+               "http://127.0.0.1:" + std::to_string(port) + "/", "--player", programs_.mediaPlayer},
+              {}, setupOut);
     int status = 0;
     if (setup <= 0 || ::waitpid(setup, &status, 0) != setup || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
@@ -189,16 +192,20 @@ bool ProgramRun::start(std::string& error) {
     stop();
     ++starts_;
     const std::string pipePath = folder_ + "/input-" + std::to_string(starts_);
+    std::error_code gone;
+    fs::remove(pipePath, gone);
     if (::mkfifo(pipePath.c_str(), 0600) != 0) {
         error = "cannot make the input pipe " + pipePath + ": " + std::strerror(errno);
         return false;
     }
     // Questions of an earlier start are gone with it.
-    for (const auto& entry : fs::directory_iterator(device_)) {
-        const std::string name = entry.path().filename().string();
+    std::error_code listed;
+    for (fs::directory_iterator entry(device_, listed), end; !listed && entry != end;
+         entry.increment(listed)) {
+        const std::string name = entry->path().filename().string();
         if (name.rfind("ask-", 0) == 0 || name.rfind("state-", 0) == 0) {
             std::error_code ignored;
-            fs::remove(entry.path(), ignored);
+            fs::remove(entry->path(), ignored);
         }
     }
     asked_ = 0;
@@ -209,8 +216,8 @@ bool ProgramRun::start(std::string& error) {
     program_ = spawn({programs_.kelvornav},
                      {"KELVOR_ROOT=" + root_, "KELVOR_DEVICE=" + device_,
                       "KELVOR_INPUT_SCRIPT=" + pipePath, "KELVOR_PROBE=" + device_,
-                      "KELVOR_SHOTS=" + (shots_.empty() ? folder_ + "/shots" : shots_), "KELVOR_TEXT_LOG=1",
-                      "KELVOR_AUDIO=off", "KELVOR_HEADLESS=1"},
+                      "KELVOR_SHOTS=" + (shots_.empty() ? folder_ + "/shots" : shots_),
+                      "KELVOR_TEXT_LOG=1", "KELVOR_AUDIO=off", "KELVOR_HEADLESS=1"},
                      folder_ + "/kelvornav-" + std::to_string(starts_) + ".out");
     if (program_ <= 0) {
         error = "cannot start " + programs_.kelvornav;
@@ -298,7 +305,8 @@ ProgramRun::Answer ProgramRun::step(const std::vector<std::string>& lines, std::
     text += "0 signal ask-" + std::to_string(asked_) + "\n";
     // A program that ended takes no more input: its pipe's write fails, which is not fatal.
     const sighandler_t previous = ::signal(SIGPIPE, SIG_IGN);
-    const bool written = ::write(pipe_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool written =
+        ::write(pipe_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::signal(SIGPIPE, previous);
     const std::string state = device_ + "/state-" + std::to_string(asked_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -83,8 +83,9 @@ bool ScreenState::parse(const std::string& report) {
         } else if (name == "row") {
             Row row;
             int32_t index = 0;
-            words >> index >> row.kind >> row.focusable >> row.disabled >> row.picture;
-            row.text = restAfter(line, 6);
+            words >> index >> row.kind >> row.focusable >> row.disabled >> row.picture >>
+                row.height;
+            row.text = restAfter(line, 7);
             rows.push_back(row);
         } else if (name == "menusel") {
             words >> menuSelected;
@@ -116,6 +117,16 @@ std::string ScreenState::summary() const {
     return out.str();
 }
 
+bool ScreenState::comesBack(const ScreenState& before, const std::string& keys,
+                            const ScreenState& after) {
+    const bool answer = keys == "F1" || keys == "F2" || keys == "ESCAPE" || keys == "RETURN";
+    // A question screen: no rows, both soft keys answering.
+    const bool question = before.popup || (!before.list && before.soft[0].bound &&
+                                           !before.soft[0].menuKey && before.soft[1].bound);
+    return answer && question && after.popup == before.popup &&
+           before.summary() == after.summary() && (keys == "F1" || keys == "F2" || before.popup);
+}
+
 bool ScreenState::isMissingText(const std::string& text) {
     if (text.find("***NULL***") != std::string::npos) {
         return true;
@@ -145,8 +156,9 @@ std::vector<std::string> ScreenState::findings() const {
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
-        if (row.focusable && !row.picture && row.text.empty() && row.kind != kKindEmpty &&
-            row.kind != kKindSeparator && row.kind != kKindTextEntry) {
+        // A row of no height is not shown.
+        if (row.focusable && row.height > 0 && !row.picture && row.text.empty() &&
+            row.kind != kKindEmpty && row.kind != kKindSeparator && row.kind != kKindTextEntry) {
             found.push_back("row " + std::to_string(i) + " without text");
         }
         if (isMissingText(row.text)) {

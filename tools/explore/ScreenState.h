@@ -29,6 +29,7 @@ public:
         bool focusable = false;
         bool disabled = false;
         bool picture = false;
+        int32_t height = 0;
         std::string text;
     };
 
@@ -47,6 +48,10 @@ public:
 
     // What a user finds wrong on its face, one line each.
     std::vector<std::string> findings() const;
+    // Whether the notice or question shown before the keys is shown again after they answered
+    // it (a soft key or the back key).
+    static bool comesBack(const ScreenState& before, const std::string& keys,
+                          const ScreenState& after);
     // Whether a drawn text stands for a missing one: the null marker, a text id's name, an
     // unfilled placeholder.
     static bool isMissingText(const std::string& text);

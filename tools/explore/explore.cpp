@@ -83,15 +83,15 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(options.out, failure);
         options.out = std::filesystem::absolute(options.out, failure).string();
     }
-    std::string folder = (std::filesystem::temp_directory_path() / "kelvor-explore-XXXXXX").string();
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "kelvor-explore-XXXXXX").string();
     if (::mkdtemp(folder.data()) == nullptr) {
         std::cout << "could not run: no temporary folder" << std::endl;
         return 2;
     }
     int code = 2;
     {
-        kelvor::ProgramRun run(kelvor::ProgramRun::besideTools(build), folder, width, height,
-                               seed);
+        kelvor::ProgramRun run(kelvor::ProgramRun::besideTools(build), folder, width, height, seed);
         kelvor::Explorer explorer(run, options, std::cout);
         code = explorer.walk();
     }

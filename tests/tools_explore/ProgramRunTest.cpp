@@ -1,0 +1,99 @@
+// How the explorer tells a program that answered from one that hung, crashed, wrote a
+// sanitizer's report or ended: small stand-in programs in its place, each a shell script that
+// reads the live input script as the program does.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tools/explore/ProgramRun.h"
+
+namespace kelvor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Opens the input pipe as the program does once its window shows.
+constexpr char kOpen[] = "#!/bin/sh\nexec 3<\"$KELVOR_INPUT_SCRIPT\"\n";
+
+class ProgramRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelvor-explore-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        fs::create_directories(folder_ / "device");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    // A run whose program is the script's body after the pipe is opened.
+    ProgramRun::Programs program(const std::string& body) {
+        const fs::path path = folder_ / "program.sh";
+        std::ofstream(path) << kOpen << body;
+        ::chmod(path.c_str(), 0755);
+        ProgramRun::Programs programs;
+        programs.kelvornav = path.string();
+        return programs;
+    }
+    // Starts the script and sends one key.
+    ProgramRun::Answer answerOf(const std::string& body, std::string& report, std::string& end) {
+        ProgramRun run(program(body), folder_.string(), 240, 320, 1);
+        std::string error;
+        EXPECT_TRUE(run.start(error)) << error;
+        const ProgramRun::Answer answer = run.step({"0 key DOWN"}, report, 2000);
+        end = run.endReport();
+        return answer;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(ProgramRunTest, ReadsTheAnswerToEachQuestion) {
+    std::string report, end;
+    const std::string answering =
+        "while read -r delay command name <&3; do\n"
+        "  if [ \"$command\" = signal ]; then\n"
+        "    printf 'screen 100\\nstack 100\\n' > \"$KELVOR_PROBE/part\"\n"
+        "    mv \"$KELVOR_PROBE/part\" \"$KELVOR_PROBE/state-${name#ask-}\"\n"
+        "  fi\n"
+        "done\n";
+    EXPECT_EQ(answerOf(answering, report, end), ProgramRun::Answer::kState);
+    EXPECT_EQ(report, "screen 100\nstack 100\n");
+}
+
+TEST_F(ProgramRunTest, TellsAHangACrashASanitizersReportAndAnEnd) {
+    const struct {
+        const char* name;
+        const char* body;
+        ProgramRun::Answer answer;
+        const char* end;
+    } cases[] = {
+        {"no answer", "exec sleep 60\n", ProgramRun::Answer::kHang, ""},
+        {"a fault", "read -r line <&3\nkill -SEGV $$\n", ProgramRun::Answer::kCrashed,
+         "ended by signal Segmentation fault"},
+        {"a sanitizer's report",
+         "read -r line <&3\n"
+         "echo '==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x1' >&2\n"
+         "exit 1\n",
+         ProgramRun::Answer::kCrashed,
+         "ERROR: AddressSanitizer: heap-use-after-free on address 0x1"},
+        {"an undefined behaviour",
+         "read -r line <&3\necho 'a.cpp:3:5: runtime error: signed overflow'\n",
+         ProgramRun::Answer::kCrashed, "runtime error: signed overflow"},
+        {"the user's end", "read -r line <&3\nexit 0\n", ProgramRun::Answer::kEnded, ""},
+    };
+    for (const auto& c : cases) {
+        std::string report, end;
+        EXPECT_EQ(answerOf(c.body, report, end), c.answer) << c.name;
+        EXPECT_EQ(end, c.end) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace kelvor
