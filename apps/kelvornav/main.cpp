@@ -1,7 +1,7 @@
 // The navigator program: the phone layer's window application over the real core with the
 // program's table of handlers and screens. A run walked live by another program
 // (KELVOR_PROBE names the folder of its questions) gets a core that reports its screens.
-#include "apps/kelvornav/ProbedCore.h"
+#include "apps/screencheck/ProbedCore.h"
 #include "core/NavigatorCoreImpl.h"
 #include "core/api/NavigatorCoreFactory.h"
 #include "platform/wince/WinMain.h"

@@ -21,7 +21,8 @@ ScreenState stateOf(const std::string& body) {
 TEST(ScreenState, ReadsTheProbesReport) {
     const ScreenState state = stateOf(
         "soft 0 1 1 1 Menu\nsoft 1 1 1 0 Back\ncommand 1 0 Open it\nrows 2 1\n"
-        "row 0 1 1 0 0 20 First\nrow 1 3 1 0 0 20 City\n");
+        "row 0 1 1 0 0 20 First\nrow 1 3 1 0 0 20 City\n"
+        "check \"Fir\" is cut at its box's side\n");
     EXPECT_EQ(state.key(), "100>700");
     EXPECT_TRUE(state.soft[0].menuKey);
     EXPECT_EQ(state.soft[1].label, "Back");
@@ -31,6 +32,7 @@ TEST(ScreenState, ReadsTheProbesReport) {
     ASSERT_EQ(state.rows.size(), 2u);
     EXPECT_EQ(state.focus, 1);
     EXPECT_EQ(state.rows[1].kind, ScreenState::kKindTextEntry);
+    EXPECT_EQ(state.checks, std::vector<std::string>{"\"Fir\" is cut at its box's side"});
     EXPECT_FALSE(ScreenState().parse("nothing of a probe\n"));
 }
 

@@ -84,19 +84,28 @@ void Explorer::finding(const std::string& state, const std::string& what, const 
     out_ << "finding: " << state << ": " << what << ": " << keysText(path) << std::endl;
 }
 
-void Explorer::shoot(const std::string& state) {
-    if (options_.out.empty() || !shot_.insert(state).second) {
-        return;
-    }
+void Explorer::shoot(const std::string& state, const Path& path) {
     std::string name = "state-" + state;
     for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') {
             c = c == '>' ? '-' : '_';
         }
     }
+    std::vector<std::string> lines;
+    if (!options_.out.empty()) {
+        lines.push_back("0 shot " + name);
+    }
     std::string report;
-    if (run_.step({"0 shot " + name}, report, options_.answerLimitMs) ==
-        ProgramRun::Answer::kState) {
+    if (run_.step(lines, report, options_.answerLimitMs, true) != ProgramRun::Answer::kState) {
+        return;
+    }
+    ScreenState checked;
+    if (checked.parse(report)) {
+        for (const std::string& line : checked.checks) {
+            finding(checked.key(), "screen check: " + line, path);
+        }
+    }
+    if (!options_.out.empty()) {
         std::ofstream(options_.out + "/" + name + ".txt") << report;
     }
 }
@@ -201,10 +210,15 @@ bool Explorer::selectRow(const std::string& text, ScreenState& state) {
 
 bool Explorer::switchLanguage(std::string& error) {
     // Each language by the name its row shows in its own words.
-    static const std::map<std::string, std::string> names = {
-        {"en", "English"}, {"fr", "Fran\xc3\xa7" "ais"}, {"de", "Deutsch"},
-        {"it", "Italiano"}, {"es", "Espa\xc3\xb1ol"},   {"nl", "Nederlands"},
-        {"pt", "Portugu"}};
+    static const std::map<std::string, std::string> names = {{"en", "English"},
+                                                             {"fr",
+                                                              "Fran\xc3\xa7"
+                                                              "ais"},
+                                                             {"de", "Deutsch"},
+                                                             {"it", "Italiano"},
+                                                             {"es", "Espa\xc3\xb1ol"},
+                                                             {"nl", "Nederlands"},
+                                                             {"pt", "Portugu"}};
     const auto name = names.find(options_.language);
     if (name == names.end()) {
         error = "no language " + options_.language + " (en, fr, de, it, es, nl, pt)";
@@ -436,7 +450,7 @@ void Explorer::arrive(const std::string& from, const std::vector<Key>& keys, con
     entry.depth = depth;
     reached_[state.key()] = entry;
     queue_.push_back(state.key());
-    shoot(state.key());
+    shoot(state.key(), path);
 }
 
 int Explorer::walk() {

@@ -80,7 +80,9 @@ private:
     std::vector<Key> fillKeys(const ScreenState& state) const;
     void finding(const std::string& state, const std::string& what, const Path& path);
     bool isKnown(const std::string& state, const std::string& what) const;
-    void shoot(const std::string& state);
+    // Checks a state reached the first time as the screen check does (the program paints it
+    // whole), and with --out keeps its picture and report.
+    void shoot(const std::string& state, const Path& path);
 
     static std::string keysText(const Path& path);
     static Key key(const std::string& name);
@@ -100,7 +102,6 @@ private:
     int32_t restarts_ = 0;
     ScreenState current_;
     bool currentKnown_ = false;
-    std::set<std::string> shot_;
     std::set<std::string> stuck_;
 };
 

@@ -293,7 +293,7 @@ bool ProgramRun::reap(uint32_t timeoutMs) {
 }
 
 ProgramRun::Answer ProgramRun::step(const std::vector<std::string>& lines, std::string& report,
-                                    uint32_t timeoutMs) {
+                                    uint32_t timeoutMs, bool check) {
     if (program_ <= 0 || pipe_ < 0) {
         return Answer::kEnded;
     }
@@ -302,7 +302,7 @@ ProgramRun::Answer ProgramRun::step(const std::vector<std::string>& lines, std::
     for (const std::string& line : lines) {
         text += line + "\n";
     }
-    text += "0 signal ask-" + std::to_string(asked_) + "\n";
+    text += std::string("0 signal ") + (check ? "check-" : "ask-") + std::to_string(asked_) + "\n";
     // A program that ended takes no more input: its pipe's write fails, which is not fatal.
     const sighandler_t previous = ::signal(SIGPIPE, SIG_IGN);
     const bool written =

@@ -44,7 +44,9 @@ public:
     bool running() const { return program_ > 0; }
 
     // Sends input script lines ("0 key DOWN") and asks for the state; the report in report.
-    Answer step(const std::vector<std::string>& lines, std::string& report, uint32_t timeoutMs);
+    // With check, the program paints the screen whole and checks it as well.
+    Answer step(const std::vector<std::string>& lines, std::string& report, uint32_t timeoutMs,
+                bool check = false);
     // The texts the program drew since the last call (from its drawn-text log).
     std::vector<std::string> takeDrawnTexts();
     // What went wrong at the end: the sanitizer's report or the exit status.

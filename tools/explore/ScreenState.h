@@ -71,6 +71,8 @@ public:
     std::vector<Row> rows;
     // The menu's rows while it is open, and its selected row.
     std::vector<std::string> menuRows;
+    // The screen check's findings on the screen painted whole, when asked for.
+    std::vector<std::string> checks;
     int32_t menuSelected = -1;
 };
 

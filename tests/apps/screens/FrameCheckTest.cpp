@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/apps/screens/FrameCheck.h"
+#include "apps/screencheck/FrameCheck.h"
 
 namespace kelvor {
 namespace {

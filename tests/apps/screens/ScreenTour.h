@@ -14,8 +14,8 @@
 
 #include "platform/DrawingServices.h"
 #include "tests/apps/screens/ContactSheet.h"
-#include "tests/apps/screens/FrameCheck.h"
-#include "tests/apps/screens/ObservedGraphics.h"
+#include "apps/screencheck/FrameCheck.h"
+#include "apps/screencheck/ObservedGraphics.h"
 #include "tests/support/app/AppHarness.h"
 #include "tests/support/pack/PackDrawingServices.h"
 

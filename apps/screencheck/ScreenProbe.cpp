@@ -1,8 +1,12 @@
-#include "apps/kelvornav/ScreenProbe.h"
+#include "apps/screencheck/ScreenProbe.h"
 
+#include "apps/screencheck/FrameCheck.h"
+#include "apps/screencheck/ObservedServices.h"
 #include "core/NavigatorCoreImpl.h"
 #include "foundation/String.h"
+#include "foundation/TextTable.h"
 #include "net/NetworManager.h"
+#include "platform/winapi/src/DrawnTextLog.h"
 #include "ui/CanvasMenu.h"
 #include "ui/CdeckItem.h"
 #include "ui/Command.h"
@@ -15,17 +19,22 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <typeinfo>
 
 namespace kelvor {
 namespace {
+
+// The text ids read for the wordings that end in "..." (the packs hold fewer).
+constexpr int32_t kTextIdsRead = 4096;
 
 uint32_t nowMs() {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -69,33 +78,107 @@ std::string rowText(const CdeckItem& item) {
 
 }  // namespace
 
-ScreenProbe::ScreenProbe(NavigatorCoreImpl& core, std::string folder)
-    : Task("ScreenProbe"), core_(core), folder_(std::move(folder)) {}
+ScreenProbe::ScreenProbe(NavigatorCoreImpl& core, std::string folder, ObservedServices* observed)
+    : Task("ScreenProbe"), core_(core), folder_(std::move(folder)), observed_(observed) {
+    // The contrast rule reads the colours under each text.
+    DrawnTextLog::noteColoursUnder(observed_ != nullptr);
+}
+
+ScreenProbe::~ScreenProbe() { DrawnTextLog::noteColoursUnder(false); }
+
+std::string ScreenProbe::checkLines() const {
+    const ObservedGraphics* graphics = observed_ != nullptr ? observed_->observed() : nullptr;
+    const SysCanvas* canvas = core_.getCanvas();
+    if (graphics == nullptr || canvas == nullptr || graphics->frames() <= framesBefore_) {
+        return "check no whole frame was painted\n";
+    }
+    const ObservedGraphics::Frame& frame = graphics->lastFrame();
+    uint64_t first = DrawnTextLog::newest();
+    for (const ObservedGraphics::TextCall& call : frame.texts) {
+        first = std::min(first, call.first);
+    }
+    FrameCheck::Rules rules;
+    rules.width = canvas->width();
+    rules.height = canvas->height();
+    const ScreenStack* stack = core_.screenStack();
+    const UiComponent* current = stack != nullptr ? stack->currentScreen() : nullptr;
+    if (const auto* list = dynamic_cast<const ListScreen*>(current);
+        list != nullptr && list->headItem() != nullptr) {
+        const CdeckItem* last = list->lastVisibleItem();
+        rules.rowsBeyondView =
+            list->firstVisibleItem() != list->headItem() || (last != nullptr && last->next);
+    }
+    const CanvasMenu* menu = canvas->menuInUse();
+    if (menu != nullptr && menu->isOpen()) {
+        rules.menu =
+            RECT{menu->x(), menu->y(), menu->x() + menu->width(), menu->y() + menu->height()};
+        for (int32_t i = 0; current != nullptr && i < current->commandCount(); ++i) {
+            if (const Command* command = current->commandAt(i)) {
+                rules.menuLabels.insert(oneLine(command->label()));
+            }
+        }
+    }
+    // The texts whose own wording ends in "...", from the current language's table.
+    std::set<std::string> wordings;
+    for (int32_t id = 0; id < kTextIdsRead; ++id) {
+        const std::string text = oneLine(core_.textTable().readText(id));
+        if (text.find("...") != std::string::npos) {
+            wordings.insert(text);
+        }
+    }
+    rules.wordings = &wordings;
+    const FrameCheck check(frame, DrawnTextLog::since(first - 1), rules);
+    std::string lines;
+    for (const std::string& finding : check.findings()) {
+        lines += "check " + finding + "\n";
+    }
+    return lines;
+}
 
 int32_t ScreenProbe::run() {
     const uint32_t now = nowMs();
-    if (!asked_) {
+    const std::filesystem::path ask =
+        std::filesystem::path(folder_) / ("ask-" + std::to_string(next_));
+    if (phase_ == Phase::kWaiting) {
         std::error_code ignored;
-        if (!std::filesystem::exists(
-                std::filesystem::path(folder_) / ("ask-" + std::to_string(next_)), ignored)) {
+        checkAsked_ = std::filesystem::exists(
+            std::filesystem::path(folder_) / ("check-" + std::to_string(next_)), ignored);
+        if (!checkAsked_ && !std::filesystem::exists(ask, ignored)) {
             return kPollMs;
         }
-        asked_ = true;
+        phase_ = Phase::kSettling;
         askedAt_ = now;
         stableSince_ = now;
         lastSignature_ = signature();
         return kPollMs;
     }
-    const std::string nowSignature = signature();
-    if (nowSignature != lastSignature_ || busy()) {
-        lastSignature_ = nowSignature;
-        stableSince_ = now;
-    }
-    if (now - stableSince_ >= kSettledMs || now - askedAt_ >= kLongestWaitMs) {
-        if (answer()) {
-            asked_ = false;
-            ++next_;
+    if (phase_ == Phase::kSettling) {
+        const std::string nowSignature = signature();
+        if (nowSignature != lastSignature_ || busy()) {
+            lastSignature_ = nowSignature;
+            stableSince_ = now;
         }
+        if (now - stableSince_ < kSettledMs && now - askedAt_ < kLongestWaitMs) {
+            return kPollMs;
+        }
+        ObservedGraphics* graphics = observed_ != nullptr ? observed_->observed() : nullptr;
+        if (checkAsked_ && graphics != nullptr && core_.getCanvas() != nullptr) {
+            // The whole screen painted afresh, as the screen check sees it.
+            framesBefore_ = graphics->frames();
+            (void)core_.getCanvas()->repaintAll();
+            paintAskedAt_ = now;
+            phase_ = Phase::kPainting;
+            return kPollMs;
+        }
+    } else if (phase_ == Phase::kPainting) {
+        const ObservedGraphics* graphics = observed_->observed();
+        if (graphics->frames() <= framesBefore_ && now - paintAskedAt_ < kLongestPaintMs) {
+            return kPollMs;
+        }
+    }
+    if (answer()) {
+        phase_ = Phase::kWaiting;
+        ++next_;
     }
     return kPollMs;
 }
@@ -136,6 +219,9 @@ std::string ScreenProbe::signature() const {
 
 std::string ScreenProbe::report() const {
     std::ostringstream out;
+    if (phase_ == Phase::kPainting) {
+        out << checkLines();
+    }
     const ScreenStack* stack = core_.screenStack();
     const UiComponent* current = stack != nullptr ? stack->currentScreen() : nullptr;
     if (current == nullptr) {
@@ -218,6 +304,7 @@ bool ScreenProbe::answer() {
     std::error_code failure;
     std::filesystem::rename(written, folder / ("state-" + std::to_string(next_)), failure);
     std::filesystem::remove(folder / ("ask-" + std::to_string(next_)), failure);
+    std::filesystem::remove(folder / ("check-" + std::to_string(next_)), failure);
     return true;
 }
 

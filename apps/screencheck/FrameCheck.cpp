@@ -1,4 +1,4 @@
-#include "tests/apps/screens/FrameCheck.h"
+#include "apps/screencheck/FrameCheck.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "apps/kelvornav/ProbedCore.h"
+#include "apps/screencheck/ProbedCore.h"
 
 #include "foundation/Scheduler.h"
 
@@ -11,8 +11,9 @@ ProbedCore::ProbedCore(DeviceServices& device, std::string folder)
 ProbedCore::~ProbedCore() { probe_.reset(); }
 
 void ProbedCore::init(SysServices& services, int32_t width, int32_t height) {
-    NavigatorCoreImpl::init(services, width, height);
-    probe_ = std::make_unique<ScreenProbe>(*this, folder_);
+    observedServices = std::make_unique<ObservedServices>(services);
+    NavigatorCoreImpl::init(*observedServices, width, height);
+    probe_ = std::make_unique<ScreenProbe>(*this, folder_, observedServices.get());
     // Below the canvas and painter, so that it sees what they did with the keys.
     scheduler().addTask(*probe_, 1);
     probe_->wake();

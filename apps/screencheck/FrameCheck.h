@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/screencheck/ObservedGraphics.h"
 #include "platform/winapi/src/DrawnTextLog.h"
-#include "tests/apps/screens/ObservedGraphics.h"
 
 namespace kelvor {
 

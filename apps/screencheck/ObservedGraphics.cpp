@@ -1,4 +1,4 @@
-#include "tests/apps/screens/ObservedGraphics.h"
+#include "apps/screencheck/ObservedGraphics.h"
 
 #include <algorithm>
 
