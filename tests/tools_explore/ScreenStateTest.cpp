@@ -53,9 +53,9 @@ TEST(ScreenState, FindsWhatAUserFindsWrongOnItsFace) {
         {"a row without text",
          "rows 2 0\nrow 0 1 1 0 0 20 Near\nrow 1 19 1 0 0 20 \n",
          {"row 1 without text"}},
-        {"empty boxes, separators, pictures and rows of no height are not blank rows",
+        {"empty boxes, separators, pictures and spacers are not blank rows",
          "rows 4 0\nrow 0 3 1 0 0 20 \nrow 1 4 1 0 0 20 \nrow 2 1 1 0 1 20 \n"
-         "row 3 1 1 0 0 0 \n",
+         "row 3 1 1 0 0 3 \n",
          {}},
         {"a missing text in a row",
          "rows 1 0\nrow 0 1 1 0 0 20 ***NULL***\n",

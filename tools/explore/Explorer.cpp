@@ -20,6 +20,25 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// Whether the text holds the pattern's parts ('*' between them) in their order.
+bool matches(const std::string& text, const std::string& pattern) {
+    size_t at = 0;
+    size_t from = 0;
+    for (;;) {
+        const size_t star = pattern.find('*', from);
+        const std::string part = pattern.substr(from, star == std::string::npos ? star : star - from);
+        at = text.find(part, at);
+        if (at == std::string::npos) {
+            return false;
+        }
+        at += part.size();
+        if (star == std::string::npos) {
+            return true;
+        }
+        from = star + 1;
+    }
+}
+
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -65,11 +84,12 @@ std::string Explorer::keysText(const Path& path) {
     return text.empty() ? "(the menu)" : text;
 }
 
-bool Explorer::isKnown(const std::string& state, const std::string& what) const {
+bool Explorer::isKnown(const std::vector<std::pair<std::string, std::string>>& known,
+                       const std::string& state, const std::string& what) {
     const std::string screen = state.substr(
         state.find_last_of(">/") == std::string::npos ? 0 : state.find_last_of(">/") + 1);
-    for (const auto& [knownScreen, words] : known_) {
-        if ((knownScreen == screen || knownScreen == state) && contains(what, words)) {
+    for (const auto& [knownScreen, words] : known) {
+        if ((knownScreen == screen || knownScreen == state) && matches(what, words)) {
             return true;
         }
     }
@@ -77,7 +97,7 @@ bool Explorer::isKnown(const std::string& state, const std::string& what) const 
 }
 
 void Explorer::finding(const std::string& state, const std::string& what, const Path& path) {
-    if (isKnown(state, what) || !findingsSeen_.insert(state + ": " + what).second) {
+    if (isKnown(known_, state, what) || !findingsSeen_.insert(state + ": " + what).second) {
         return;
     }
     ++findings_;
@@ -355,6 +375,9 @@ bool Explorer::goHome() {
         }
         if (current_.key() == kHome) {
             return true;
+        }
+        if (stuck_.count(current_.key()) != 0) {
+            break;  // its keys were all tried before
         }
         const ScreenState here = current_;
         // Every key a user has, the back key first; the command menu is not a way.

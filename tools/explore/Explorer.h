@@ -26,7 +26,8 @@ public:
         int32_t depth = 6;
         std::string language;
         std::string out;
-        // Lines "SCREEN<TAB>FINDING<TAB>REASON": findings a screen has by its own rule.
+        // Lines "SCREEN<TAB>FINDING<TAB>REASON": findings a screen has by its own rule (the
+        // finding's words, '*' standing for any text between them).
         std::string known;
         uint32_t answerLimitMs = 20000;
     };
@@ -79,7 +80,12 @@ private:
     // Keys that type the stand-in's address into the screen's boxes; none when it has none.
     std::vector<Key> fillKeys(const ScreenState& state) const;
     void finding(const std::string& state, const std::string& what, const Path& path);
-    bool isKnown(const std::string& state, const std::string& what) const;
+public:
+    // Whether the known findings hold this one.
+    static bool isKnown(const std::vector<std::pair<std::string, std::string>>& known,
+                        const std::string& state, const std::string& what);
+
+private:
     // Checks a state reached the first time as the screen check does (the program paints it
     // whole), and with --out keeps its picture and report.
     void shoot(const std::string& state, const Path& path);

@@ -158,8 +158,8 @@ std::vector<std::string> ScreenState::findings() const {
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
-        // A row of no height is not shown.
-        if (row.focusable && row.height > 0 && !row.picture && row.text.empty() &&
+        // A row too low for a line of text is a spacer, not a row without its text.
+        if (row.focusable && row.height >= kLeastRowHeight && !row.picture && row.text.empty() &&
             row.kind != kKindEmpty && row.kind != kKindSeparator && row.kind != kKindTextEntry) {
             found.push_back("row " + std::to_string(i) + " without text");
         }

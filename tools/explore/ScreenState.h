@@ -37,6 +37,8 @@ public:
     static constexpr int32_t kKindEmpty = 0;
     static constexpr int32_t kKindTextEntry = 3;
     static constexpr int32_t kKindSeparator = 4;
+    // Rows lower than this hold no line of text: spacers.
+    static constexpr int32_t kLeastRowHeight = 8;
 
     // False when the text is no probe report.
     [[nodiscard]] bool parse(const std::string& report);
