@@ -1,6 +1,6 @@
 // The screen check's eyes: a picture painted where nothing of it shows (outside the box it was
 // drawn in, or off the screen) is still noted, so the check names it instead of losing it.
-#include "tests/apps/screens/ObservedGraphics.h"
+#include "apps/screencheck/ObservedGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/apps/screens/FrameCheck.h"
+#include "apps/screencheck/FrameCheck.h"
 #include "tests/platform_wince/Surface.h"
 
 namespace kelvor {
