@@ -35,6 +35,8 @@ namespace {
 
 // The text ids read for the wordings that end in "..." (the packs hold fewer).
 constexpr int32_t kTextIdsRead = 4096;
+// Rows lower than this hold no line of text: spacers.
+constexpr int32_t kLeastRowHeight = 8;
 
 uint32_t nowMs() {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -104,9 +106,21 @@ std::string ScreenProbe::checkLines() const {
     const UiComponent* current = stack != nullptr ? stack->currentScreen() : nullptr;
     if (const auto* list = dynamic_cast<const ListScreen*>(current);
         list != nullptr && list->headItem() != nullptr) {
+        // Rows beyond the view that a user would miss: a spacer (no text, no picture, too low
+        // for a line) scrolled away hides nothing.
+        const auto shows = [](const CdeckItem& item) {
+            return !rowText(item).empty() || item.getImage().get() != nullptr ||
+                   item.height(false) >= kLeastRowHeight;
+        };
         const CdeckItem* last = list->lastVisibleItem();
-        rules.rowsBeyondView =
-            list->firstVisibleItem() != list->headItem() || (last != nullptr && last->next);
+        for (const CdeckItem* item = list->headItem();
+             item != nullptr && item != list->firstVisibleItem(); item = item->next) {
+            rules.rowsBeyondView = rules.rowsBeyondView || shows(*item);
+        }
+        for (const CdeckItem* item = last != nullptr ? last->next : nullptr; item != nullptr;
+             item = item->next) {
+            rules.rowsBeyondView = rules.rowsBeyondView || shows(*item);
+        }
     }
     const CanvasMenu* menu = canvas->menuInUse();
     if (menu != nullptr && menu->isOpen()) {

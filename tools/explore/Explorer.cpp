@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace kelvor {
@@ -26,7 +27,8 @@ bool matches(const std::string& text, const std::string& pattern) {
     size_t from = 0;
     for (;;) {
         const size_t star = pattern.find('*', from);
-        const std::string part = pattern.substr(from, star == std::string::npos ? star : star - from);
+        const std::string part =
+            pattern.substr(from, star == std::string::npos ? star : star - from);
         at = text.find(part, at);
         if (at == std::string::npos) {
             return false;
@@ -74,20 +76,35 @@ std::vector<std::pair<std::string, std::string>> Explorer::readKnown(const std::
 
 Explorer::Key Explorer::key(const std::string& name) { return {name, {"0 key " + name}}; }
 
-std::string Explorer::keysText(const Path& path) {
-    std::string text;
-    for (const std::vector<Key>& step : path) {
-        for (const Key& each : step) {
-            text += (text.empty() ? "" : " ") + each.name;
-        }
+std::string Explorer::join(const std::string& keys, const std::string& more) {
+    if (more.empty()) {
+        return keys;
     }
-    return text.empty() ? "(the menu)" : text;
+    return keys.empty() ? more : keys + " " + more;
+}
+
+std::string Explorer::Step::name() const {
+    switch (kind) {
+        case Kind::kRow:
+            return "row:" + text;
+        case Kind::kMenu:
+            return "menu:" + text;
+        case Kind::kFill:
+            return "fill";
+        case Kind::kKeys:
+            break;
+    }
+    std::string names;
+    for (const Key& each : keys) {
+        names = join(names, each.name);
+    }
+    return names;
 }
 
 bool Explorer::isKnown(const std::vector<std::pair<std::string, std::string>>& known,
                        const std::string& state, const std::string& what) {
-    const std::string screen = state.substr(
-        state.find_last_of(">/") == std::string::npos ? 0 : state.find_last_of(">/") + 1);
+    const size_t split = state.find_last_of(">/");
+    const std::string screen = split == std::string::npos ? state : state.substr(split + 1);
     for (const auto& [knownScreen, words] : known) {
         if ((knownScreen == screen || knownScreen == state) && matches(what, words)) {
             return true;
@@ -96,15 +113,16 @@ bool Explorer::isKnown(const std::vector<std::pair<std::string, std::string>>& k
     return false;
 }
 
-void Explorer::finding(const std::string& state, const std::string& what, const Path& path) {
+void Explorer::finding(const std::string& state, const std::string& what, const std::string& keys) {
     if (isKnown(known_, state, what) || !findingsSeen_.insert(state + ": " + what).second) {
         return;
     }
     ++findings_;
-    out_ << "finding: " << state << ": " << what << ": " << keysText(path) << std::endl;
+    out_ << "finding: " << state << ": " << what << ": " << (keys.empty() ? "(the menu)" : keys)
+         << std::endl;
 }
 
-void Explorer::shoot(const std::string& state, const Path& path) {
+void Explorer::shoot(const std::string& state, const std::string& keys) {
     std::string name = "state-" + state;
     for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') {
@@ -122,7 +140,7 @@ void Explorer::shoot(const std::string& state, const Path& path) {
     ScreenState checked;
     if (checked.parse(report)) {
         for (const std::string& line : checked.checks) {
-            finding(checked.key(), "screen check: " + line, path);
+            finding(checked.key(), "screen check: " + line, keys);
         }
     }
     if (!options_.out.empty()) {
@@ -130,15 +148,15 @@ void Explorer::shoot(const std::string& state, const Path& path) {
     }
 }
 
-bool Explorer::send(const std::vector<Key>& keys, const Path& before, ScreenState& state) {
+bool Explorer::send(const std::vector<Key>& keys, const std::string& keysSoFar,
+                    ScreenState& state) {
     std::vector<std::string> lines;
+    std::string names;
     for (const Key& each : keys) {
         lines.insert(lines.end(), each.lines.begin(), each.lines.end());
+        names = join(names, each.name);
     }
-    Path path = before;
-    if (!keys.empty()) {
-        path.push_back(keys);
-    }
+    const std::string path = join(keysSoFar, names);
     const std::string from = currentKnown_ ? current_.key() : "?";
     std::string report;
     ++steps_;
@@ -169,7 +187,7 @@ bool Explorer::send(const std::vector<Key>& keys, const Path& before, ScreenStat
     } else if (answer == ProgramRun::Answer::kCrashed) {
         finding(from, "crash: " + run_.endReport(), path);
     } else {
-        graph_.addEdge(from, keys.empty() ? "" : keys.back().name, "end");
+        graph_.addEdge(from, names, "end");
     }
     std::string error;
     if (!startToMenu(error)) {
@@ -209,23 +227,30 @@ bool Explorer::startToMenu(std::string& error) {
     return false;
 }
 
-bool Explorer::selectRow(const std::string& text, ScreenState& state) {
-    for (size_t i = 0; i < current_.rows.size(); ++i) {
-        if (current_.rows[i].text.rfind(text, 0) != 0 || !current_.rows[i].focusable) {
-            continue;
+size_t Explorer::findRow(const ScreenState& state, const std::string& text, int32_t occurrence) {
+    int32_t seen = 0;
+    for (size_t i = 0; i < state.rows.size(); ++i) {
+        const ScreenState::Row& row = state.rows[i];
+        if (row.text == text && row.focusable && !row.disabled && seen++ == occurrence) {
+            return i;
         }
-        std::vector<Key> keys;
-        const int32_t from = std::max<int32_t>(current_.focus, 0);
-        const int32_t to = static_cast<int32_t>(i);
-        for (int32_t j = std::min(from, to) + 1; j <= std::max(from, to); ++j) {
-            if (current_.rows[static_cast<size_t>(j)].focusable) {
-                keys.push_back(key(to > from ? "DOWN" : "UP"));
-            }
-        }
-        keys.push_back(key("RETURN"));
-        return send(keys, {}, state);
     }
-    return false;
+    return state.rows.size();
+}
+
+std::vector<Explorer::Key> Explorer::rowKeys(const ScreenState& state, size_t row) const {
+    std::vector<Key> keys;
+    const int32_t from = std::max<int32_t>(state.focus, 0);
+    const int32_t to = static_cast<int32_t>(row);
+    for (int32_t j = std::min(from, to) + 1; j <= std::max(from, to); ++j) {
+        const ScreenState::Row& passed = state.rows[static_cast<size_t>(to > from ? j : j - 1)];
+        // The focus passes over rows it cannot take.
+        if (passed.focusable && !passed.disabled) {
+            keys.push_back(key(to > from ? "DOWN" : "UP"));
+        }
+    }
+    keys.push_back(key("RETURN"));
+    return keys;
 }
 
 bool Explorer::switchLanguage(std::string& error) {
@@ -244,17 +269,25 @@ bool Explorer::switchLanguage(std::string& error) {
         error = "no language " + options_.language + " (en, fr, de, it, es, nl, pt)";
         return false;
     }
-    ScreenState state;
     // The settings row that names the current language opens the list of languages.
-    const std::string current = current_.rows.empty() ? "" : "English";
-    if (!selectRow("Preferences", state) || !selectRow("Settings", state) ||
-        !selectRow(current, state) || !selectRow(name->second, state)) {
-        error = "the language's row was not found on " + current_.summary();
-        return false;
+    for (const std::string& wanted : {std::string("Preferences"), std::string("Settings"),
+                                      std::string("English"), name->second}) {
+        size_t row = current_.rows.size();
+        for (size_t i = 0; i < current_.rows.size() && row == current_.rows.size(); ++i) {
+            if (current_.rows[i].text.rfind(wanted, 0) == 0 && current_.rows[i].focusable) {
+                row = i;
+            }
+        }
+        ScreenState state;
+        if (row == current_.rows.size() || !send(rowKeys(current_, row), "", state)) {
+            error = "no row \"" + wanted + "\" on " + current_.summary();
+            return false;
+        }
     }
     // The switch may fetch the language's pack; then the way back to the menu.
+    ScreenState state;
     for (int32_t i = 0; i < kStartAsks && current_.className == "LanguageScreen"; ++i) {
-        if (!send({}, {}, state)) {
+        if (!send({}, "", state)) {
             break;
         }
     }
@@ -271,7 +304,7 @@ std::vector<Explorer::Key> Explorer::fillKeys(const ScreenState& state) const {
         return keys;
     }
     const ProgramRun::Address& address = addresses_.front();
-    int32_t at = state.focus;
+    int32_t at = std::max<int32_t>(state.focus, 0);
     for (size_t i = 0; i < state.rows.size(); ++i) {
         const ScreenState::Row& row = state.rows[i];
         if (row.kind != ScreenState::kKindTextEntry || !row.focusable || row.disabled) {
@@ -291,86 +324,112 @@ std::vector<Explorer::Key> Explorer::fillKeys(const ScreenState& state) const {
             continue;
         }
         // Moves to the box from where the focus stands.
-        int32_t moves = 0;
-        for (int32_t j = std::min<int32_t>(at, static_cast<int32_t>(i)) + 1;
-             j <= std::max<int32_t>(at, static_cast<int32_t>(i)); ++j) {
-            moves += state.rows[static_cast<size_t>(j)].focusable ? 1 : 0;
-        }
-        for (int32_t m = 0; m < moves; ++m) {
-            keys.push_back(key(static_cast<int32_t>(i) > at ? "DOWN" : "UP"));
+        const int32_t to = static_cast<int32_t>(i);
+        for (int32_t j = std::min(at, to) + 1; j <= std::max(at, to); ++j) {
+            const ScreenState::Row& passed = state.rows[static_cast<size_t>(to > at ? j : j - 1)];
+            if (passed.focusable && !passed.disabled) {
+                keys.push_back(key(to > at ? "DOWN" : "UP"));
+            }
         }
         keys.push_back({"type:" + value, {"0 type " + value}});
-        at = static_cast<int32_t>(i);
+        at = to;
     }
     return keys;
 }
 
-std::vector<std::vector<Explorer::Key>> Explorer::stepsOf(const ScreenState& state) {
-    std::vector<std::vector<Key>> steps;
+std::vector<Explorer::Step> Explorer::stepsOf(const ScreenState& state) const {
+    std::vector<Step> steps;
     // The walk keeps the language it was given (--language): every other would be walked from
     // then on, its texts and all.
     const bool language = state.className == "LanguageScreen";
+    std::map<std::string, int32_t> occurrences;
     for (size_t i = 0; state.list && !language && i < state.rows.size(); ++i) {
         const ScreenState::Row& row = state.rows[i];
         if (!row.focusable || row.disabled || row.kind == ScreenState::kKindTextEntry) {
             continue;
         }
-        std::vector<Key> keys;
-        const int32_t from = std::max<int32_t>(state.focus, 0);
-        const int32_t to = static_cast<int32_t>(i);
-        for (int32_t j = std::min(from, to) + 1; j <= std::max(from, to); ++j) {
-            if (state.rows[static_cast<size_t>(j)].focusable) {
-                keys.push_back(key(to > from ? "DOWN" : "UP"));
-            }
-        }
-        keys.push_back(key("RETURN"));
-        steps.push_back(keys);
+        Step step;
+        step.kind = Step::Kind::kRow;
+        step.text = row.text;
+        step.occurrence = occurrences[row.text]++;
+        steps.push_back(step);
     }
     if (state.soft[0].bound && state.soft[0].menuKey) {
-        int32_t shown = 0;
+        std::set<std::string> labels;
         for (const ScreenState::Command& command : state.commands) {
-            shown += command.shown ? 1 : 0;
-        }
-        for (int32_t row = 0; row < shown; ++row) {
-            steps.push_back({{"menu:" + std::to_string(row), {}}});
+            if (command.shown && labels.insert(command.label).second) {
+                Step step;
+                step.kind = Step::Kind::kMenu;
+                step.text = command.label;
+                steps.push_back(step);
+            }
         }
     } else if (state.soft[0].bound) {
-        steps.push_back({key("F1")});
+        steps.push_back({Step::Kind::kKeys, {key("F1")}, "", 0});
     }
     if (state.soft[1].bound) {
-        steps.push_back({key("F2")});
+        steps.push_back({Step::Kind::kKeys, {key("F2")}, "", 0});
     }
-    steps.push_back({key("ESCAPE")});
+    steps.push_back({Step::Kind::kKeys, {key("ESCAPE")}, "", 0});
     if (state.digits) {
-        steps.push_back({key("7"), key("2"), key("5"), key("9")});
+        steps.push_back({Step::Kind::kKeys, {key("7"), key("2"), key("5"), key("9")}, "", 0});
     }
     return steps;
 }
 
-bool Explorer::menuStep(int32_t row, const Path& before, std::vector<Key>& keys,
-                        ScreenState& state) {
-    ScreenState open;
-    if (!send({key("F1")}, before, open)) {
+bool Explorer::take(const Step& step, std::string& sent, ScreenState& state) {
+    std::vector<Key> keys;
+    switch (step.kind) {
+        case Step::Kind::kKeys:
+            keys = step.keys;
+            break;
+        case Step::Kind::kFill:
+            keys = fillKeys(current_);
+            if (keys.empty()) {
+                state = current_;
+                return true;
+            }
+            break;
+        case Step::Kind::kRow: {
+            const size_t row = findRow(current_, step.text, step.occurrence);
+            if (!currentKnown_ || row == current_.rows.size()) {
+                return false;
+            }
+            keys = rowKeys(current_, row);
+            break;
+        }
+        case Step::Kind::kMenu: {
+            ScreenState open;
+            if (!currentKnown_ || !send({key("F1")}, sent, open)) {
+                return false;
+            }
+            sent = join(sent, "F1");
+            const auto label = std::find(open.menuRows.begin(), open.menuRows.end(), step.text);
+            if (!open.menuOpen || label == open.menuRows.end()) {
+                return false;
+            }
+            const int32_t row = static_cast<int32_t>(label - open.menuRows.begin());
+            const int32_t from = std::max<int32_t>(open.menuSelected, 0);
+            for (int32_t m = 0; m < std::abs(row - from); ++m) {
+                keys.push_back(key(row > from ? "DOWN" : "UP"));
+            }
+            keys.push_back(key("RETURN"));
+            break;
+        }
+    }
+    if (!send(keys, sent, state)) {
         return false;
     }
-    Path path = before;
-    path.push_back({key("F1")});
-    if (!open.menuOpen) {
-        keys.clear();
-        return false;
+    for (const Key& each : keys) {
+        sent = join(sent, each.name);
     }
-    const int32_t from = std::max<int32_t>(open.menuSelected, 0);
-    for (int32_t m = 0; m < std::abs(row - from); ++m) {
-        keys.push_back(key(row > from ? "DOWN" : "UP"));
-    }
-    keys.push_back(key("RETURN"));
-    return send(keys, path, state);
+    return true;
 }
 
 bool Explorer::goHome() {
     for (int32_t tries = 0; tries < kLongestWayHome; ++tries) {
         ScreenState state;
-        if (!currentKnown_ && !send({}, {}, state)) {
+        if (!currentKnown_ && !send({}, "", state)) {
             return currentKnown_;
         }
         if (current_.key() == kHome) {
@@ -386,11 +445,11 @@ bool Explorer::goHome() {
             if (here.soft[0].menuKey && std::string(name) == "F1") {
                 continue;
             }
-            if (!send({key(name)}, {}, state)) {
+            if (!send({key(name)}, "", state)) {
                 return currentKnown_;
             }
             graph_.addEdge(here.key(), name, state.key());
-            if (state.menuOpen && !send({key("ESCAPE")}, {}, state)) {
+            if (state.menuOpen && !send({key("ESCAPE")}, "", state)) {
                 return currentKnown_;
             }
             if (state.key() != here.key()) {
@@ -419,7 +478,7 @@ bool Explorer::goTo(const Reached& target) {
          ++tries) {
         const std::string from = current_.key();
         ScreenState state;
-        if (!send({key("ESCAPE")}, {}, state)) {
+        if (!send({key("ESCAPE")}, "", state)) {
             break;
         }
         graph_.addEdge(from, "ESCAPE", state.key());
@@ -433,47 +492,41 @@ bool Explorer::goTo(const Reached& target) {
     if (!goHome()) {
         return false;
     }
-    Path done;
-    for (const std::vector<Key>& step : target.path) {
+    std::string sent;
+    for (const Step& step : target.path) {
         ScreenState state;
-        if (!send(step, done, state)) {
+        if (!take(step, sent, state)) {
             return false;
         }
-        done.push_back(step);
     }
     return currentKnown_ && current_.key() == target.state.key();
 }
 
-void Explorer::arrive(const std::string& from, const std::vector<Key>& keys, const Path& path,
-                      const ScreenState& state, int32_t depth) {
-    std::string names;
-    for (const Key& each : keys) {
-        names += (names.empty() ? "" : " ") + each.name;
-    }
-    graph_.addEdge(from, names, state.key());
+void Explorer::arrive(const ScreenState& from, const Step& step, const Path& path,
+                      const std::string& keys, const ScreenState& state, int32_t depth) {
+    const std::string name = step.name();
+    graph_.addEdge(from.key(), name, state.key());
     for (const std::string& what : state.findings()) {
-        finding(state.key(), what, path);
+        finding(state.key(), what, keys);
     }
-    if (reached_.count(from) != 0) {
-        const ScreenState& before = reached_.at(from).state;
-        if (ScreenState::comesBack(before, names, state)) {
-            finding(state.key(), "the notice comes back after it was answered (" + names + ")",
-                    path);
-        }
+    if (step.kind == Step::Kind::kKeys && ScreenState::comesBack(from, name, state)) {
+        finding(state.key(), "the notice comes back after it was answered (" + name + ")", keys);
     }
-    if (!graph_.addState(state.key(), keysText(path))) {
+    if (!graph_.addState(state.key(), keys)) {
         return;
     }
     if (screensSeen_.insert(state.screen).second) {
-        out_ << "screen " << state.screen << ": reached by " << keysText(path) << std::endl;
+        out_ << "screen " << state.screen << ": reached by " << (keys.empty() ? "(the menu)" : keys)
+             << std::endl;
     }
     Reached entry;
     entry.state = state;
     entry.path = path;
+    entry.keys = keys;
     entry.depth = depth;
     reached_[state.key()] = entry;
     queue_.push_back(state.key());
-    shoot(state.key(), path);
+    shoot(state.key(), keys);
 }
 
 int Explorer::walk() {
@@ -490,7 +543,7 @@ int Explorer::walk() {
         out_ << "could not run: " << error << std::endl;
         return 2;
     }
-    arrive(kHome, {}, {}, current_, 0);
+    arrive(current_, Step{}, {}, "", current_, 0);
     for (size_t next = 0; next < queue_.size(); ++next) {
         const Reached target = reached_.at(queue_[next]);
         if (target.depth >= options_.depth) {
@@ -499,44 +552,38 @@ int Explorer::walk() {
         // Past a screen that only a new start leaves, each step would cost a start: its own
         // keys are tried (the verdict on its way back), the screens they open are not walked.
         const bool stuck = stuck_.count(target.state.key()) != 0;
-        for (const std::vector<Key>& plan : stepsOf(target.state)) {
+        for (const Step& step : stepsOf(target.state)) {
             if (!goTo(target)) {
+                std::cerr << "explore: " << target.state.key() << " was not reached again by "
+                          << target.keys << " (at "
+                          << (currentKnown_ ? current_.summary() : std::string("?")) << ")"
+                          << std::endl;
                 break;
             }
-            Path path = target.path;
+            std::string keys = target.keys;
             ScreenState state;
-            std::vector<Key> sent = plan;
-            bool answered = false;
-            if (plan.size() == 1 && plan[0].name.rfind("menu:", 0) == 0) {
-                sent.clear();
-                answered = menuStep(std::atoi(plan[0].name.c_str() + 5), path, sent, state);
-                if (!answered) {
-                    continue;
-                }
-                path.push_back({key("F1")});
-            } else {
-                answered = send(plan, path, state);
-                if (!answered) {
-                    continue;
-                }
+            if (!take(step, keys, state)) {
+                continue;
             }
-            path.push_back(sent);
+            Path path = target.path;
+            path.push_back(step);
             // A screen with boxes for an address gets one typed as it is reached.
-            if (!graph_.has(state.key())) {
-                const std::vector<Key> fill = fillKeys(state);
+            if (!graph_.has(state.key()) && !fillKeys(state).empty()) {
+                Step fill;
+                fill.kind = Step::Kind::kFill;
                 ScreenState filled;
-                if (!fill.empty() && send(fill, path, filled)) {
-                    path.back().insert(path.back().end(), fill.begin(), fill.end());
+                if (take(fill, keys, filled)) {
+                    path.push_back(fill);
                     state = filled;
                 }
             }
-            arrive(target.state.key(), sent, path, state,
+            arrive(target.state, step, path, keys, state,
                    stuck ? options_.depth : target.depth + 1);
         }
     }
     for (const std::string& state : graph_.trapped(kHome)) {
         finding(state, "no key leads back to the main menu",
-                reached_.count(state) != 0 ? reached_.at(state).path : Path{});
+                reached_.count(state) != 0 ? reached_.at(state).keys : "");
     }
     if (!options_.out.empty()) {
         std::ofstream(options_.out + "/graph.txt") << graph_.text();

@@ -2,9 +2,12 @@
 // reaches (to a depth), every row with the select key, every soft key, every command of the
 // command menu, the phone's back key and the hidden key sequence where a screen takes digits;
 // each from a known state (the way back taken, else replayed from the menu), an address of the
-// stand-in's world typed where the screen has boxes for one. Each state reached is checked
-// (ScreenState's rules, the texts drawn), and after the walk the graph tells the states with no
-// way back to the menu. Findings listed as known (by screen and finding) are not reported.
+// stand-in's world typed where the screen has boxes for one. A step names what the user picks
+// (a row by its text, a Menu command by its label), so that a replay finds it where it stands
+// now (rows come and go as the walk adds places). Each state reached is checked (ScreenState's
+// rules, the texts drawn, the screen check on its first arrival), and after the walk the graph
+// tells the states with no way back to the menu. Findings listed as known (by screen and
+// finding) are not reported.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/explore/ProgramRun.h"
@@ -36,7 +40,18 @@ public:
         std::string name;
         std::vector<std::string> lines;
     };
-    using Path = std::vector<std::vector<Key>>;
+    // One step of a user: keys as they are, a row picked by its text (the n-th row of that
+    // text), a Menu command picked by its label, or the address typed into the screen's boxes.
+    struct Step {
+        enum class Kind { kKeys, kRow, kMenu, kFill };
+        Kind kind = Kind::kKeys;
+        std::vector<Key> keys;
+        std::string text;
+        int32_t occurrence = 0;
+        // How the graph names it: the keys, "row:TEXT", "menu:LABEL".
+        std::string name() const;
+    };
+    using Path = std::vector<Step>;
 
     Explorer(ProgramRun& run, Options options, std::ostream& out);
 
@@ -45,13 +60,17 @@ public:
 
     // The known findings of the file's text: (screen, finding's words).
     static std::vector<std::pair<std::string, std::string>> readKnown(const std::string& text);
+    // Whether the known findings hold this one.
+    static bool isKnown(const std::vector<std::pair<std::string, std::string>>& known,
+                        const std::string& state, const std::string& what);
 
 private:
     struct Reached {
         ScreenState state;
         Path path;
+        // The keys from the menu that reached it, as first sent.
+        std::string keys;
         int32_t depth = 0;
-        bool expanded = false;
     };
 
     // Starts the program and brings it to the main menu.
@@ -60,38 +79,35 @@ private:
     // the language row, the language's own name), back on the menu; false when a row was not
     // found.
     bool switchLanguage(std::string& error);
-    // Selects the first row whose text begins with the text; false when none does.
-    bool selectRow(const std::string& text, ScreenState& state);
-    // Sends one step's keys and reads the state; false when the program hung, crashed or
-    // ended (noted, and started again).
-    bool send(const std::vector<Key>& keys, const Path& before, ScreenState& state);
-    // Arrives at a state by keys from a state: notes the step and checks the state.
-    void arrive(const std::string& from, const std::vector<Key>& keys, const Path& path,
-                const ScreenState& state, int32_t depth);
-    // Brings the program to the state (the menu, then its path); false when that failed.
+    // Sends keys and reads the state; false when the program hung, crashed or ended (noted,
+    // and started again). keys names them for a finding.
+    bool send(const std::vector<Key>& keys, const std::string& keysSoFar, ScreenState& state);
+    // Takes a step from the current state; the keys it sent added to sent. False when the
+    // step's row or command is not there, or the program did not answer.
+    bool take(const Step& step, std::string& sent, ScreenState& state);
+    // The keys that move the focus from where it stands to the row and select it.
+    std::vector<Key> rowKeys(const ScreenState& state, size_t row) const;
+    // The row of the text's occurrence; rows.size() when none.
+    static size_t findRow(const ScreenState& state, const std::string& text, int32_t occurrence);
+    // Arrives at a state by a step from a state: notes the step and checks the state.
+    void arrive(const ScreenState& from, const Step& step, const Path& path,
+                const std::string& keys, const ScreenState& state, int32_t depth);
+    // Brings the program to the state (the way back, else the menu and its path); false when
+    // that failed.
     bool goTo(const Reached& target);
     // Back to the main menu by the keys a user has; false when none led there.
     bool goHome();
     // The steps to try from a state.
-    std::vector<std::vector<Key>> stepsOf(const ScreenState& state);
-    // A step through the command menu to its row: opens it, then moves there from where its
-    // selection stands.
-    bool menuStep(int32_t row, const Path& before, std::vector<Key>& keys, ScreenState& state);
+    std::vector<Step> stepsOf(const ScreenState& state) const;
     // Keys that type the stand-in's address into the screen's boxes; none when it has none.
     std::vector<Key> fillKeys(const ScreenState& state) const;
-    void finding(const std::string& state, const std::string& what, const Path& path);
-public:
-    // Whether the known findings hold this one.
-    static bool isKnown(const std::vector<std::pair<std::string, std::string>>& known,
-                        const std::string& state, const std::string& what);
-
-private:
+    void finding(const std::string& state, const std::string& what, const std::string& keys);
     // Checks a state reached the first time as the screen check does (the program paints it
     // whole), and with --out keeps its picture and report.
-    void shoot(const std::string& state, const Path& path);
+    void shoot(const std::string& state, const std::string& keys);
 
-    static std::string keysText(const Path& path);
     static Key key(const std::string& name);
+    static std::string join(const std::string& keys, const std::string& more);
 
     ProgramRun& run_;
     Options options_;
