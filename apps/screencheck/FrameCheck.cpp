@@ -288,8 +288,8 @@ void FrameCheck::checkImages(const ObservedGraphics::Frame& frame) {
         } else if (!inside(whole, picture.box) && rowCut_.empty()) {
             // Above or below its box it is a row outside the view, which a scroll mark
             // answers for.
-            rowCut_ = "a picture " + describe(whole) + " in its box " + describe(picture.box) +
-                      lost;
+            rowCut_ =
+                "a picture " + describe(whole) + " in its box " + describe(picture.box) + lost;
         }
     }
 }

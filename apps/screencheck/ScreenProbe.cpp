@@ -92,7 +92,9 @@ std::string ScreenProbe::checkLines() const {
     const ObservedGraphics* graphics = observed_ != nullptr ? observed_->observed() : nullptr;
     const SysCanvas* canvas = core_.getCanvas();
     if (graphics == nullptr || canvas == nullptr || graphics->frames() <= framesBefore_) {
-        return "check no whole frame was painted\n";
+        // Nothing painted whole (a wait the core shows over the screen paints only its box):
+        // nothing to check.
+        return std::string();
     }
     const ObservedGraphics::Frame& frame = graphics->lastFrame();
     uint64_t first = DrawnTextLog::newest();
@@ -252,6 +254,18 @@ std::string ScreenProbe::report() const {
     for (int32_t i = 0; stack != nullptr && i < stack->count(); ++i) {
         const UiComponent* screen = stack->screenAt(i);
         out << ' ' << (screen != nullptr ? screen->screenId() : -1);
+    }
+    out << "\n";
+    // The server's pages take the next free id as they open: their titles name them.
+    out << "names";
+    for (int32_t i = 0; stack != nullptr && i < stack->count(); ++i) {
+        const UiComponent* screen = stack->screenAt(i);
+        std::string name = screen != nullptr ? std::to_string(screen->screenId()) : "-1";
+        if (screen != nullptr && className(*screen) == "CdeckScreen") {
+            name = "page:" + oneLine(screen->title());
+            std::replace(name.begin(), name.end(), ' ', '_');
+        }
+        out << ' ' << name;
     }
     out << "\n";
     const SysCanvas* canvas = core_.getCanvas();

@@ -20,7 +20,8 @@ TEST(KnownFindings, MatchTheScreenAndTheFindingsWordsInOrder) {
         const char* finding;
         bool known;
     } cases[] = {
-        {"100>600>601", "screen check: too faint: 100% of its ink at 2.8:1: \"Cross street\"", true},
+        {"100>600>601", "screen check: too faint: 100% of its ink at 2.8:1: \"Cross street\"",
+         true},
         {"100>650>600>601", "screen check: too faint: 9% of its ink at 1.9:1: \"Cross street\"",
          true},
         {"100>600>601", "screen check: too faint: 100% of its ink at 2.8:1: \"Street\"", false},

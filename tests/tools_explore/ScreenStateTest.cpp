@@ -34,6 +34,11 @@ TEST(ScreenState, ReadsTheProbesReport) {
     EXPECT_EQ(state.rows[1].kind, ScreenState::kKindTextEntry);
     EXPECT_EQ(state.checks, std::vector<std::string>{"\"Fir\" is cut at its box's side"});
     EXPECT_FALSE(ScreenState().parse("nothing of a probe\n"));
+    ScreenState page;
+    ASSERT_TRUE(
+        page.parse("screen 1003\nstack 100 1000 1003\nnames 100 page:Services "
+                   "page:Today's_offers\n"));
+    EXPECT_EQ(page.key(), "100>page:Services>page:Today's_offers");
 }
 
 TEST(ScreenState, FindsWhatAUserFindsWrongOnItsFace) {

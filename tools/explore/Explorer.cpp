@@ -238,7 +238,8 @@ size_t Explorer::findRow(const ScreenState& state, const std::string& text, int3
     return state.rows.size();
 }
 
-std::vector<Explorer::Key> Explorer::rowKeys(const ScreenState& state, size_t row) const {
+std::vector<Explorer::Key> Explorer::rowKeys(const ScreenState& state, size_t row,
+                                             bool select) const {
     std::vector<Key> keys;
     const int32_t from = std::max<int32_t>(state.focus, 0);
     const int32_t to = static_cast<int32_t>(row);
@@ -249,7 +250,9 @@ std::vector<Explorer::Key> Explorer::rowKeys(const ScreenState& state, size_t ro
             keys.push_back(key(to > from ? "DOWN" : "UP"));
         }
     }
-    keys.push_back(key("RETURN"));
+    if (select) {
+        keys.push_back(key("RETURN"));
+    }
     return keys;
 }
 
@@ -279,9 +282,16 @@ bool Explorer::switchLanguage(std::string& error) {
             }
         }
         ScreenState state;
+        const std::string before = current_.key();
         if (row == current_.rows.size() || !send(rowKeys(current_, row), "", state)) {
             error = "no row \"" + wanted + "\" on " + current_.summary();
             return false;
+        }
+        // The next screen may come a while after the key (a pack fetched first).
+        for (int32_t i = 0; i < kStartAsks && current_.key() == before; ++i) {
+            if (!send({}, "", state)) {
+                break;
+            }
         }
     }
     // The switch may fetch the language's pack; then the way back to the menu.
@@ -352,36 +362,66 @@ std::vector<Explorer::Step> Explorer::stepsOf(const ScreenState& state) const {
         step.kind = Step::Kind::kRow;
         step.text = row.text;
         step.occurrence = occurrences[row.text]++;
+        step.index = static_cast<int32_t>(i);
         steps.push_back(step);
     }
-    if (state.soft[0].bound && state.soft[0].menuKey) {
+    // The row in focus, which a soft key may act on.
+    std::string focused;
+    int32_t focusedOccurrence = 0;
+    if (state.focus >= 0 && static_cast<size_t>(state.focus) < state.rows.size() &&
+        state.rows[static_cast<size_t>(state.focus)].focusable &&
+        !state.rows[static_cast<size_t>(state.focus)].disabled) {
+        focused = state.rows[static_cast<size_t>(state.focus)].text;
+        for (int32_t i = 0; i < state.focus; ++i) {
+            const ScreenState::Row& row = state.rows[static_cast<size_t>(i)];
+            focusedOccurrence += row.text == focused && row.focusable && !row.disabled ? 1 : 0;
+        }
+    }
+    if (language) {
+        // Its select key would switch the language too: only the ways back.
+    } else if (state.soft[0].bound && state.soft[0].menuKey) {
         std::set<std::string> labels;
         for (const ScreenState::Command& command : state.commands) {
             if (command.shown && labels.insert(command.label).second) {
-                Step step;
-                step.kind = Step::Kind::kMenu;
-                step.text = command.label;
-                steps.push_back(step);
+                steps.push_back(
+                    {Step::Kind::kMenu, {}, command.label, 0, focused, focusedOccurrence, -1});
             }
         }
     } else if (state.soft[0].bound) {
-        steps.push_back({Step::Kind::kKeys, {key("F1")}, "", 0});
+        steps.push_back({Step::Kind::kKeys, {key("F1")}, "", 0, focused, focusedOccurrence, -1});
     }
     if (state.soft[1].bound) {
-        steps.push_back({Step::Kind::kKeys, {key("F2")}, "", 0});
+        steps.push_back({Step::Kind::kKeys, {key("F2")}, "", 0, focused, focusedOccurrence, -1});
     }
-    steps.push_back({Step::Kind::kKeys, {key("ESCAPE")}, "", 0});
+    steps.push_back({Step::Kind::kKeys, {key("ESCAPE")}, "", 0, "", 0, -1});
     if (state.digits) {
-        steps.push_back({Step::Kind::kKeys, {key("7"), key("2"), key("5"), key("9")}, "", 0});
+        steps.push_back(
+            {Step::Kind::kKeys, {key("7"), key("2"), key("5"), key("9")}, "", 0, "", 0, -1});
     }
     return steps;
+}
+
+bool Explorer::focusKeys(const Step& step, std::vector<Key>& keys) const {
+    // A soft key or a command acts on the row in focus: the focus is brought back to it.
+    if (step.focus.empty() || !currentKnown_) {
+        return true;
+    }
+    const size_t row = findRow(current_, step.focus, step.focusOccurrence);
+    if (row == current_.rows.size()) {
+        return false;
+    }
+    keys = rowKeys(current_, row, false);
+    return true;
 }
 
 bool Explorer::take(const Step& step, std::string& sent, ScreenState& state) {
     std::vector<Key> keys;
     switch (step.kind) {
         case Step::Kind::kKeys:
-            keys = step.keys;
+            if (!focusKeys(step, keys)) {
+                return false;
+            }
+            keys.insert(keys.end(), step.keys.begin(), step.keys.end());
             break;
         case Step::Kind::kFill:
             keys = fillKeys(current_);
@@ -391,7 +431,13 @@ bool Explorer::take(const Step& step, std::string& sent, ScreenState& state) {
             }
             break;
         case Step::Kind::kRow: {
-            const size_t row = findRow(current_, step.text, step.occurrence);
+            size_t row = findRow(current_, step.text, step.occurrence);
+            if (row == current_.rows.size() && step.index >= 0 &&
+                static_cast<size_t>(step.index) < current_.rows.size() &&
+                current_.rows[static_cast<size_t>(step.index)].focusable &&
+                !current_.rows[static_cast<size_t>(step.index)].disabled) {
+                row = static_cast<size_t>(step.index);
+            }
             if (!currentKnown_ || row == current_.rows.size()) {
                 return false;
             }
@@ -400,10 +446,17 @@ bool Explorer::take(const Step& step, std::string& sent, ScreenState& state) {
         }
         case Step::Kind::kMenu: {
             ScreenState open;
-            if (!currentKnown_ || !send({key("F1")}, sent, open)) {
+            std::vector<Key> opening;
+            if (!currentKnown_ || !focusKeys(step, opening)) {
                 return false;
             }
-            sent = join(sent, "F1");
+            opening.push_back(key("F1"));
+            if (!send(opening, sent, open)) {
+                return false;
+            }
+            for (const Key& each : opening) {
+                sent = join(sent, each.name);
+            }
             const auto label = std::find(open.menuRows.begin(), open.menuRows.end(), step.text);
             if (!open.menuOpen || label == open.menuRows.end()) {
                 return false;

@@ -48,6 +48,11 @@ public:
         std::vector<Key> keys;
         std::string text;
         int32_t occurrence = 0;
+        // The row in focus when a soft key or a Menu command was taken, which it may act on.
+        std::string focus;
+        int32_t focusOccurrence = 0;
+        // The row's place, for a row whose text changed since (a setting's value, a choice).
+        int32_t index = -1;
         // How the graph names it: the keys, "row:TEXT", "menu:LABEL".
         std::string name() const;
     };
@@ -85,8 +90,10 @@ private:
     // Takes a step from the current state; the keys it sent added to sent. False when the
     // step's row or command is not there, or the program did not answer.
     bool take(const Step& step, std::string& sent, ScreenState& state);
-    // The keys that move the focus from where it stands to the row and select it.
-    std::vector<Key> rowKeys(const ScreenState& state, size_t row) const;
+    // The keys that move the focus from where it stands to the row, and select it.
+    std::vector<Key> rowKeys(const ScreenState& state, size_t row, bool select = true) const;
+    // The keys that bring the focus back to the step's row in focus; false when it is gone.
+    bool focusKeys(const Step& step, std::vector<Key>& keys) const;
     // The row of the text's occurrence; rows.size() when none.
     static size_t findRow(const ScreenState& state, const std::string& text, int32_t occurrence);
     // Arrives at a state by a step from a state: notes the step and checks the state.

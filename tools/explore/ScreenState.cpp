@@ -59,6 +59,10 @@ bool ScreenState::parse(const std::string& report) {
             }
         } else if (name == "popup") {
             words >> popup;
+        } else if (name == "names") {
+            for (std::string each; words >> each;) {
+                names.push_back(each);
+            }
         } else if (name == "digits") {
             words >> digits;
         } else if (name == "menu") {
@@ -102,7 +106,8 @@ std::string ScreenState::key() const {
     std::string text;
     for (size_t i = 0; i < stack.size(); ++i) {
         // The current screen ends the key; screens above it in the stack are waiting beneath.
-        text += (i > 0 ? ">" : "") + std::to_string(stack[i]);
+        text += (i > 0 ? ">" : "") +
+                (names.size() == stack.size() ? names[i] : std::to_string(stack[i]));
     }
     if (stack.empty() || stack.back() != screen) {
         text += "/" + std::to_string(screen);

@@ -43,7 +43,8 @@ public:
     // False when the text is no probe report.
     [[nodiscard]] bool parse(const std::string& report);
 
-    // "100" for the menu alone, "100>600>601" with screens beneath the current one.
+    // "100" for the menu alone, "100>600>601" with screens beneath the current one, a server
+    // page by its title.
     std::string key() const;
     // A line the walk prints for this state, and a comparable summary of what it shows.
     std::string summary() const;
@@ -62,6 +63,9 @@ public:
     std::string className;
     std::string title;
     std::vector<int32_t> stack;
+    // The stack's screens by name: their ids, a server page by its title ("page:Places_found"),
+    // since a page takes the next free id as it opens.
+    std::vector<std::string> names;
     bool popup = false;
     bool menuOpen = false;
     // The screen takes digits (a hidden key sequence opens the developer settings).
