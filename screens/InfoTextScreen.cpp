@@ -112,8 +112,13 @@ void InfoTextScreen::paintBody(Graphics& graphics) {
             const int32_t content = y + imageHeight + kImageGap;
             const int32_t spare = content < viewportHeight() ? (viewportHeight() - content) / 2 : 0;
             y += spare;
-            graphics.drawImage(image_.get(), textWidth() / 2, y,
-                               Graphics::kHCenter | Graphics::kTop);
+            // Below the view (a long text scrolled to its top) nothing of it shows: it is drawn
+            // once the text is scrolled to it.
+            if (y < graphics.getClipY() + graphics.getClipHeight() &&
+                y + imageHeight > graphics.getClipY()) {
+                graphics.drawImage(image_.get(), textWidth() / 2, y,
+                                   Graphics::kHCenter | Graphics::kTop);
+            }
             end = y + imageHeight + kImageGap + spare;
         }
     }

@@ -130,6 +130,30 @@ TEST(InfoTextScreenTest, AShortTextCentresThePictureInTheSpareHeight) {
     EXPECT_EQ(found, 1) << op;
 }
 
+// On a screen too low for the text and the picture, the picture waits below the view: it is
+// drawn once the text is scrolled to it, not where nothing of it shows.
+TEST(InfoTextScreenTest, ThePictureBelowTheViewIsDrawnOnceScrolledTo) {
+    InfoFixture f(nullptr, 320, 90);
+    f.core.images[0] = SharedRef<Image>(std::make_unique<FakeImage>(30, 20));
+    InfoTextScreen& screen = f.make();
+    ASSERT_LT(screen.viewportHeight(), 37);
+    const auto images = [](const RecordingGraphics& g) {
+        int32_t count = 0;
+        for (const std::string& drawn : g.ops()) {
+            count += drawn.rfind("drawImage(30,20,", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    RecordingGraphics top(320, 90);
+    (void)f.painted(top);
+    EXPECT_EQ(images(top), 0);
+    for (int32_t i = 0; i < 100 && screen.scrollDown(1); ++i) {
+    }
+    RecordingGraphics bottom(320, 90);
+    (void)f.painted(bottom);
+    EXPECT_EQ(images(bottom), 1);
+}
+
 // The screen as the phone shows it, at each of the phone's sizes, with a phone's fifteen-digit
 // identities and a stored id whose high half is set: every line whole on the screen and none
 // over another.
