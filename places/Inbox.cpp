@@ -130,7 +130,7 @@ bool Inbox::addMessages(Messages messages, bool tell, std::vector<size_t>* waiti
             // The oldest message the user has opened makes room; one not yet opened never
             // goes: the new message then stays with its sender until a message is deleted.
             const auto opened = std::find_if(messages_.rbegin(), messages_.rend(),
-                                              [](const auto& m) { return m->readFlag; });
+                                             [](const auto& m) { return m->readFlag; });
             if (opened == messages_.rend()) {
                 full = true;
                 if (message->kind == InboxMessage::kFromServer) {
@@ -218,7 +218,8 @@ void Inbox::takeWaiting() {
     if (phoneWaiting_) {
         phoneWaiting_ = false;
         // The phone's inbox is read again on the handler's own step, once the screen is free.
-        if (auto* sms = dynamic_cast<LocationSms*>(owner().createHandler(LocationSms::kHandlerId))) {
+        if (auto* sms =
+                dynamic_cast<LocationSms*>(owner().createHandler(LocationSms::kHandlerId))) {
             sms->readPhoneAgain();
         }
     }
@@ -232,8 +233,8 @@ void Inbox::askDelete(int32_t i) {
     const InboxMessage* message = messageAt(i);
     if (message == nullptr) return;
     selectedId_ = message->id;
-    owner().showChoice(owner().textTable().getText(kTextDeleteQuestion), this, 1, kTextYes,
-                       kTextNo, 1, nullptr);
+    owner().showChoice(owner().textTable().getText(kTextDeleteQuestion), this, 1, kTextYes, kTextNo,
+                       1, nullptr);
 }
 
 void Inbox::onAnswer(int32_t first, int32_t second) {
@@ -274,7 +275,12 @@ void Inbox::onSyncReply(const SharedRef<ServerMessage>& request, const StoredDat
     if (request.isEmpty() || request->typeId() != StoredDataStateMessage::kTypeId) return;
     const auto* sync =
         dynamic_cast<AddressBookSync*>(owner().createHandler(AddressBookSync::kHandlerId));
-    if (sync != nullptr && sync->showsProgress()) (void)owner().dismissDialog(!openForAction_);
+    // The synchronisation takes its wait away itself and leaves what comes next to its
+    // listener: the inbox under the wait is shown again (a fetch for an action opens it below).
+    if (sync != nullptr && sync->showsProgress() && !owner().dismissDialog(!openForAction_) &&
+        !openForAction_) {
+        owner().showTopScreen();
+    }
     Messages received;
     const int32_t sequenceBefore = sequence_;
     for (const StoredDataReply::Entry& entry : reply.entries) {
@@ -301,8 +307,7 @@ void Inbox::onSyncReply(const SharedRef<ServerMessage>& request, const StoredDat
     } else if (received.size() > space) {
         // More at once than the inbox ever holds: the newest ten are kept.
         owner().log().warn("Inbox: a delivery larger than the inbox; its oldest places dropped");
-        received.erase(received.begin(),
-                       received.end() - static_cast<std::ptrdiff_t>(kCapacity));
+        received.erase(received.begin(), received.end() - static_cast<std::ptrdiff_t>(kCapacity));
     }
     // Unsaved, the deliveries come again from the old sequence value at the next fetch.
     if (!addMessages(std::move(received))) sequence_ = sequenceBefore;
@@ -359,8 +364,8 @@ void Inbox::showDetails(int32_t i) {
     if (message == nullptr) return;
     SharedRef<Image> icon;
     if (!message->location.isEmpty()) message->location->icon(icon, true);
-    const bool addressTitle = owner().placesContext().addressSmsEnabled() &&
-                              message->kind == InboxMessage::kAddressSms;
+    const bool addressTitle =
+        owner().placesContext().addressSmsEnabled() && message->kind == InboxMessage::kAddressSms;
     owner().showPlaceResult(message->location, message->text, icon, message->text2,
                             addressTitle ? message->title : String(u""), nullptr);
     markRead(i);

@@ -86,7 +86,8 @@ protected:
                                  packOfTheBuild(name));
         }
         startOnLoopback(options, std::move(table));
-        for (const auto& [item, on] : {std::pair{13, choiceAfterSession}, std::pair{89, askPlace}}) {
+        for (const auto& [item, on] :
+             {std::pair{13, choiceAfterSession}, std::pair{89, askPlace}}) {
             auto& config = const_cast<CustomizationDefaults&>(core->configuration());
             ByteStream one(1);
             ASSERT_EQ(one.writeByte(on ? 1 : 0), ByteStream::kOk);
@@ -109,7 +110,8 @@ protected:
         auto place = std::make_unique<AppLocation>(core->richLocationContext(), 8);
         place->text3 = String(name);
         book().saveLocation(SharedRef<Location>(std::move(place)),
-                            AddressBookHandler::kListScreenId, String(name), String(""), String(""));
+                            AddressBookHandler::kListScreenId, String(name), String(""),
+                            String(""));
         book().onEntryConfirmed(String(name), String(""), String(""));
     }
     static ServerOptions withPlaces() {
@@ -141,7 +143,8 @@ protected:
     }
 
     AddressBookHandler& book() {
-        return dynamic_cast<AddressBookHandler&>(*core->createHandler(AddressBookHandler::kHandlerId));
+        return dynamic_cast<AddressBookHandler&>(
+            *core->createHandler(AddressBookHandler::kHandlerId));
     }
     Inbox& inbox() { return dynamic_cast<Inbox&>(*core->createHandler(Inbox::kHandlerId)); }
     ServerRequestHandler& session() {
@@ -163,9 +166,7 @@ protected:
         const std::vector<std::string> types = typesLogged();
         return std::count(types.begin(), types.end(), std::string(type));
     }
-    bool exchangeOver() {
-        return session().storedDataState() == ServerRequestHandler::kStoredDone;
-    }
+    bool exchangeOver() { return session().storedDataState() == ServerRequestHandler::kStoredDone; }
     String text(int32_t id) {
         const String found = core->textTable().getText(id);
         EXPECT_GT(found.length(), 0) << "text " << id;
@@ -215,7 +216,8 @@ TEST_F(StoredDataExchange, ADeliveryLeavesTheScreenTheUserWorksOn) {
     delivery.kind = StoredDataReply::kInbox;
     delivery.value = 5;
     auto record = std::make_unique<SavedLocation>(core->richLocationContext());
-    record->place = SharedRef<Location>(std::make_unique<AppLocation>(core->richLocationContext(), 8));
+    record->place =
+        SharedRef<Location>(std::make_unique<AppLocation>(core->richLocationContext(), 8));
     record->name = String("Mill");
     delivery.records.push_back(std::move(record));
     session().onSyncReply(SharedRef<ServerMessage>(std::make_unique<StoredDataStateMessage>()),
@@ -226,6 +228,23 @@ TEST_F(StoredDataExchange, ADeliveryLeavesTheScreenTheUserWorksOn) {
     EXPECT_EQ(core->currentScreenId(), 601);
     EXPECT_EQ(work.shows, 1);
     core->resetScreens(false, false);
+}
+
+// "Get new messages" on the inbox: the wait shows while the server is asked, and the inbox
+// stands in front again once the answer came, its keys answered.
+TEST_F(StoredDataExchange, GetNewMessagesLeavesTheInboxInFront) {
+    start(withPlaces());
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    runUntil([&] { return exchangeOver(); });
+    core->openScreen(Inbox::kScreenId, 0);
+    runUntil([&] { return core->currentScreenId() == Inbox::kScreenId; });
+    ASSERT_EQ(core->currentScreenId(), Inbox::kScreenId);
+    inbox().fetch(true);
+    EXPECT_EQ(core->currentScreenId(), NavigatorCoreImpl::kConfirmScreenId);
+    runUntil([&] { return core->currentScreenId() != NavigatorCoreImpl::kConfirmScreenId; });
+    EXPECT_EQ(core->currentScreenId(), Inbox::kScreenId);
+    ASSERT_NE(core->screenStack()->currentScreen(), nullptr);
 }
 
 TEST_F(StoredDataExchange, TheLastUnknownPlaceIsOfferedAsTheDestination) {
@@ -337,7 +356,8 @@ TEST_F(StoredDataExchange, PlacesBeyondTheBooksRoomWaitOnTheServerUntilThereIsRo
     EXPECT_EQ(again.book().count(), 96);
 }
 
-TEST_F(StoredDataExchange, TheNewPlaceQuestionAskedUnderTheFullBooksNoteShowsItselfOnceTheNoteCloses) {
+TEST_F(StoredDataExchange,
+       TheNewPlaceQuestionAskedUnderTheFullBooksNoteShowsItselfOnceTheNoteCloses) {
     services.setBackBuffer(kWidth, kHeight);
     start(overfullServer(), false, true, ComponentFactories::program());
     ASSERT_GT(port, 0);

@@ -202,6 +202,7 @@ bool Explorer::startToMenu(std::string& error) {
     if (!run_.start(error)) {
         return false;
     }
+    bool atHome = false;
     for (int32_t i = 0; i < kStartAsks; ++i) {
         std::string report;
         std::vector<std::string> lines;
@@ -219,8 +220,14 @@ bool Explorer::startToMenu(std::string& error) {
         currentKnown_ = state.parse(report);
         current_ = state;
         (void)run_.takeDrawnTexts();
+        // The menu twice in a row: the session may still ask its server after the menu shows.
         if (currentKnown_ && state.key() == kHome) {
-            return true;
+            if (atHome) {
+                return true;
+            }
+            atHome = true;
+        } else {
+            atHome = false;
         }
     }
     error = "the program did not reach its menu";
@@ -520,6 +527,11 @@ bool Explorer::goHome() {
 }
 
 bool Explorer::goTo(const Reached& target) {
+    // A replay that went astray (the program still busy with its start) is tried once more.
+    return goToOnce(target) || goToOnce(target);
+}
+
+bool Explorer::goToOnce(const Reached& target) {
     if (currentKnown_ && current_.key() == target.state.key() && !current_.menuOpen) {
         return true;
     }

@@ -102,6 +102,7 @@ private:
     // Brings the program to the state (the way back, else the menu and its path); false when
     // that failed.
     bool goTo(const Reached& target);
+    bool goToOnce(const Reached& target);
     // Back to the main menu by the keys a user has; false when none led there.
     bool goHome();
     // The steps to try from a state.
