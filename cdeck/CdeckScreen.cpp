@@ -63,10 +63,14 @@ int8_t kindOfType(const String* type) {
         const char* name;
         int8_t kind;
     } kTypes[] = {
-        {"listitem", CdeckItem::kListItem},   {"text", CdeckItem::kText},
-        {"button", CdeckItem::kButton},       {"select", CdeckItem::kSelect},
-        {"checkbox", CdeckItem::kCheckbox},   {"radiobutton", CdeckItem::kRadio},
-        {"toggle", CdeckItem::kToggle},       {"textbox", CdeckItem::kTextEntry},
+        {"listitem", CdeckItem::kListItem},
+        {"text", CdeckItem::kText},
+        {"button", CdeckItem::kButton},
+        {"select", CdeckItem::kSelect},
+        {"checkbox", CdeckItem::kCheckbox},
+        {"radiobutton", CdeckItem::kRadio},
+        {"toggle", CdeckItem::kToggle},
+        {"textbox", CdeckItem::kTextEntry},
         {"locationitem", CdeckItem::kLocationItem},
     };
     for (const auto& entry : kTypes) {
@@ -447,8 +451,8 @@ void CdeckScreen::reload() {
 void CdeckScreen::onPopped() {
     // A screen popped from below the top is not hidden first: its time-out ends here too.
     cancelTimer();
-    StringRefMap<ScreenParameter> kept(HashMap<String, SharedRef<ScreenParameter>,
-                                               TextKeyPolicy>::kDefaultBuckets);
+    StringRefMap<ScreenParameter> kept(
+        HashMap<String, SharedRef<ScreenParameter>, TextKeyPolicy>::kDefaultBuckets);
     collectParameters(kept, false);
     controller_.saveHistory(contentName_, kept);
     kept.clear();
@@ -756,8 +760,7 @@ void CdeckScreen::instantiateTemplate(CdeckItem* item) {
         if (!image) {
             image = item->image;
         }
-        item->setImageAndLabel(image, text.isNull() ? item->getLabel() : text.toSharedString(),
-                               0);
+        item->setImageAndLabel(image, text.isNull() ? item->getLabel() : text.toSharedString(), 0);
         appendItem(item);
         return;
     }
@@ -783,8 +786,8 @@ void CdeckScreen::instantiateTemplate(CdeckItem* item) {
             if (!image) {
                 image = added->image;
             }
-            added->setImageAndLabel(image, text.isNull() ? added->getLabel() : text.toSharedString(),
-                                    added->maxLines);
+            added->setImageAndLabel(
+                image, text.isNull() ? added->getLabel() : text.toSharedString(), added->maxLines);
             appendItem(added);
             if (focusTarget_ == nullptr && hasText(selectedItemId_) &&
                 selectedItemId_.equals(added->id)) {
@@ -883,7 +886,7 @@ SharedRef<ScreenParameter> CdeckScreen::valueOf(CdeckItem& item, bool all) {
         case CdeckItem::kSelect:
         case CdeckItem::kRadio:
             value->setText(item.chosen != nullptr && !item.chosen->id.isNull() ? item.chosen->id
-                                                                                : String(u""));
+                                                                               : String(u""));
             break;
         case CdeckItem::kToggle:
         case CdeckItem::kCheckbox:
@@ -1074,7 +1077,10 @@ void CdeckScreen::onCommand(Command* command) {
     if (focused != nullptr) {
         location = focused->location();
         if (action->type() == kSelectItem) {
+            // The item's own action may take this page away (a place routed to): nothing of
+            // the page or its commands is read after it, and choosing has nothing more to do.
             onItemActivated(focused, 0);
+            return;
         }
         if (action->type() == kDetails) {
             controller_.setDetail(String(focused->getLabel()), focused->image);

@@ -23,6 +23,7 @@
 #include "tests/support/ui/StubbedProgram.h"
 #include "tools/navserver/CdeckContent.h"
 #include "tools/navserver/CityWorld.h"
+#include "ui/Command.h"
 #include "ui/ScreenStack.h"
 #include "ui/TextBoxItem.h"
 
@@ -184,6 +185,39 @@ TEST_F(CdeckEndToEndTest, AFormSentFromTheMenuListsPlacesToRouteTo) {
     std::vector<SharedRef<Location>> recent;
     ASSERT_GT(search()->recentLocations().copyAll(recent), 0);
     EXPECT_TRUE(recent.front()->equals(*chosen));
+}
+
+// The results page's Menu > Go chooses the focused place as its row does: the place's own
+// action routes to it and takes the page away, and the command is done with nothing of it read
+// after.
+TEST_F(CdeckEndToEndTest, TheMenusGoOnAPlaceFoundRoutesToIt) {
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(openSession());
+    ASSERT_NO_FATAL_FAILURE(acceptTheSessionsChoice());
+    runUntil([&] { return core->openCdeckStream(String("nearbyresults.xml")) != nullptr; });
+    PlaceRequester level;
+    ASSERT_EQ(core->openCdeckContent(&level, String("main"), String("")), controller());
+    CdeckScreen* main = waitForPage("main");
+    ASSERT_NE(main, nullptr);
+    choose(*main, "nearby");
+    CdeckScreen* form = waitForPage("nearby");
+    ASSERT_NE(form, nullptr);
+    choose(*form, "around");
+    ASSERT_NE(search(), nullptr);
+    search()->addRecentLocation(house());
+    search()->showResults();
+    search()->openSelectedResult(0);
+    ASSERT_EQ(current(), form);
+    CdeckScreen* results = submit(*form);
+    ASSERT_NE(results, nullptr);
+    results->focusItem(results->headItem(), false);
+    const SharedRef<Location> chosen = results->headItem()->location();
+    ASSERT_TRUE(chosen);
+    Command* go = results->menuCommand(0);
+    ASSERT_NE(go, nullptr);
+    ASSERT_EQ(narrow(go->label()), "Go");
+    results->onCommand(go);
+    EXPECT_EQ(core->navSession()->destination.get(), chosen.get());
 }
 
 // The offers page shows the picture that comes with the server's reply, while the main page's
