@@ -252,8 +252,8 @@ std::vector<Explorer::Key> Explorer::rowKeys(const ScreenState& state, size_t ro
     const int32_t to = static_cast<int32_t>(row);
     for (int32_t j = std::min(from, to) + 1; j <= std::max(from, to); ++j) {
         const ScreenState::Row& passed = state.rows[static_cast<size_t>(to > from ? j : j - 1)];
-        // The focus passes over rows it cannot take.
-        if (passed.focusable && !passed.disabled) {
+        // The focus steps over the rows it cannot take; a disabled row takes it.
+        if (passed.focusable) {
             keys.push_back(key(to > from ? "DOWN" : "UP"));
         }
     }
@@ -344,7 +344,7 @@ std::vector<Explorer::Key> Explorer::fillKeys(const ScreenState& state) const {
         const int32_t to = static_cast<int32_t>(i);
         for (int32_t j = std::min(at, to) + 1; j <= std::max(at, to); ++j) {
             const ScreenState::Row& passed = state.rows[static_cast<size_t>(to > at ? j : j - 1)];
-            if (passed.focusable && !passed.disabled) {
+            if (passed.focusable) {
                 keys.push_back(key(to > at ? "DOWN" : "UP"));
             }
         }
