@@ -69,6 +69,14 @@ std::string className(const UiComponent& screen) {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
+// A row's picture: 0 none, 1 beside its text, 2 a picture that stands alone by design.
+int32_t pictureOf(const CdeckItem& item) {
+    if (item.getImage().get() == nullptr) {
+        return 0;
+    }
+    return (item.flags & CdeckItem::kImageAlone) != 0 ? 2 : 1;
+}
+
 // A row's text: its label, else its children's labels.
 std::string rowText(const CdeckItem& item) {
     std::string text = oneLine(item.getLabel());
@@ -310,9 +318,8 @@ std::string ScreenProbe::report() const {
                 focus = index;
             }
             rows << "row " << index << ' ' << static_cast<int32_t>(item->kind) << ' '
-                 << item->isFocusable() << ' ' << item->isDisabled() << ' '
-                 << (item->getImage().get() != nullptr) << ' ' << item->height(false) << ' '
-                 << rowText(*item) << "\n";
+                 << item->isFocusable() << ' ' << item->isDisabled() << ' ' << pictureOf(*item)
+                 << ' ' << item->height(false) << ' ' << rowText(*item) << "\n";
         }
         out << "rows " << index << ' ' << focus << "\n" << rows.str();
     }

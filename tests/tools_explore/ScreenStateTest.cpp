@@ -58,10 +58,13 @@ TEST(ScreenState, FindsWhatAUserFindsWrongOnItsFace) {
         {"a row without text",
          "rows 2 0\nrow 0 1 1 0 0 20 Near\nrow 1 19 1 0 0 20 \n",
          {"row 1 without text"}},
-        {"empty boxes, separators, pictures and spacers are not blank rows",
-         "rows 4 0\nrow 0 3 1 0 0 20 \nrow 1 4 1 0 0 20 \nrow 2 1 1 0 1 20 \n"
+        {"empty boxes, separators, pictures alone and spacers are not blank rows",
+         "rows 4 0\nrow 0 3 1 0 0 20 \nrow 1 4 1 0 0 20 \nrow 2 1 1 0 2 20 \n"
          "row 3 1 1 0 0 3 \n",
          {}},
+        {"a row with its picture and no text",
+         "rows 1 0\nrow 0 19 1 0 1 29 \n",
+         {"row 0 without text"}},
         {"a missing text in a row",
          "rows 1 0\nrow 0 1 1 0 0 20 ***NULL***\n",
          {"row 0 shows a missing text: \"***NULL***\""}},

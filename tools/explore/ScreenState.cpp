@@ -164,8 +164,10 @@ std::vector<std::string> ScreenState::findings() const {
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         // A row too low for a line of text is a spacer, not a row without its text.
-        if (row.focusable && row.height >= kLeastRowHeight && !row.picture && row.text.empty() &&
-            row.kind != kKindEmpty && row.kind != kKindSeparator && row.kind != kKindTextEntry) {
+        // A picture shows no text: only one that stands alone by design needs none.
+        if (row.focusable && row.height >= kLeastRowHeight && row.picture != 2 &&
+            row.text.empty() && row.kind != kKindEmpty && row.kind != kKindSeparator &&
+            row.kind != kKindTextEntry) {
             found.push_back("row " + std::to_string(i) + " without text");
         }
         if (isMissingText(row.text)) {

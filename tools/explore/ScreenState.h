@@ -28,7 +28,8 @@ public:
         int32_t kind = 0;
         bool focusable = false;
         bool disabled = false;
-        bool picture = false;
+        // 0 none, 1 beside its text, 2 a picture that stands alone by design.
+        int32_t picture = 0;
         int32_t height = 0;
         std::string text;
     };
