@@ -604,7 +604,10 @@ int Explorer::walk() {
     if (!options_.out.empty()) {
         run_.setShots(options_.out);
     }
-    if (!startToMenu(error) || (!options_.language.empty() && !switchLanguage(error))) {
+    // The phone as it stands on the menu after its first start (and the language switch) is
+    // where every later start begins.
+    if (!startToMenu(error) || (!options_.language.empty() && !switchLanguage(error)) ||
+        !run_.snapshot(error) || !startToMenu(error)) {
         out_ << "could not run: " << error << std::endl;
         return 2;
     }

@@ -188,9 +188,39 @@ std::vector<ProgramRun::Address> ProgramRun::addresses(int count) {
     return found;
 }
 
+bool ProgramRun::snapshot(std::string& error) {
+    stop();
+    std::error_code failure;
+    fs::remove_all(folder_ + "/kept", failure);
+    fs::create_directories(folder_ + "/kept", failure);
+    fs::copy(root_ + "/data", folder_ + "/kept/data", fs::copy_options::recursive, failure);
+    if (!failure) {
+        fs::copy(device_, folder_ + "/kept/device", fs::copy_options::recursive, failure);
+    }
+    if (failure) {
+        error = "cannot keep the phone: " + failure.message();
+        return false;
+    }
+    snapshot_ = true;
+    return true;
+}
+
 bool ProgramRun::start(std::string& error) {
     stop();
     ++starts_;
+    if (snapshot_) {
+        std::error_code failure;
+        fs::remove_all(root_ + "/data", failure);
+        fs::remove_all(device_, failure);
+        fs::copy(folder_ + "/kept/data", root_ + "/data", fs::copy_options::recursive, failure);
+        if (!failure) {
+            fs::copy(folder_ + "/kept/device", device_, fs::copy_options::recursive, failure);
+        }
+        if (failure) {
+            error = "cannot lay the kept phone again: " + failure.message();
+            return false;
+        }
+    }
     const std::string pipePath = folder_ + "/input-" + std::to_string(starts_);
     std::error_code gone;
     fs::remove(pipePath, gone);

@@ -41,6 +41,10 @@ public:
     [[nodiscard]] bool start(std::string& error);
     // Ends the program (a user's run, not the walk's finding).
     void stop();
+    // Keeps the phone as it stands (the program ended): every later start begins from it, so
+    // that what one walk's step changed for good (a setting, a place added) does not steer
+    // the replays of the others.
+    [[nodiscard]] bool snapshot(std::string& error);
     bool running() const { return program_ > 0; }
 
     // Sends input script lines ("0 key DOWN") and asks for the state; the report in report.
@@ -72,6 +76,7 @@ private:
     std::string root_;
     std::string device_;
     std::string shots_;
+    bool snapshot_ = false;
     int32_t width_;
     int32_t height_;
     uint32_t worldSeed_;
