@@ -164,13 +164,15 @@ void RoutePlanScreen::onShow() {
     const String line = controller_.destinationLine();
     // A place without a title of its own (an address found by a search) shows its address
     // alone, with both lines of the row for it, not after an empty first line.
+    int32_t lines = kDestinationLines;
     if (label.isNull() || label.length() == 0) {
         label = line;
     } else if (line.length() > 0) {
         label.append("\n");
         label.append(line);
+        lines = kNamedDestinationLines;
     }
-    destination.setLabelWithLayout(label, kDestinationLines, 0);
+    destination.setLabelWithLayout(label, lines, 0);
     rows_[kRowOptions]->setLabelFromTextId(settings_.routeParamsTextId(), kOptionLines, 0);
     relayoutItems(false, false);
     (void)focusItemById(kRowDrive, false);

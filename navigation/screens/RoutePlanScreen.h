@@ -40,8 +40,10 @@ public:
     static constexpr int32_t kMapImage = 67;
     static constexpr int32_t kDriveText = 439;
     static constexpr int32_t kMapText = 458;
-    // The destination row shows its label and line; the option rows one line.
+    // The destination row shows its label and line; under a name the address may wrap over
+    // two lines (a street, postcode and town). The option rows show one line.
     static constexpr int32_t kDestinationLines = 2;
+    static constexpr int32_t kNamedDestinationLines = 3;
     static constexpr int32_t kOptionLines = 1;
 
     // Commands, by position.

@@ -168,8 +168,16 @@ String RoutePlanController::destinationLine() const {
     // The label names the place (or, without a name, gives its address): the line adds the
     // address under a name, and nothing where the label already says it all.
     const String address = destination->displayText(true);
-    if (address.isNull() || address.length() == 0 || address.equals(destination->titleText(true))) {
+    const String name = destination->titleText(true);
+    if (address.isNull() || address.length() == 0 || address.equals(name)) {
         return String(u"");
+    }
+    // A place found by a search describes itself as its name, then its address: under the
+    // name the line gives the address alone, not the name a second time.
+    const String afterName = String(name, String(u", "));
+    if (!name.isNull() && name.length() > 0 && address.length() > afterName.length() &&
+        address.startsWith(afterName)) {
+        return address.substringFrom(afterName.length());
     }
     return address;
 }

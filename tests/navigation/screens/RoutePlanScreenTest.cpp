@@ -357,5 +357,46 @@ TEST(RoutePlanScreen, OnThePhoneEveryTextStandsWhole) {
     }
 }
 
+// A place found by a search, on the phone at both orientations: its name, then its address
+// (without the name again) wrapped whole over the row's further lines, none of it cut.
+TEST(RoutePlanScreen, OnThePhoneANamedPlaceShowsItsNameOverItsWholeAddress) {
+    const struct {
+        int32_t width;
+        int32_t height;
+    } sizes[] = {{240, 320}, {320, 240}};
+    for (const auto& size : sizes) {
+        const std::string name = "route_plan_named_" + std::to_string(size.width) + "x" +
+                                 std::to_string(size.height);
+        SCOPED_TRACE(name);
+        phonetest::PhoneLook look(size.width, size.height);
+        RoutePlanFixture f([&](FakeCore& core) { look.apply(core); }, size.width, size.height);
+        Screen screen{f.core, f.controller, f.settings};
+        f.core.components[Screen::kScreenId] = &screen;
+        screen.init();
+        SharedRef<Location> place = f.place(1, "Kings Restaurant");
+        place->text7 = String("Kings Restaurant, 1 Alder Street, TA1 1AB Tarnmouth");
+        f.session.destination = place;
+        f.core.positionLine = String("Kings Restaurant");
+        f.core.showScreen(&screen);
+        screen.show();
+
+        const std::vector<DrawnText> drawn =
+            phonetest::paintFrame(size.width, size.height, name, [&](Graphics& g) {
+                screen.paint(g);
+                f.canvas.barInUse()->paint(g);
+            });
+        EXPECT_NE(phonetest::find(drawn, "Kings Restaurant"), nullptr);
+        std::string address;
+        for (const DrawnText& t : drawn) {
+            if (t.text.find("Alder") != std::string::npos ||
+                t.text.find("Tarnmouth") != std::string::npos) {
+                address += (address.empty() ? "" : " ") + t.text;
+            }
+        }
+        EXPECT_EQ(address, "1 Alder Street, TA1 1AB Tarnmouth");
+        phonetest::expectWholeAndApart(drawn, size.width, size.height);
+    }
+}
+
 }  // namespace
 }  // namespace kelvor::test

@@ -258,6 +258,8 @@ TEST(RoutePlanController, TheDestinationRowTexts) {
         {"Anna Home", "", ""},
         {"", "Alder Street 81", ""},
         {"Alder Street 81", "Alder Street 81", ""},
+        // A place found by a search: its description begins with its name.
+        {"Kings Restaurant", "Kings Restaurant, 1 Alder Street", "1 Alder Street"},
     };
     for (const Case& c : cases) {
         SharedRef<Location> place = f.place(1, c.name);
