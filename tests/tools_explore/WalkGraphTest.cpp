@@ -1,6 +1,7 @@
 // The states from which no step leads back to the menu.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ TEST(WalkGraph, TellsTheStatesWithNoWayBackToTheMenu) {
 
     graph.addEdge("100>300/-1", "ESCAPE", "100>600>601");
     EXPECT_TRUE(graph.trapped("100").empty());
+    // The first key of the shortest way home by keys alone.
+    const std::set<std::string> keys{"ESCAPE", "F2"};
+    EXPECT_EQ(graph.firstStepHome("100>300", "100", keys), "");
+    EXPECT_EQ(graph.firstStepHome("100>300/-1", "100", keys), "ESCAPE");
+    EXPECT_EQ(graph.firstStepHome("100>600>601", "100", keys), "ESCAPE");
+    EXPECT_EQ(graph.firstStepHome("100", "100", keys), "");
     EXPECT_NE(graph.text().find("100>300 --RETURN--> 100>300/-1\n"), std::string::npos);
 }
 

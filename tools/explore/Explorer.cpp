@@ -487,6 +487,7 @@ bool Explorer::take(const Step& step, std::string& sent, ScreenState& state) {
 }
 
 bool Explorer::goHome() {
+    static const std::set<std::string> keys{"ESCAPE", "F2", "F1", "RETURN"};
     for (int32_t tries = 0; tries < kLongestWayHome; ++tries) {
         ScreenState state;
         if (!currentKnown_ && !send({}, "", state)) {
@@ -495,31 +496,26 @@ bool Explorer::goHome() {
         if (current_.key() == kHome) {
             return true;
         }
-        if (stuck_.count(current_.key()) != 0) {
-            break;  // its keys were all tried before
-        }
         const ScreenState here = current_;
-        // Every key a user has, the back key first; the command menu is not a way.
-        bool moved = false;
-        for (const std::string& name : {"ESCAPE", "F2", "F1", "RETURN"}) {
-            if (here.soft[0].menuKey && std::string(name) == "F1") {
-                continue;
-            }
-            if (!send({key(name)}, "", state)) {
-                return currentKnown_;
-            }
-            graph_.addEdge(here.key(), name, state.key());
-            if (state.menuOpen && !send({key("ESCAPE")}, "", state)) {
-                return currentKnown_;
-            }
-            if (state.key() != here.key()) {
-                moved = true;
-                break;
+        // A way home known by its keys, else a key not yet tried here (the back key first;
+        // the command menu is not a way), else none: a new start.
+        std::string name = graph_.firstStepHome(here.key(), kHome, keys);
+        for (const char* each : {"ESCAPE", "F2", "F1", "RETURN"}) {
+            const bool menuKey = here.soft[0].menuKey && std::string(each) == "F1";
+            if (name.empty() && !menuKey && tried_[here.key()].insert(each).second) {
+                name = each;
             }
         }
-        if (!moved) {
+        if (name.empty()) {
             stuck_.insert(here.key());
             break;
+        }
+        if (!send({key(name)}, "", state)) {
+            return currentKnown_;
+        }
+        graph_.addEdge(here.key(), name, state.key());
+        if (state.menuOpen && !send({key("ESCAPE")}, "", state)) {
+            return currentKnown_;
         }
     }
     std::string error;

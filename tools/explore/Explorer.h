@@ -133,6 +133,8 @@ private:
     ScreenState current_;
     bool currentKnown_ = false;
     std::set<std::string> stuck_;
+    // The keys tried on each state on the ways home.
+    std::map<std::string, std::set<std::string>> tried_;
 };
 
 }  // namespace kelvor

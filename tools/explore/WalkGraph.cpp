@@ -19,6 +19,28 @@ void WalkGraph::addEdge(const std::string& from, const std::string& keys, const 
     }
 }
 
+std::string WalkGraph::firstStepHome(const std::string& from, const std::string& home,
+                                     const std::set<std::string>& steps) const {
+    // Breadth first from the state, each state noting the first step that reached it.
+    std::map<std::string, std::string> first{{from, ""}};
+    std::deque<std::string> open{from};
+    while (!open.empty()) {
+        const std::string state = open.front();
+        open.pop_front();
+        if (state == home) {
+            return first[state];
+        }
+        for (const Edge& edge : edges_) {
+            if (edge.from != state || steps.count(edge.keys) == 0 || first.count(edge.to) != 0) {
+                continue;
+            }
+            first[edge.to] = state == from ? edge.keys : first[state];
+            open.push_back(edge.to);
+        }
+    }
+    return std::string();
+}
+
 std::vector<std::string> WalkGraph::trapped(const std::string& home) const {
     // Walk the steps backwards from home: every state met can get there.
     std::map<std::string, std::vector<std::string>> into;
