@@ -43,6 +43,8 @@ constexpr int32_t kTextScreenLightOff = 491;
 constexpr int32_t kTextScreenLightOn = 492;
 constexpr int32_t kUnitTexts[] = {576, 578, 613, 577};
 constexpr int32_t kTextOtherUnit = 578;
+// The connection row's own words, shown while the chosen connection has no name.
+constexpr int32_t kTextConnection = 227;
 
 // How a row is made: an icon row (the check box) or a plain one, its layout (lines and the
 // top padding; none when lines is 0) and its caption (none when 0).
@@ -72,7 +74,7 @@ constexpr RowMake kMakes[] = {
     {SettingsScreen::kRowRouteParam4, true, 0, 0, 0},
     {SettingsScreen::kRowScreenLight, false, 1, 7, 214},
     {SettingsScreen::kRowLanguage, false, 1, 7, 231},
-    {SettingsScreen::kRowConnection, false, 1, 0, 227},
+    {SettingsScreen::kRowConnection, false, 1, 0, kTextConnection},
 };
 
 // What a check-box row shows: the settings tag and, for a mask, its bit (0: the whole tag).
@@ -249,9 +251,15 @@ void SettingsScreen::refreshItems() {
     if (ListItem* item = row(kRowConnection); item != nullptr && reader_.helpEntry2Enabled()) {
         auto* choice = dynamic_cast<ConnectionChoiceHandler*>(
             owner_.createHandler(ConnectionChoiceHandler::kHandlerId));
-        item->setLabelWithLayout(
-            choice != nullptr ? choice->connectionName(settings.connection()) : String(u""), 1,
-            0);
+        const String name =
+            choice != nullptr ? choice->connectionName(settings.connection()) : String(u"");
+        // A connection the phone no longer lists (or none chosen yet) has no name: the row then
+        // keeps its own words, where it stood as a blank row that still opened the choice.
+        if (name.length() == 0) {
+            item->setLabelFromTextId(kTextConnection, 1, 0);
+        } else {
+            item->setLabelWithLayout(name, 1, 0);
+        }
     }
     if (ListItem* item = row(kRowLanguage)) {
         item->setLabelWithLayout(languageDisplayName(owner_.sessionConfig().uiLanguage()), 1, 0);

@@ -323,6 +323,22 @@ TEST(SettingsScreenTest, TheLanguageAndConnectionRowsOpenTheirChoices) {
     EXPECT_TRUE(sync->promptFlag());
 }
 
+TEST(SettingsScreenTest, TheConnectionRowNamesTheChosenConnectionElseKeepsItsOwnWords) {
+    // The phone lists one destination; the row names it while it is the one chosen, and reads
+    // its own words when the chosen one is no longer listed.
+    ConnectionId listed;
+    listed.bytes()[0] = 7;
+    for (const bool chosenListed : {true, false}) {
+        SettingsRig rig;
+        rig.services.destinations.emplace_back(listed, String("Office GPRS"));
+        if (chosenListed) rig.settings().setConnection(listed);
+        SettingsScreen* screen = rig.open();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(rig.label(*screen, 18), chosenListed ? "Office GPRS" : rig.textOf(227))
+            << chosenListed;
+    }
+}
+
 TEST(SettingsScreenTest, WithoutTheLanguageChoiceTheLanguageActionDoesNothing) {
     SettingsRig rig({.languageChoice = false});
     auto* handler = dynamic_cast<SettingsActionHandler*>(
