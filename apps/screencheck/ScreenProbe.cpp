@@ -12,6 +12,7 @@
 #include "ui/Command.h"
 #include "ui/ListScreen.h"
 #include "ui/ScreenStack.h"
+#include "ui/TextBoxItem.h"
 #include "ui/SoftKeyBarBase.h"
 #include "ui/SysCanvas.h"
 #include "ui/TextView.h"
@@ -77,11 +78,15 @@ int32_t pictureOf(const CdeckItem& item) {
     return (item.flags & CdeckItem::kImageAlone) != 0 ? 2 : 1;
 }
 
-// A row's text: its label, else its children's labels.
+// A row's text: its label, else its children's labels; an empty box, its caption (the words
+// a user reads to know what to type there).
 std::string rowText(const CdeckItem& item) {
     std::string text = oneLine(item.getLabel());
     for (int32_t i = 0; text.empty() && i < item.childCount(); ++i) {
         text = oneLine(item.childAt(i)->getLabel());
+    }
+    if (const auto* box = dynamic_cast<const TextBoxItem*>(&item); text.empty() && box != nullptr) {
+        text = oneLine(box->caption());
     }
     return text;
 }

@@ -1,0 +1,72 @@
+// The probe that a live walk of the program asks what the screen in front shows: an address
+// entry's empty boxes are reported by the words over them, which the walk reads to know what
+// to type where.
+#include "apps/screencheck/ScreenProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/HomeHandler.h"
+#include "core/NavigatorCoreImpl.h"
+#include "tests/support/app/AppHarness.h"
+#include "ui/SysCanvas.h"
+
+namespace kelvor {
+namespace {
+
+constexpr uint32_t kScreenLimitMs = 20000;
+
+// The text of each row line of a report ("row INDEX KIND FOCUSABLE DISABLED PICTURE HEIGHT
+// TEXT"), in order.
+std::vector<std::string> rowTexts(const std::string& report) {
+    std::vector<std::string> texts;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("row ", 0) != 0) continue;
+        std::istringstream fields(line);
+        std::string word;
+        for (int i = 0; i < 7; ++i) fields >> word;
+        std::string text;
+        std::getline(fields, text);
+        texts.push_back(text.empty() ? text : text.substr(1));
+    }
+    return texts;
+}
+
+TEST(ScreenProbeTest, AnEmptyBoxIsReportedByTheWordsOverIt) {
+    AppHarness app;
+    ASSERT_TRUE(app.ready()) << app.setupError();
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.waitForText(4, "Press OK", kScreenLimitMs));
+    app.key(SysCanvas::kKeyLeftSoft);
+    ASSERT_TRUE(app.waitForText(NavigatorCoreImpl::kMenuScreenId, "Plan route", kScreenLimitMs));
+    app.act([&] {
+        dynamic_cast<HomeHandler&>(*app.core().createHandler(NavigatorCoreImpl::kMenuScreenId))
+            .searchAddress();
+    });
+    ASSERT_TRUE(app.waitForScreen(600, kScreenLimitMs));
+    app.key(SysCanvas::kKeySelect);
+    ASSERT_TRUE(app.waitForScreen(601, kScreenLimitMs));
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("probe-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string report;
+    app.act([&] { report = ScreenProbe(app.core(), folder.string(), nullptr).report(); });
+    std::filesystem::remove_all(folder);
+
+    const std::vector<std::string> rows = rowTexts(report);
+    ASSERT_GE(rows.size(), 3u) << report;
+    EXPECT_EQ(rows[1], "City") << report;
+    EXPECT_EQ(rows[2], "Street") << report;
+}
+
+}  // namespace
+}  // namespace kelvor
