@@ -96,11 +96,16 @@ void Screen500::refresh() {
 
 // ---- Layout ----
 
-void Screen500::wrapInColumn(WrappedText& text, const String& value) {
+void Screen500::wrapInColumn(WrappedText& text, const String& value, Font*& font) {
     text.setText(value);
+    font = headerFont_;
     if (value.length() > 0 && headerFont_ != nullptr) {
-        (void)owner().textFormatter().wrapText(text, headerFont_, kWrappedLines,
-                                               std::max(textEnd_ - textStart_, 1), false);
+        TextFormatter& formatter = owner().textFormatter();
+        const int32_t room = std::max(textEnd_ - textStart_, 1);
+        // A narrow screen's column does not take every text in the header font's two lines;
+        // a smaller bold font shows it whole where "..." would cut its words.
+        font = formatter.fittingFont(value.toSharedString(), headerFont_, kWrappedLines, room);
+        (void)formatter.wrapText(text, font, kWrappedLines, room, false);
     }
 }
 
@@ -139,9 +144,9 @@ void Screen500::layoutHeader() {
                 2;
     headerHeight_ = std::max(m1 + 2 * line, next_->bottom() + 1 + line + m1);
     const TextTable& texts = owner().textTable();
-    wrapInColumn(previewText_, texts.getText(kTextPreview));
-    wrapInColumn(noDetailsText_, texts.getText(kTextNoDetails));
-    wrapInColumn(stepName_, plan_.stepName());
+    wrapInColumn(previewText_, texts.getText(kTextPreview), previewFont_);
+    wrapInColumn(noDetailsText_, texts.getText(kTextNoDetails), noDetailsFont_);
+    wrapInColumn(stepName_, plan_.stepName(), stepNameFont_);
 }
 
 void Screen500::layoutView() {
@@ -333,7 +338,7 @@ void Screen500::refreshView(bool redraw) {
     next_->setDisabled(!slot(kSlotNext)->isShown());
     if (plan_.stepChanged()) {
         setSelectionPlace(makePointLocation(plan_.stepLatitude(), plan_.stepLongitude()));
-        wrapInColumn(stepName_, plan_.stepName());
+        wrapInColumn(stepName_, plan_.stepName(), stepNameFont_);
         plan_.clearStepChanged();
     }
     selectAtCursor();
@@ -473,13 +478,8 @@ void Screen500::paintHeader(Graphics& graphics) {
         return;
     }
     if (preview()) {
-        int32_t y = (h - previewText_.lineCount() * line) / 2;
-        if (previewText_.rewind()) {
-            while (previewText_.drawNextLine(graphics, w / 2, y,
-                                             Graphics::kHCenter | Graphics::kTop) >= 0) {
-                y += line;
-            }
-        }
+        paintLines(graphics, previewText_, previewFont_, w / 2,
+                   Graphics::kHCenter | Graphics::kTop);
         return;
     }
     paintButton(graphics, *previous_, previousImage_.get());
@@ -492,16 +492,27 @@ void Screen500::paintHeader(Graphics& graphics) {
     const int32_t x = leftToRight ? textStart_ : textEnd_;
     const int32_t anchor = (leftToRight ? Graphics::kLeft : Graphics::kRight) | Graphics::kTop;
     const int32_t index = currentDetailIndex();
-    WrappedText& shown = index < 0 ? noDetailsText_ : stepName_;
     if (index >= 0) {
         counter_.setLength(0);
         counter_.appendInt(index + 1).appendChar(u'/').appendInt(stepCount());
         graphics.drawString(counter_.toString(), counterX_, next_->bottom() + 1,
                             Graphics::kHCenter | Graphics::kTop);
     }
-    int32_t y = (h - shown.lineCount() * line) / 2;
-    if (shown.rewind()) {
-        while (shown.drawNextLine(graphics, x, y, anchor) >= 0) {
+    if (index < 0) {
+        paintLines(graphics, noDetailsText_, noDetailsFont_, x, anchor);
+    } else {
+        paintLines(graphics, stepName_, stepNameFont_, x, anchor);
+    }
+}
+
+void Screen500::paintLines(Graphics& graphics, WrappedText& text, Font* font, int32_t x,
+                           int32_t anchor) const {
+    Font* used = font != nullptr ? font : headerFont_;
+    const int32_t line = used->getHeight();
+    graphics.setFont(used);
+    int32_t y = (headerHeight_ - text.lineCount() * line) / 2;
+    if (text.rewind()) {
+        while (text.drawNextLine(graphics, x, y, anchor) >= 0) {
             y += line;
         }
     }

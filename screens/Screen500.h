@@ -112,7 +112,12 @@ private:
     // else refreshes the view.
     void handleStepResult(int32_t result);
     void layoutHeader();
-    void wrapInColumn(WrappedText& text, const String& value);
+    // Wraps value into the text column's two lines in the header font, or in the first
+    // smaller bold font it stands whole in there; font is set to the one it was wrapped in.
+    void wrapInColumn(WrappedText& text, const String& value, Font*& font);
+    // Draws text's lines from x, centred in the header's height, in the font it was wrapped in.
+    void paintLines(Graphics& graphics, WrappedText& text, Font* font, int32_t x,
+                    int32_t anchor) const;
     void paintHeader(Graphics& graphics);
     void paintButton(Graphics& graphics, const UiElement& button, const Image* image) const;
     int32_t currentDetailIndex() const;
@@ -135,9 +140,12 @@ private:
     int32_t counterWidth_ = 0;
     Font* headerFont_ = nullptr;
     WrappedText stepName_;
+    Font* stepNameFont_ = nullptr;
     StringBuffer counter_{kCounterCapacity};
     WrappedText previewText_;
+    Font* previewFont_ = nullptr;
     WrappedText noDetailsText_;
+    Font* noDetailsFont_ = nullptr;
     int32_t laidOutSteps_ = kInitialStepCount;
 };
 

@@ -1,7 +1,8 @@
 // The route step map over a real route planning handler whose plan the test answers: the
 // command slots, the first and a last step, a step whose view has not come, the destination
 // preview, the header's layout in both text directions and its drawing in its three states,
-// the counter's room, the back key in both modes and the chooser under the header.
+// the counter's room, the back key in both modes, the chooser under the header, and the header
+// of a step without details as the phone shows it at its four sizes.
 #include "screens/Screen500.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "tests/support/FakeImage.h"
 #include "tests/support/NetFakes.h"
 #include "tests/support/QueueFakes.h"
+#include "tests/support/pack/PhoneFrame.h"
 #include "ui/Command.h"
 #include "ui/SysCanvas.h"
 #include "ui/UiElement.h"
@@ -59,8 +61,9 @@ std::string utf8(const String& text) {
     return bytes ? bytes.get() : "(null)";
 }
 
-// A route of count steps, each with a detail view; step i is named "Street i".
-RoutePlanAnswers::Plan planOf(int32_t count) {
+// A route of count steps, each with a detail view unless not detailed; step i is named
+// "Street i".
+RoutePlanAnswers::Plan planOf(int32_t count, bool detailed) {
     RoutePlanAnswers::Alternative route;
     route.id = 1;
     route.name = "Route";
@@ -68,7 +71,7 @@ RoutePlanAnswers::Plan planOf(int32_t count) {
         RoutePlanAnswers::Step step;
         step.id = i;
         step.name = "Street " + std::to_string(i);
-        step.value = i;
+        step.value = detailed ? i : -1;
         step.latitude = 47000000 + 1000 * i;
         step.longitude = 8000000 + 1000 * i;
         route.steps.push_back(step);
@@ -79,7 +82,16 @@ RoutePlanAnswers::Plan planOf(int32_t count) {
 }
 
 struct StepMapFixture : ScreenFixture {
-    StepMapFixture() {
+    // Without prepare the header's texts and arrows are the suite's own; with it, the
+    // preparation's (the phone's look).
+    explicit StepMapFixture(int32_t width = 240, int32_t height = 320,
+                            const Prepare& prepare = nullptr)
+        : ScreenFixture(width, height, prepare) {
+        core.manager = &queue.manager;
+        core.sender = &sender;
+        if (prepare) {
+            return;
+        }
         std::string texts =
             "85\tNo message\n88\tNo map\n89\tOn its way\n137\tCalculating\n139\tLoading map\n"
             "158\tCalculating the map\n164\tPreview of the destination\n"
@@ -92,8 +104,6 @@ struct StepMapFixture : ScreenFixture {
         for (const int32_t id : {Screen500::kPreviousImage, Screen500::kNextImage}) {
             core.images[id] = SharedRef<Image>(std::make_unique<FakeImage>(16, 16));
         }
-        core.manager = &queue.manager;
-        core.sender = &sender;
     }
 
     // The screen over the handler, as the factory builds it, shown on the canvas.
@@ -106,10 +116,10 @@ struct StepMapFixture : ScreenFixture {
         return *screen;
     }
     // Plans in mode with a route of count steps; the views of the first `loaded` steps come.
-    void plan(int32_t mode, int32_t count, int32_t loaded) {
+    void plan(int32_t mode, int32_t count, int32_t loaded, bool detailed = true) {
         handler.requestRoute(mode, place(), place());
         ByteStream out(1 << 16);
-        EXPECT_EQ(RoutePlanAnswers::write(out, planOf(count)), ByteStream::kOk);
+        EXPECT_EQ(RoutePlanAnswers::write(out, planOf(count, detailed)), ByteStream::kOk);
         ByteStream in(out.readPointer(), out.available());
         handler.onAnswer(handler.routeRequest(), RoutePlanHandler::kAnswerAlternatives, in,
                          in.available());
@@ -449,6 +459,32 @@ TEST_F(Screen500Test, TheHeaderShowsTheStepTheStatusOrThePreview) {
     EXPECT_EQ(headerLog(map, "Screen500Preview"),
               (std::vector<std::string>{"fillRect(0,0,240,33)", "drawLine(0,32,239,32)",
                                         "drawChars(\"Preview of the destination\",120,10,17)"}));
+}
+
+// A step the server gave no details for, as the phone shows it at each of its sizes: the
+// header's words stand whole in its two lines, none cut with "...".
+TEST(Screen500PhoneTest, TheNoDetailsHeaderStandsWholeAtEverySize) {
+    for (const phonetest::PhoneSize& size : phonetest::kPhoneSizes) {
+        SCOPED_TRACE(size.frameName("Screen500NoDetails"));
+        phonetest::PhoneLook look(size.width, size.height);
+        StepMapFixture f(size.width, size.height, [&](FakeCore& core) {
+            // A VGA phone has twice a QVGA phone's dots per inch.
+            core.config.scale = ScreenFixture::kScale * std::min(size.width, size.height) / 240;
+            look.apply(core);
+        });
+        Screen500& map = f.build();
+        f.plan(RoutePlanHandler::kModeItinerary, 3, 0, false);
+        const std::vector<DrawnText> drawn =
+            phonetest::paintFrame(size.width, size.height, size.frameName("Screen500NoDetails"),
+                                  [&](Graphics& g) { map.paintTitle(g); });
+        std::string words;
+        for (const DrawnText& t : drawn) {
+            EXPECT_EQ(t.text.find("..."), std::string::npos) << phonetest::describe(t);
+            EXPECT_LE(t.cell.bottom, map.headerHeight()) << phonetest::describe(t);
+            words += (words.empty() ? "" : " ") + t.text;
+        }
+        EXPECT_EQ(words, "No details for this step.");
+    }
 }
 
 }  // namespace
