@@ -249,6 +249,33 @@ bool drawnEndingWith(const PlatformRun& run, const std::string& part) {
     return false;
 }
 
+// The keys from the menu to the route plan of a house of the world: its address typed into the
+// entry and searched, and the place found picked.
+std::string toRoutePlan(const CityWorld& world, const std::string& street,
+                        const std::string& number) {
+    return std::string(PlatformRun::kToDestinationMenu) + "0 key RETURN\n" +
+           "0 wait-text Cross street 60000\n"
+           "0 type " +
+           world.cityName() + "\n" + "0 wait-text " + world.cityName() + " 10000\n" +
+           "0 key DOWN\n"
+           "0 wait-text Postal code 10000\n"
+           "0 type " +
+           street + "\n" + "0 wait-text " + street + " 10000\n" +
+           "0 key DOWN\n"
+           "0 wait-text House num 10000\n"
+           "0 key DOWN\n"
+           "0 wait-text Search 10000\n"
+           "0 key DOWN\n"
+           "0 wait-text Search 10000\n"
+           "0 type " +
+           number + "\n" + "0 wait-text " + number + " 10000\n" +
+           "0 key DOWN\n"
+           "0 key RETURN\n"
+           "0 wait-text Results 60000\n"
+           "0 key RETURN\n"
+           "0 wait-text No preferences 60000\n";
+}
+
 TEST(ReceiverChoiceEndToEnd, AChosenReceiverStaysChosenAndGuidesUntilTheTestDriveIsChosenAgain) {
     PlatformRun run(builtPrograms());
     std::string setup;
@@ -326,40 +353,7 @@ TEST(ReceiverChoiceEndToEnd, AChosenReceiverStaysChosenAndGuidesUntilTheTestDriv
     // 4. A route to the destination's house, driven from here (the route plan's drive row):
     // guidance starts where the receiver stands and follows it down the route.
     const std::string number = std::to_string(destination.number);
-    script += std::string(PlatformRun::kToDestinationMenu) +
-              "0 key RETURN\n"
-              "0 wait-text Cross street 60000\n"
-              "0 type " +
-              world.cityName() +
-              "\n"
-              "0 wait-text " +
-              world.cityName() +
-              " 10000\n"
-              "0 key DOWN\n"
-              "0 wait-text Postal code 10000\n"
-              "0 type " +
-              street +
-              "\n"
-              "0 wait-text " +
-              street +
-              " 10000\n"
-              "0 key DOWN\n"
-              "0 wait-text House num 10000\n"
-              "0 key DOWN\n"
-              "0 wait-text Search 10000\n"
-              "0 key DOWN\n"
-              "0 wait-text Search 10000\n"
-              "0 type " +
-              number +
-              "\n"
-              "0 wait-text " +
-              number +
-              " 10000\n"
-              "0 key DOWN\n"
-              "0 key RETURN\n"
-              "0 wait-text Results 60000\n"
-              "0 key RETURN\n"
-              "0 wait-text No preferences 60000\n"
+    script += toRoutePlan(world, street, number) +
               "0 key RETURN\n"
               "0 wait-text km 60000\n"
               "500 shot 4-400-start\n"
@@ -538,40 +532,7 @@ TEST(ReceiverChoiceEndToEnd, AReceiverOutsideTheWorldShowsItsFixAndARouteFromItG
                          "0 key F2\n"
                          "0 wait-text Plan route 10000\n";
     // 2. A route from there to a house of the world: refused with the area text.
-    const std::string toHouse = std::string(PlatformRun::kToDestinationMenu) +
-                                "0 key RETURN\n"
-                                "0 wait-text Cross street 60000\n"
-                                "0 type " +
-                                world.cityName() +
-                                "\n"
-                                "0 wait-text " +
-                                world.cityName() +
-                                " 10000\n"
-                                "0 key DOWN\n"
-                                "0 wait-text Postal code 10000\n"
-                                "0 type " +
-                                street +
-                                "\n"
-                                "0 wait-text " +
-                                street +
-                                " 10000\n"
-                                "0 key DOWN\n"
-                                "0 wait-text House num 10000\n"
-                                "0 key DOWN\n"
-                                "0 wait-text Search 10000\n"
-                                "0 key DOWN\n"
-                                "0 wait-text Search 10000\n"
-                                "0 type " +
-                                number +
-                                "\n"
-                                "0 wait-text " +
-                                number +
-                                " 10000\n"
-                                "0 key DOWN\n"
-                                "0 key RETURN\n"
-                                "0 wait-text Results 60000\n"
-                                "0 key RETURN\n"
-                                "0 wait-text No preferences 60000\n";
+    const std::string toHouse = toRoutePlan(world, street, number);
     script += toHouse +
               "0 key RETURN\n"
               "0 wait-text outside the area 60000\n"
