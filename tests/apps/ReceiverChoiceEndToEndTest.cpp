@@ -249,6 +249,30 @@ bool drawnEndingWith(const PlatformRun& run, const std::string& part) {
     return false;
 }
 
+// The device's receiver as the README lists it: the BT-Q818, its vendor port COM9: mapped to
+// the device folder's receiver.nmea (empty until the test feeds it).
+bool layReceiver(const PlatformRun& run) {
+    return writeDeviceFile(run, "bluetooth.txt",
+                           "device 00:0A:3A:58:F3:10 BT-Q818\n"
+                           "vendorport 00:0A:3A:58:F3:10 COM9:\n") &&
+           writeDeviceFile(run, "ports.txt", "port COM9: receiver.nmea\n") &&
+           writeDeviceFile(run, "receiver.nmea", "");
+}
+
+// The keys of a fresh phone's first start to its developer settings, where Menu > GPS source >
+// Bluetooth GPS chooses the receiver found (below the search-again row).
+std::string chooseReceiver() {
+    return std::string(PlatformRun::kFirstStart) + PlatformRun::kToMenu + kToPreferences +
+           kPreferencesToDeveloperSettings +
+           "0 key F1\n"
+           "1000 key DOWN\n300 key DOWN\n300 key DOWN\n300 key RETURN\n"
+           "0 wait-text Bluetooth GPS 10000\n"
+           "300 key RETURN\n"
+           "0 wait-text BT-Q818 20000\n"
+           "300 key DOWN\n300 key RETURN\n"
+           "0 wait-text Developer 10000\n";
+}
+
 // The keys from the menu to the route plan of a house of the world: its address typed into the
 // entry and searched, and the place found picked.
 std::string toRoutePlan(const CityWorld& world, const std::string& street,
@@ -314,25 +338,12 @@ TEST(ReceiverChoiceEndToEnd, AChosenReceiverStaysChosenAndGuidesUntilTheTestDriv
     const Fix standing{here, 0, guided.front().course};
     const std::string street = world.streets().at(static_cast<size_t>(destination.street)).name;
 
-    ASSERT_TRUE(writeDeviceFile(run, "bluetooth.txt",
-                                "device 00:0A:3A:58:F3:10 BT-Q818\n"
-                                "vendorport 00:0A:3A:58:F3:10 COM9:\n"));
-    ASSERT_TRUE(writeDeviceFile(run, "ports.txt", "port COM9: receiver.nmea\n"));
-    ASSERT_TRUE(writeDeviceFile(run, "receiver.nmea", ""));
+    ASSERT_TRUE(layReceiver(run));
 
     // 1. The installer's test drive is on. Menu > GPS source > Bluetooth GPS, and the receiver
     // the vendor library finds (below the search-again row): back on the developer settings,
     // their last row reads what the choice stored.
-    std::string script = std::string(PlatformRun::kFirstStart) + PlatformRun::kToMenu +
-                         kToPreferences + kPreferencesToDeveloperSettings +
-                         "0 key F1\n"
-                         "1000 key DOWN\n300 key DOWN\n300 key DOWN\n300 key RETURN\n"
-                         "0 wait-text Bluetooth GPS 10000\n"
-                         "300 key RETURN\n"
-                         "0 wait-text BT-Q818 20000\n"
-                         "300 key DOWN\n300 key RETURN\n"
-                         "0 wait-text Developer 10000\n" +
-                         toTestDriveRow() + "500 shot 1-110-chosen\n";
+    std::string script = chooseReceiver() + toTestDriveRow() + "500 shot 1-110-chosen\n";
     // 2. The row switched on, then left with the phone's back key: nothing is applied, and the
     // settings opened again read the stored value. Menu > OK then keeps the receiver.
     script +=
@@ -501,25 +512,12 @@ TEST(ReceiverChoiceEndToEnd, AReceiverOutsideTheWorldShowsItsFixAndARouteFromItG
     const std::string street = world.streets().at(static_cast<size_t>(destination.street)).name;
     const std::string number = std::to_string(destination.number);
 
-    ASSERT_TRUE(writeDeviceFile(run, "bluetooth.txt",
-                                "device 00:0A:3A:58:F3:10 BT-Q818\n"
-                                "vendorport 00:0A:3A:58:F3:10 COM9:\n"));
-    ASSERT_TRUE(writeDeviceFile(run, "ports.txt", "port COM9: receiver.nmea\n"));
-    ASSERT_TRUE(writeDeviceFile(run, "receiver.nmea", ""));
+    ASSERT_TRUE(layReceiver(run));
 
     // 1. The receiver chosen as the README says, its fix on the position screen, and the map
     // of "My position" (the menu's second row) asked for around it.
-    std::string script = std::string(PlatformRun::kFirstStart) + PlatformRun::kToMenu +
-                         kToPreferences + kPreferencesToDeveloperSettings +
-                         "0 key F1\n"
-                         "1000 key DOWN\n300 key DOWN\n300 key DOWN\n300 key RETURN\n"
-                         "0 wait-text Bluetooth GPS 10000\n"
-                         "300 key RETURN\n"
-                         "0 wait-text BT-Q818 20000\n"
-                         "300 key DOWN\n300 key RETURN\n"
-                         "0 wait-text Developer 10000\n" +
-                         kConfirm + kPreferencesToPositionScreen + "0 wait-text " +
-                         shownCoordinate(kCaptureFix.latitude) +
+    std::string script = chooseReceiver() + kConfirm + kPreferencesToPositionScreen +
+                         "0 wait-text " + shownCoordinate(kCaptureFix.latitude) +
                          " 30000\n"
                          "0 wait-text GPS position found 10000\n"
                          "500 shot 1-101-elsewhere\n"
