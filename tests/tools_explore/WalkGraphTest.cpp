@@ -1,7 +1,6 @@
 // The states from which no step leads back to the menu.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -34,7 +33,7 @@ TEST(WalkGraph, TellsTheStatesWithNoWayBackToTheMenu) {
     graph.addEdge("100>300/-1", "ESCAPE", "100>600>601");
     EXPECT_TRUE(graph.trapped("100").empty());
     // The first key of the shortest way home by keys alone.
-    const std::set<std::string> keys{"ESCAPE", "F2"};
+    const auto keys = [](const std::string& step) { return step == "ESCAPE" || step == "F2"; };
     EXPECT_EQ(graph.firstStepHome("100>300", "100", keys), "");
     EXPECT_EQ(graph.firstStepHome("100>300/-1", "100", keys), "ESCAPE");
     EXPECT_EQ(graph.firstStepHome("100>600>601", "100", keys), "ESCAPE");

@@ -486,8 +486,31 @@ bool Explorer::take(const Step& step, std::string& sent, ScreenState& state) {
     return true;
 }
 
+std::vector<Explorer::Step> Explorer::waysHome(const ScreenState& state) {
+    // The back key first, the soft keys, the select key; then the Menu's commands, where a
+    // screen such as the step map keeps its way back to the menu.
+    std::vector<Step> ways;
+    for (const char* each : {"ESCAPE", "F2", "F1", "RETURN"}) {
+        if (std::string(each) != "F1" || !state.soft[0].menuKey) {
+            ways.push_back({Step::Kind::kKeys, {key(each)}, "", 0, "", 0, -1});
+        }
+    }
+    if (state.soft[0].bound && state.soft[0].menuKey) {
+        std::set<std::string> labels;
+        for (const ScreenState::Command& command : state.commands) {
+            if (command.shown && command.enabled && labels.insert(command.label).second) {
+                ways.push_back({Step::Kind::kMenu, {}, command.label, 0, "", 0, -1});
+            }
+        }
+    }
+    return ways;
+}
+
 bool Explorer::goHome() {
-    static const std::set<std::string> keys{"ESCAPE", "F2", "F1", "RETURN"};
+    const auto usable = [](const std::string& name) {
+        return name == "ESCAPE" || name == "F2" || name == "F1" || name == "RETURN" ||
+               name.rfind("menu:", 0) == 0;
+    };
     for (int32_t tries = 0; tries < kLongestWayHome; ++tries) {
         ScreenState state;
         if (!currentKnown_ && !send({}, "", state)) {
@@ -497,24 +520,33 @@ bool Explorer::goHome() {
             return true;
         }
         const ScreenState here = current_;
-        // A way home known by its keys, else a key not yet tried here (the back key first;
-        // the command menu is not a way), else none: a new start.
-        std::string name = graph_.firstStepHome(here.key(), kHome, keys);
-        for (const char* each : {"ESCAPE", "F2", "F1", "RETURN"}) {
-            const bool menuKey = here.soft[0].menuKey && std::string(each) == "F1";
-            if (name.empty() && !menuKey && tried_[here.key()].insert(each).second) {
-                name = each;
+        // A way home known by its steps, else a way not yet tried here, else none: a new start.
+        const std::vector<Step> ways = waysHome(here);
+        const std::string known = graph_.firstStepHome(here.key(), kHome, usable);
+        const Step* way = nullptr;
+        for (const Step& each : ways) {
+            if (way == nullptr && !known.empty() && each.name() == known) {
+                way = &each;
             }
         }
-        if (name.empty()) {
+        for (const Step& each : ways) {
+            if (way == nullptr && tried_[here.key()].insert(each.name()).second) {
+                way = &each;
+            }
+        }
+        if (way == nullptr) {
             stuck_.insert(here.key());
             break;
         }
-        if (!send({key(name)}, "", state)) {
-            return currentKnown_;
+        std::string sent;
+        const bool taken = take(*way, sent, state);
+        if (!currentKnown_) {
+            return false;
         }
-        graph_.addEdge(here.key(), name, state.key());
-        if (state.menuOpen && !send({key("ESCAPE")}, "", state)) {
+        if (taken) {
+            graph_.addEdge(here.key(), way->name(), current_.key());
+        }
+        if (current_.menuOpen && !send({key("ESCAPE")}, "", state)) {
             return currentKnown_;
         }
     }

@@ -65,6 +65,9 @@ public:
 
     // The known findings of the file's text: (screen, finding's words).
     static std::vector<std::pair<std::string, std::string>> readKnown(const std::string& text);
+    // The steps a user may take back towards the main menu from the state, in the order tried:
+    // the keys, then the Menu's commands.
+    static std::vector<Step> waysHome(const ScreenState& state);
     // Whether the known findings hold this one.
     static bool isKnown(const std::vector<std::pair<std::string, std::string>>& known,
                         const std::string& state, const std::string& what);

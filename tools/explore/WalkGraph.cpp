@@ -20,7 +20,7 @@ void WalkGraph::addEdge(const std::string& from, const std::string& keys, const 
 }
 
 std::string WalkGraph::firstStepHome(const std::string& from, const std::string& home,
-                                     const std::set<std::string>& steps) const {
+                                     const std::function<bool(const std::string&)>& usable) const {
     // Breadth first from the state, each state noting the first step that reached it.
     std::map<std::string, std::string> first{{from, ""}};
     std::deque<std::string> open{from};
@@ -31,7 +31,7 @@ std::string WalkGraph::firstStepHome(const std::string& from, const std::string&
             return first[state];
         }
         for (const Edge& edge : edges_) {
-            if (edge.from != state || steps.count(edge.keys) == 0 || first.count(edge.to) != 0) {
+            if (edge.from != state || !usable(edge.keys) || first.count(edge.to) != 0) {
                 continue;
             }
             first[edge.to] = state == from ? edge.keys : first[state];

@@ -3,6 +3,7 @@
 // which no step leads back to the main menu without ending the program.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -22,10 +23,10 @@ public:
     bool addState(const std::string& state, const std::string& keysFromMenu);
     void addEdge(const std::string& from, const std::string& keys, const std::string& to);
 
-    // The first step of a shortest known way from the state to home taken only by the given
-    // steps (keys that need no row found); empty when none is known.
+    // The first step of a shortest known way from the state to home taken only by usable
+    // steps (those that need no row found); empty when none is known.
     std::string firstStepHome(const std::string& from, const std::string& home,
-                              const std::set<std::string>& steps) const;
+                              const std::function<bool(const std::string&)>& usable) const;
     // The states from which no chain of steps reaches home.
     std::vector<std::string> trapped(const std::string& home) const;
 
