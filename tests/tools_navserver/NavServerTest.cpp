@@ -42,6 +42,7 @@
 
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -784,9 +785,7 @@ TEST(NavServerTest, AClientGetsTheSoundAndTextPacksOfItsLanguageOrElseTheEnglish
         {"it",
          {{"sound.bin", "en pack"}, {"s/turn_left.mp3", "en clip"}, {"text_it.bin", "en texts"}}},
         {"enuk",
-         {{"sound.bin", "en pack"},
-          {"s/turn_left.mp3", "en clip"},
-          {"text_enuk.bin", "en texts"}}},
+         {{"sound.bin", "en pack"}, {"s/turn_left.mp3", "en clip"}, {"text_enuk.bin", "en texts"}}},
         {"esmx", {{"sound.bin", "es pack"}, {"text_esmx.bin", "en texts"}}},
         {"demx", {{"sound.bin", "de pack"}, {"text_demx.bin", "de texts"}}},
         // A code that cannot name a file gets no texts.
@@ -889,7 +888,16 @@ Bytes routeBody(const End& from, const End& to, int32_t trafficMode = 0) {
 }
 
 CityWorld::Point placeOf(const CityWorld& world, const End& end) {
-    return end.street.empty() ? end.at : addressPoint(world, end.street, end.number);
+    if (end.street.empty()) {
+        return end.at;
+    }
+    // A street line that names the house first ("78 Castle Road"), without a number.
+    const size_t space = end.street.find(' ');
+    if (end.number == 0 && std::isdigit(static_cast<unsigned char>(end.street[0])) != 0) {
+        return addressPoint(world, end.street.substr(space + 1),
+                            std::stoi(end.street.substr(0, space)));
+    }
+    return addressPoint(world, end.street, end.number);
 }
 
 TEST(NavServerTest, RouteBetweenTwoPlacesLeadsFromOriginToDestination) {
@@ -918,6 +926,11 @@ TEST(NavServerTest, RouteBetweenTwoPlacesLeadsFromOriginToDestination) {
          {middle, 110},
          CityWorld::kClassRoundabout,
          CityWorld::kTypeRoundabout},
+        {"to a place as the server lists it, its house in the street line",
+         {first, 5},
+         {"130 " + last, 0},
+         -1,
+         -1},
         {"from a position",
          End(addressPoint(world, world.streets()[3].name, 45)),
          {first, 31},
@@ -1150,9 +1163,9 @@ TEST(NavServerTest, TrafficPutsTheJamsOnTheRouteInItsEventEntries) {
         const std::map<int32_t, int32_t> parts = {{5, 1}, {6, 2}, {36, 4}};
         for (size_t i = 1; i < heard.answers.size(); ++i) {
             ASSERT_EQ(parts.count(heard.answers[i].first), 1u);
-            ASSERT_EQ(route.receiveRecord(parts.at(heard.answers[i].first),
-                                          heard.answers[i].second),
-                      RouteData::kTaken);
+            ASSERT_EQ(
+                route.receiveRecord(parts.at(heard.answers[i].first), heard.answers[i].second),
+                RouteData::kTaken);
         }
     };
     {
@@ -1194,7 +1207,8 @@ TEST(NavServerTest, TrafficPutsTheJamsOnTheRouteInItsEventEntries) {
             length += distance(shape.xs[at - 1], shape.ys[at - 1], shape.xs[at], shape.ys[at]);
         }
         std::string street;
-        if (shape.elementCount > 0) street = textOf(route.nameText(shape.elements[0]->namePosition));
+        if (shape.elementCount > 0)
+            street = textOf(route.nameText(shape.elements[0]->namePosition));
         stretches.push_back({segment.remainingDistance, length, street});
         return true;
     });

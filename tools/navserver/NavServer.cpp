@@ -2,31 +2,31 @@
 
 #include "foundation/ByteStream.h"
 #include "foundation/LocationContext.h"
+#include "foundation/RichLocationContext.h"
 #include "foundation/StoredLocation.h"
 #include "foundation/String.h"
 #include "net/codec/AddressSearchAnswer.h"
 #include "net/codec/AddressSearchQuery.h"
-#include "net/codec/PoiSearchQuery.h"
 #include "net/codec/CdeckFormBody.h"
 #include "net/codec/ContentAnswers.h"
 #include "net/codec/MapRequestBody.h"
 #include "net/codec/PlaceFormWriter.h"
 #include "net/codec/PlannedRouteBody.h"
+#include "net/codec/PoiSearchQuery.h"
 #include "net/codec/RequestHeader.h"
 #include "net/codec/ResponseBuilder.h"
 #include "net/codec/RouteAnswers.h"
-#include "net/codec/StoredDataAnswer.h"
-#include "net/codec/StoredDataQuery.h"
-#include "foundation/RichLocationContext.h"
 #include "net/codec/RoutePlanAnswers.h"
 #include "net/codec/RouteRequestBody.h"
 #include "net/codec/RouteUpdateAnswers.h"
 #include "net/codec/RouteUpdateBody.h"
+#include "net/codec/StoredDataAnswer.h"
+#include "net/codec/StoredDataQuery.h"
 #include "platform/Image.h"
 #include "tools/navserver/AddressSearch.h"
-#include "tools/navserver/CityPois.h"
 #include "tools/navserver/CdeckContent.h"
 #include "tools/navserver/CityMapView.h"
+#include "tools/navserver/CityPois.h"
 #include "tools/navserver/CityRoute.h"
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/MapPicture.h"
@@ -599,8 +599,9 @@ Outcome NavServer::Impl::session(ByteStream& in) {
             high = 0;
             low = nextIdentity++;
         }
-        identities[id] = static_cast<int64_t>(
-            (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) | static_cast<uint32_t>(low));
+        identities[id] =
+            static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) |
+                                 static_cast<uint32_t>(low));
     }
     Payload reply;
     reply.byte(1);  // action: go on with the user's request
@@ -740,8 +741,9 @@ Outcome NavServer::Impl::cdeckForm(ByteStream& in) {
     }
     Outcome outcome;
     outcome.answers.push_back(payload.chunk(kContentReply));
-    outcome.note = " target=" + printable(utf8Of(form.target)) + " parameters=" +
-                   std::to_string(form.parameters.size()) + " form=" + std::to_string(form.formByte);
+    outcome.note = " target=" + printable(utf8Of(form.target)) +
+                   " parameters=" + std::to_string(form.parameters.size()) +
+                   " form=" + std::to_string(form.formByte);
     return outcome;
 }
 
@@ -810,8 +812,8 @@ Outcome NavServer::Impl::poiSearch(ByteStream& in) {
         pois.search(query.categoryId, utf8Of(query.name), centre);
     const int64_t total = static_cast<int64_t>(found.size());
     const int64_t first = std::max(0, query.firstIndex);
-    const int64_t window = std::clamp<int64_t>(int64_t{query.lastIndex} - first + 1, 0,
-                                               CityPois::kPageSize);
+    const int64_t window =
+        std::clamp<int64_t>(int64_t{query.lastIndex} - first + 1, 0, CityPois::kPageSize);
     const int64_t wanted = options.poiPageSize > 0 ? options.poiPageSize : window;
     const int64_t count = std::max<int64_t>(0, std::min(wanted, total - first));
     Payload payload;
@@ -847,10 +849,10 @@ Outcome NavServer::Impl::poiSearch(ByteStream& in) {
     }
     outcome.note = " first=" + std::to_string(query.firstIndex) +
                    " last=" + std::to_string(query.lastIndex) +
-                   " category=" + std::to_string(query.categoryId) +
-                   " name=\"" + printable(utf8Of(query.name)) + "\" centre=" +
-                   std::to_string(centre.x) + "," + std::to_string(centre.y) +
-                   " matches=" + std::to_string(total) + " results=" + std::to_string(count);
+                   " category=" + std::to_string(query.categoryId) + " name=\"" +
+                   printable(utf8Of(query.name)) + "\" centre=" + std::to_string(centre.x) + "," +
+                   std::to_string(centre.y) + " matches=" + std::to_string(total) +
+                   " results=" + std::to_string(count);
     return outcome;
 }
 
@@ -858,9 +860,18 @@ int32_t NavServer::Impl::resolve(const RequestPlace& request, CityWorld::Place& 
     const std::string street = utf8Of(request.texts[2]);
     if (!street.empty()) {
         const int32_t number = AddressSearch::leadingNumber(utf8Of(request.texts[3]));
-        return world.findAddress(street, number > 0 ? number : 1, out) == CityWorld::kOk
-                   ? CityWorld::kOk
-                   : kErrNoAddress;
+        if (world.findAddress(street, number > 0 ? number : 1, out) == CityWorld::kOk) {
+            return CityWorld::kOk;
+        }
+        // A place as the server lists it (a point of interest) names its house in the street
+        // line, "78 Castle Road", and leaves the number empty.
+        const int32_t inLine = AddressSearch::leadingNumber(street);
+        const size_t space = street.find(' ');
+        if (number <= 0 && inLine > 0 && space != std::string::npos &&
+            world.findAddress(street.substr(space + 1), inLine, out) == CityWorld::kOk) {
+            return CityWorld::kOk;
+        }
+        return kErrNoAddress;
     }
     if (request.latitude == kUnset || request.longitude == kUnset) {
         return kErrNoAddress;
