@@ -12,9 +12,9 @@
 #include "ui/Command.h"
 #include "ui/ListScreen.h"
 #include "ui/ScreenStack.h"
-#include "ui/TextBoxItem.h"
 #include "ui/SoftKeyBarBase.h"
 #include "ui/SysCanvas.h"
+#include "ui/TextBoxItem.h"
 #include "ui/TextView.h"
 #include "ui/UiComponent.h"
 
@@ -215,6 +215,13 @@ int32_t ScreenProbe::run() {
 bool ScreenProbe::busy() const {
     const SysCanvas* canvas = core_.getCanvas();
     if (canvas != nullptr && canvas->queuedEvents() > 0) {
+        return true;
+    }
+    // A command menu still sliding in takes no keys yet: the keys after the answer would be
+    // lost.
+    const auto* view =
+        dynamic_cast<const TextView*>(canvas != nullptr ? canvas->menuInUse() : nullptr);
+    if (view != nullptr && view->isOpen() && view->isSliding()) {
         return true;
     }
     const NetworManager* net = core_.networManager();

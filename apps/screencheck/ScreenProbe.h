@@ -37,10 +37,13 @@ public:
     // The most a whole frame asked for takes to come.
     static constexpr uint32_t kLongestPaintMs = 3000;
 
+    // Whether the program is still at work on what the keys asked (input queued, a command
+    // menu sliding in, a server request under way): no answer is given meanwhile.
+    bool busy() const;
+
 private:
     // The screens in front and what they show, as one comparable line.
     std::string signature() const;
-    bool busy() const;
     bool answer();
     // The screen check's findings on the last whole frame, one "check" line each.
     std::string checkLines() const;

@@ -17,6 +17,7 @@
 #include "core/NavigatorCoreImpl.h"
 #include "tests/support/app/AppHarness.h"
 #include "ui/SysCanvas.h"
+#include "ui/TextView.h"
 
 namespace kelvor {
 namespace {
@@ -66,6 +67,43 @@ TEST(ScreenProbeTest, AnEmptyBoxIsReportedByTheWordsOverIt) {
     ASSERT_GE(rows.size(), 3u) << report;
     EXPECT_EQ(rows[1], "City") << report;
     EXPECT_EQ(rows[2], "Street") << report;
+}
+
+TEST(ScreenProbeTest, AMenuSlidingInIsWorkNotDone) {
+    // The keys a walk sends after its answer would be lost on a menu still sliding in.
+    AppHarness app;
+    ASSERT_TRUE(app.ready()) << app.setupError();
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.waitForText(4, "Press OK", kScreenLimitMs));
+    app.key(SysCanvas::kKeyLeftSoft);
+    ASSERT_TRUE(app.waitForText(NavigatorCoreImpl::kMenuScreenId, "Plan route", kScreenLimitMs));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("probe-slide-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        ScreenProbe probe(app.core(), folder.string(), nullptr);
+        bool sliding = false;
+        bool busy = true;
+        // The start's requests done first: the menu stands idle.
+        ASSERT_TRUE(app.waitUntil([&] { return !probe.busy(); }, kScreenLimitMs));
+        const auto menu = [&] {
+            return dynamic_cast<const TextView*>(app.core().getCanvas()->menuInUse());
+        };
+        app.key(SysCanvas::kKeyLeftSoft);
+        app.act([&] {
+            sliding = menu() != nullptr && menu()->isOpen() && menu()->isSliding();
+            busy = probe.busy();
+        });
+        EXPECT_TRUE(sliding);
+        EXPECT_TRUE(busy);
+        // Once it stands, the probe answers.
+        ASSERT_TRUE(app.waitUntil(
+            [&] { return menu() != nullptr && menu()->isOpen() && !menu()->isSliding(); },
+            kScreenLimitMs));
+        app.act([&] { busy = probe.busy(); });
+        EXPECT_FALSE(busy);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
