@@ -95,5 +95,52 @@ TEST_F(ProgramRunTest, TellsAHangACrashASanitizersReportAndAnEnd) {
     }
 }
 
+TEST_F(ProgramRunTest, AKeptPhoneMeetsTheServerAsItStoodOnceTheWalkChangedItsStores) {
+    // Stand-ins of the server (it notes each start and answers on the port it is given, else
+    // on one of its own) and of the installer (it lays the display).
+    const fs::path starts = folder_ / "server-starts";
+    const fs::path server = folder_ / "navserver.sh";
+    std::ofstream(server) << "#!/bin/sh\n"
+                             "echo \"$2\" >> '"
+                          << starts.string()
+                          << "'\n"
+                             "port=$2; [ \"$port\" = 0 ] && port=47123\n"
+                             "echo \"navserver listening on 127.0.0.1:$port\"\n"
+                             "exec sleep 60\n";
+    const fs::path setup = folder_ / "devicesetup.sh";
+    std::ofstream(setup) << "#!/bin/sh\nmkdir -p \"$4\" && echo 'width 240' > \"$4/display.txt\"\n";
+    ::chmod(server.c_str(), 0755);
+    ::chmod(setup.c_str(), 0755);
+    fs::create_directories(folder_ / "runtime" / "res");
+    ProgramRun::Programs programs = program("exec sleep 60\n");
+    programs.navserver = server.string();
+    programs.devicesetup = setup.string();
+    programs.runtimeRoot = (folder_ / "runtime").string();
+    const fs::path walk = folder_ / "walk";
+    fs::create_directories(walk);
+    ProgramRun run(programs, walk.string(), 240, 320, 1);
+    std::string error;
+    ASSERT_TRUE(run.prepare(error)) << error;
+    fs::create_directories(walk / "root" / "data");
+    ASSERT_TRUE(run.snapshot(error)) << error;
+    const auto serverStarts = [&] {
+        std::ifstream file(starts);
+        std::string all, line;
+        while (std::getline(file, line)) all += line + " ";
+        return all;
+    };
+    // A start after steps that changed nothing the server keeps meets the same server.
+    std::ofstream(walk / "navserver-1.log") << "type=15 sid=s1-0001 bytes=31 answers=24,end\n";
+    ASSERT_TRUE(run.start(error)) << error;
+    EXPECT_EQ(serverStarts(), "0 ");
+    // Once the client's address book changed on the server, it starts afresh on its port.
+    std::ofstream(walk / "navserver-1.log", std::ios::app)
+        << "type=16 sid=s1-0001 bytes=90 answers=25,end\n";
+    ASSERT_TRUE(run.start(error)) << error;
+    EXPECT_EQ(serverStarts(), "0 47123 ");
+    ASSERT_TRUE(run.start(error)) << error;
+    EXPECT_EQ(serverStarts(), "0 47123 ");
+}
+
 }  // namespace
 }  // namespace kelvor

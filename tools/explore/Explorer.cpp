@@ -263,6 +263,78 @@ std::vector<Explorer::Key> Explorer::rowKeys(const ScreenState& state, size_t ro
     return keys;
 }
 
+bool Explorer::awaitChange(const std::string& before, const std::string& wanted) {
+    // The next screen, or the row wanted, may come a while after the key (a pack fetched, a
+    // device search).
+    for (int32_t i = 0; i < kStartAsks; ++i) {
+        const bool rowThere =
+            !wanted.empty() && findRowStarting(current_, wanted) != current_.rows.size();
+        if (currentKnown_ && current_.key() != before && (wanted.empty() || rowThere)) {
+            return true;
+        }
+        ScreenState state;
+        if (!send({}, "", state)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+size_t Explorer::findRowStarting(const ScreenState& state, const std::string& wanted) {
+    for (size_t i = 0; i < state.rows.size(); ++i) {
+        if (state.rows[i].text.rfind(wanted, 0) == 0 && state.rows[i].focusable) {
+            return i;
+        }
+    }
+    return state.rows.size();
+}
+
+bool Explorer::pickRow(const std::string& wanted, std::string& error) {
+    const size_t row = findRowStarting(current_, wanted);
+    ScreenState state;
+    const std::string before = current_.key();
+    if (row == current_.rows.size() || !send(rowKeys(current_, row), "", state)) {
+        error = "no row \"" + wanted + "\" on " + current_.summary();
+        return false;
+    }
+    (void)awaitChange(before, "");
+    return true;
+}
+
+bool Explorer::chooseReceiver(std::string& error) {
+    // Preferences, the developer settings (7259), Menu > GPS source > Bluetooth GPS, the
+    // receiver once the search lists it; back on the developer settings, their way back keeps it.
+    std::string sent;
+    ScreenState state;
+    if (!pickRow("Preferences", error)) {
+        return false;
+    }
+    const std::string preferences = current_.key();
+    if (!send({key("7"), key("2"), key("5"), key("9")}, "", state) ||
+        !awaitChange(preferences, "")) {
+        error = "the developer settings were not reached";
+        return false;
+    }
+    const std::string developer = current_.key();
+    if (!take({Step::Kind::kMenu, {}, "GPS source", 0, "", 0, -1}, sent, state) ||
+        !awaitChange(developer, "Bluetooth GPS") || !pickRow("Bluetooth GPS", error)) {
+        error = "the GPS source was not reached: " + error +
+                (currentKnown_ ? current_.summary() : std::string("?"));
+        return false;
+    }
+    const std::string search = current_.key();
+    if (!awaitChange("", ProgramRun::kReceiverName) || !pickRow(ProgramRun::kReceiverName, error) ||
+        current_.key() == search) {
+        error = "the receiver was not chosen: " + error;
+        return false;
+    }
+    if (!goHome()) {
+        error = "the menu was not reached after the receiver was chosen";
+        return false;
+    }
+    return true;
+}
+
 bool Explorer::switchLanguage(std::string& error) {
     // Each language by the name its row shows in its own words.
     static const std::map<std::string, std::string> names = {{"en", "English"},
@@ -282,23 +354,8 @@ bool Explorer::switchLanguage(std::string& error) {
     // The settings row that names the current language opens the list of languages.
     for (const std::string& wanted : {std::string("Preferences"), std::string("Settings"),
                                       std::string("English"), name->second}) {
-        size_t row = current_.rows.size();
-        for (size_t i = 0; i < current_.rows.size() && row == current_.rows.size(); ++i) {
-            if (current_.rows[i].text.rfind(wanted, 0) == 0 && current_.rows[i].focusable) {
-                row = i;
-            }
-        }
-        ScreenState state;
-        const std::string before = current_.key();
-        if (row == current_.rows.size() || !send(rowKeys(current_, row), "", state)) {
-            error = "no row \"" + wanted + "\" on " + current_.summary();
+        if (!pickRow(wanted, error)) {
             return false;
-        }
-        // The next screen may come a while after the key (a pack fetched first).
-        for (int32_t i = 0; i < kStartAsks && current_.key() == before; ++i) {
-            if (!send({}, "", state)) {
-                break;
-            }
         }
     }
     // The switch may fetch the language's pack; then the way back to the menu.
@@ -632,9 +689,11 @@ int Explorer::walk() {
     if (!options_.out.empty()) {
         run_.setShots(options_.out);
     }
-    // The phone as it stands on the menu after its first start (and the language switch) is
-    // where every later start begins.
-    if (!startToMenu(error) || (!options_.language.empty() && !switchLanguage(error)) ||
+    // The phone as it stands on the menu after its first start (the language switched, the
+    // receiver chosen, so that a route planned can be driven at once) is where every later
+    // start begins.
+    if (!run_.layReceiver(error) || !startToMenu(error) ||
+        (!options_.language.empty() && !switchLanguage(error)) || !chooseReceiver(error) ||
         !run_.snapshot(error) || !startToMenu(error)) {
         out_ << "could not run: " << error << std::endl;
         return 2;

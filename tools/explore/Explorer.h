@@ -87,6 +87,15 @@ private:
     // the language row, the language's own name), back on the menu; false when a row was not
     // found.
     bool switchLanguage(std::string& error);
+    // Chooses the receiver the phone was laid with in the developer settings, back on the menu.
+    bool chooseReceiver(std::string& error);
+    // Selects the first row whose text begins with the words and waits for the next screen;
+    // false when no such row is there.
+    bool pickRow(const std::string& wanted, std::string& error);
+    // Asks until the state is another than before (and shows a row beginning with wanted, when
+    // given); false when it did not come.
+    bool awaitChange(const std::string& before, const std::string& wanted);
+    static size_t findRowStarting(const ScreenState& state, const std::string& wanted);
     // Sends keys and reads the state; false when the program hung, crashed or ended (noted,
     // and started again). keys names them for a finding.
     bool send(const std::vector<Key>& keys, const std::string& keysSoFar, ScreenState& state);

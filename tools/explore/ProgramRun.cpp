@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,11 +69,57 @@ ProgramRun::ProgramRun(Programs programs, std::string folder, int32_t width, int
 
 ProgramRun::~ProgramRun() {
     stop();
+    stopServer();
+}
+
+void ProgramRun::stopServer() {
     if (server_ > 0) {
         ::kill(server_, SIGTERM);
         int status = 0;
         ::waitpid(server_, &status, 0);
+        server_ = -1;
     }
+}
+
+std::string ProgramRun::serverLog() const {
+    return folder_ + "/navserver-" + std::to_string(serverStarts_) + ".log";
+}
+
+bool ProgramRun::startServer(std::string& error) {
+    stopServer();
+    ++serverStarts_;
+    // The first start takes a free port; a later one the same, which the phone was laid with.
+    const std::string serverOut = folder_ + "/navserver-" + std::to_string(serverStarts_) + ".out";
+    server_ = spawn(
+        {programs_.navserver, "--port", std::to_string(std::max(port_, 0)), "--world-seed",
+         std::to_string(worldSeed_), "--res", programs_.runtimeRoot + "/res", "--log", serverLog()},
+        {}, serverOut);
+    int port = -1;
+    for (int i = 0; i < 400 && port < 0; ++i) {
+        const std::string out = readFile(serverOut);
+        const size_t at = out.find("127.0.0.1:");
+        if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
+            port = std::atoi(out.c_str() + at + 10);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    if (port <= 0 || (port_ > 0 && port != port_)) {
+        error = "navserver did not start: " + readFile(serverOut);
+        return false;
+    }
+    port_ = port;
+    return true;
+}
+
+bool ProgramRun::serverChanged() const {
+    // The client's stores (its address book) that the server keeps beyond its sessions.
+    for (const std::string& line : linesOf(readFile(serverLog()))) {
+        if (line.rfind("type=16 ", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 pid_t ProgramRun::spawn(const std::vector<std::string>& args,
@@ -123,29 +171,14 @@ bool ProgramRun::prepare(std::string& error) {
             return false;
         }
     }
-    const std::string serverOut = folder_ + "/navserver.out";
-    server_ = spawn({programs_.navserver, "--port", "0", "--world-seed", std::to_string(worldSeed_),
-                     "--res", programs_.runtimeRoot + "/res", "--log", folder_ + "/navserver.log"},
-                    {}, serverOut);
-    int port = -1;
-    for (int i = 0; i < 400 && port < 0; ++i) {
-        const std::string out = readFile(serverOut);
-        const size_t at = out.find("127.0.0.1:");
-        if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
-            port = std::atoi(out.c_str() + at + 10);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    if (port <= 0) {
-        error = "navserver did not start: " + readFile(serverOut);
+    if (!startServer(error)) {
         return false;
     }
     const std::string setupOut = folder_ + "/devicesetup.out";
-    const pid_t setup =
-        spawn({programs_.devicesetup, "--root", root_, "--device", device_, "--server",
-               "http://127.0.0.1:" + std::to_string(port) + "/", "--player", programs_.mediaPlayer},
-              {}, setupOut);
+    const pid_t setup = spawn(
+        {programs_.devicesetup, "--root", root_, "--device", device_, "--server",
+         "http://127.0.0.1:" + std::to_string(port_) + "/", "--player", programs_.mediaPlayer},
+        {}, setupOut);
     int status = 0;
     if (setup <= 0 || ::waitpid(setup, &status, 0) != setup || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
@@ -162,6 +195,50 @@ bool ProgramRun::prepare(std::string& error) {
     display += "width " + std::to_string(width_) + "\nheight " + std::to_string(height_) + "\n";
     std::ofstream(device_ + "/display.txt", std::ios::trunc) << display;
     (void)kToolLimitMs;
+    return true;
+}
+
+namespace {
+
+// An NMEA sentence with its checksum.
+std::string sentence(const std::string& body) {
+    unsigned sum = 0;
+    for (const char c : body) {
+        sum ^= static_cast<unsigned char>(c);
+    }
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum & 0xFF);
+    return "$" + body + tail;
+}
+
+}  // namespace
+
+bool ProgramRun::layReceiver(std::string& error) {
+    constexpr int kCycles = 2 * 3600;
+    constexpr char kWhere[] = "4702.1000,N,00803.2000,E";
+    std::string capture;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d%02d%02d.000", 12 + cycle / 3600, (cycle / 60) % 60,
+                      cycle % 60);
+        capture += sentence(std::string("GPGGA,") + time + "," + kWhere +
+                            ",1,08,1.0,400.0,M,48.0,M,,0000");
+        capture += sentence(std::string("GPRMC,") + time + ",A," + kWhere + ",0.0,0.0,141226,,,A");
+    }
+    const std::string files[][2] = {
+        {"bluetooth.txt", std::string("device 00:0A:3A:58:F3:10 ") + kReceiverName +
+                              "\nvendorport 00:0A:3A:58:F3:10 COM9:\n"},
+        {"ports.txt", "port COM9: receiver.nmea\n"},
+        {"receiver.nmea", capture},
+    };
+    for (const auto& [name, text] : files) {
+        std::ofstream file(device_ + "/" + name, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file.flush()) {
+            error = "cannot write " + device_ + "/" + name;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -208,6 +285,12 @@ bool ProgramRun::snapshot(std::string& error) {
 bool ProgramRun::start(std::string& error) {
     stop();
     ++starts_;
+    // The server keeps the client's address book beyond its sessions: a phone laid again
+    // after the walk changed it meets a server as it stood, or the server would offer the
+    // places the walk saved as shared with it.
+    if (snapshot_ && serverChanged() && !startServer(error)) {
+        return false;
+    }
     if (snapshot_) {
         std::error_code failure;
         fs::remove_all(root_ + "/data", failure);

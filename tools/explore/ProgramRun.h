@@ -41,6 +41,12 @@ public:
     [[nodiscard]] bool start(std::string& error);
     // Ends the program (a user's run, not the walk's finding).
     void stop();
+    // Lays a GPS receiver in the device folder (on a Bluetooth port whose capture file reports
+    // it standing in the middle of the stand-in's town, a fix a second for two hours), so that
+    // a route planned can be driven from where the phone stands; false with the reason.
+    [[nodiscard]] bool layReceiver(std::string& error);
+    // The receiver's name as the device search lists it.
+    static constexpr char kReceiverName[] = "BT-Q818";
     // Keeps the phone as it stands (the program ended): every later start begins from it, so
     // that what one walk's step changed for good (a setting, a place added) does not steer
     // the replays of the others.
@@ -65,6 +71,12 @@ public:
     void setShots(const std::string& folder) { shots_ = folder; }
 
 private:
+    // Starts the stand-in server (again, on the port the phone was laid with).
+    bool startServer(std::string& error);
+    void stopServer();
+    std::string serverLog() const;
+    // Whether the server's log holds a change of what it keeps for the client.
+    bool serverChanged() const;
     pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                 const std::string& output);
     // Waits for the program's end up to the time; true when it ended (and its status is kept).
@@ -81,6 +93,8 @@ private:
     int32_t height_;
     uint32_t worldSeed_;
     pid_t server_ = -1;
+    int port_ = -1;
+    int serverStarts_ = 0;
     pid_t program_ = -1;
     int pipe_ = -1;
     int asked_ = 0;
