@@ -376,6 +376,11 @@ bool FrameCheck::isWording(const std::string& text) const {
         return false;
     }
     for (const std::string& wording : *rules_.wordings) {
+        // The last line of a wording wrapped over several ("Calculating" over "route...").
+        if (text.size() < wording.size() && endsWith(wording, text) &&
+            wording[wording.size() - text.size() - 1] == ' ') {
+            return true;
+        }
         const size_t open = wording.find('<');
         const size_t close = wording.find('>', open == std::string::npos ? 0 : open);
         if (open == std::string::npos || close == std::string::npos) {

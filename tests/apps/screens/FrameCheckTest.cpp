@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,29 @@ TEST(FrameCheckTest, EachRuleBrokenOnceGivesItsFinding) {
 }
 
 // Grey text on white: about 3:1 is too faint to read on a phone in daylight, 4.6:1 is not.
+TEST(FrameCheckTest, DotsOfTheProgramsOwnWordingAreNoCut) {
+    const RECT list{0, 0, kWidth, 80};
+    const std::set<std::string> wordings{"Calculating route...", "Searching <1>..."};
+    const struct {
+        const char* drawn;
+        bool cut;
+    } cases[] = {
+        {"Calculating route...", false},
+        {"route...", false},  // the wording's last line, wrapped
+        {"Searching Ash Street...", false},
+        {"Castle Ro...", true},
+        {"ute...", true},  // not at a word's start
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn);
+        Scene scene;
+        scene.rules.wordings = &wordings;
+        scene.text(c.drawn, RECT{4, 44, 96, 60}, list);
+        const std::vector<std::string> findings = scene.findings();
+        EXPECT_EQ(!findings.empty() && findings[0].rfind("ended with dots", 0) == 0, c.cut);
+    }
+}
+
 TEST(FrameCheckTest, TextReadsFromFourAndAHalfToOne) {
     const struct {
         COLORREF grey;
