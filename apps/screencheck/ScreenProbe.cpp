@@ -3,8 +3,10 @@
 #include "apps/screencheck/FrameCheck.h"
 #include "apps/screencheck/ObservedServices.h"
 #include "core/NavigatorCoreImpl.h"
+#include "foundation/GpsFix.h"
 #include "foundation/String.h"
 #include "foundation/TextTable.h"
+#include "guidance/NavSession.h"
 #include "net/NetworManager.h"
 #include "platform/winapi/src/DrawnTextLog.h"
 #include "ui/CanvasMenu.h"
@@ -36,6 +38,8 @@ namespace {
 
 // The text ids read for the wordings that end in "..." (the packs hold fewer).
 constexpr int32_t kTextIdsRead = 4096;
+// A fix older than this is no longer where the phone is.
+constexpr uint32_t kFixAgeSeconds = 10;
 // Rows lower than this hold no line of text: spacers.
 constexpr int32_t kLeastRowHeight = 8;
 
@@ -288,6 +292,12 @@ std::string ScreenProbe::report() const {
         out << ' ' << name;
     }
     out << "\n";
+    // Whether the phone knows where it is: what a route from here, or the map of here, waits on.
+    GpsFix fix;
+    if (const NavSession* session = core_.navSession(); session != nullptr) {
+        session->currentFix(fix, kFixAgeSeconds, 1);
+    }
+    out << "fix " << (fix.status == 1) << "\n";
     const SysCanvas* canvas = core_.getCanvas();
     const CanvasMenu* menu = canvas != nullptr ? canvas->menuInUse() : nullptr;
     out << "menu " << (menu != nullptr && menu->isOpen()) << "\n";

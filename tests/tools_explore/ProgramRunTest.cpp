@@ -95,7 +95,7 @@ TEST_F(ProgramRunTest, TellsAHangACrashASanitizersReportAndAnEnd) {
     }
 }
 
-TEST_F(ProgramRunTest, AKeptPhoneMeetsTheServerAsItStoodOnceTheWalkChangedItsStores) {
+TEST_F(ProgramRunTest, AKeptPhoneIsLaidAgainWithTheServerAsItStoodOnceTheWalkChangedItsStores) {
     // Stand-ins of the server (it notes each start and answers on the port it is given, else
     // on one of its own) and of the installer (it lays the display).
     const fs::path starts = folder_ / "server-starts";
@@ -122,7 +122,12 @@ TEST_F(ProgramRunTest, AKeptPhoneMeetsTheServerAsItStoodOnceTheWalkChangedItsSto
     std::string error;
     ASSERT_TRUE(run.prepare(error)) << error;
     fs::create_directories(walk / "root" / "data");
+    std::ofstream(walk / "root" / "data" / "settings") << "test drive off";
     ASSERT_TRUE(run.snapshot(error)) << error;
+    // A step that changes a setting leaves the phone unlike the kept one until it is laid again.
+    EXPECT_FALSE(run.settingsChanged());
+    std::ofstream(walk / "root" / "data" / "settings") << "test drive on";
+    EXPECT_TRUE(run.settingsChanged());
     const auto serverStarts = [&] {
         std::ifstream file(starts);
         std::string all, line;
@@ -133,6 +138,7 @@ TEST_F(ProgramRunTest, AKeptPhoneMeetsTheServerAsItStoodOnceTheWalkChangedItsSto
     std::ofstream(walk / "navserver-1.log") << "type=15 sid=s1-0001 bytes=31 answers=24,end\n";
     ASSERT_TRUE(run.start(error)) << error;
     EXPECT_EQ(serverStarts(), "0 ");
+    EXPECT_FALSE(run.settingsChanged());
     // Once the client's address book changed on the server, it starts afresh on its port.
     std::ofstream(walk / "navserver-1.log", std::ios::app)
         << "type=16 sid=s1-0001 bytes=90 answers=25,end\n";

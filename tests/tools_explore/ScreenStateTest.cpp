@@ -20,10 +20,11 @@ ScreenState stateOf(const std::string& body) {
 
 TEST(ScreenState, ReadsTheProbesReport) {
     const ScreenState state = stateOf(
-        "soft 0 1 1 1 Menu\nsoft 1 1 1 0 Back\ncommand 1 0 Open it\nrows 2 1\n"
+        "fix 1\nsoft 0 1 1 1 Menu\nsoft 1 1 1 0 Back\ncommand 1 0 Open it\nrows 2 1\n"
         "row 0 1 1 0 0 20 First\nrow 1 3 1 0 0 20 City\n"
         "check \"Fir\" is cut at its box's side\n");
     EXPECT_EQ(state.key(), "100>700");
+    EXPECT_TRUE(state.fix);
     EXPECT_TRUE(state.soft[0].menuKey);
     EXPECT_EQ(state.soft[1].label, "Back");
     ASSERT_EQ(state.commands.size(), 1u);
@@ -113,6 +114,25 @@ TEST(ScreenState, TellsANoticeThatComesBackAfterItWasAnswered) {
     // A list that stays where it is after a key is no question asked again.
     EXPECT_FALSE(ScreenState::comesBack(list, "F2", list));
     EXPECT_FALSE(ScreenState::comesBack(notice, "DOWN", notice));
+}
+
+TEST(ScreenState, TellsAWaitFromANoticeAndAQuestion) {
+    const struct {
+        const char* soft;
+        bool popup;
+        bool wait;
+    } cases[] = {
+        {"soft 0 0 0 0 \nsoft 1 1 1 0 Cancel\n", true, true},    // "Calculating route..."
+        {"soft 0 1 1 0 OK\nsoft 1 0 0 0 \n", true, false},       // a notice
+        {"soft 0 1 1 0 Yes\nsoft 1 1 1 0 No\n", true, false},    // a question
+        {"soft 0 0 0 0 \nsoft 1 1 1 0 Cancel\n", false, false},  // a screen's own Cancel
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.soft);
+        ScreenState state = stateOf(c.soft);
+        state.popup = c.popup;
+        EXPECT_EQ(state.isWait(), c.wait);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "tools/explore/Explorer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 namespace kelvor {
 namespace {
@@ -16,6 +18,11 @@ constexpr int32_t kLongestWayHome = 12;
 // The first start: the packs unpacked, the session opened, its question answered.
 constexpr int32_t kStartAsks = 40;
 constexpr uint32_t kStartAnswerMs = 20000;
+// How long a start waits for the receiver's first fix: asks, and the time between them.
+constexpr int32_t kFixAsks = 120;
+constexpr int32_t kFixAskMs = 250;
+// How many times a step's wait is asked again (at that pace) before it counts as the state.
+constexpr int32_t kWaitAsks = 80;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -168,6 +175,17 @@ bool Explorer::send(const std::vector<Key>& keys, const std::string& keysSoFar,
             finding(from, "the probe's report could not be read", path);
             return false;
         }
+        // A wait is waited out, as a user does: what comes after it is the step's state.
+        for (int32_t i = 0; i < kWaitAsks && read.isWait(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kFixAskMs));
+            std::string again;
+            ScreenState next;
+            if (run_.step({}, again, options_.answerLimitMs) != ProgramRun::Answer::kState ||
+                !next.parse(again)) {
+                break;
+            }
+            read = next;
+        }
         state = read;
         current_ = read;
         currentKnown_ = true;
@@ -223,7 +241,7 @@ bool Explorer::startToMenu(std::string& error) {
         // The menu twice in a row: the session may still ask its server after the menu shows.
         if (currentKnown_ && state.key() == kHome) {
             if (atHome) {
-                return true;
+                return awaitFix(error);
             }
             atHome = true;
         } else {
@@ -232,6 +250,28 @@ bool Explorer::startToMenu(std::string& error) {
     }
     error = "the program did not reach its menu";
     return false;
+}
+
+bool Explorer::awaitFix(std::string& error) {
+    // A phone with a receiver waits for its first fix, or what a step plans from here would
+    // wait for it on one replay and not on another.
+    for (int32_t i = 0; receiverChosen_ && !current_.fix; ++i) {
+        if (i == kFixAsks) {
+            error = "the receiver gave no fix";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kFixAskMs));
+        ScreenState state;
+        std::string report;
+        if (run_.step({}, report, kStartAnswerMs) != ProgramRun::Answer::kState ||
+            !state.parse(report) || state.key() != kHome) {
+            error = "the program left its menu while the receiver was read";
+            return false;
+        }
+        current_ = state;
+        (void)run_.takeDrawnTexts();
+    }
+    return true;
 }
 
 size_t Explorer::findRow(const ScreenState& state, const std::string& text, int32_t occurrence) {
@@ -328,6 +368,7 @@ bool Explorer::chooseReceiver(std::string& error) {
         error = "the receiver was not chosen: " + error;
         return false;
     }
+    receiverChosen_ = true;
     if (!goHome()) {
         error = "the menu was not reached after the receiver was chosen";
         return false;
@@ -617,6 +658,14 @@ bool Explorer::goTo(const Reached& target) {
 }
 
 bool Explorer::goToOnce(const Reached& target) {
+    // A step that changed a setting (the test drive switched on, say) would steer every later
+    // one: the walk goes on from the kept phone.
+    if (run_.settingsChanged()) {
+        std::string error;
+        if (!startToMenu(error)) {
+            return false;
+        }
+    }
     if (currentKnown_ && current_.key() == target.state.key() && !current_.menuOpen) {
         return true;
     }

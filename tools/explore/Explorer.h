@@ -87,6 +87,8 @@ private:
     // the language row, the language's own name), back on the menu; false when a row was not
     // found.
     bool switchLanguage(std::string& error);
+    // On the menu after a start: waits for the receiver's first fix, once it was chosen.
+    bool awaitFix(std::string& error);
     // Chooses the receiver the phone was laid with in the developer settings, back on the menu.
     bool chooseReceiver(std::string& error);
     // Selects the first row whose text begins with the words and waits for the next screen;
@@ -144,6 +146,8 @@ private:
     int32_t restarts_ = 0;
     ScreenState current_;
     bool currentKnown_ = false;
+    // Every start waits for the receiver's first fix once it was chosen.
+    bool receiverChosen_ = false;
     std::set<std::string> stuck_;
     // The keys tried on each state on the ways home.
     std::map<std::string, std::set<std::string>> tried_;

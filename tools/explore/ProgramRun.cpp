@@ -90,10 +90,21 @@ bool ProgramRun::startServer(std::string& error) {
     ++serverStarts_;
     // The first start takes a free port; a later one the same, which the phone was laid with.
     const std::string serverOut = folder_ + "/navserver-" + std::to_string(serverStarts_) + ".out";
-    server_ = spawn(
-        {programs_.navserver, "--port", std::to_string(std::max(port_, 0)), "--world-seed",
-         std::to_string(worldSeed_), "--res", programs_.runtimeRoot + "/res", "--log", serverLog()},
-        {}, serverOut);
+    std::vector<std::string> args = {programs_.navserver,
+                                     "--port",
+                                     std::to_string(std::max(port_, 0)),
+                                     "--world-seed",
+                                     std::to_string(worldSeed_),
+                                     "--res",
+                                     programs_.runtimeRoot + "/res",
+                                     "--log",
+                                     serverLog()};
+    if (traffic_) {
+        // As the demo's traffic road has it: a drive's route meets a jam, and the server offers
+        // a way around it at the drive's second update.
+        args.insert(args.end(), {"--traffic", "--traffic-offer-at", "2"});
+    }
+    server_ = spawn(args, {}, serverOut);
     int port = -1;
     for (int i = 0; i < 400 && port < 0; ++i) {
         const std::string out = readFile(serverOut);
@@ -110,6 +121,11 @@ bool ProgramRun::startServer(std::string& error) {
     }
     port_ = port;
     return true;
+}
+
+bool ProgramRun::settingsChanged() const {
+    return snapshot_ &&
+           readFile(root_ + "/data/settings") != readFile(folder_ + "/kept/data/settings");
 }
 
 bool ProgramRun::serverChanged() const {

@@ -52,6 +52,8 @@ public:
     // the replays of the others.
     [[nodiscard]] bool snapshot(std::string& error);
     bool running() const { return program_ > 0; }
+    // Whether the program's settings differ from the kept phone's (a step changed one).
+    bool settingsChanged() const;
 
     // Sends input script lines ("0 key DOWN") and asks for the state; the report in report.
     // With check, the program paints the screen whole and checks it as well.
@@ -67,6 +69,8 @@ public:
     };
     std::vector<Address> addresses(int count);
     const std::string& device() const { return device_; }
+    // Whether the server grants the traffic service (set before prepare).
+    void setTraffic(bool traffic) { traffic_ = traffic; }
     // Where the program writes its shots (the run's folder unless set).
     void setShots(const std::string& folder) { shots_ = folder; }
 
@@ -94,6 +98,7 @@ private:
     uint32_t worldSeed_;
     pid_t server_ = -1;
     int port_ = -1;
+    bool traffic_ = false;
     int serverStarts_ = 0;
     pid_t program_ = -1;
     int pipe_ = -1;

@@ -65,6 +65,8 @@ bool ScreenState::parse(const std::string& report) {
             }
         } else if (name == "digits") {
             words >> digits;
+        } else if (name == "fix") {
+            words >> fix;
         } else if (name == "menu") {
             words >> menuOpen;
         } else if (name == "soft") {
@@ -149,6 +151,10 @@ bool ScreenState::isMissingText(const std::string& text) {
         }
     }
     return false;
+}
+
+bool ScreenState::isWait() const {
+    return popup && !soft[0].bound && soft[1].bound && soft[1].label == "Cancel";
 }
 
 std::vector<std::string> ScreenState::findings() const {

@@ -50,6 +50,9 @@ public:
     // A line the walk prints for this state, and a comparable summary of what it shows.
     std::string summary() const;
 
+    // A wait the program shows while it works (a route calculated): a popup that offers only
+    // to cancel it; the user waits for what comes after it.
+    bool isWait() const;
     // What a user finds wrong on its face, one line each.
     std::vector<std::string> findings() const;
     // Whether the notice or question shown before the keys is shown again after they answered
@@ -71,6 +74,8 @@ public:
     bool menuOpen = false;
     // The screen takes digits (a hidden key sequence opens the developer settings).
     bool digits = false;
+    // The phone knows where it is (a recent GPS fix).
+    bool fix = false;
     SoftKey soft[2];
     std::vector<Command> commands;
     bool list = false;

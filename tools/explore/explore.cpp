@@ -1,8 +1,9 @@
 // Walks the running program as a user would, key by key, and prints what it finds (see
 // Explorer.h): explore [--size WxH] [--language CODE] [--depth N] [--out DIR] [--build DIR]
-// [--known FILE] [--seed N]. One line per screen reached ("screen ID: reached by KEYS"), one
-// per finding ("finding: STATE: WHAT: KEYS"), and a last line with the counts. Exit code 0
-// with no finding, 1 with findings, 2 when the program could not be run.
+// [--known FILE] [--seed N] [--traffic] (the server grants the traffic service). One line per
+// screen reached ("screen ID: reached by KEYS"), one per finding ("finding: STATE: WHAT: KEYS"),
+// and a last line with the counts. Exit code 0 with no finding, 1 with findings, 2 when the
+// program could not be run.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: explore [--size WxH] [--language CODE] [--depth N] [--out DIR]\n"
-                 "               [--build DIR] [--known FILE] [--seed N]\n");
+                 "               [--build DIR] [--known FILE] [--seed N] [--traffic]\n");
     return 2;
 }
 
@@ -48,8 +49,13 @@ int main(int argc, char** argv) {
     int height = 320;
     unsigned seed = 1;
     std::string build = ownBuildTree();
+    bool traffic = false;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--traffic") {
+            traffic = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return usage();
         }
@@ -92,6 +98,7 @@ int main(int argc, char** argv) {
     int code = 2;
     {
         kelvor::ProgramRun run(kelvor::ProgramRun::besideTools(build), folder, width, height, seed);
+        run.setTraffic(traffic);
         kelvor::Explorer explorer(run, options, std::cout);
         code = explorer.walk();
     }
