@@ -13,6 +13,7 @@
 #include "ui/CdeckItem.h"
 #include "ui/Command.h"
 #include "ui/ListScreen.h"
+#include "ui/Panel.h"
 #include "ui/ScreenStack.h"
 #include "ui/SoftKeyBarBase.h"
 #include "ui/SysCanvas.h"
@@ -257,6 +258,12 @@ std::string ScreenProbe::signature() const {
     return line.str();
 }
 
+std::string ScreenProbe::commandName(const Command& command) {
+    // A picture button has no words: it is named by its picture.
+    const std::string label = oneLine(command.label());
+    return label.empty() ? "picture " + std::to_string(command.priority()) : label;
+}
+
 std::string ScreenProbe::report() const {
     std::ostringstream out;
     if (phase_ == Phase::kPainting) {
@@ -301,7 +308,17 @@ std::string ScreenProbe::report() const {
     const SysCanvas* canvas = core_.getCanvas();
     const CanvasMenu* menu = canvas != nullptr ? canvas->menuInUse() : nullptr;
     out << "menu " << (menu != nullptr && menu->isOpen()) << "\n";
-    if (const auto* view = dynamic_cast<const TextView*>(menu); view != nullptr && view->isOpen()) {
+    const auto* panel = dynamic_cast<const Panel*>(menu);
+    if (panel != nullptr && panel->isOpen()) {
+        // A grid of picture buttons: its cells row by row, an empty one without a name.
+        out << "menugrid " << Panel::kColumns << "\n";
+        out << "menusel " << panel->selectedCell() << "\n";
+        for (int32_t i = 0; i < Panel::kCellCount; ++i) {
+            const Command* cell = panel->content(i);
+            out << "menurow " << (cell != nullptr ? commandName(*cell) : std::string()) << "\n";
+        }
+    } else if (const auto* view = dynamic_cast<const TextView*>(menu);
+               view != nullptr && view->isOpen()) {
         out << "menusel " << view->selectedRow() << "\n";
         for (int32_t i = 0; i < view->rowCount(); ++i) {
             const Command* row = view->row(i);
@@ -329,6 +346,12 @@ std::string ScreenProbe::report() const {
         }
         out << "command " << command->isShown() << ' ' << command->isEnabled() << ' '
             << oneLine(command->label()) << "\n";
+    }
+    // A screen whose Menu is a panel of picture buttons has its commands there.
+    for (int32_t i = 0; panel != nullptr && i < Panel::kCellCount; ++i) {
+        if (const Command* cell = panel->content(i); cell != nullptr) {
+            out << "command 1 " << cell->isEnabled() << ' ' << commandName(*cell) << "\n";
+        }
     }
     if (const auto* list = dynamic_cast<const ListScreen*>(current)) {
         int32_t index = 0;

@@ -15,6 +15,7 @@
 
 namespace kelvor {
 
+class Command;
 class NavigatorCoreImpl;
 class ObservedServices;
 
@@ -42,6 +43,8 @@ public:
     bool busy() const;
 
 private:
+    // A command by its words, or a picture button by its picture ("picture 532").
+    static std::string commandName(const Command& command);
     // The screens in front and what they show, as one comparable line.
     std::string signature() const;
     bool answer();

@@ -13,8 +13,9 @@ namespace {
 
 constexpr char kHome[] = "100";
 constexpr int32_t kMenuScreen = 100;
-// The most keys the way back to the menu takes before the program is started again.
-constexpr int32_t kLongestWayHome = 12;
+// The most steps the way back to the menu takes (trying the keys and the Menu's commands of
+// each screen on it) before the program is started again.
+constexpr int32_t kLongestWayHome = 40;
 // The first start: the packs unpacked, the session opened, its question answered.
 constexpr int32_t kStartAsks = 40;
 constexpr uint32_t kStartAnswerMs = 20000;
@@ -567,9 +568,17 @@ bool Explorer::take(const Step& step, std::string& sent, ScreenState& state) {
                 return false;
             }
             const int32_t row = static_cast<int32_t>(label - open.menuRows.begin());
-            const int32_t from = std::max<int32_t>(open.menuSelected, 0);
-            for (int32_t m = 0; m < std::abs(row - from); ++m) {
-                keys.push_back(key(row > from ? "DOWN" : "UP"));
+            if (open.menuColumns > 0) {
+                // A grid's keys skip the cells that cannot be chosen: one key at a time until
+                // the cell is selected, as a user watches the highlight move.
+                if (!selectCell(row, sent, open)) {
+                    return false;
+                }
+            } else {
+                const int32_t from = std::max<int32_t>(open.menuSelected, 0);
+                for (int32_t m = 0; m < std::abs(row - from); ++m) {
+                    keys.push_back(key(row > from ? "DOWN" : "UP"));
+                }
             }
             keys.push_back(key("RETURN"));
             break;
@@ -602,6 +611,25 @@ std::vector<Explorer::Step> Explorer::waysHome(const ScreenState& state) {
         }
     }
     return ways;
+}
+
+bool Explorer::selectCell(int32_t cell, std::string& sent, ScreenState& open) {
+    // Each move visits every cell once in a cycle: twice the cells is past any way to one.
+    const int32_t most = 2 * static_cast<int32_t>(open.menuRows.size());
+    for (int32_t m = 0; m < most && open.menuOpen && open.menuSelected != cell; ++m) {
+        if (!send({key("DOWN")}, sent, open)) {
+            return false;
+        }
+        sent = join(sent, "DOWN");
+    }
+    if (open.menuOpen && open.menuSelected == cell) {
+        return true;
+    }
+    // A cell that cannot be chosen: the menu is closed again.
+    if (open.menuOpen) {
+        (void)send({key("ESCAPE")}, sent, open);
+    }
+    return false;
 }
 
 bool Explorer::goHome() {
@@ -661,6 +689,8 @@ bool Explorer::goToOnce(const Reached& target) {
     // A step that changed a setting (the test drive switched on, say) would steer every later
     // one: the walk goes on from the kept phone.
     if (run_.settingsChanged()) {
+        // The way home first, so that the graph knows how the screen in front is left.
+        (void)goHome();
         std::string error;
         if (!startToMenu(error)) {
             return false;

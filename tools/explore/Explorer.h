@@ -104,6 +104,9 @@ private:
     // Takes a step from the current state; the keys it sent added to sent. False when the
     // step's row or command is not there, or the program did not answer.
     bool take(const Step& step, std::string& sent, ScreenState& state);
+    // In an open grid menu, moves the selection to the cell key by key; false (the menu closed
+    // again) when it cannot be chosen.
+    bool selectCell(int32_t cell, std::string& sent, ScreenState& open);
     // The keys that move the focus from where it stands to the row, and select it.
     std::vector<Key> rowKeys(const ScreenState& state, size_t row, bool select = true) const;
     // The keys that bring the focus back to the step's row in focus; false when it is gone.

@@ -95,6 +95,8 @@ bool ScreenState::parse(const std::string& report) {
             rows.push_back(row);
         } else if (name == "menusel") {
             words >> menuSelected;
+        } else if (name == "menugrid") {
+            words >> menuColumns;
         } else if (name == "check") {
             checks.push_back(restAfter(line, 1));
         } else if (name == "menurow") {

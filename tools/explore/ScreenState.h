@@ -86,6 +86,8 @@ public:
     // The screen check's findings on the screen painted whole, when asked for.
     std::vector<std::string> checks;
     int32_t menuSelected = -1;
+    // The menu is a grid of this many columns (picture buttons); 0 for a list.
+    int32_t menuColumns = 0;
 };
 
 }  // namespace kelvor
