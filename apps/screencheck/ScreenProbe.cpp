@@ -9,6 +9,7 @@
 #include "guidance/NavSession.h"
 #include "net/NetworManager.h"
 #include "platform/winapi/src/DrawnTextLog.h"
+#include "screens/Screen4.h"
 #include "ui/CanvasMenu.h"
 #include "ui/CdeckItem.h"
 #include "ui/Command.h"
@@ -280,6 +281,10 @@ std::string ScreenProbe::report() const {
         out << "title " << oneLine(current->title()) << "\n";
         out << "popup " << current->isPopupActive() << "\n";
         out << "digits " << current->digitCapture() << "\n";
+        // A question by its words: one asked over a screen is told from another asked there.
+        if (const auto* question = dynamic_cast<const Screen4*>(current)) {
+            out << "asks " << oneLine(question->message().getText(false)) << "\n";
+        }
     }
     out << "stack";
     for (int32_t i = 0; stack != nullptr && i < stack->count(); ++i) {

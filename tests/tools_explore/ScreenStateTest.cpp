@@ -40,6 +40,13 @@ TEST(ScreenState, ReadsTheProbesReport) {
         page.parse("screen 1003\nstack 100 1000 1003\nnames 100 page:Services "
                    "page:Today's_offers\n"));
     EXPECT_EQ(page.key(), "100>page:Services>page:Today's_offers");
+    // Two questions asked over one screen are two states.
+    ScreenState leave, confirm;
+    ASSERT_TRUE(
+        leave.parse("screen 4\nstack 100 504 4\nasks Do you want to exit Kelvor Navigator?\n"));
+    ASSERT_TRUE(confirm.parse("screen 4\nstack 100 504 4\nasks Start the route?\n"));
+    EXPECT_EQ(leave.key(), "100>504>4?Do_you_want_to_exit_Kelv");
+    EXPECT_EQ(confirm.key(), "100>504>4?Start_the_route?");
 }
 
 TEST(ScreenState, FindsWhatAUserFindsWrongOnItsFace) {

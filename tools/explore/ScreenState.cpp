@@ -1,5 +1,6 @@
 #include "tools/explore/ScreenState.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace kelvor {
@@ -65,6 +66,8 @@ bool ScreenState::parse(const std::string& report) {
             }
         } else if (name == "digits") {
             words >> digits;
+        } else if (name == "asks") {
+            question = restAfter(line, 1);
         } else if (name == "fix") {
             words >> fix;
         } else if (name == "menu") {
@@ -115,6 +118,12 @@ std::string ScreenState::key() const {
     }
     if (stack.empty() || stack.back() != screen) {
         text += "/" + std::to_string(screen);
+    }
+    if (!question.empty()) {
+        // The question's first words tell it from another asked over the same screen.
+        std::string words = question.substr(0, kQuestionWords);
+        std::replace(words.begin(), words.end(), ' ', '_');
+        text += "?" + words;
     }
     if (popup) {
         text += "+popup";

@@ -74,6 +74,10 @@ public:
     bool menuOpen = false;
     // The screen takes digits (a hidden key sequence opens the developer settings).
     bool digits = false;
+    // The words of a question asked (screen 4), empty for any other screen.
+    std::string question;
+    // How much of a question's words its state's key holds.
+    static constexpr size_t kQuestionWords = 24;
     // The phone knows where it is (a recent GPS fix).
     bool fix = false;
     SoftKey soft[2];
