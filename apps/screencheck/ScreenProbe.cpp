@@ -101,11 +101,18 @@ std::string rowText(const CdeckItem& item) {
 
 ScreenProbe::ScreenProbe(NavigatorCoreImpl& core, std::string folder, ObservedServices* observed)
     : Task("ScreenProbe"), core_(core), folder_(std::move(folder)), observed_(observed) {
-    // The contrast rule reads the colours under each text.
-    DrawnTextLog::noteColoursUnder(observed_ != nullptr);
+    // The contrast rule reads the colours under each text; a probe that checks nothing leaves
+    // the log as it is.
+    if (observed_ != nullptr) {
+        DrawnTextLog::noteColoursUnder(true);
+    }
 }
 
-ScreenProbe::~ScreenProbe() { DrawnTextLog::noteColoursUnder(false); }
+ScreenProbe::~ScreenProbe() {
+    if (observed_ != nullptr) {
+        DrawnTextLog::noteColoursUnder(false);
+    }
+}
 
 std::string ScreenProbe::checkLines() const {
     const ObservedGraphics* graphics = observed_ != nullptr ? observed_->observed() : nullptr;

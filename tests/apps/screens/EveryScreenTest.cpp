@@ -8,12 +8,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "apps/screencheck/ScreenProbe.h"
 #include "cdeck/CdeckController.h"
 #include "cdeck/CdeckScreen.h"
 #include "core/ComponentFactories.h"
@@ -29,6 +33,7 @@
 #include "platform/winapi/src/DrawnTextLog.h"
 #include "tests/apps/screens/ScreenTour.h"
 #include "tools/navserver/CityWorld.h"
+#include "ui/CanvasMenu.h"
 #include "ui/CdeckItem.h"
 #include "ui/Command.h"
 #include "ui/ScreenStack.h"
@@ -339,6 +344,25 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     visit(408, "", nullptr);
     app.key(SysCanvas::kKeyLeftSoft);
     visit(400, "", nullptr);
+    // The walk's probe reads the guidance Menu, a grid of picture buttons, cell by cell, each
+    // named by its picture.
+    {
+        ASSERT_TRUE(app.openMenu(kScreenLimitMs));
+        std::string report;
+        const std::string folder =
+            std::filesystem::temp_directory_path() / ("probe-grid-" + std::to_string(::getpid()));
+        app.act([&] { report = ScreenProbe(core(), folder, nullptr).report(); });
+        EXPECT_NE(report.find("menugrid 3\nmenusel "), std::string::npos) << report;
+        EXPECT_NE(report.find("menurow picture "), std::string::npos) << report;
+        EXPECT_NE(report.find("command 1 1 picture "), std::string::npos) << report;
+        app.key(SysCanvas::kKeyRightSoft);
+        ASSERT_TRUE(app.waitUntil(
+            [&] {
+                const CanvasMenu* menu = core().getCanvas()->menuInUse();
+                return menu == nullptr || !menu->isOpen();
+            },
+            kScreenLimitMs));
+    }
     // The guided route's summary names its destination and gives what is left of it.
     const ScreenTour::Expect summary{.valued = {"To:", "Distance", "Time"}};
     for (const int32_t id : {401, 404, 405, 499}) {
