@@ -38,6 +38,17 @@ TEST(WalkGraph, TellsTheStatesWithNoWayBackToTheMenu) {
     EXPECT_EQ(graph.firstStepHome("100>300/-1", "100", keys), "ESCAPE");
     EXPECT_EQ(graph.firstStepHome("100>600>601", "100", keys), "ESCAPE");
     EXPECT_EQ(graph.firstStepHome("100", "100", keys), "");
+    // Towards the nearest other state wanted (never the state itself).
+    const auto any = [](const std::string&) { return true; };
+    EXPECT_EQ(graph.firstStepTo(
+                  "100>300", [](const std::string& s) { return s == "100>300/-1"; }, any),
+              "RETURN");
+    EXPECT_EQ(graph.firstStepTo(
+                  "100>300", [](const std::string& s) { return s == "100>600"; }, any),
+              "RETURN");
+    EXPECT_EQ(graph.firstStepTo(
+                  "100>300", [](const std::string& s) { return s == "100>300"; }, any),
+              "");
     EXPECT_NE(graph.text().find("100>300 --RETURN--> 100>300/-1\n"), std::string::npos);
 }
 

@@ -632,6 +632,15 @@ bool Explorer::selectCell(int32_t cell, std::string& sent, ScreenState& open) {
     return false;
 }
 
+bool Explorer::untried(const std::string& state) const {
+    const auto names = wayNames_.find(state);
+    if (names == wayNames_.end()) {
+        return false;
+    }
+    const auto tried = tried_.find(state);
+    return tried == tried_.end() || tried->second.size() < names->second.size();
+}
+
 bool Explorer::goHome() {
     const auto usable = [](const std::string& name) {
         return name == "ESCAPE" || name == "F2" || name == "F1" || name == "RETURN" ||
@@ -656,7 +665,20 @@ bool Explorer::goHome() {
             }
         }
         for (const Step& each : ways) {
+            wayNames_[here.key()].insert(each.name());
             if (way == nullptr && tried_[here.key()].insert(each.name()).second) {
+                way = &each;
+            }
+        }
+        // Every way of this screen tried: towards the nearest one with a way not yet tried
+        // (the question a Menu command asked, whose other answer may lead home).
+        const std::string towards =
+            way != nullptr
+                ? std::string()
+                : graph_.firstStepTo(
+                      here.key(), [&](const std::string& state) { return untried(state); }, usable);
+        for (const Step& each : ways) {
+            if (way == nullptr && !towards.empty() && each.name() == towards) {
                 way = &each;
             }
         }

@@ -120,6 +120,8 @@ private:
     // that failed.
     bool goTo(const Reached& target);
     bool goToOnce(const Reached& target);
+    // Whether the way home met the state and left one of its ways untried.
+    bool untried(const std::string& state) const;
     // Back to the main menu by the keys a user has; false when none led there.
     bool goHome();
     // The steps to try from a state.
@@ -152,8 +154,9 @@ private:
     // Every start waits for the receiver's first fix once it was chosen.
     bool receiverChosen_ = false;
     std::set<std::string> stuck_;
-    // The keys tried on each state on the ways home.
+    // The ways tried on each state on the ways home, and the ways each state has.
     std::map<std::string, std::set<std::string>> tried_;
+    std::map<std::string, std::set<std::string>> wayNames_;
 };
 
 }  // namespace kelvor

@@ -21,13 +21,20 @@ void WalkGraph::addEdge(const std::string& from, const std::string& keys, const 
 
 std::string WalkGraph::firstStepHome(const std::string& from, const std::string& home,
                                      const std::function<bool(const std::string&)>& usable) const {
+    return firstStepTo(
+        from, [&](const std::string& state) { return state == home; }, usable);
+}
+
+std::string WalkGraph::firstStepTo(const std::string& from,
+                                   const std::function<bool(const std::string&)>& wanted,
+                                   const std::function<bool(const std::string&)>& usable) const {
     // Breadth first from the state, each state noting the first step that reached it.
     std::map<std::string, std::string> first{{from, ""}};
     std::deque<std::string> open{from};
     while (!open.empty()) {
         const std::string state = open.front();
         open.pop_front();
-        if (state == home) {
+        if (state != from && wanted(state)) {
             return first[state];
         }
         for (const Edge& edge : edges_) {

@@ -27,6 +27,10 @@ public:
     // steps (those that need no row found); empty when none is known.
     std::string firstStepHome(const std::string& from, const std::string& home,
                               const std::function<bool(const std::string&)>& usable) const;
+    // The same towards the nearest other state that is wanted.
+    std::string firstStepTo(const std::string& from,
+                            const std::function<bool(const std::string&)>& wanted,
+                            const std::function<bool(const std::string&)>& usable) const;
     // The states from which no chain of steps reaches home.
     std::vector<std::string> trapped(const std::string& home) const;
 
