@@ -140,6 +140,10 @@ TEST(ScreenState, TellsAWaitFromANoticeAndAQuestion) {
         state.popup = c.popup;
         EXPECT_EQ(state.isWait(), c.wait);
     }
+    // The core's own wait over the menu ("Calculating route..."): no screen in front.
+    ScreenState own;
+    ASSERT_TRUE(own.parse("screen none\nstack 100\nsoft 0 0 0 0 \nsoft 1 0 0 0 \n"));
+    EXPECT_TRUE(own.isWait());
 }
 
 }  // namespace

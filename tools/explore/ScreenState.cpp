@@ -165,6 +165,10 @@ bool ScreenState::isMissingText(const std::string& text) {
 }
 
 bool ScreenState::isWait() const {
+    // No screen in front: between screens, or a wait the core shows on its own.
+    if (screen < 0 && !stack.empty()) {
+        return true;
+    }
     return popup && !soft[0].bound && soft[1].bound && soft[1].label == "Cancel";
 }
 

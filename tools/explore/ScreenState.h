@@ -51,7 +51,8 @@ public:
     std::string summary() const;
 
     // A wait the program shows while it works (a route calculated): a popup that offers only
-    // to cancel it; the user waits for what comes after it.
+    // to cancel it, or one the core shows on its own with no screen in front; the user waits
+    // for what comes after it.
     bool isWait() const;
     // What a user finds wrong on its face, one line each.
     std::vector<std::string> findings() const;
