@@ -68,7 +68,10 @@ void RoutePlanHandler::init() {
 void RoutePlanHandler::requestRoute(int32_t mode, const SharedRef<Location>& origin,
                                     const SharedRef<Location>& destination) {
     setPurpose(kPurposeNavigate);
-    mode_ = mode;
+    // The route plan's map preview plans with the core's mode 3 when its start is known: it
+    // shows the route step by step on the map as mode 1 does. Kept as 3, the plan adopted its
+    // route and showed nothing, leaving "Calculating route..." in front for good.
+    mode_ = mode == kModeItinerary ? kModeItinerary : kModeMap;
     status_ = String();
     planOrigin_ = origin;
     planDestination_ = destination;

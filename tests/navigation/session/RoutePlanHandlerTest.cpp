@@ -370,6 +370,19 @@ TEST_F(RoutePlanHandlerTest, MapModeAsksForTheFirstStepThenTheRestInBatchesOfFiv
     }
 }
 
+TEST_F(RoutePlanHandlerTest, TheMapPreviewsPlanShowsItsStepsOnTheMap) {
+    // The core plans a map preview whose start is known with its mode 3.
+    Plan plan;
+    plan.alternatives = {alternative(9, detailed(3))};
+    planned(3, plan);
+    EXPECT_EQ(handler.mode(), RoutePlanHandler::kModeMap);
+    const MapRequestMessage* first = stepRequest(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->viewId(), 0);
+    answerSteps();
+    EXPECT_TRUE(called("showScreen(500)"));
+}
+
 TEST_F(RoutePlanHandlerTest, ItineraryModeListsTheDetailedStepsInOrder) {
     Plan plan;
     plan.alternatives = {alternative(2, {5, -1, 7, -1, 9})};
