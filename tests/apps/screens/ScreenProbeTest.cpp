@@ -41,13 +41,22 @@ std::vector<std::string> rowTexts(const std::string& report) {
     return texts;
 }
 
-TEST(ScreenProbeTest, AnEmptyBoxIsReportedByTheWordsOverIt) {
+// The program started and its session question answered: the main menu in front.
+class ScreenProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app.ready()) << app.setupError();
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(app.waitForText(4, "Press OK", kScreenLimitMs));
+        app.key(SysCanvas::kKeyLeftSoft);
+        ASSERT_TRUE(
+            app.waitForText(NavigatorCoreImpl::kMenuScreenId, "Plan route", kScreenLimitMs));
+    }
+
     AppHarness app;
-    ASSERT_TRUE(app.ready()) << app.setupError();
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(app.waitForText(4, "Press OK", kScreenLimitMs));
-    app.key(SysCanvas::kKeyLeftSoft);
-    ASSERT_TRUE(app.waitForText(NavigatorCoreImpl::kMenuScreenId, "Plan route", kScreenLimitMs));
+};
+
+TEST_F(ScreenProbeTest, AnEmptyBoxIsReportedByTheWordsOverIt) {
     app.act([&] {
         dynamic_cast<HomeHandler&>(*app.core().createHandler(NavigatorCoreImpl::kMenuScreenId))
             .searchAddress();
@@ -69,14 +78,8 @@ TEST(ScreenProbeTest, AnEmptyBoxIsReportedByTheWordsOverIt) {
     EXPECT_EQ(rows[2], "Street") << report;
 }
 
-TEST(ScreenProbeTest, AMenuSlidingInIsWorkNotDone) {
+TEST_F(ScreenProbeTest, AMenuSlidingInIsWorkNotDone) {
     // The keys a walk sends after its answer would be lost on a menu still sliding in.
-    AppHarness app;
-    ASSERT_TRUE(app.ready()) << app.setupError();
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(app.waitForText(4, "Press OK", kScreenLimitMs));
-    app.key(SysCanvas::kKeyLeftSoft);
-    ASSERT_TRUE(app.waitForText(NavigatorCoreImpl::kMenuScreenId, "Plan route", kScreenLimitMs));
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("probe-slide-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
