@@ -9,7 +9,7 @@ KELVOR_PACKAGES=(
   espeak-ng lame libmpg123-dev mpg123
   libcpp-httplib-dev libcurl4-openssl-dev
   libfreetype-dev fonts-dejavu-core fonts-materialdesignicons-webfont
-  valgrind libxml2-utils time procps
+  valgrind libxml2-utils time procps strace
 )
 
 kelvor_ensure_packages() {

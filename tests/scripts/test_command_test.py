@@ -78,12 +78,12 @@ class TestCommandTest(unittest.TestCase):
             tool.write(text)
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
 
-    def run_command(self, **settings):
+    def run_command(self, prefix=(), **settings):
         env = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"],
                    STUB_LOG=self.log, **settings)
         for name in ("KELVOR_SKIP_TSAN", "KELVOR_SKIP_FUZZ"):
             env.pop(name, None)
-        result = subprocess.run([os.path.join(self.tree, "scripts", "test")], env=env,
+        result = subprocess.run([*prefix, os.path.join(self.tree, "scripts", "test")], env=env,
                                 capture_output=True, text=True, timeout=300, check=False)
         with open(self.log, encoding="utf-8") as log:
             calls = [line.split() for line in log]
@@ -110,6 +110,19 @@ class TestCommandTest(unittest.TestCase):
                         self.index(calls, "end", "test", "dev"))
         for phase in ("dev configure+build", "opt configure+build", "fuzz tests", "total"):
             self.assertIn(phase, result.stdout)
+
+    def test_a_build_status_read_before_it_is_written_does_not_fail_the_run(self):
+        # strace holds every write into the optimised tree's status file (and into the name it is
+        # first written under) for longer than the waiting side takes to look again: the writer
+        # stops between making the file and writing it, while the tests wait for that build.
+        status = os.path.join(self.tree, "build", "phases", "opt.status")
+        strace = ["strace", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-P", status,
+                  "-P", status + ".part", "-e", "trace=write",
+                  "-e", "inject=write:delay_enter=4000000"]
+        result, calls = self.run_command(prefix=strace, STUB_AWAIT_test_dev="end build opt")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertRegex(result.stdout, r"opt configure\+build .* ok")
+        self.assertIn(["start", "test", "opt", "0"], calls)
 
     def test_a_failed_build_beside_the_tests_fails_the_run_with_its_output(self):
         result, calls = self.run_command(STUB_FAIL="build tsan")
