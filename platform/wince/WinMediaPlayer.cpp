@@ -133,6 +133,7 @@ WinMediaPlayer::WinMediaPlayer(WinApplication& application, Log& log, FileServic
                                SoundTable& soundTable, SegmentClipSource* segmentClips)
     : PromptPlayer(files, soundTable, segmentClips), application_(application), log_(log) {
     if (shared.players++ == 0) {
+        removeLeftoverClips();
         setUp(log_);
     }
 }
@@ -148,6 +149,19 @@ WinMediaPlayer::~WinMediaPlayer() {
     }
     if (--shared.players == 0) {
         tearDown();
+    }
+}
+
+std::u16string WinMediaPlayer::tempPath(int32_t n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "temp%d.mp3", static_cast<int>(n));
+    return WinSysServices::resolvePath(
+        std::u16string(name, name + std::char_traits<char>::length(name)));
+}
+
+void WinMediaPlayer::removeLeftoverClips() {
+    for (int32_t n = 1; n <= kMaxTempFiles; ++n) {
+        (void)DeleteFileW(tempPath(n).c_str());  // most names were never laid
     }
 }
 
@@ -239,10 +253,7 @@ bool WinMediaPlayer::playClip(std::span<const int32_t> ids) {
 
     std::u16string path;
     for (int32_t n = 1; n <= kMaxTempFiles && path.empty(); ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "temp%d.mp3", static_cast<int>(n));
-        const std::u16string candidate = WinSysServices::resolvePath(
-            std::u16string(name, name + std::char_traits<char>::length(name)));
+        const std::u16string candidate = tempPath(n);
         HANDLE existing = CreateFileW(candidate.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (existing == INVALID_HANDLE_VALUE) {

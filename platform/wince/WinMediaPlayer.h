@@ -64,6 +64,12 @@ private:
 
     // The shared objects of the process, made by the first player.
     static void setUp(Log& log);
+    // Deletes every "temp<n>.mp3" up to kMaxTempFiles: the program runs once per phone, so
+    // any such file is left by a run that ended without its stopClip (killed, crashed, the
+    // battery gone). Kept, they would take the names one by one until no prompt could play.
+    static void removeLeftoverClips();
+    // The full path of "temp<n>.mp3" in the program's folder.
+    static std::u16string tempPath(int32_t n);
     static void tearDown();
 
     std::u16string clipPath_;

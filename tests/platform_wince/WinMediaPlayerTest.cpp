@@ -219,8 +219,9 @@ TEST_F(WinMediaPlayerTest, PromptIsWrittenWholePlayedForItsDurationAndReportedUn
 
 TEST_F(WinMediaPlayerTest, TakesTheFirstFreeTempFileAndDeletesItBeforeTheNext) {
     ASSERT_TRUE(root_.path().size() > 0);
-    std::ofstream(rootFile("temp1.mp3")) << "kept";
     auto player = makePlayer();
+    // Laid once the player is set up: one laid before is a killed run's, and goes.
+    std::ofstream(rootFile("temp1.mp3")) << "kept";
     ASSERT_TRUE(play(*player, prompt_));
     EXPECT_EQ(player->clipPath().substr(player->clipPath().size() - 9), u"temp2.mp3");
     ASSERT_TRUE(waitFor([&] { return listener_.ended == 1; }));
@@ -233,6 +234,25 @@ TEST_F(WinMediaPlayerTest, TakesTheFirstFreeTempFileAndDeletesItBeforeTheNext) {
     ASSERT_TRUE(waitFor([&] { return listener_.ended == 2; }));
     EXPECT_EQ(readFile(rootFile("temp1.mp3")).size(),
               player->assemble(std::vector<int32_t>{3}).size());
+}
+
+TEST_F(WinMediaPlayerTest, ClipFilesLeftByAKilledRunAreRemovedSoAPromptStillPlays) {
+    // Every name the player would try is taken, and one beyond them is no clip of its own.
+    for (int32_t n = 1; n <= WinMediaPlayer::kMaxTempFiles + 1; ++n) {
+        std::ofstream(rootFile("temp" + std::to_string(n) + ".mp3")) << "left";
+    }
+    auto player = makePlayer();
+    for (int32_t n = 1; n <= WinMediaPlayer::kMaxTempFiles; ++n) {
+        ASSERT_FALSE(std::filesystem::exists(rootFile("temp" + std::to_string(n) + ".mp3"))) << n;
+    }
+    EXPECT_TRUE(std::filesystem::exists(
+        rootFile("temp" + std::to_string(WinMediaPlayer::kMaxTempFiles + 1) + ".mp3")));
+
+    ASSERT_TRUE(play(*player, prompt_));
+    EXPECT_EQ(player->clipPath().substr(player->clipPath().size() - 9), u"temp1.mp3");
+    ASSERT_TRUE(waitFor([&] { return listener_.ended == 1; }));
+    EXPECT_EQ(lastPlayed(device_).back(), "ended");
+    EXPECT_EQ(log_.text(), "");
 }
 
 TEST_F(WinMediaPlayerTest, VolumeIsClampedToTheControlsRange) {
