@@ -351,6 +351,11 @@ void MapBrowseScreen::onSelect(int32_t phase, int32_t) {
 }
 
 void MapBrowseScreen::onKey(int32_t phase, int32_t code) {
+    // The phone's back key acts on its release, as the Back command does.
+    if (phase == 1 && code == SysCanvas::kKeyBack) {
+        goBack();
+        return;
+    }
     const bool zoomKey = code == '#' || code == '*';
     if (chooser_.isOpen()) {
         if (!zoomKey) {

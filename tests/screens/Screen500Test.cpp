@@ -312,7 +312,8 @@ TEST_F(Screen500Test, ADestinationPreviewHasNoStepsToWalkAndNoConfirm) {
 TEST_F(Screen500Test, TheBackKeyReturnsToTheStepListOrShowsTheTargetAgain) {
     Screen500& map = build();
     plan(RoutePlanHandler::kModeItinerary, 2, 0);
-    map.goBack();
+    map.keyPressed(SysCanvas::kKeyBack);
+    map.keyReleased(SysCanvas::kKeyBack);
     EXPECT_TRUE(called("returnToScreen(504)")) << core.callText();
 
     // In map mode the back key shows the current target again and ends a preview.

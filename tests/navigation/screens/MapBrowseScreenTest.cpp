@@ -826,18 +826,32 @@ TEST_F(MapBrowseScreenTest, ShowingTheSelectionAddsItToTheRecentPlacesFirst) {
     EXPECT_TRUE(handler.calls.empty());
 }
 
-TEST_F(MapBrowseScreenTest, BackClosesTheChooserOrLeavesByTheNavigationState) {
+TEST_F(MapBrowseScreenTest, BackKeyClosesTheChooserOrLeavesByTheNavigationState) {
     struct Case {
+        bool chooserOpen;
         int32_t state;
-        const char* call;
+        std::vector<std::string> calls;
     };
-    const Case cases[] = {{0, "goBack(1)"}, {5, "goBack(1)"}, {2, "showScreenConfirmed(100)"}};
+    const Case cases[] = {{true, 2, {}},
+                          {false, 0, {"goBack(1)"}},
+                          {false, 5, {"goBack(1)"}},
+                          {false, 2, {"showScreenConfirmed(100)"}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.state);
+        SCOPED_TRACE(::testing::Message() << c.chooserOpen << " " << c.state);
+        if (c.chooserOpen) {
+            screen.onKey(0, '*');
+            screen.onKey(1, '*');
+            ASSERT_TRUE(screen.isPopupOpen());
+        }
         core.calls.clear();
         session.mainLoopState = c.state;
-        screen.goBack();
-        EXPECT_EQ(core.calls, std::vector<std::string>{c.call});
+        // The phone's key, as the canvas hands it on: the press, then the release that acts.
+        screen.keyPressed(SysCanvas::kKeyBack);
+        EXPECT_TRUE(core.calls.empty());
+        screen.keyReleased(SysCanvas::kKeyBack);
+        EXPECT_FALSE(screen.isPopupOpen());
+        EXPECT_EQ(core.calls, c.calls);
+        EXPECT_TRUE(handler.calls.empty());
     }
 }
 
