@@ -232,8 +232,11 @@ int32_t RoutePlanHandler::goToStep(int32_t step, bool interactive) {
     if (!selected_ || !selected_->inRange(step)) {
         return kStateFailed;
     }
-    (void)interactive;
-    const uint8_t mark = selected_->marks[static_cast<size_t>(step)];
+    // A step never asked for (the itinerary asks for none up front, and a cancelled or failed
+    // request puts its steps back) is asked for now, and then waits as a requested one does.
+    // On the map only the current step's answer is shown when it comes, so a progress put up
+    // for another step would stay in front: there it is asked for in the background.
+    const int32_t mark = ensureStepRequested(step, interactive && mode_ != kModeMap);
     if (mark == RouteAlternative::kRequested) {
         if (mode_ == kModeMap) {
             status_ = text(kTextStepOnItsWay);

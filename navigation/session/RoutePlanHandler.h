@@ -102,7 +102,8 @@ public:
     void showResult(int32_t flag);
     void askConfirm();
     // 0 the step is current; 2 its details are on their way (itinerary mode); -1 on their way
-    // in map mode (the status text set) or out of range.
+    // in map mode (the status text set) or out of range. A step not yet asked for is asked
+    // for first.
     int32_t goToStep(int32_t step, bool interactive);
     int32_t stepBy(bool forward, bool interactive);
     // 0 out of range, else the step's request mark (requesting it when it had none).

@@ -125,18 +125,22 @@ struct StepMapFixture : ScreenFixture {
                          in.available());
         ASSERT_NE(handler.selected(), nullptr);
         for (int32_t step = 0; step < loaded; ++step) {
-            RouteAnswers::Package view;
-            const int32_t header[6] = {47000000 + 1000 * step, 8000000 + 1000 * step,
-                                       8000000 + 1000 * step, 5000, 4000, 0};
-            std::copy(std::begin(header), std::end(header), view.header);
-            ByteStream record(512);
-            EXPECT_EQ(RouteAnswers::writeRoute(record, 100 + step, 1, step, view), ByteStream::kOk);
-            ByteStream stepIn(record.readPointer(), record.available());
-            handler.onAnswer(requestFor(step), RoutePlanHandler::kAnswerView, stepIn,
-                             stepIn.available());
+            answerStep(step);
         }
         screen->show();
         core.calls.clear();
+    }
+    // The view of step comes, for the request that named it.
+    void answerStep(int32_t step) {
+        RouteAnswers::Package view;
+        const int32_t header[6] = {47000000 + 1000 * step, 8000000 + 1000 * step,
+                                   8000000 + 1000 * step, 5000, 4000, 0};
+        std::copy(std::begin(header), std::end(header), view.header);
+        ByteStream record(512);
+        EXPECT_EQ(RouteAnswers::writeRoute(record, 100 + step, 1, step, view), ByteStream::kOk);
+        ByteStream stepIn(record.readPointer(), record.available());
+        handler.onAnswer(requestFor(step), RoutePlanHandler::kAnswerView, stepIn,
+                         stepIn.available());
     }
     // The step request that names step.
     SharedRef<ServerMessage> requestFor(int32_t step) const {
@@ -276,6 +280,30 @@ TEST_F(Screen500Test, AStepWhoseViewHasNotComeShowsTheMessageAndStays) {
     map.onCommand(map.slot(Screen500::kSlotNext));
     EXPECT_EQ(handler.selected()->currentStep, 0);
     EXPECT_TRUE(called("showMessage("));
+}
+
+// The itinerary fetches no step by itself: the step chosen there, and each one the next-step
+// key walks to, is asked for and shown when its view comes.
+TEST_F(Screen500Test, InTheItineraryEachStepWalkedToIsAskedForAndShownWhenItComes) {
+    Screen500& map = build();
+    plan(RoutePlanHandler::kModeItinerary, 3, 0);
+    ASSERT_TRUE(handler.stepRequests().empty());
+    EXPECT_EQ(handler.goToStep(0, true), 2);  // as the itinerary's select asks
+    for (int32_t step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(requestFor(step)) << core.callText();
+        EXPECT_TRUE(called("showConfirmDefault(")) << core.callText();
+        core.calls.clear();
+        answerStep(step);
+        EXPECT_TRUE(called("showScreen(500)")) << core.callText();
+        EXPECT_EQ(handler.selected()->currentStep, step);
+        EXPECT_EQ(utf8(String(map.stepNameText().getText(false))),
+                  "Street " + std::to_string(step));
+        core.calls.clear();
+        map.keyReleased('3');
+    }
+    EXPECT_EQ(handler.stepRequests().size(), 3u);
+    EXPECT_FALSE(called("showMessage(")) << core.callText();
 }
 
 TEST_F(Screen500Test, OnTheLastStepTheNextKeyIsTakenAndRunsNothing) {

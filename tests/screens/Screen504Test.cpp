@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "navigation/messages/MapRequestMessage.h"
 #include "tests/screens/RoutePlanFixture.h"
 #include "ui/CdeckIconItem.h"
 #include "ui/Command.h"
@@ -120,7 +121,7 @@ TEST(Screen504Test, ShownItFocusesTheCurrentStep) {
 }
 
 // Mode 1: a step whose view is still on its way shows the handler's message and stays; mode 0:
-// a step without its view loaded leaves the screen as it is.
+// a step without its view is asked for, with the wait in front, and the screen stays.
 TEST(Screen504Test, AChosenStepByMode) {
     {
         StepsFixture f(1, kSteps);
@@ -130,7 +131,18 @@ TEST(Screen504Test, AChosenStepByMode) {
     }
     {
         StepsFixture f(0, kSteps);
+        ASSERT_TRUE(f.handler.stepRequests().empty());
+        f.screen.onCommand(f.screen.command(Screen504::kSelect));  // on the focused first row
         f.screen.onItemActivated(f.screen.findItemById(1), 0);
+        ASSERT_EQ(f.handler.stepRequests().size(), 2u);
+        for (int32_t step = 0; step < 2; ++step) {
+            const auto* request =
+                dynamic_cast<const MapRequestMessage*>(f.handler.stepRequests()[step].get());
+            ASSERT_NE(request, nullptr);
+            EXPECT_EQ(request->viewId(), step);
+            EXPECT_EQ(request->last(), 1);
+        }
+        EXPECT_TRUE(f.called("showConfirmDefault("));
         EXPECT_FALSE(f.called("showMessage("));
         EXPECT_FALSE(f.called("goBack("));
         EXPECT_FALSE(f.called("showScreen("));

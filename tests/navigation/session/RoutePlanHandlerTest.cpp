@@ -446,6 +446,54 @@ TEST_F(RoutePlanHandlerTest, GoingToAStepByItsMark) {
     EXPECT_EQ(handler.selected()->currentStep, 1);
 }
 
+TEST_F(RoutePlanHandlerTest, AStepNotYetAskedForIsAskedForWhenGoneTo) {
+    // The itinerary asks for no step up front: a step chosen there is asked for and shown on
+    // the map when it comes, and the map's next step does the same for the one after it.
+    Plan plan;
+    plan.alternatives = {alternative(1, detailed(3))};
+    planned(0, plan);
+    ASSERT_EQ(pending(), 1);
+    core.calls.clear();
+    EXPECT_EQ(handler.goToStep(1, true), 2);
+    ASSERT_EQ(pending(), 2);
+    EXPECT_EQ(stepRequest(1)->viewId(), 1);
+    EXPECT_EQ(stepRequest(1)->last(), 1);
+    EXPECT_EQ(stepRequest(1)->routeFlags(), 8);
+    EXPECT_EQ(pendingAt(1).basePriority(), 50);
+    EXPECT_TRUE(called("showConfirmDefault(listener,\"Waiting\")"));
+    EXPECT_EQ(handler.goToStep(1, true), 2);
+    EXPECT_EQ(pending(), 2);  // no second request
+    core.calls.clear();
+    answerSteps();
+    EXPECT_EQ(handler.selected()->currentStep, 1);
+    EXPECT_TRUE(called("showScreen(500)"));
+
+    EXPECT_EQ(handler.stepBy(true, true), 2);
+    ASSERT_EQ(pending(), 1);
+    EXPECT_EQ(stepRequest(0)->viewId(), 2);
+    core.calls.clear();
+    answerSteps();
+    EXPECT_EQ(handler.selected()->currentStep, 2);
+    EXPECT_TRUE(handler.stepName().equals("Street 2"));
+    EXPECT_TRUE(called("showScreen(500)"));
+
+    // On the map only the current step's answer is shown: a step whose request was cancelled
+    // is asked for again in the background, with no progress left waiting for it.
+    handler.reset(1);
+    planned(1, plan);
+    EXPECT_EQ(handler.cancelRequest(0, 0), 1);  // the batch of steps 1 and 2
+    ASSERT_EQ(handler.selected()->marks[2], RouteAlternative::kNotRequested);
+    const int32_t before = pending();
+    core.calls.clear();
+    EXPECT_EQ(handler.goToStep(2, true), -1);
+    EXPECT_TRUE(handler.statusText().equals("On its way"));
+    EXPECT_EQ(handler.selected()->marks[2], RouteAlternative::kRequested);
+    ASSERT_EQ(pending(), before + 1);
+    EXPECT_EQ(stepRequest(before)->viewId(), 2);
+    EXPECT_EQ(pendingAt(before).basePriority(), 10);
+    EXPECT_TRUE(core.calls.empty());
+}
+
 TEST_F(RoutePlanHandlerTest, StepViewsInRangeAreKeptAndOthersGoToTheBase) {
     Plan plan;
     plan.alternatives = {alternative(1, detailed(3))};
