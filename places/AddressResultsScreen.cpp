@@ -17,7 +17,9 @@ namespace kelvor {
 
 namespace {
 
-constexpr int32_t kRowLines = 2;
+// A row wraps as far as an item may: its place's whole title is what tells one place from
+// the next (the street, the town).
+constexpr int32_t kRowLines = CdeckItem::kDefaultLineLimit;
 
 }  // namespace
 

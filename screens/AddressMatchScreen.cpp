@@ -10,6 +10,7 @@
 #include "places/PlacesContext.h"
 #include "places/PoiSearch.h"
 #include "platform/Image.h"
+#include "ui/CdeckItem.h"
 #include "ui/Command.h"
 #include "ui/ListItem.h"
 #include "ui/SysCanvas.h"
@@ -19,7 +20,9 @@ namespace kelvor {
 
 namespace {
 
-constexpr int32_t kResultLines = 2;
+// A row wraps as far as an item may: the distance and the town come last in its label, and
+// they are what the user compares the places by.
+constexpr int32_t kResultLines = CdeckItem::kDefaultLineLimit;
 constexpr int32_t kPagingLines = 1;
 constexpr int32_t kMetric = 0;
 constexpr int32_t kUnknownDistance = -1;

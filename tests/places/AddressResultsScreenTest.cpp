@@ -2,7 +2,9 @@
 // handler, what each command reaches, and the rebuild after the handler's list changed.
 #include "tests/places/AddressScreenFixture.h"
 
+#include "foundation/StoredLocation.h"
 #include "foundation/TextTable.h"
+#include "tests/support/pack/PhoneFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,46 @@ TEST_F(AddressResultsScreenTest, ThreeResultsFillTheRowsAndCountInTheTitle) {
     screen->show();
     EXPECT_EQ(utf8(screen->title()), "T161");
     EXPECT_EQ(screen->itemCount(), 1);
+}
+
+// On the phone's small screens, upright and across, with its fonts and texts, a recent place
+// whose title takes more than two lines shows it whole, to the town at its end.
+TEST(AddressResultsScreenPhoneTest, ALongTitleWrapsWholeOnThePhonesSmallScreens) {
+    const std::string title = "Harbour Fast food 3, 78 Castle Road, Harbourside, KB1 Kelby";
+    for (const phonetest::PhoneSize size : {phonetest::kPhoneSizes[0], phonetest::kPhoneSizes[1]}) {
+        SCOPED_TRACE(size.frameName("AddressResultsScreen_long"));
+        phonetest::PhoneLook look(size.width, size.height);
+        class Rig : public AddressScreenFixture {
+        public:
+            using AddressScreenFixture::AddressScreenFixture;
+            void TestBody() override {}
+        } f([&](FakeCore& core) { look.apply(core); }, size.width, size.height);
+        auto place = std::make_unique<StoredLocation>(f.core.richLocationContext());
+        place->title = String(title.c_str());
+        f.handler->addRecentLocation(SharedRef<Location>(std::move(place)));
+        f.addRecent({"Ashford"});
+        f.handler->showResults();
+        auto screen = f.makeResults();
+        f.core.showScreen(screen.get());
+        screen->show();
+        const CdeckItem* row = screen->headItem();
+        while (row != nullptr && AddressScreenFixture::label(row) != title) {
+            row = row->next;
+        }
+        ASSERT_NE(row, nullptr) << AddressScreenFixture::labels(*screen);
+        EXPECT_GT(row->lineCount(), 2);
+        const std::vector<DrawnText> drawn = phonetest::paintFrame(
+            size.width, size.height, size.frameName("AddressResultsScreen_long"),
+            [&](Graphics& g) { screen->paint(g); });
+        phonetest::expectWholeAndApart(drawn, size.width, size.height);
+        std::string words;
+        for (const DrawnText& t : drawn) {
+            words += t.text + " ";
+        }
+        for (const char* part : {"Harbour Fast", "Castle Road,", "Harbourside,", "KB1 Kelby"}) {
+            EXPECT_NE(words.find(part), std::string::npos) << part << " in " << words;
+        }
+    }
 }
 
 TEST_F(AddressResultsScreenTest, CommandsByConfigurationAndSource) {

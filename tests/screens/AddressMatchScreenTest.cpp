@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/screens/PoiScreenFixture.h"
+#include "tests/support/pack/PhoneFrame.h"
 #include "ui/ListItem.h"
 #include "ui/images/BrandedPoiImages.h"
 #include "ui/images/ImageCache.h"
@@ -16,7 +17,9 @@ namespace kelvor::screentest {
 namespace {
 
 struct PageRig : PoiScreenRig {
-    PageRig() {
+    PageRig() : PageRig(240, 320, nullptr) {}
+    PageRig(int32_t width, int32_t height, const Prepare& prepare)
+        : PoiScreenRig(width, height, prepare) {
         core.components[AddressMatchScreen::kScreenId] = &page612;
         page612.init();
     }
@@ -106,6 +109,35 @@ TEST(AddressMatchScreenTest, LabelsJoinNameStreetDistanceAndTown) {
     rig.page612.paint(surface);
     EXPECT_NE(surface.logText().find("4 found"), std::string::npos);
     EXPECT_TRUE(surface.writePngIfAsked("AddressMatchScreen_labels"));
+}
+
+// On the phone's small screens, upright and across, with its fonts and texts, a long label
+// wraps whole: the distance and the town after the name and the street are read, not cut.
+TEST(AddressMatchScreenTest, ALongLabelWrapsWholeOnThePhonesSmallScreens) {
+    for (const phonetest::PhoneSize size : {phonetest::kPhoneSizes[0], phonetest::kPhoneSizes[1]}) {
+        SCOPED_TRACE(size.frameName("AddressMatchScreen_long"));
+        phonetest::PhoneLook look(size.width, size.height);
+        PageRig rig(size.width, size.height, [&look](FakeCore& core) { look.apply(core); });
+        rig.answer(poitest::pageOf(
+            2, 0, 2,
+            {poitest::Found("Harbour Fast food 3", 11, 1200, "", "78 Castle Road", "KB1 Kelby"),
+             poitest::Found("Kings Cafe", 11, 400, "", "2 Mill Lane", "KB2 Kelby")}));
+        rig.open(rig.page612);
+        const ListItem& row = *static_cast<ListItem*>(rig.page612.findItemById(0));
+        EXPECT_EQ(text8(row.getLabel()), "Harbour Fast food 3, 78 Castle Road, 1.2 km, KB1 Kelby");
+        EXPECT_GT(row.lineCount(), 2);
+        const std::vector<DrawnText> drawn = phonetest::paintFrame(
+            size.width, size.height, size.frameName("AddressMatchScreen_long"),
+            [&](Graphics& g) { rig.page612.paint(g); });
+        phonetest::expectWholeAndApart(drawn, size.width, size.height);
+        std::string words;
+        for (const DrawnText& t : drawn) {
+            words += t.text + " ";
+        }
+        for (const char* part : {"Harbour", "Castle Road,", "1.2 km,", "KB1 Kelby", "2 Mill"}) {
+            EXPECT_NE(words.find(part), std::string::npos) << part << " in " << words;
+        }
+    }
 }
 
 // A found place whose icon id is a chain's logo number shows the logo; a place of a plain

@@ -1,5 +1,6 @@
 #pragma once
-// The point-of-interest screens over the real search handler and a real canvas of 240 x 320:
+// The point-of-interest screens over the real search handler and a real canvas (240 x 320 unless
+// given):
 // the category tree of the handler's suite (Food 10 > Cafe 11, Bakery 12; Fuel 20), pages
 // handed to the handler as the server writes them, and the screens made, pushed and shown
 // the way the core does it.
@@ -41,7 +42,9 @@ struct PoiScreenRig : ScreenFixture {
 
     // With a prepare (such as the phone's look, with its fonts and the pack's texts) the
     // core keeps the texts it gives; without one it takes kTexts.
-    explicit PoiScreenRig(const Prepare& prepare = nullptr) : ScreenFixture(240, 320, prepare) {
+    explicit PoiScreenRig(const Prepare& prepare = nullptr) : PoiScreenRig(240, 320, prepare) {}
+    PoiScreenRig(int32_t width, int32_t height, const Prepare& prepare)
+        : ScreenFixture(width, height, prepare) {
         if (!prepare) {
             (void)core.setTexts(kTexts);
         }

@@ -280,7 +280,7 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     ASSERT_TRUE(app.enterAddress(world.cityName(), street1, two[0].number));
     visit(601, "typed", nullptr);
     selectAndWaitFor(602, firstWord(street1));
-    visit(602, "", nullptr, {.dotsAllowed = true, .valued = {}});
+    visit(602, "", nullptr);
     selectAndWaitFor(300, firstWord(street1));
     visit(300, "", nullptr);
     // The plan's commands, each back to the plan.
@@ -450,10 +450,9 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
         },
         kScreenLimitMs))
         << joined(app.screenIds());
-    // The address match shows each place on one line, ended with "..." where it is longer.
+    // The address match shows each place whole, its distance and town included.
     const int32_t matchId = core().currentScreenId();
-    EXPECT_TRUE(
-        tour.capture(std::to_string(matchId), {.dotsAllowed = matchId == 612, .valued = {}}));
+    EXPECT_TRUE(tour.capture(std::to_string(matchId)));
     backHome();
 
     // The server's pages: the main page, a detail, a message.
