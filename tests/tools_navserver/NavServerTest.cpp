@@ -295,6 +295,51 @@ TEST(NavServerTest, TheProgramPrintsThePortItBoundForPortZero) {
     EXPECT_GT(std::stoi(line.substr(prefix.size())), 0) << line;
 }
 
+// A second server on a port that one holds is refused, in process and as the program, which
+// says why and ends with a non-zero code: sharing the port, the two took requests in turn.
+TEST(NavServerTest, APortAnotherServerHoldsIsRefused) {
+    NavServer holder{ServerOptions()};
+    const int32_t port = holder.start();
+    ASSERT_GT(port, 0);
+    ServerOptions same;
+    same.port = port;
+    NavServer second{same};
+    EXPECT_EQ(second.start(), -1);
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        const std::string portText = std::to_string(port);
+        execl(KELVOR_NAVSERVER, "navserver", "--port", portText.c_str(), "--world-seed", "1",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // A program that listens keeps its end open: the guard ends the wait, and the program.
+    std::string said;
+    pollfd ready{fds[0], POLLIN, 0};
+    char c = 0;
+    ssize_t got = 1;
+    while (poll(&ready, 1, 20000) == 1 && (got = read(fds[0], &c, 1)) == 1) said.push_back(c);
+    close(fds[0]);
+    if (got != 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        FAIL() << "navserver listens on a port another server holds: " << said;
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_NE(WEXITSTATUS(status), 0) << said;
+    EXPECT_NE(said.find("127.0.0.1:" + std::to_string(port) + ": the port is in use"),
+              std::string::npos)
+        << said;
+}
+
 TEST(NavServerTest, AServerStoppedRightAfterItStartedEnds) {
     // A stop that came before the listener ran used to leave it waiting for ever.
     for (int i = 0; i < 50; ++i) {

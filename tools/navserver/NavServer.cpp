@@ -1923,6 +1923,14 @@ Outcome NavServer::Impl::mapView(ByteStream& in, const std::string& sid) {
 NavServer::NavServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
     // One request per connection: a stopped server then has no idle connection to wait for.
     impl_->server.set_keep_alive_max_count(1);
+    // A port another server holds is refused: the library's default also shares the port
+    // (SO_REUSEPORT), and two servers on one port would take the client's requests in turn,
+    // each with its own sessions and address books. A restart may still take a port that an
+    // ended server's connections wait on.
+    impl_->server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        (void)setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     impl_->server.set_payload_max_length(kMaxBodyBytes);
     impl_->server.Post("/.*", [this](const httplib::Request& request, httplib::Response& response) {
         impl_->serve(request, response);

@@ -5,8 +5,10 @@
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/ServerOptions.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,9 +41,14 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     kelvor::NavServer server(options);
     // The port bound, which for --port 0 is the one the system chose.
+    errno = 0;
     const int32_t port = server.bind();
     if (port <= 0) {
-        std::fprintf(stderr, "navserver: cannot listen on 127.0.0.1:%d\n", options.port);
+        const int reason = errno;
+        std::fprintf(stderr, "navserver: cannot listen on 127.0.0.1:%d: %s\n", options.port,
+                     reason == EADDRINUSE ? "the port is in use (another server holds it)"
+                     : reason != 0        ? std::strerror(reason)
+                                          : "the port could not be bound");
         return 1;
     }
     std::fprintf(stdout, "navserver listening on 127.0.0.1:%d\n", port);
