@@ -58,6 +58,7 @@ bool Inbox::load() {
         // nothing goes, so that it is not refused again at every start.
         if (messages_.empty()) {
             (void)files.DeleteFile(String(kPath));
+            savedSequence_ = 0;
         } else if (!save()) {
             reportSaveFailure();
         }
@@ -79,6 +80,7 @@ bool Inbox::parse(ByteStream& stream) {
     // count cannot make the reader walk far past the data.
     if (count < 0 || count > stream.available() / kMinRecordBytes) return false;
     sequence_ = sequence;
+    savedSequence_ = sequence;
     // The program never writes more than 10; of a longer file the newest 10 are kept.
     count = std::min(count, kCapacity);
     nextId_ += count;
@@ -111,8 +113,12 @@ bool Inbox::save() {
     ByteStream stream(kInboxStreamSize);
     // Written under a temporary name and put in place whole: a write cut short leaves the old
     // inbox, not a cut file that the next start would drop.
-    return writeFile(stream) && owner().sysServices().replaceWholeFile(
-                                    String(kPath), stream.readPointer(), stream.available());
+    if (!writeFile(stream) || !owner().sysServices().replaceWholeFile(
+                                  String(kPath), stream.readPointer(), stream.available())) {
+        return false;
+    }
+    savedSequence_ = sequence_;
+    return true;
 }
 
 bool Inbox::addMessages(Messages messages, bool tell, std::vector<size_t>* waiting) {
@@ -154,7 +160,10 @@ bool Inbox::addMessages(Messages messages, bool tell, std::vector<size_t>* waiti
         if (!message->readFlag) ++unread_;
         messages_.insert(messages_.begin(), std::move(message));
     }
-    const bool saved = save();
+    // Nothing new (no message taken, the same sequence value) writes nothing: a full data
+    // folder must not turn an empty delivery into a failure the user is told of.
+    const bool nothingNew = nextId_ == firstId && sequence_ == savedSequence_;
+    const bool saved = nothingNew || save();
     if (!saved) {
         // The inbox holds no message that its file does not: the new ones go (their senders
         // still have them: a text message stays on the phone, a server delivery is fetched

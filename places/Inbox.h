@@ -164,6 +164,9 @@ private:
     int32_t nextId_ = 0;
     int32_t unread_ = 0;
     int32_t sequence_ = 0;
+    // The sequence value the file holds: a delivery that brings no message and leaves the value
+    // where it was has nothing to write.
+    int32_t savedSequence_ = 0;
     int32_t selectedId_ = -1;
     bool openForAction_ = false;
     int32_t pendingAction_ = kActionNone;

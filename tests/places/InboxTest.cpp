@@ -543,6 +543,42 @@ TEST_F(InboxFetchTest, ADeliveryThatFindsTheInboxFullOfUnopenedOnesStaysOnTheSer
     EXPECT_EQ(open()->sequence(), 44);
 }
 
+// A full data folder at start: a delivery that brings nothing new (no place, the sequence the
+// file holds) writes nothing and tells nothing; one that moves the sequence has a value to
+// keep, and its failed save is told.
+TEST_F(InboxFetchTest, ADeliveryWithNothingNewWritesNothingOnAFullDisk) {
+    struct Case {
+        const char* name;
+        bool fileThere;
+        int32_t delivered;
+        bool told;
+    };
+    const Case cases[] = {
+        {"no inbox yet, no sequence", false, 0, false},
+        {"the sequence the file holds", true, 41, false},
+        {"a new sequence", true, 44, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)files().remove(String(Inbox::kPath));
+        if (c.fileThere) files().put(String(Inbox::kPath), fileOf(1, {"kept"}, 41));
+        auto inbox = open();
+        const MemoryFileSystem::Bytes before = fileBytes();
+        files().setWritesFail(true);
+        StoredDataAnswer::Store store;
+        store.kind = StoredDataReply::kInbox;
+        store.value = c.delivered;
+        inbox->fetch(false);
+        calls();
+        ASSERT_NO_FATAL_FAILURE(answer({store}));
+        EXPECT_EQ(calls().find("Not saved") != std::string::npos, c.told);
+        EXPECT_EQ(files().contains(String(Inbox::kPath)), c.fileThere);
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_EQ(inbox->sequence(), c.fileThere ? 41 : 0);
+        files().setWritesFail(false);
+    }
+}
+
 TEST_F(InboxFetchTest, AFailedFetchOpensTheInboxWithWhatItHolds) {
     auto inbox = open();
     inbox->openWithAction(nullptr);
