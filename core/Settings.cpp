@@ -109,7 +109,9 @@ bool Settings::load() {
 bool Settings::loadSettingsFile() {
     dirty_ = 0;
     std::vector<uint8_t> bytes;
-    bool ok = readSettingsFile(files_, kSettingsPath, bytes);
+    const FileServices::ReadStatus status =
+        files_.readWholeFile(String(kSettingsPath), kMaxFileBytes, bytes);
+    bool ok = status == FileServices::ReadStatus::kOk;
     if (ok) {
         ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
         int32_t version = 0;
@@ -130,6 +132,12 @@ bool Settings::loadSettingsFile() {
         }
     }
     if (!ok) {
+        // A file that was there and did not read is kept aside whole before the defaults
+        // replace it, as the other data files are: what the user set is not lost beyond
+        // recovery.
+        if (status != FileServices::ReadStatus::kMissing) {
+            (void)files_.keepAside(String(kSettingsPath));
+        }
         (void)resetAndRewrite();  // a failed rewrite stays dirty and is tried on the next save
         return false;
     }

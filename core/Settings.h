@@ -75,7 +75,8 @@ public:
     bool load();
     // Reads "data/settings". A missing or malformed file (wrong version, an unknown tag, a cut
     // value, bytes left over that do not form an item) is replaced by the defaults, written
-    // back at once; the answer is then false.
+    // back at once; the answer is then false. A malformed file is first kept aside
+    // (FileServices::keepAside).
     bool loadSettingsFile();
     // Writes "data/settings" when something changed. The file is written under a temporary
     // name and then put in place of the old one, so the old file stays whole until the new one

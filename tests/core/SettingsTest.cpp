@@ -374,7 +374,12 @@ TEST_F(SettingsTest, MalformedFilesAreReplacedByTheDefaults) {
         }
         Settings settings(config, files, services, &device);
         settings.setText(0, String("kept in memory"));
+        const Bytes damaged = files.files().bytes(String(kSettingsPath));
         EXPECT_FALSE(settings.loadSettingsFile());
+        // The file that did not read is kept aside whole.
+        const String aside = String(String(kSettingsPath), FileServices::kBadSuffix);
+        EXPECT_EQ(files.files().contains(aside), c.present);
+        EXPECT_EQ(files.files().bytes(aside), damaged);
         EXPECT_EQ(text(settings.text(0)), "");
         EXPECT_EQ(settings.value(22), 4);
         EXPECT_FALSE(settings.isDirty());

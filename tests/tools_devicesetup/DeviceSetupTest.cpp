@@ -16,6 +16,8 @@
 #include "core/ResourceCategory.h"
 #include "core/ResourceSync.h"
 #include "core/Settings.h"
+#include "foundation/ByteStream.h"
+#include "foundation/String.h"
 #include "platform/posix/PosixSysServices.h"
 #include "tools/devicesetup/DeviceSetup.h"
 #include "tools/navserver/PackStore.h"
@@ -83,6 +85,42 @@ TEST(DeviceSetupTest, WritesTheSettingsAndTheDeviceFolder) {
     EXPECT_EQ(readText(device / "phone.txt"), "imei 350123451234560\nimsi 001010123456789\n");
     // The test network's serving cell, which the phone's radio reports.
     EXPECT_EQ(readText(device / "cell.txt"), "mcc 1\nmnc 1\nlac 4660\ncell 513\n");
+}
+
+// The installation names the server in its configuration too: a damaged settings file is kept
+// aside and its defaults still reach the installer's server; the configuration's other items
+// stay, and a second set-up with the same server adds nothing.
+TEST(DeviceSetupTest, ADamagedSettingsFileStillReachesTheInstallersServer) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string root = folder.path + "/root";
+    fs::create_directories(root + "/res");
+    PosixSysServices services(root);
+    ByteStream name(64);
+    ASSERT_EQ(name.writeInt(CustomizationDefaults::kItemTitle), ByteStream::kOk);
+    ASSERT_EQ(name.writeString(String("Test Navigator")), ByteStream::kOk);
+    ASSERT_TRUE(services.replaceWholeFile(String(DeviceSetup::kCustomizationPath),
+                                          name.readPointer(), name.available()));
+    DeviceSetup::Options options;
+    options.root = root;
+    options.device = folder.path + "/device";
+    options.serverUrl = "http://127.0.0.1:4711/";
+    options.mediaPlayer = "/p.so";
+    std::string error;
+    ASSERT_TRUE(DeviceSetup(options).run(error)) << error;
+    const std::string configured = readText(root + "/res/customization.bin");
+    ASSERT_TRUE(DeviceSetup(options).run(error)) << error;
+    EXPECT_EQ(readText(root + "/res/customization.bin"), configured);
+
+    std::ofstream(root + "/data/settings", std::ios::binary | std::ios::trunc) << "damaged";
+    // The program's start: its configuration, then its settings.
+    CustomizationDefaults config;
+    ASSERT_TRUE(config.loadCustomization(services));
+    EXPECT_TRUE(config.text(CustomizationDefaults::kItemTitle).equals("Test Navigator"));
+    Settings settings(config, services, services, nullptr);
+    EXPECT_FALSE(settings.loadSettingsFile());
+    EXPECT_TRUE(settings.text(Settings::kTagServerUrl).equals("http://127.0.0.1:4711/"));
+    EXPECT_EQ(readText(root + "/data/settings.bad"), "damaged");
 }
 
 TEST(DeviceSetupTest, RegistersThePocketOutlookApplicationAndLaysTheContactsStore) {

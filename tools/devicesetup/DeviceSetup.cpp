@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/CustomizationDefaults.h"
 #include "core/Settings.h"
+#include "foundation/ByteStream.h"
 #include "foundation/ConnectionId.h"
 #include "foundation/String.h"
+#include "platform/FileServices.h"
 #include "platform/posix/PosixSysServices.h"
 
 namespace kelvor {
@@ -126,6 +129,10 @@ bool DeviceSetup::writeSettings(std::string& error) const {
     PosixSysServices services(options_.root);
     CustomizationDefaults config;
     (void)config.loadCustomization(services);
+    if (!nameServerInConfiguration(services, config)) {
+        error = "cannot write " + options_.root + "/res/customization.bin";
+        return false;
+    }
     Settings settings(config, services, services, nullptr);
     settings.setText(Settings::kTagServerUrl, String(options_.serverUrl.c_str()));
     settings.setValue(Settings::kTagTestDrive, 1);
@@ -136,6 +143,34 @@ bool DeviceSetup::writeSettings(std::string& error) const {
         return false;
     }
     return true;
+}
+
+// The installation's configuration names the server too: a settings file that is lost or
+// damaged is replaced by defaults that take their server from it, so the phone still reaches
+// this server. The item goes after those there (the last of an item counts), once.
+bool DeviceSetup::nameServerInConfiguration(FileServices& files,
+                                            CustomizationDefaults& config) const {
+    const String url(options_.serverUrl.c_str());
+    if (config.text(CustomizationDefaults::kItemServerUrl).equals(url)) {
+        return true;
+    }
+    const String path(kCustomizationPath);
+    std::vector<uint8_t> bytes;
+    const FileServices::ReadStatus status =
+        files.readWholeFile(path, CustomizationDefaults::kMaxCustomizationBytes, bytes);
+    if (status != FileServices::ReadStatus::kOk && status != FileServices::ReadStatus::kMissing) {
+        return false;
+    }
+    ByteStream item(64);
+    if (item.writeInt(CustomizationDefaults::kItemServerUrl) != ByteStream::kOk ||
+        item.writeString(url) != ByteStream::kOk) {
+        return false;
+    }
+    bytes.insert(bytes.end(), item.readPointer(), item.readPointer() + item.available());
+    if (!files.replaceWholeFile(path, bytes.data(), static_cast<int32_t>(bytes.size()))) {
+        return false;
+    }
+    return config.loadCustomization(files);
 }
 
 bool DeviceSetup::writeDevice(std::string& error) const {

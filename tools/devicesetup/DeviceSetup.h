@@ -1,13 +1,16 @@
 // What an installer of a demo phone does before the first start: the program's settings file
-// with the server to use and the test drive on, and the device folder around the program (the
-// media player control registered, the Pocket Outlook application registered and the contacts
-// store laid when given, the Internet destination connected and chosen, the phone's identity,
-// the screen's size).
+// with the server to use (named in the installation's configuration too) and the test drive on,
+// and the device folder around the program (the media player control registered, the Pocket
+// Outlook application registered and the contacts store laid when given, the Internet
+// destination connected and chosen, the phone's identity, the screen's size).
 #pragma once
 
 #include <string>
 
 namespace kelvor {
+
+class CustomizationDefaults;
+class FileServices;
 
 class DeviceSetup {
 public:
@@ -44,8 +47,13 @@ public:
                                     std::string& error);
     static const char* usage();
 
+    // Where the installation's configuration items lie in the program root.
+    static constexpr const char* kCustomizationPath = "res/customization.bin";
+
 private:
     [[nodiscard]] bool writeSettings(std::string& error) const;
+    [[nodiscard]] bool nameServerInConfiguration(FileServices& files,
+                                                 CustomizationDefaults& config) const;
     [[nodiscard]] bool writeDevice(std::string& error) const;
 
     Options options_;
