@@ -76,6 +76,16 @@ int32_t TextTable::load(const uint8_t* bytes, int32_t length) {
 }
 
 SharedString TextTable::decode(int32_t id, int32_t extra) const {
+    SharedString own = decodeOwn(id, extra);
+    // An empty text is one the pack lacks too: its builder fills the ids it was not given so.
+    if (fallback_ == nullptr || (!own.isNull() && own.length() > extra)) {
+        return own;
+    }
+    SharedString standIn = fallback_->decode(id, extra);
+    return standIn.isNull() || standIn.length() == extra ? own : standIn;
+}
+
+SharedString TextTable::decodeOwn(int32_t id, int32_t extra) const {
     if (id < 0 || id >= textCount_) {
         return SharedString();
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "foundation/SharedString.h"
 #include "foundation/String.h"
@@ -53,12 +54,19 @@ public:
                                    const SharedString& value);
     static String replaceTagInString(const String& text, const char* tag, const String& value);
 
+    // The table whose texts stand in for those this pack lacks (an id past its end, or an
+    // entry that is empty or malformed): the texts the program was installed with, under a
+    // pack of another language that holds fewer ids. Null: none. A load keeps it.
+    void setFallback(std::unique_ptr<TextTable> fallback) { fallback_ = std::move(fallback); }
+    const TextTable* fallback() const { return fallback_.get(); }
+
     int32_t headerWord() const { return headerWord_; }
     int32_t textCount() const { return textCount_; }
     Log* logger() const { return logger_; }
 
 private:
     SharedString decode(int32_t id, int32_t extra) const;
+    SharedString decodeOwn(int32_t id, int32_t extra) const;
 
     int32_t headerWord_ = 0;
     int32_t textCount_ = 0;
@@ -67,6 +75,7 @@ private:
     std::unique_ptr<uint8_t[]> bytes_;
     int32_t size_ = 0;
     Log* logger_;
+    std::unique_ptr<TextTable> fallback_;
 };
 
 }  // namespace kelvor

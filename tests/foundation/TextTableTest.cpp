@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,39 @@ TEST(TextTableTest, TextsWithATagOrASuffixFromThePack) {
     EXPECT_EQ(text(table.readTextWithTagString(1, nullptr, String(u"3"))), u"Wait <minutes> min.");
     EXPECT_EQ(text(table.getTextWithTag(1, "<minutes>", String(u"45"))), u"Wait 45 min.");
     EXPECT_EQ(text(table.getTextWithTag(5, "<minutes>", String(u"45"))), u"<null>");
+}
+
+// A pack that lacks ids (past its end, empty, malformed) shows the installed texts for those
+// ids, one by one; its own texts stay, and an id neither holds stays missing.
+TEST(TextTableTest, TheFallbackStandsInForEachTextAPackLacks) {
+    Bytes english = entry(2, utf8("Go"));                          // 0
+    for (const char* word : {"Wait <minutes>", "Stop", "Turn"}) {  // 1, 2, 3
+        const Bytes more = entry(static_cast<int32_t>(std::string(word).size()), utf8(word));
+        english.insert(english.end(), more.begin(), more.end());
+    }
+    const Bytes englishPack = pack(5, {0, 6, 24, 32, 99}, english);  // id 4 malformed in both
+    Bytes french = entry(5, utf8("Allez"));
+    const Bytes emptyText = entry(0, {});  // offset 9
+    french.insert(french.end(), emptyText.begin(), emptyText.end());
+    const Bytes frenchPack = pack(3, {0, 9, 99}, french);  // 1 empty, 2 malformed, 3 past the end
+
+    auto fallback = std::make_unique<TextTable>();
+    ASSERT_EQ(fallback->load(englishPack.data(), static_cast<int32_t>(englishPack.size())),
+              TextTable::kOk);
+    TextTable table;
+    table.setFallback(std::move(fallback));
+    ASSERT_EQ(table.load(frenchPack.data(), static_cast<int32_t>(frenchPack.size())),
+              TextTable::kOk);
+    const struct {
+        int32_t id;
+        std::u16string expected;
+    } cases[] = {{0, u"Allez"}, {1, u"Wait <minutes>"}, {2, u"Stop"},
+                 {3, u"Turn"},  {4, u"<null>"},         {9, u"<null>"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(text(table.getText(c.id)), c.expected) << "id " << c.id;
+    }
+    EXPECT_EQ(text(table.readTextWithSuffix(2, String(u"!"))), u"Stop!");
+    EXPECT_EQ(text(table.getTextWithTag(1, "<minutes>", String(u"5"))), u"Wait 5");
 }
 
 }  // namespace
