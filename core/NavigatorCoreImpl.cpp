@@ -298,7 +298,10 @@ void NavigatorCoreImpl::chooseStartLanguage() {
         }
         return;
     }
-    if (state != kPackUnknown && !versionChanged_ && state != kPackForced) {
+    // A pack the installed texts stood in for is fetched afresh, as after a failed exchange:
+    // its version file still says it is current.
+    const bool forced = state == kPackForced || textsStoodIn_;
+    if (state != kPackUnknown && !versionChanged_ && !forced) {
         showSplashScreen();
         return;
     }
@@ -306,12 +309,11 @@ void NavigatorCoreImpl::chooseStartLanguage() {
         syncLanguagePack(session_->uiLanguage(), false);
         return;
     }
-    const bool force = state == kPackForced;
     const int32_t mode = config_->value(kItemLanguageMode);
     if (mode == 1) {
-        syncLanguagePack(settings_->text(Settings::kTagUiLanguage), force);
+        syncLanguagePack(settings_->text(Settings::kTagUiLanguage), forced);
     } else if (mode == 2 && settings_->languageFound()) {
-        syncLanguagePack(settings_->text(Settings::kTagUiLanguage), force);
+        syncLanguagePack(settings_->text(Settings::kTagUiLanguage), forced);
     } else if (config_->flag(kItemLanguageByNetwork)) {
         syncLanguagePack(settings_->isUkNetwork() ? String("enuk") : String("fr"), false);
     } else {
@@ -335,25 +337,36 @@ String NavigatorCoreImpl::textPackPath(const String& language) {
     return path;
 }
 
-bool NavigatorCoreImpl::readTexts(const String& language) {
-    texts_ = std::make_unique<TextTable>(logger_.get());
+std::unique_ptr<TextTable> NavigatorCoreImpl::readTexts(const String& language) {
+    auto table = std::make_unique<TextTable>(logger_.get());
     std::vector<uint8_t> bytes;
-    return readPack(textPackPath(language), bytes) &&
-           texts_->load(bytes.data(), static_cast<int32_t>(bytes.size())) == TextTable::kOk &&
-           texts_->textCount() > 0;
+    if (!readPack(textPackPath(language), bytes) ||
+        table->load(bytes.data(), static_cast<int32_t>(bytes.size())) != TextTable::kOk ||
+        table->textCount() <= 0) {
+        return nullptr;
+    }
+    return table;
 }
 
 void NavigatorCoreImpl::loadTexts(const String& code) {
     const String language = code.length() == 0 ? session_->uiLanguage() : code;
-    if (readTexts(language) || language.equals(kInstalledTextLanguage)) {
-        return;
+    const String installed(kInstalledTextLanguage);
+    const bool ownTexts = language.equals(installed);
+    std::unique_ptr<TextTable> texts = readTexts(language);
+    textsStoodIn_ = texts == nullptr && !ownTexts;
+    if (texts != nullptr && !ownTexts) {
+        // A pack that lacks some ids shows the installed texts for them, not empty ones.
+        texts->setFallback(readTexts(installed));
+    } else if (textsStoodIn_) {
+        // Without its pack every screen would be drawn without a word: the English texts that
+        // the installation lays stand in (the voice stays the language's) until the pack comes
+        // again, which the start's exchange fetches.
+        String note(textPackPath(language));
+        note.append(" is missing or unreadable: English texts shown");
+        logger_->warn(note);
+        texts = readTexts(installed);
     }
-    // Without its pack every screen would be drawn without a word: the English texts that the
-    // installation lays stand in (the voice stays the language's) until the pack comes again.
-    String note(textPackPath(language));
-    note.append(" is missing or unreadable: English texts shown");
-    logger_->warn(note);
-    (void)readTexts(String(kInstalledTextLanguage));
+    texts_ = texts != nullptr ? std::move(texts) : std::make_unique<TextTable>(logger_.get());
 }
 
 void NavigatorCoreImpl::setLanguage(const String& code) {
@@ -430,6 +443,10 @@ void NavigatorCoreImpl::onSyncResult(int32_t status) {
     if (status == MessageListener::kPackCurrent || status == MessageListener::kPackUpdated) {
         settings_->setValue(Settings::kTagLanguagePack, kPackReady);
         settings_->markDirty();
+        if (textsStoodIn_) {
+            // The pack has come again: its texts replace those that stood in.
+            setLanguage(String());
+        }
         showSplashScreen();
         return;
     }

@@ -378,8 +378,9 @@ public:
     void addRouteParams(std::vector<RouteParam>& params) const override;
 
     // Start-up steps that the operation table does not name.
-    // Loads the text pack of code (the session's UI language when empty) into a new table;
-    // when that pack is missing or unreadable, the installation's English pack instead.
+    // Loads the text pack of code (the session's UI language when empty) into a new table,
+    // with the installation's English texts standing in for the ids it lacks; when that pack
+    // is missing or unreadable, the English pack instead (textsStoodIn then says so).
     void loadTexts(const String& code);
     void loadSounds();
     // Whether the stored client version or build differs from this build's; when it does,
@@ -414,6 +415,9 @@ public:
     // What tests and the platform layer read.
     const DeviceInfo& deviceInfo() const { return deviceInfo_; }
     bool versionChanged() const { return versionChanged_; }
+    // Whether the English texts stand in for the language's pack, which was missing or
+    // unreadable at the last load.
+    bool textsStoodIn() const { return textsStoodIn_; }
     int32_t routePlanningMode() const { return routePlanningMode_; }
     void setRoutePlanningMode(int32_t mode) { routePlanningMode_ = mode; }
     int32_t contentState() const { return contentState_; }
@@ -517,9 +521,8 @@ private:
     bool readPack(const String& path, std::vector<uint8_t>& bytes);
     // The text pack of a language, "res/text_<code>.bin".
     static String textPackPath(const String& language);
-    // Replaces the text table by the language's pack; false when that is missing, unreadable or
-    // holds no text (the table is then empty).
-    bool readTexts(const String& language);
+    // The language's pack in a new table; null when it is missing, unreadable or holds no text.
+    std::unique_ptr<TextTable> readTexts(const String& language);
     String withAppName(int32_t textId) const;
 
     DeviceServices& device_;
@@ -557,6 +560,7 @@ private:
     GpsFix fix_;
     int32_t routePlanningMode_ = 2;
     bool versionChanged_ = false;
+    bool textsStoodIn_ = false;
     int32_t contentState_ = 3;
     int8_t dialogState_ = 0;
     PlaceRequester* keptBookRequester_ = nullptr;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -288,7 +289,16 @@ TEST_F(BasicPacksEndToEndTest, TheLanguagePackModeFetchesOnlyTheNewerPack) {
 
     serve("countries");
     customize(true);
-    store([](Settings& settings) { settings.setValue(Settings::kTagLanguagePack, 0); });
+    store([](Settings& settings) {
+        settings.setValue(Settings::kTagLanguagePack, 0);
+        settings.setText(Settings::kTagUiLanguage, String("de"));
+    });
+    // The language's texts are on the phone: a pack that the English texts stand in for would
+    // be fetched afresh with every other.
+    const uint8_t oneText[] = {0, 0, 0, 0, 0, 0,   0,   1,   0,   0,  0,
+                               0, 0, 5, 0, 5, 'S', 'a', 'l', 'u', 't'};
+    services.files().put(String("res/text_de.bin"),
+                         std::vector<uint8_t>(std::begin(oneText), std::end(oneText)));
     services.files().remove(String("res/sound.bin"));
     startCore();
     EXPECT_EQ(queuedSync(), stored);

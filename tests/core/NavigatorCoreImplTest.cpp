@@ -4,6 +4,7 @@
 #include "core/ConnectionChoiceHandler.h"
 #include "core/CustomizationDefaults.h"
 #include "core/Logger.h"
+#include "core/MessageListener.h"
 #include "core/ResourceBundle.h"
 #include "core/SessionConfig.h"
 #include "core/Settings.h"
@@ -310,6 +311,8 @@ TEST_F(CoreStartupTest, ChoosesBetweenStartScreenSyncAndLanguageScreen) {
         items.int32(32).int32(c.mode);
         items.int32(78).byte(c.byNetwork ? 1 : 0);
         services.files().put(String("res/customization.bin"), items.bytes());
+        // The language's texts are there: a pack the English texts stand in for is fetched.
+        services.files().put(String("res/text_de.bin"), runtimePack("text_en.bin"));
         device.identityEntries = {DeviceEntry{9, String(c.imsi)}};
         (void)services.files().remove(String("data/settings"));
         make();
@@ -511,8 +514,11 @@ TEST_F(CoreStartupTest, AMissingOrUnreadableTextPackGivesTheEnglishTexts) {
                 << logged;
         } else {
             EXPECT_EQ(text(core->textTable().getText(0)), c.shown);
+            // The ids the pack lacks show the English texts, not empty ones.
+            EXPECT_TRUE(core->textTable().getText(kSomeText).equals(englishText));
             EXPECT_EQ(logged, "");
         }
+        EXPECT_EQ(core->textsStoodIn(), c.shown == nullptr);
     }
     // Without the English pack itself there is nothing to show in its place.
     services.fileFactory = [this] {
@@ -523,6 +529,39 @@ TEST_F(CoreStartupTest, AMissingOrUnreadableTextPackGivesTheEnglishTexts) {
     services.fileFactory = nullptr;
     core->setLanguage(String("en"));
     EXPECT_EQ(core->textTable().textCount(), englishTexts.textCount());
+}
+
+// A pack the English texts stood in for is fetched afresh at the start, though its version file
+// says it is current, and its texts replace the English ones once it came.
+TEST_F(CoreStartupTest, ALostTextPackIsFetchedAtTheStartAndShownOnceItCame) {
+    ItemWriter items;
+    items.int32(12).byte(1).int32(31).int32(2).str("en").str("de").int32(32).int32(1);
+    services.files().put(String("res/customization.bin"), items.bytes());
+    make();
+    core->settings().setText(Settings::kTagUiLanguage, String("de"));
+    core->settings().setValue(Settings::kTagLanguagePack, 2);
+    (void)core->checkVersion();
+    core->setLanguage(String("de"));
+    ASSERT_TRUE(core->textsStoodIn());
+    log.clear();
+    core->chooseStartLanguage();
+    runFor(100);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "sync de forced");
+
+    ItemWriter own;
+    own.int32(0).int32(1).int32(0).raw({0, 5, 0, 5}).raw({'H', 'a', 'l', 'l', 'o'});
+    services.files().put(String("res/text_de.bin"), own.bytes());
+    core->messageListener().onSyncResult(MessageListener::kPackUpdated);
+    EXPECT_FALSE(core->textsStoodIn());
+    EXPECT_EQ(text(core->textTable().getText(0)), "Hallo");
+
+    // With its pack in place, the next start fetches nothing.
+    log.clear();
+    core->chooseStartLanguage();
+    runFor(100);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "splash");
 }
 
 TEST_F(CoreStartupTest, CutSoundPackLeavesAnEmptyTable) {
