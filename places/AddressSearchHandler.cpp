@@ -635,6 +635,18 @@ void AddressSearchHandler::onRequestDone(const SharedRef<ServerMessage>& message
 
 void AddressSearchHandler::reportFailure(int32_t code, const String& serverText) {
     (void)owner().dismissDialog(false);
+    if (code == kSessionUnknown) {
+        // A session the server forgot again after the renewal has no text of its own: the user
+        // is told the request failed, as the route request tells it, on whichever form the
+        // search came from.
+        const String failed = text(kTextGeneralError);
+        if (freeText_) {
+            askRetry(failed);
+        } else {
+            owner().showMessageWithTitle(String(u""), failed, kMessageKind, kMessageMs);
+        }
+        return;
+    }
     const String message = networkErrorText(code, serverText, owner().textTable(),
                                             owner().uiConfig().applicationName());
     if (freeText_) {

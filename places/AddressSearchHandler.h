@@ -83,6 +83,8 @@ public:
     static constexpr int32_t kTextFixed1 = 241;
     static constexpr int32_t kTextFixed2 = 242;
     static constexpr int32_t kTextNotFound = 321;
+    // "The request could not be completed. Please try again later."
+    static constexpr int32_t kTextGeneralError = 28;
     static constexpr int32_t kTextStoredPosition = 324;
     static constexpr int32_t kTextStoredPositionHere = 325;
     static constexpr int32_t kTextYes = 372;

@@ -123,8 +123,9 @@ class AddressSearchFixture : public ::testing::Test {
 public:  // the tables' steps reach the fixture through a reference
     // Texts read "T<id>"; text 63 carries its tag, 57 the application name.
     static constexpr const char* kTexts =
-        "5\tT5\n57\tT57\n63\tDelete <LOCATION>?\n100\tT100\n102\tT102\n135\tT135\n136\tT136\n"
-        "161\tT161\n162\tT162\n165\tT165\n238\tT238\n239\tT239\n241\tT241\n242\tT242\n"
+        "5\tT5\n28\tT28\n57\tT57\n63\tDelete <LOCATION>?\n100\tT100\n102\tT102\n135\tT135\n"
+        "136\tT136\n161\tT161\n162\tT162\n165\tT165\n238\tT238\n239\tT239\n241\tT241\n"
+        "242\tT242\n"
         "321\tT321\n590\tT590\n";
 
     AddressSearchFixture() {

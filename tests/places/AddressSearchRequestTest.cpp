@@ -257,6 +257,8 @@ TEST_F(AddressSearchRequestTest, AnswersOfAnotherTypeOrForAnotherRequestChangeNo
     EXPECT_FALSE(handler->pendingRequest().isEmpty());
 }
 
+// The second forgotten session is told with the request's failure text, on the entry form as
+// a message, on a whole address's search as the question to search again.
 TEST_F(AddressSearchRequestTest, AForgottenSessionRenewsOnceThenTheFailureIsShown) {
     search();
     core.calls.clear();
@@ -269,7 +271,15 @@ TEST_F(AddressSearchRequestTest, AForgottenSessionRenewsOnceThenTheFailureIsShow
 
     handler->onRequestFailed(request, -61, String());
     EXPECT_EQ(sender.sent.size(), 1u);
-    EXPECT_EQ(calls(), "dismissDialog(0)\nshowMessageWithTitle(\"\",\"\",3,3000)\n");
+    EXPECT_EQ(calls(), "dismissDialog(0)\nshowMessageWithTitle(\"\",\"T28\",3,3000)\n");
+
+    searchWholeAddress();
+    const SharedRef<ServerMessage> whole = handler->pendingRequest();
+    handler->onRequestFailed(whole, -61, String());
+    core.calls.clear();
+    handler->onRequestFailed(whole, -61, String());
+    EXPECT_EQ(sender.sent.size(), 2u);
+    EXPECT_EQ(calls(), "dismissDialog(0)\nshowChoice(\"T28\",listener,1,374,375,1,null)\n");
 }
 
 TEST_F(AddressSearchRequestTest, AFailureIsShownOrAsksToSearchAgain) {
