@@ -310,8 +310,7 @@ void GuidanceEngine::setRouteData(const RouteData* graph) {
             spare->setGraph(*graph_);
         }
         while (spares_.size() < kKeptAnalyzers) {
-            spares_.push_back(std::make_unique<ManeuverAnalyzer>(
-                pool_, *graph_, context_.poolParameter(), segmentLength_));
+            spares_.push_back(madeAnalyzer());
         }
     }
     buildPlainTable();
@@ -446,8 +445,15 @@ std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::spareAnalyzer() {
             return spare;
         }
     }
-    return std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
-                                              segmentLength_);
+    return madeAnalyzer();
+}
+
+// The engine walks on every fix: its analyzers make at once what their walks read into.
+std::unique_ptr<ManeuverAnalyzer> GuidanceEngine::madeAnalyzer() {
+    auto analyzer = std::make_unique<ManeuverAnalyzer>(pool_, *graph_, context_.poolParameter(),
+                                                       segmentLength_);
+    analyzer->makeReadsAhead();
+    return analyzer;
 }
 
 void GuidanceEngine::keepSpare(std::unique_ptr<ManeuverAnalyzer> analyzer) {

@@ -131,6 +131,7 @@ private:
     // An analyzer for a maneuver after the first: one kept from an earlier chain when there is
     // one for this route data and pool parameter, or a new one.
     std::unique_ptr<ManeuverAnalyzer> spareAnalyzer();
+    std::unique_ptr<ManeuverAnalyzer> madeAnalyzer();
     // Keeps an analyzer, emptied, for the next chain.
     void keepSpare(std::unique_ptr<ManeuverAnalyzer> analyzer);
     // Keeps the last walk's analyzers, emptied, for walks afresh: it is not to be reused.

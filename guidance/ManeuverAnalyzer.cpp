@@ -171,19 +171,28 @@ ManeuverAnalyzer::ManeuverAnalyzer(ObjectSlotPool& pool, const RouteData& graph,
       pool_(pool),
       graph_(&graph) {
     forkBranches_.reserve(10);
-    // What a walk reads is kept in slots made here, once for the analyzer's life, each with its
-    // record and its shape: the walk of a route's first fix, which reads the most, makes none.
+    // What a walk reads is kept in slots that keep their record and shape for the analyzer's
+    // life; a slot gets them when a walk first needs it (see makeReadsAhead).
     reads_.resize(kMaxReads);
-    for (SegmentRead& each : reads_) {
-        each.record = std::make_unique<SegmentRecord>();
-        each.shape = std::make_unique<SegmentShape>();
-        each.shape->makeElements(SegmentShape::kUsualNames);
-    }
     knownAngles_.reserve(kMaxKnownAngles);
     reserveWalk(0);
     maneuverSegments_.reserve(kRoomAfterRun);
     plainRuns_.reserve(kRoomAfterRun);
     reset();
+}
+
+void ManeuverAnalyzer::makeReadsAhead() {
+    for (SegmentRead& each : reads_) {
+        makeRoom(each);
+    }
+}
+
+void ManeuverAnalyzer::makeRoom(SegmentRead& read) {
+    if (!read.record) {
+        read.record = std::make_unique<SegmentRecord>();
+        read.shape = std::make_unique<SegmentShape>();
+        read.shape->makeElements(SegmentShape::kUsualNames);
+    }
 }
 
 void ManeuverAnalyzer::reserveWalk(size_t segments) {
@@ -310,6 +319,7 @@ ManeuverAnalyzer::SegmentRead* ManeuverAnalyzer::readOf(int32_t id) {
         return nullptr;
     }
     SegmentRead& read = reads_[static_cast<size_t>(readCount_++)];
+    makeRoom(read);
     read.id = id;
     return &read;
 }

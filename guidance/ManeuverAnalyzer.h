@@ -98,6 +98,10 @@ public:
     // Makes room in the walk's lists for a walk that passes this many segments, so that it
     // makes none.
     void reserveWalk(size_t segments);
+    // Makes the record and shape of every segment a walk may keep read, so that no walk makes
+    // any: an analyzer that walks on every fix wants them at once, while one that walks a few
+    // times (or is made often) makes only those its walks need, when they first need them.
+    void makeReadsAhead();
 
     // Walks from now on read this route data. The analyzer is emptied first; what it made for
     // its walks is kept.
@@ -314,6 +318,8 @@ private:
     // the caller's spare.
     void forgetReads();
     SegmentRead* readOf(int32_t id);
+    // Gives the slot its record and shape unless it has them.
+    static void makeRoom(SegmentRead& read);
     // The record as fillSegment leaves it (reset, with the ids, when found is false).
     const SegmentRecord& readRecord(int32_t id, RecordLoan& spare, bool& found);
     // The shape, with its names when asked; null when it cannot be read.

@@ -37,12 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!table.build(route, pool.noSegmentId(), kelvor::PlainSegmentTable::kWholeRoute)) {
         std::abort();
     }
+    // One pair of analyzers for all the walks, as guidance keeps its own: each walk starts
+    // afresh, and what a walk leaves must not change the next.
+    kelvor::ManeuverAnalyzer looking(pool, route, 0, lengths);
+    kelvor::ManeuverAnalyzer reading(pool, route, 0, lengths);
+    reading.setPlainTable(&table);
     for (int32_t id = 1; id <= 24; ++id) {
         for (int32_t signedId : {id, -id}) {
             for (const int32_t limit : {0x7fffffff, 300}) {
-                kelvor::ManeuverAnalyzer looking(pool, route, 0, lengths);
-                kelvor::ManeuverAnalyzer reading(pool, route, 0, lengths);
-                reading.setPlainTable(&table);
                 int32_t lookingEnd = 0;
                 int32_t readingEnd = 0;
                 const int32_t looked = looking.analyze(signedId, 0, limit, lookingEnd);
@@ -66,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    // Nothing stays lent: the lowest slots are lent again in order.
+    // Nothing stays lent: once the analyzers let their last walks go, the lowest slots are
+    // lent again in order.
+    looking.releaseChain();
+    reading.releaseChain();
     for (int32_t i = 0; i < 8; ++i) {
         auto* record = static_cast<kelvor::PooledSegmentRecord*>(pool.takeRecord());
         auto* shape = static_cast<kelvor::PooledSegmentShape*>(pool.takeShape());
