@@ -82,6 +82,56 @@ void PixelView::blend(int x, int y, COLORREF color, unsigned coverage) const {
             mix(GetBValue(color), GetBValue(under))));
 }
 
+void PixelView::blendRow(int y, int left, int right, const uint8_t* coverage, COLORREF color,
+                         int& first, int& last) const {
+    int inked = -1;
+    int lastInked = -1;
+    if (bitsPerPixel != 16) {
+        for (int x = left; x < right; ++x) {
+            const unsigned amount = coverage[x - left];
+            if (amount != 0) {
+                blend(x, y, color, amount);
+                inked = inked < 0 ? x : inked;
+                lastInked = x;
+            }
+        }
+    } else {
+        // blend's arithmetic on the RGB565 pixels directly: widen by repeating the top bits,
+        // mix, narrow by dropping the low bits.
+        const unsigned red = GetRValue(color);
+        const unsigned green = GetGValue(color);
+        const unsigned blue = GetBValue(color);
+        const uint16_t solid = rgb565Of(color);
+        auto* words = reinterpret_cast<uint16_t*>(row(y));
+        for (int x = left; x < right; ++x) {
+            const unsigned amount = coverage[x - left];
+            if (amount == 0) {
+                continue;
+            }
+            inked = inked < 0 ? x : inked;
+            lastInked = x;
+            if (amount >= 255) {
+                words[x] = solid;
+                continue;
+            }
+            const unsigned under = words[x];
+            const unsigned r = (under >> 11) & 0x1f;
+            const unsigned g = (under >> 5) & 0x3f;
+            const unsigned b = under & 0x1f;
+            const unsigned keep = 255 - amount;
+            const unsigned mixedRed = (red * amount + ((r << 3) | (r >> 2)) * keep + 127) / 255;
+            const unsigned mixedGreen = (green * amount + ((g << 2) | (g >> 4)) * keep + 127) / 255;
+            const unsigned mixedBlue = (blue * amount + ((b << 3) | (b >> 2)) * keep + 127) / 255;
+            words[x] = static_cast<uint16_t>(((mixedRed & 0xf8) << 8) | ((mixedGreen & 0xfc) << 3) |
+                                             (mixedBlue >> 3));
+        }
+    }
+    if (inked >= 0) {
+        first = inked;
+        last = lastInked;
+    }
+}
+
 void PixelView::fill(const RECT& area, COLORREF color) const {
     if (area.left >= area.right || area.top >= area.bottom) {
         return;

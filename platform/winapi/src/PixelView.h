@@ -28,6 +28,12 @@ struct PixelView {
     void set(int x, int y, COLORREF color) const;
     // The colour over the pixel with coverage 0..255 (255: the colour itself, 0: unchanged).
     void blend(int x, int y, COLORREF color, unsigned coverage) const;
+    // blend over columns left..right - 1 of row y, coverage[i] for column left + i (inside the
+    // view). Sets first and last to the first and last column that any colour went to, and
+    // leaves them alone when none did. A glyph's row at a time: text is most of what a screen
+    // blends.
+    void blendRow(int y, int left, int right, const uint8_t* coverage, COLORREF color, int& first,
+                  int& last) const;
     // A rectangle inside the view.
     void fill(const RECT& area, COLORREF color) const;
 

@@ -663,14 +663,16 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR 
                 noteUnderGlyph(under, view, glyph->coverage.data(), glyph->width, box, visible);
             }
             for (int py = visible.top; py < visible.bottom; ++py) {
-                const uint8_t* coverage =
-                    glyph->coverage.data() + static_cast<size_t>(py - box.top) * glyph->width;
-                for (int px = visible.left; px < visible.right; ++px) {
-                    const uint8_t amount = coverage[px - box.left];
-                    if (amount != 0) {
-                        view.blend(px, py, context->textColor, amount);
-                        growInk(ink, inked, px, py);
-                    }
+                const uint8_t* coverage = glyph->coverage.data() +
+                                          static_cast<size_t>(py - box.top) * glyph->width +
+                                          (visible.left - box.left);
+                int first = -1;
+                int last = -1;
+                view.blendRow(py, visible.left, visible.right, coverage, context->textColor, first,
+                              last);
+                if (first >= 0) {
+                    growInk(ink, inked, first, py);
+                    growInk(ink, inked, last, py);
                 }
             }
         }
