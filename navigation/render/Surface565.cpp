@@ -27,6 +27,182 @@ uint16_t shade(uint32_t colour, uint32_t second, int32_t a, int32_t b) {
     return pack(mix(16), mix(8), mix(0));
 }
 
+// Runs of pixels and mask bytes are written in blocks of 16 bytes, or of 32 or 64 where the
+// processor has such stores (AVX2, AVX-512 on x86-64, found at run time: the build targets
+// every x86-64), each block a two-byte value over and over.
+using Words16 = uint16_t __attribute__((vector_size(16)));
+
+#if defined(__x86_64__)
+#define KELVOR_WIDE_STORES 1
+using Words32 = uint16_t __attribute__((vector_size(32)));
+using Words64 = uint16_t __attribute__((vector_size(64)));
+#endif
+
+template <typename Block>
+[[gnu::always_inline]] inline void store(uint8_t* dst, const Block& block) {
+    std::memcpy(dst, &block, sizeof(Block));
+}
+
+// n >= sizeof(Block) bytes of block's pattern at dst: whole blocks, four a step, and the last
+// ones ending at n, overlapping what is written already. The pattern allows that as long as
+// every store starts an even number of bytes into the run: n is even, or the pattern's two
+// bytes are alike.
+template <typename Block>
+[[gnu::always_inline]] inline void fillBlocks(uint8_t* dst, size_t n, const Block& block) {
+    constexpr size_t k = sizeof(Block);
+    if (n >= 4 * k) {
+        size_t i = 0;
+        for (; i + 4 * k <= n; i += 4 * k) {
+            store(dst + i, block);
+            store(dst + i + k, block);
+            store(dst + i + 2 * k, block);
+            store(dst + i + 3 * k, block);
+        }
+        if (i < n) {
+            uint8_t* end = dst + n - 4 * k;
+            store(end, block);
+            store(end + k, block);
+            store(end + 2 * k, block);
+            store(end + 3 * k, block);
+        }
+    } else if (n > 2 * k) {
+        store(dst, block);
+        store(dst + k, block);
+        store(dst + n - 2 * k, block);
+        store(dst + n - k, block);
+    } else {
+        store(dst, block);
+        store(dst + n - k, block);
+    }
+}
+
+// Fewer than 16 bytes.
+[[gnu::always_inline]] inline void fillShort(uint8_t* dst, size_t n, uint16_t value) {
+    const uint64_t eight = uint64_t{value} * 0x0001000100010001ULL;
+    if (n >= 8) {
+        std::memcpy(dst, &eight, 8);
+        std::memcpy(dst + n - 8, &eight, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, &eight, 4);
+        std::memcpy(dst + n - 4, &eight, 4);
+    } else if (n >= 2) {
+        std::memcpy(dst, &eight, 2);
+        std::memcpy(dst + n - 2, &eight, 2);
+    } else if (n == 1) {
+        std::memcpy(dst, &eight, 1);
+    }
+}
+
+// n bytes of the value at dst in blocks of Words, or of 16 bytes when n is shorter.
+template <typename Words>
+[[gnu::always_inline]] inline void fillWith(uint8_t* dst, size_t n, uint16_t value,
+                                            const Words& words) {
+    if (n >= sizeof(Words)) {
+        fillBlocks(dst, n, words);
+    } else if (n >= 16) {
+        fillBlocks(dst, n, Words16{} + value);
+    } else {
+        fillShort(dst, n, value);
+    }
+}
+
+// A box of rows of count pixels and their mask bytes, the rows stride pixels apart: each
+// step writes Words of mask bytes and the pixels under them, the last step of a row ending at
+// its end. Rows of fewer than sizeof(Words) pixels are written as two runs.
+template <typename Words>
+[[gnu::always_inline]] inline void fillBoxWith(uint16_t* px, uint8_t* mk, size_t count, size_t rows,
+                                               size_t stride, uint16_t colour, uint16_t mark) {
+    constexpr size_t k = sizeof(Words);
+    const Words colours = Words{} + colour;
+    const Words marks = Words{} + mark;
+    if (count < k) {
+        for (size_t row = 0; row < rows; ++row, px += stride, mk += stride) {
+            fillWith(reinterpret_cast<uint8_t*>(px), count * sizeof(uint16_t), colour, colours);
+            fillWith(mk, count, mark, marks);
+        }
+        return;
+    }
+    for (size_t row = 0; row < rows; ++row, px += stride, mk += stride) {
+        auto* bytes = reinterpret_cast<uint8_t*>(px);
+        size_t i = 0;
+        for (; i + k <= count; i += k) {
+            store(bytes + 2 * i, colours);
+            store(bytes + 2 * i + k, colours);
+            store(mk + i, marks);
+        }
+        if (i < count) {
+            store(bytes + 2 * (count - k), colours);
+            store(bytes + 2 * (count - k) + k, colours);
+            store(mk + count - k, marks);
+        }
+    }
+}
+
+#if KELVOR_WIDE_STORES
+[[gnu::target("avx2")]] void fillBox32(uint16_t* px, uint8_t* mk, size_t count, size_t rows,
+                                       size_t stride, uint16_t colour, uint16_t mark) {
+    fillBoxWith<Words32>(px, mk, count, rows, stride, colour, mark);
+}
+
+[[gnu::target("avx512bw")]] void fillBox64(uint16_t* px, uint8_t* mk, size_t count, size_t rows,
+                                           size_t stride, uint16_t colour, uint16_t mark) {
+    fillBoxWith<Words64>(px, mk, count, rows, stride, colour, mark);
+}
+
+[[gnu::target("avx2")]] void fillRun32(uint8_t* dst, size_t n, uint16_t value) {
+    fillWith(dst, n, value, Words32{} + value);
+}
+
+[[gnu::target("avx512bw")]] void fillRun64(uint8_t* dst, size_t n, uint16_t value) {
+    fillWith(dst, n, value, Words64{} + value);
+}
+#endif
+
+// n bytes of the two-byte value over and over at dst (see fillBlocks).
+inline void storeRun(uint8_t* dst, size_t n, uint16_t value) {
+#if KELVOR_WIDE_STORES
+    if (n >= 64 && __builtin_cpu_supports("avx512bw")) {
+        fillRun64(dst, n, value);
+        return;
+    }
+    if (n >= 64 && __builtin_cpu_supports("avx2")) {
+        fillRun32(dst, n, value);
+        return;
+    }
+#endif
+    fillWith(dst, n, value, Words16{} + value);
+}
+
+// rows rows of count pixels of the colour and their mask bytes of the mark (see fillBoxWith).
+inline void storeBox(uint16_t* px, uint8_t* mk, size_t count, size_t rows, size_t stride,
+                     uint16_t colour, uint16_t mark) {
+    if (rows == 1 && count < 32) {
+        fillWith(reinterpret_cast<uint8_t*>(px), count * sizeof(uint16_t), colour,
+                 Words16{} + colour);
+        fillWith(mk, count, mark, Words16{} + mark);
+        return;
+    }
+#if KELVOR_WIDE_STORES
+    if (__builtin_cpu_supports("avx512bw")) {
+        fillBox64(px, mk, count, rows, stride, colour, mark);
+        return;
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        fillBox32(px, mk, count, rows, stride, colour, mark);
+        return;
+    }
+#endif
+    fillBoxWith<Words16>(px, mk, count, rows, stride, colour, mark);
+}
+
+// The two mask bytes of a mark, for storeRun and storeBox.
+inline uint16_t maskPair(uint8_t mark) { return static_cast<uint16_t>(mark * 0x0101u); }
+
+// The coverage (0..256) of an edge pixel scaled by the fill alpha: 0..32.
+inline uint32_t scaledCoverage(int32_t a, int32_t alphaScale) {
+    return (static_cast<uint32_t>(a * alphaScale) + 1024) >> 11;
+}
+
 }  // namespace
 
 Surface565::Surface565() {
@@ -105,7 +281,7 @@ void Surface565::clear(uint32_t colour, uint32_t second, uint8_t curveFlag) {
         std::memcpy(pixels_.get() + done, pixels_.get(),
                     std::min(patternSize, total - done) * sizeof(uint16_t));
     }
-    std::memset(mask_.get(), 0, total);
+    storeRun(mask_.get(), total, 0);
     layer_ = 0;
     updateMarks();
 }
@@ -162,48 +338,42 @@ void Surface565::fillSpan(int32_t row, int32_t x0, int32_t x1) {
     if (from > to) {
         return;
     }
-    const size_t start = static_cast<size_t>(from) + static_cast<size_t>(width_) * row;
-    const size_t count = static_cast<size_t>(to - from + 1);
-    uint16_t* px = pixels_.get() + start;
-    uint8_t* mk = mask_.get() + start;
-    if (border_) {
-        // A border stays out of the fill of its own layer.
-        for (size_t i = 0; i < count; ++i) {
-            if (mk[i] != fillMark_) {
-                px[i] = alphaScale_ == 256 ? fill_ : blend(alpha_, fill_, px[i]);
-                mk[i] = drawMark_;
+    fillRows(static_cast<size_t>(from) + static_cast<size_t>(width_) * row,
+             static_cast<size_t>(to - from + 1), 1);
+}
+
+void Surface565::fillRows(size_t start, size_t count, size_t rows) {
+    const auto stride = static_cast<size_t>(width_);
+    if (border_ || alphaScale_ != 256) {
+        for (size_t row = 0; row < rows; ++row) {
+            uint16_t* px = pixels_.get() + start + row * stride;
+            uint8_t* mk = mask_.get() + start + row * stride;
+            if (border_) {
+                // A border stays out of the fill of its own layer.
+                for (size_t i = 0; i < count; ++i) {
+                    if (mk[i] != fillMark_) {
+                        px[i] = alphaScale_ == 256 ? fill_ : blend(alpha_, fill_, px[i]);
+                        mk[i] = drawMark_;
+                    }
+                }
+                continue;
             }
+            for (size_t i = 0; i < count; ++i) {
+                px[i] = blend(alpha_, fill_, px[i]);
+            }
+            storeRun(mk, count, maskPair(fillMark_));
         }
         return;
     }
-    if (alphaScale_ != 256) {
-        for (size_t i = 0; i < count; ++i) {
-            px[i] = blend(alpha_, fill_, px[i]);
-        }
-    } else {
-        // Four pixels per store: spans are most of the picture.
-        const uint64_t four = uint64_t{fill_} * 0x0001000100010001ULL;
-        size_t i = 0;
-        for (; i + 16 <= count; i += 16) {
-            std::memcpy(px + i, &four, 8);
-            std::memcpy(px + i + 4, &four, 8);
-            std::memcpy(px + i + 8, &four, 8);
-            std::memcpy(px + i + 12, &four, 8);
-        }
-        for (; i + 4 <= count; i += 4) {
-            std::memcpy(px + i, &four, 8);
-        }
-        for (; i < count; ++i) {
-            px[i] = fill_;
-        }
-    }
-    std::memset(mk, fillMark_, count);
+    // Spans are most of the picture: whole blocks of pixels a store.
+    storeBox(pixels_.get() + start, mask_.get() + start, count, rows, stride, fill_,
+             maskPair(fillMark_));
 }
 
 inline void Surface565::cover(size_t i, int32_t a) {
     // The fill alpha scales the coverage; 32 steps per channel, the three channels spread
     // apart in one word so that one multiplication blends them all.
-    const uint32_t a32 = (static_cast<uint32_t>(a * alphaScale_) + 1024) >> 11;
+    const uint32_t a32 = scaledCoverage(a, alphaScale_);
     if (a32 == 0) {
         return;
     }
@@ -237,18 +407,47 @@ void Surface565::fillUprightRows(int32_t fromRow, int32_t toRow, int32_t left, i
     }
     const int32_t first = std::max(fromRow, clipMinY_);
     const int32_t last = std::min(toRow, clipMaxY_);
-    const bool leftIn = left >= clipMinX_ && left <= clipMaxX_;
-    const bool rightIn = right >= clipMinX_ && right <= clipMaxX_;
-    for (int32_t row = first; row <= last; ++row) {
-        const size_t line = static_cast<size_t>(width_) * row;
-        if (leftIn) {
-            cover(line + static_cast<size_t>(left), std::clamp(leftCoverage, 0, kFullCoverage));
+    const int32_t leftA = std::clamp(leftCoverage, 0, kFullCoverage);
+    const int32_t rightA = std::clamp(rightCoverage, 0, kFullCoverage);
+    bool leftIn = left >= clipMinX_ && left <= clipMaxX_;
+    bool rightIn = right >= clipMinX_ && right <= clipMaxX_;
+    int32_t from = left + 1;
+    int32_t to = right - 1;
+    // An edge pixel that its coverage leaves alone is left out, and one that an opaque fill
+    // covers whole is written as the span's pixels are: a box on pixel boundaries is one span
+    // a row.
+    leftIn = leftIn && scaledCoverage(leftA, alphaScale_) > 0;
+    rightIn = rightIn && scaledCoverage(rightA, alphaScale_) > 0;
+    if (!border_ && alphaScale_ == 256) {
+        if (leftIn && scaledCoverage(leftA, alphaScale_) >= 32) {
+            from = left;
+            leftIn = false;
         }
-        if (rightIn) {
-            cover(line + static_cast<size_t>(right),
-                  std::clamp(rightCoverage, 0, kFullCoverage));
+        if (rightIn && scaledCoverage(rightA, alphaScale_) >= 32) {
+            to = right;
+            rightIn = false;
         }
-        fillSpan(row, left + 1, right - 1);
+    }
+    from = std::max(from, clipMinX_);
+    to = std::min(to, clipMaxX_);
+    if (first > last) {
+        return;
+    }
+    // The edge pixels and the span are apart: the edges' columns first, then the span's box.
+    if (leftIn || rightIn) {
+        for (int32_t row = first; row <= last; ++row) {
+            const size_t line = static_cast<size_t>(width_) * static_cast<size_t>(row);
+            if (leftIn) {
+                cover(line + static_cast<size_t>(left), leftA);
+            }
+            if (rightIn) {
+                cover(line + static_cast<size_t>(right), rightA);
+            }
+        }
+    }
+    if (from <= to) {
+        fillRows(static_cast<size_t>(from) + static_cast<size_t>(width_) * first,
+                 static_cast<size_t>(to - from + 1), static_cast<size_t>(last - first + 1));
     }
 }
 

@@ -18,6 +18,7 @@
 //
 // Every operation does nothing on a surface without buffers (before a successful resize).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -136,6 +137,9 @@ private:
     }
     // Covers pixel i by a (0..256, before the fill alpha).
     void cover(size_t i, int32_t a);
+    // Fills count pixels from index start, within one row of the clip rectangle, and the
+    // same columns of the rows - 1 rows after it.
+    void fillRows(size_t start, size_t count, size_t rows);
 
     int32_t clipMinX_ = 0;
     int32_t clipMaxX_ = -1;

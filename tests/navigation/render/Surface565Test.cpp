@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace kelvor {
@@ -127,6 +128,91 @@ TEST(Surface565Test, FillSpanStaysInsideTheClipAndBlendsByAlpha) {
     }
     EXPECT_EQ(Surface565::blend(1, kWhite565, 0), 0x0000);
     EXPECT_NE(Surface565::blend(254, kWhite565, 0), kWhite565);
+}
+
+// Spans are written in wide stores with overlapping ends: every start and length, short and
+// long, writes exactly the span's pixels and mask bytes, of a colour whose two bytes differ.
+TEST(Surface565Test, FillSpanWritesEverySpanWholeAndNothingBeside) {
+    const uint16_t colour = Surface565::toRgb565(0x1F2E3D);
+    ASSERT_NE(colour >> 8, colour & 0xFF);
+    for (const bool border : {false, true}) {
+        Black b(160, 1);
+        b.s.setColour(0x1F2E3D, 0);
+        b.s.setBorder(border);
+        const uint8_t mark = border ? Surface565::kMaskBorder : Surface565::kMaskFill;
+        int wrong = 0;
+        for (int32_t from = 0; from < 18 && wrong == 0; ++from) {
+            for (int32_t to = from - 1; to < 160 && wrong == 0; ++to) {
+                b.s.clear(0x000000, 0x000000, 1);
+                b.s.setBorder(border);
+                b.s.fillSpan(0, from, to);
+                for (int32_t x = 0; x < 160; ++x) {
+                    const bool inside = x >= from && x <= to;
+                    if (b.s.pixel(x, 0) != (inside ? colour : 0) ||
+                        b.s.mask(x, 0) != (inside ? mark : 0)) {
+                        ADD_FAILURE() << "border " << border << ", span " << from << ".." << to
+                                      << ", column " << x;
+                        ++wrong;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Upright rows are drawn as a box, their edge columns apart: every pixel and mask byte as the
+// rows drawn one by one, edge pixels and span, leave them, whatever the edges' coverage, the
+// fill's alpha and the border mode, over a picture with fills of this layer in it.
+TEST(Surface565Test, UprightRowsDrawAsTheirRowsOneByOne) {
+    constexpr int32_t kW = 90;
+    constexpr int32_t kH = 12;
+    auto prepare = [](Surface565& s) {
+        ASSERT_EQ(s.resize(kW, kH), Surface565::kOk);
+        s.clear(0x204060, 0x608020, 1);
+        s.beginLayer();
+        s.setColour(0xC08040, 0);
+        for (int32_t row = 0; row < kH; row += 3) {
+            s.fillSpan(row, row * 5, row * 5 + 20);
+        }
+    };
+    const int32_t coverages[] = {0, 1, 7, 128, 251, 252, 256, 300, -4};
+    int wrong = 0;
+    for (const int32_t alpha : {0, 100, 254}) {
+        for (const bool border : {false, true}) {
+            for (const int32_t leftCoverage : coverages) {
+                for (const int32_t rightCoverage : coverages) {
+                    for (const auto& [left, right] : {std::pair{3, 80}, std::pair{-5, 95},
+                                                      std::pair{10, 11}, std::pair{40, 42}}) {
+                        Surface565 box;
+                        Surface565 rows;
+                        prepare(box);
+                        prepare(rows);
+                        for (Surface565* s : {&box, &rows}) {
+                            s->setColour(0x30F0A0, alpha);
+                            s->setBorder(border);
+                        }
+                        box.fillUprightRows(2, kH + 3, left, right, leftCoverage, rightCoverage);
+                        for (int32_t row = 2; row <= kH + 3; ++row) {
+                            rows.coverPixel(row, left, leftCoverage);
+                            rows.coverPixel(row, right, rightCoverage);
+                            rows.fillSpan(row, left + 1, right - 1);
+                        }
+                        const size_t count = static_cast<size_t>(kW) * kH;
+                        if (!std::equal(box.pixels(), box.pixels() + count, rows.pixels()) ||
+                            !std::equal(box.maskBytes(), box.maskBytes() + count,
+                                        rows.maskBytes())) {
+                            ADD_FAILURE() << "alpha " << alpha << ", border " << border
+                                          << ", columns " << left << ".." << right << ", coverage "
+                                          << leftCoverage << " and " << rightCoverage;
+                            ++wrong;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // 0.0 .. 1.0 from the green channel of a white-on-black pixel.
