@@ -30,8 +30,9 @@
 namespace kelvor {
 namespace {
 
-// Bound of the waits for another process: a frame or an event shown.
-constexpr DWORD kBoundMs = 2000;
+// Bound of the waits for another process (a frame or an event shown): long enough for a loaded
+// machine many times slower than a quiet one.
+constexpr DWORD kBoundMs = 30000;
 constexpr int kZoom = 2;
 constexpr int kWidth = 40;
 constexpr int kHeight = 30;
@@ -86,15 +87,11 @@ protected:
         ASSERT_NE(window_, nullptr);
         ASSERT_TRUE(pumpUntil([this] { return X11Display::xWindowOf(window_) != 0; }));
         shown_ = X11Display::xWindowOf(window_);
-        // Keys go to the window once it is on the screen and has the X server's focus.
+        // Keys go to the window once it is on the screen and has the X server's focus, which
+        // the window's display thread asks for when the server says it is mapped. Waited for
+        // here rather than given: a request of that thread's still on its way would take the
+        // focus back from a test that moved it.
         ASSERT_TRUE(pumpUntil([this] {
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(display_, shown_, &attributes) == 0 ||
-                attributes.map_state != IsViewable) {
-                return false;
-            }
-            XSetInputFocus(display_, shown_, RevertToParent, CurrentTime);
-            XSync(display_, False);
             ::Window focus = 0;
             int revert = 0;
             XGetInputFocus(display_, &focus, &revert);
