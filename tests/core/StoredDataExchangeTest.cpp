@@ -39,6 +39,7 @@
 #include "tests/support/app/LoopbackCoreTest.h"
 #include "tests/support/ui/StubbedProgram.h"
 #include "ui/Painter.h"
+#include "ui/ScreenStack.h"
 #include "ui/SysCanvas.h"
 #include "ui/UiComponent.h"
 #include "ui/text/UiConfig.h"
