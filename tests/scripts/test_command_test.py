@@ -50,6 +50,18 @@ if [ "${STUB_FAIL:-}" = "$kind $preset" ]; then
 fi
 """
 
+# The includes check's stand-in: logs "start|end check includes niceness tree" and fails where
+# STUB_FAIL says "check includes".
+CHECK_STUB = r"""#!/usr/bin/env bash
+echo "start check includes $(nice) $1" >>"$STUB_LOG"
+sleep 0.3
+echo "end check includes" >>"$STUB_LOG"
+if [ "${STUB_FAIL:-}" = "check includes" ]; then
+  echo "stub check includes failed on purpose"
+  exit 1
+fi
+"""
+
 
 class TestCommandTest(unittest.TestCase):
     def setUp(self):
@@ -63,6 +75,7 @@ class TestCommandTest(unittest.TestCase):
         self.bin = os.path.join(self.tree, "bin")
         os.makedirs(self.bin)
         self.write_tool(os.path.join(scripts, "check-layers"), "#!/bin/sh\nexit 0\n")
+        self.write_tool(os.path.join(scripts, "check-includes"), CHECK_STUB)
         for tool in ("cmake", "ctest"):
             self.write_tool(os.path.join(self.bin, tool), STUB)
         self.write_tool(os.path.join(self.bin, "dpkg-query"),
@@ -132,6 +145,19 @@ class TestCommandTest(unittest.TestCase):
         self.assertEqual([c for c in calls if c[:2] == ["start", "test"] and c[2] != "dev"
                           and c[2] != "opt"], [])
         self.assertFalse(any(c[1:3] == ["build", "fuzz"] for c in calls))
+
+    def test_the_includes_check_runs_beside_the_dev_tests_and_its_failure_fails_the_run(self):
+        result, calls = self.run_command(STUB_FAIL="check includes",
+                                         STUB_AWAIT_test_dev="end check includes")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("stub check includes failed on purpose", result.stderr)
+        self.assertRegex(result.stdout, r"includes check .*FAILED")
+        check = calls[self.index(calls, "start", "check", "includes")]
+        self.assertEqual(check[3:], ["19", "build/dev"])
+        self.assertLess(self.index(calls, "end", "build", "dev"),
+                        self.index(calls, "start", "check", "includes"))
+        # No later tree is built or tested once the check failed.
+        self.assertFalse(any(c[2] in ("opt", "tsan", "fuzz") for c in calls))
 
     def test_a_run_that_fails_before_the_builds_beside_the_tests_shows_none_of_an_earlier_one(self):
         phases = os.path.join(self.tree, "build", "phases")
