@@ -55,6 +55,35 @@ class DemoBuildTest(unittest.TestCase):
                 strays = [each for each in inputs if each.startswith(prefix)]
                 self.assertEqual(strays, [], "the demo target builds " + folder)
 
+    def test_the_program_runs_from_the_phones_root_where_the_phone_layer_starts_it(self):
+        # The phone layer starts KELVOR_ROOT/kelvornav for a request that finds the program
+        # ended: the demo phone's root holds the program the demo runs.
+        root = re.search(r'KELVOR_ROOT="\$PWD/([^"]+)"', self.script)
+        self.assertIsNotNone(root, "scripts/demo runs the program without KELVOR_ROOT")
+        laid = root.group(1) + "/kelvornav"
+        self.assertTrue('cp "$build/root/kelvornav" "' + laid + '"' in self.script,
+                        "the demo phone's root is not given the program")
+        runs = re.findall(r'timeout "\$program_limit" "([^"]+)"', self.script)
+        self.assertTrue(runs, "scripts/demo runs no program")
+        for program in runs:
+            self.assertEqual(program, laid)
+
+    def test_the_readme_says_how_each_tool_it_names_is_built(self):
+        # A tool of build/<preset>/tools/ that the demo target does not build is named in a
+        # build command of the README.
+        with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as readme:
+            text = readme.read()
+        inputs = demo_inputs()
+        commands = " ".join(re.findall(r"cmake --build .*--target ([^\n`]+)", text))
+        named = sorted(set(re.findall(r"^- `([a-z]+)/\1\b", text, re.MULTILINE)))
+        self.assertIn("nmeadump", named)
+        for tool in named:
+            built = os.path.join(BINARY_DIR, "tools", tool, tool)
+            if built in inputs:
+                continue
+            self.assertRegex(commands, r"\b" + tool + r"\b",
+                             tool + " is neither built by the demo nor named in a build command")
+
 
 if __name__ == "__main__":
     unittest.main()
