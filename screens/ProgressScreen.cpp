@@ -2,6 +2,7 @@
 
 #include "core/api/NavigatorCore.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SharedString.h"
 #include "navigation/session/NavigationSettings.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
@@ -34,7 +35,8 @@ ProgressScreen::~ProgressScreen() {
 
 void ProgressScreen::init() {
     backgroundImage.reset();
-    textFont_ = ScreenFonts::large(owner().uiConfig());
+    baseFont_ = ScreenFonts::large(owner().uiConfig());
+    textFont_ = baseFont_;
     if (settings_.connectionChoiceEnabled()) {
         settingsCommand_ =
             std::make_unique<Command>(String(owner().textFormatter().textById(kTextSettings)),
@@ -45,9 +47,10 @@ void ProgressScreen::init() {
 
 void ProgressScreen::onShow() {
     const UiConfig& config = owner().uiConfig();
-    textFont_ = !model_.progressLine(0).isNull() && model_.progressLineCount() > kLargeFontLines
+    baseFont_ = !model_.progressLine(0).isNull() && model_.progressLineCount() > kLargeFontLines
                     ? ScreenFonts::large(config)
                     : ScreenFonts::standard(config);
+    textFont_ = baseFont_;
     removeAllCommands();
     if (SysCanvas* canvas = owner().getCanvas()) {
         if (model_.progressMode() == DialogModel::kModeBack) {
@@ -88,14 +91,30 @@ bool ProgressScreen::nextLine() {
 
 int32_t ProgressScreen::frameHeight() const { return (contentHeight() - 5) - (contentTop() + 5); }
 
-int32_t ProgressScreen::fittingLines() const {
-    const int32_t fontHeight = textFont_ != nullptr ? textFont_->getHeight() : 0;
+int32_t ProgressScreen::fittingLines() const { return linesFitting(textFont_); }
+
+int32_t ProgressScreen::linesFitting(const Font* font) const {
+    const int32_t fontHeight = font != nullptr ? font->getHeight() : 0;
     return (frameHeight() - 4) / (fontHeight + kLinePadding);
 }
 
 void ProgressScreen::layoutText() {
     wrapped_.setText(text_);
-    (void)owner().textFormatter().wrapText(wrapped_, textFont_, fittingLines(), width() - 20, true);
+    TextFormatter& formatter = owner().textFormatter();
+    const int32_t room = width() - 20;
+    // A long message does not stand whole in the frame's lines on a small screen: the first
+    // smaller font of its style in which it does shows it whole, where "..." would cut its end.
+    textFont_ = baseFont_;
+    if (text_.length() > 0) {
+        const SharedString text = text_.toSharedString();
+        for (Font* font = baseFont_; font != nullptr; font = formatter.smallerFont(font)) {
+            if (formatter.fitsWhole(text, font, linesFitting(font), room)) {
+                textFont_ = font;
+                break;
+            }
+        }
+    }
+    (void)formatter.wrapText(wrapped_, textFont_, fittingLines(), room, true);
 }
 
 int32_t ProgressScreen::onTimer(int32_t timerId) {

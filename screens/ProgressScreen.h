@@ -67,12 +67,15 @@ public:
     Font* textFont() const { return textFont_; }
     const WrappedText& wrappedText() const { return wrapped_; }
     bool isTimerArmed() const { return timer_.isArmed(); }
-    // The frame's height and the lines that fit in it.
+    // The frame's height and the lines of the text's font that fit in it.
     int32_t frameHeight() const;
     int32_t fittingLines() const;
 
 private:
+    // Wraps the text into the frame in the screen's font, or in the first smaller one it stands
+    // whole in there.
     void layoutText();
+    int32_t linesFitting(const Font* font) const;
     void startLineTimer();
     // Whether code is a keypad digit of the hidden sequence.
     static bool isSequenceDigit(int32_t code);
@@ -84,6 +87,8 @@ private:
     String typed_{u""};
     String text_{u""};
     WrappedText wrapped_;
+    // The screen's font for its text, and the one the text was laid out in.
+    Font* baseFont_ = nullptr;
     Font* textFont_ = nullptr;
     int32_t periodMs_ = 0;
 };

@@ -2,18 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "foundation/TextTable.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/RecordingGraphics.h"
+#include "tests/support/pack/PhoneFrame.h"
 #include "ui/Command.h"
 
 namespace kelvor::screentest {
 namespace {
 
+std::string utf8(const String& text) {
+    const auto bytes = text.toMultiByte();
+    return bytes ? bytes.get() : "";
+}
+
 struct ProgressFixture : ScreenFixture {
-    ProgressFixture() : screen(core, model, settings) {}
+    explicit ProgressFixture(int32_t width = 240, int32_t height = 320,
+                             const Prepare& prepare = nullptr)
+        : ScreenFixture(width, height, prepare), screen(core, model, settings) {}
 
     void show(std::initializer_list<const char*> lines, int32_t mode, int32_t periodMs = 1000) {
         StringList list;
@@ -200,6 +211,39 @@ TEST(ProgressScreenTest, PictureOfTheProgressScreen) {
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back().substr(0, texts.back().find('@')), "Searching for the address...");
     EXPECT_TRUE(g.writePngIfAsked("progress_screen"));
+}
+
+// The longest messages as the phone shows them at each of its sizes: every word stands in the
+// frame, none cut with "...", in the first smaller font that holds them where the screen's own
+// does not.
+TEST(ProgressScreenPhoneTest, LongMessagesStandWholeAtEverySize) {
+    const struct {
+        int32_t id;
+        const char* name;
+    } messages[] = {{47, "StoredPlacesNotUpdated"}, {48, "LanguagePackNotLoaded"}};
+    for (const phonetest::PhoneSize& size : phonetest::kPhoneSizes) {
+        for (const auto& message : messages) {
+            const std::string name = size.frameName(std::string("Progress") + message.name);
+            SCOPED_TRACE(name);
+            phonetest::PhoneLook look(size.width, size.height);
+            ProgressFixture f(size.width, size.height, [&](FakeCore& core) {
+                // A VGA phone has twice a QVGA phone's dots per inch.
+                core.config.scale = ScreenFixture::kScale * std::min(size.width, size.height) / 240;
+                look.apply(core);
+            });
+            const std::string text = utf8(TextTable::replaceTagInString(
+                f.core.textTable().getText(message.id), "<app_name>", String("Kelvor Navigator")));
+            f.show({text.c_str()}, 4);
+            const std::vector<DrawnText> drawn = phonetest::paintFrame(
+                size.width, size.height, name, [&](Graphics& g) { f.screen.paintBody(g); });
+            std::string words;
+            for (const DrawnText& t : drawn) {
+                EXPECT_EQ(t.text.find("..."), std::string::npos) << phonetest::describe(t);
+                words += (words.empty() ? "" : " ") + t.text;
+            }
+            EXPECT_EQ(words, text);
+        }
+    }
 }
 
 }  // namespace
