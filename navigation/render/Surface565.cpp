@@ -106,9 +106,35 @@ template <typename Words>
     }
 }
 
-// A box of rows of count pixels and their mask bytes, the rows stride pixels apart: each
-// step writes Words of mask bytes and the pixels under them, the last step of a row ending at
-// its end. Rows of fewer than sizeof(Words) pixels are written as two runs.
+// n >= sizeof(Block) bytes of block's pattern at dst (see fillBlocks): the first block where
+// the run starts, the others at multiples of their size (a store across two cache lines takes
+// twice as long to write), and the last where the run ends.
+template <typename Block>
+[[gnu::always_inline]] inline void fillAligned(uint8_t* dst, size_t n, const Block& block) {
+    constexpr size_t k = sizeof(Block);
+    uint8_t* end = dst + n;
+    store(dst, block);
+    uint8_t* at = dst + (k - reinterpret_cast<uintptr_t>(dst) % k);
+    for (; at + 4 * k <= end; at += 4 * k) {
+        store(at, block);
+        store(at + k, block);
+        store(at + 2 * k, block);
+        store(at + 3 * k, block);
+    }
+    for (; at + k <= end; at += k) {
+        store(at, block);
+    }
+    store(end - k, block);
+}
+
+// From this many pixels a row, its pixels and mask bytes go in aligned runs of their own: the
+// time saved on stores outweighs the steps more.
+constexpr size_t kAlignedRun = 128;
+
+// A box of rows of count pixels and their mask bytes, the rows stride pixels apart. Long rows
+// are written as two aligned runs (fillAligned); shorter ones in steps of Words of mask bytes
+// and the pixels under them, the last step of a row ending at its end; rows of fewer than
+// sizeof(Words) pixels as two runs of smaller blocks.
 template <typename Words>
 [[gnu::always_inline]] inline void fillBoxWith(uint16_t* px, uint8_t* mk, size_t count, size_t rows,
                                                size_t stride, uint16_t colour, uint16_t mark) {
@@ -119,6 +145,13 @@ template <typename Words>
         for (size_t row = 0; row < rows; ++row, px += stride, mk += stride) {
             fillWith(reinterpret_cast<uint8_t*>(px), count * sizeof(uint16_t), colour, colours);
             fillWith(mk, count, mark, marks);
+        }
+        return;
+    }
+    if (count >= kAlignedRun) {
+        for (size_t row = 0; row < rows; ++row, px += stride, mk += stride) {
+            fillAligned(reinterpret_cast<uint8_t*>(px), count * sizeof(uint16_t), colours);
+            fillAligned(mk, count, marks);
         }
         return;
     }
