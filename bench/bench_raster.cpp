@@ -8,9 +8,12 @@
 // times per shape (the least of the repetitions, with --benchmark_repetitions), their ratio
 // (cairo / ours: above 1 means ours is faster) and a checksum of our pixels and mask bytes for
 // the shape drawn once on a cleared surface, which a change of speed must leave as it was.
+// With --instructions, under callgrind, it counts the instructions of each shape's drawing
+// instead (raster_instructions.sh).
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <cmath>
@@ -220,7 +223,43 @@ private:
 
 }  // namespace
 
+// Under callgrind (raster_instructions.sh): each shape drawn kCountedDraws times by each
+// rasterizer after one draw outside the count, the count dumped under "ours/<shape>" and
+// "cairo/<shape>".
+constexpr int kCountedDraws = 20;
+
+void countInstructions() {
+    for (const Shape& shape : shapes()) {
+        static Ours ours;
+        static Cairo cairo;
+        ours.draw(shape);
+        cairo.draw(shape);
+        cairo_surface_flush(cairo.surface);
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_START_INSTRUMENTATION;
+        for (int i = 0; i < kCountedDraws; ++i) {
+            ours.draw(shape);
+        }
+        CALLGRIND_STOP_INSTRUMENTATION;
+        const std::string oursName = "ours/" + shape.name;
+        CALLGRIND_DUMP_STATS_AT(oursName.c_str());
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_START_INSTRUMENTATION;
+        for (int i = 0; i < kCountedDraws; ++i) {
+            cairo.draw(shape);
+            cairo_surface_flush(cairo.surface);
+        }
+        CALLGRIND_STOP_INSTRUMENTATION;
+        const std::string cairoName = "cairo/" + shape.name;
+        CALLGRIND_DUMP_STATS_AT(cairoName.c_str());
+    }
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--instructions") {
+        countInstructions();
+        return 0;
+    }
     for (const Shape& shape : shapes()) {
         benchmark::RegisterBenchmark(("raster/ours/" + shape.name).c_str(), ours, &shape);
         benchmark::RegisterBenchmark(("raster/cairo/" + shape.name).c_str(), cairo, &shape);
