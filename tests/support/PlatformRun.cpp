@@ -63,11 +63,18 @@ int PlatformRun::startServer(uint32_t worldSeed, const std::vector<std::string>&
     args.insert(args.end(), flags.begin(), flags.end());
     server_ = std::make_unique<ChildProcess>(args, std::vector<std::string>{},
                                              (folder_ / "navserver.out").string());
-    for (int i = 0; i < 200 && server_->started(); ++i) {
+    // The server builds its world before it listens, which under the sanitizers on a loaded
+    // machine takes many seconds: the wait ends when it names its port or ends, and only a
+    // server that does neither for two minutes is taken as hung.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kServerStartLimitS);
+    while (server_->started()) {
         const std::string out = readText(folder_ / "navserver.out");
         const size_t at = out.find("127.0.0.1:");
         if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
             return std::atoi(out.c_str() + at + 10);
+        }
+        if (server_->wait(0) || std::chrono::steady_clock::now() > until) {
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

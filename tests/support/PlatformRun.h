@@ -73,6 +73,9 @@ public:
     // KELVOR_HEADLESS=0), as a user's demo with a display does; headless when empty.
     void showOn(const std::string& display) { display_ = display; }
 
+    // How long the stand-in server may take to build its world and listen.
+    static constexpr int kServerStartLimitS = 120;
+
     // Steps of an input script that the runs share: the first start waits for the packs to be
     // unpacked; toMenu answers the session's choice with its first button and waits for the
     // menu; toDestinationMenu opens the menu's first row (plan a route), whose focus starts on
