@@ -4,9 +4,13 @@
 #include "apps/screencheck/ObservedServices.h"
 #include "core/NavigatorCoreImpl.h"
 #include "foundation/GpsFix.h"
+#include "foundation/PositionSource.h"
 #include "foundation/String.h"
 #include "foundation/TextTable.h"
 #include "guidance/NavSession.h"
+#include "navigation/screens/MapBrowseScreen.h"
+#include "navigation/screens/NavigationMenuScreen.h"
+#include "navigation/screens/RoutePlanScreen.h"
 #include "net/NetworManager.h"
 #include "platform/winapi/src/DrawnTextLog.h"
 #include "screens/Screen4.h"
@@ -237,6 +241,15 @@ bool ScreenProbe::busy() const {
     if (view != nullptr && view->isOpen() && view->isSliding()) {
         return true;
     }
+    // The map's zoom chooser closes by itself a while after its last key: a state that lasts
+    // as long as the answer takes would make the walk's next key act on it one time and not
+    // the next.
+    const ScreenStack* stack = core_.screenStack();
+    const auto* map = dynamic_cast<const MapBrowseScreen*>(
+        stack != nullptr ? stack->currentScreen() : nullptr);
+    if (map != nullptr && map->isPopupOpen()) {
+        return true;
+    }
     const NetworManager* net = core_.networManager();
     return net != nullptr && (net->activeRequest() != nullptr || net->pendingCount() > 0);
 }
@@ -288,6 +301,13 @@ std::string ScreenProbe::report() const {
         out << "title " << oneLine(current->title()) << "\n";
         out << "popup " << current->isPopupActive() << "\n";
         out << "digits " << current->digitCapture() << "\n";
+        // The screens whose back key has a meaning of its own (the menu asks to end the
+        // program, the route plan and the map go back).
+        if (dynamic_cast<const NavigationMenuScreen*>(current) != nullptr ||
+            dynamic_cast<const RoutePlanScreen*>(current) != nullptr ||
+            dynamic_cast<const MapBrowseScreen*>(current) != nullptr) {
+            out << "backkey 1\n";
+        }
         // A question by its words: one asked over a screen is told from another asked there.
         if (const auto* question = dynamic_cast<const Screen4*>(current)) {
             out << "asks " << oneLine(question->message().getText(false)) << "\n";
@@ -317,6 +337,13 @@ std::string ScreenProbe::report() const {
         session->currentFix(fix, kFixAgeSeconds, 1);
     }
     out << "fix " << (fix.status == 1) << "\n";
+    // Whether the receiver's connection delivers data: a receiver that does not answer is told
+    // from one whose fix is slow to come.
+    const NavSession* session = core_.navSession();
+    out << "receiver "
+        << (session != nullptr && session->positionSource != nullptr &&
+            session->positionSource->isAvailable())
+        << "\n";
     const SysCanvas* canvas = core_.getCanvas();
     const CanvasMenu* menu = canvas != nullptr ? canvas->menuInUse() : nullptr;
     out << "menu " << (menu != nullptr && menu->isOpen()) << "\n";
@@ -346,6 +373,10 @@ std::string ScreenProbe::report() const {
                 << (command != nullptr && command->isEnabled()) << ' '
                 << (command != nullptr && bar->usesMenuCommand() && i == 0) << ' '
                 << oneLine(bar->label(i)) << "\n";
+            // The canvas's own Back command, whatever its label in the phone's language.
+            if (command != nullptr && command == canvas->command(SysCanvas::kBack)) {
+                out << "back " << i << "\n";
+            }
         }
     }
     if (current == nullptr) {
@@ -379,6 +410,16 @@ std::string ScreenProbe::report() const {
                  << ' ' << item->height(false) << ' ' << rowText(*item) << "\n";
         }
         out << "rows " << index << ' ' << focus << "\n" << rows.str();
+        // The rows the view shows, first and last: the list scrolls to the others.
+        int32_t first = -1;
+        int32_t last = -1;
+        index = 0;
+        for (const CdeckItem* item = list->headItem(); item != nullptr;
+             item = item->next, ++index) {
+            first = item == list->firstVisibleItem() ? index : first;
+            last = item == list->lastVisibleItem() ? index : last;
+        }
+        out << "view " << first << ' ' << last << "\n";
     }
     return out.str();
 }

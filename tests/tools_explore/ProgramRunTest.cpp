@@ -6,11 +6,13 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tools/explore/ProgramRun.h"
+#include "tools/navserver/CityWorld.h"
 
 namespace kelvor {
 namespace {
@@ -146,6 +148,25 @@ TEST_F(ProgramRunTest, AKeptPhoneIsLaidAgainWithTheServerAsItStoodOnceTheWalkCha
     EXPECT_EQ(serverStarts(), "0 47123 ");
     ASSERT_TRUE(run.start(error)) << error;
     EXPECT_EQ(serverStarts(), "0 47123 ");
+}
+
+TEST(ReceiverPlace, TheReceiverStandsOnARoadOfTheServersWorld) {
+    // Off the roads, a route planned from there is never driven on: guidance only asks to
+    // return to the route.
+    for (const uint32_t seed : {1u, 2u, 7u}) {
+        SCOPED_TRACE(seed);
+        int32_t latitude = 0;
+        int32_t longitude = 0;
+        ASSERT_TRUE(ProgramRun::receiverPlace(seed, latitude, longitude));
+        CityWorld::Point where;
+        ASSERT_TRUE(CityWorld::toMetres(latitude, longitude, where));
+        const CityWorld world(seed);
+        CityWorld::Place road;
+        ASSERT_EQ(world.findNearest(where, road), CityWorld::kOk);
+        const CityWorld::Point on = world.pointAlong(road.edge, road.along);
+        EXPECT_LE(std::abs(on.x - where.x) + std::abs(on.y - where.y), 2)
+            << latitude << " " << longitude;
+    }
 }
 
 }  // namespace

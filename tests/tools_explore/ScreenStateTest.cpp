@@ -95,6 +95,9 @@ TEST(ScreenState, TellsTextsThatStandForMissingOnes) {
         {"GPS: OFF", false},       {"***NULL***", true},
         {"Route to %s", true},     {"STR_ROUTE_PLAN", true},
         {"Distance {0} km", true}, {"A_B", false},
+        {"Results: <ADDRS_FOUND>", true}, {"<MIDLET_NAME> uses GPS", true},
+        {"a < b > c", false},      {"<>", false},
+        {"<tag>", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ScreenState::isMissingText(c.text), c.missing) << c.text;

@@ -19,10 +19,8 @@ constexpr int32_t kLongestWayHome = 40;
 // The first start: the packs unpacked, the session opened, its question answered.
 constexpr int32_t kStartAsks = 40;
 constexpr uint32_t kStartAnswerMs = 20000;
-// How long a start waits for the receiver's first fix: asks, and the time between them.
-constexpr int32_t kFixAsks = 120;
-constexpr int32_t kFixAskMs = 250;
-// How many times a step's wait is asked again (at that pace) before it counts as the state.
+// How many times a step's wait is asked again (at the options' pace) before it counts as the
+// state.
 constexpr int32_t kWaitAsks = 80;
 
 bool contains(const std::string& text, const std::string& part) {
@@ -57,7 +55,7 @@ std::string lower(std::string text) {
 
 }  // namespace
 
-Explorer::Explorer(ProgramRun& run, Options options, std::ostream& out)
+Explorer::Explorer(Program& run, Options options, std::ostream& out)
     : run_(run), options_(std::move(options)), out_(out) {
     std::ifstream file(options_.known, std::ios::binary);
     std::ostringstream text;
@@ -137,27 +135,70 @@ void Explorer::shoot(const std::string& state, const std::string& keys) {
             c = c == '>' ? '-' : '_';
         }
     }
-    std::vector<std::string> lines;
+    Key shot;
     if (!options_.out.empty()) {
-        lines.push_back("0 shot " + name);
-    }
-    std::string report;
-    if (run_.step(lines, report, options_.answerLimitMs, true) != ProgramRun::Answer::kState) {
-        return;
+        shot.lines.push_back("0 shot " + name);
     }
     ScreenState checked;
-    if (checked.parse(report)) {
-        for (const std::string& line : checked.checks) {
-            finding(checked.key(), "screen check: " + line, keys);
-        }
+    if (!send({shot}, keys, checked, true)) {
+        return;
     }
     if (!options_.out.empty()) {
-        std::ofstream(options_.out + "/" + name + ".txt") << report;
+        std::ofstream(options_.out + "/" + name + ".txt") << checked.report;
+    }
+    // The rows below the view: the focus is moved to the first row past it, a view at a time,
+    // each view checked as the first was.
+    const int32_t rows = static_cast<int32_t>(checked.rows.size());
+    for (int32_t views = 0; views < rows && checked.viewLast >= 0 && checked.viewLast + 1 < rows &&
+                            checked.key() == state;
+         ++views) {
+        std::vector<Key> down;
+        for (int32_t i = checked.viewLast + 1; i < rows && down.empty(); ++i) {
+            const ScreenState::Row& row = checked.rows[static_cast<size_t>(i)];
+            if (row.focusable) {
+                down = rowKeys(checked, static_cast<size_t>(i), false);
+            }
+        }
+        if (down.empty()) {
+            down.push_back(key("DOWN"));
+        }
+        const int32_t before = checked.viewLast;
+        if (!send(down, keys, checked, true) || checked.viewLast <= before) {
+            return;
+        }
+    }
+}
+
+void Explorer::breakOff(const std::string& error) {
+    if (broken_.empty()) {
+        broken_ = error.empty() ? std::string("the program could not be started again") : error;
+    }
+}
+
+void Explorer::lost(Program::Answer answer, const std::string& from, const std::string& names,
+                    const std::string& path) {
+    if (answer == Program::Answer::kHang) {
+        finding(from,
+                "hang: no answer to the keys within " +
+                    std::to_string(options_.answerLimitMs / 1000) + " s",
+                path);
+    } else if (answer == Program::Answer::kCrashed) {
+        finding(from, "crash: " + run_.endReport(), path);
+    } else {
+        graph_.addEdge(from, names, "end");
+    }
+    std::string error;
+    if (!startToMenu(error)) {
+        breakOff("could not start the program again: " + error);
     }
 }
 
 bool Explorer::send(const std::vector<Key>& keys, const std::string& keysSoFar,
-                    ScreenState& state) {
+                    ScreenState& state, bool check) {
+    if (!broken_.empty()) {
+        currentKnown_ = false;
+        return false;
+    }
     std::vector<std::string> lines;
     std::string names;
     for (const Key& each : keys) {
@@ -168,56 +209,48 @@ bool Explorer::send(const std::vector<Key>& keys, const std::string& keysSoFar,
     const std::string from = currentKnown_ ? current_.key() : "?";
     std::string report;
     ++steps_;
-    const ProgramRun::Answer answer = run_.step(lines, report, options_.answerLimitMs);
+    Program::Answer answer = run_.step(lines, report, options_.answerLimitMs, check);
     currentKnown_ = false;
-    if (answer == ProgramRun::Answer::kState) {
-        ScreenState read;
-        if (!read.parse(report)) {
-            finding(from, "the probe's report could not be read", path);
-            return false;
-        }
-        // A wait is waited out, as a user does: what comes after it is the step's state.
-        for (int32_t i = 0; i < kWaitAsks && read.isWait(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kFixAskMs));
-            std::string again;
-            ScreenState next;
-            if (run_.step({}, again, options_.answerLimitMs) != ProgramRun::Answer::kState ||
-                !next.parse(again)) {
-                break;
-            }
+    ScreenState read;
+    if (answer == Program::Answer::kState && !read.parse(report)) {
+        finding(from, "the probe's report could not be read", path);
+        return false;
+    }
+    // A wait is waited out, as a user does: what comes after it is the step's state.
+    for (int32_t i = 0; answer == Program::Answer::kState && i < kWaitAsks && read.isWait(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(options_.pauseMs));
+        std::string again;
+        answer = run_.step({}, again, options_.answerLimitMs, check);
+        ScreenState next;
+        if (answer == Program::Answer::kState && next.parse(again)) {
             read = next;
         }
-        state = read;
-        current_ = read;
-        currentKnown_ = true;
-        for (const std::string& text : run_.takeDrawnTexts()) {
-            if (ScreenState::isMissingText(text)) {
-                finding(state.key(), "a text drawn stands for a missing one: \"" + text + "\"",
-                        path);
-            }
+    }
+    if (answer != Program::Answer::kState) {
+        lost(answer, from, names, path);
+        return false;
+    }
+    state = read;
+    current_ = read;
+    currentKnown_ = true;
+    for (const std::string& text : run_.takeDrawnTexts()) {
+        if (ScreenState::isMissingText(text)) {
+            finding(state.key(), "a text drawn stands for a missing one: \"" + text + "\"", path);
         }
-        return true;
     }
-    if (answer == ProgramRun::Answer::kHang) {
-        finding(from,
-                "hang: no answer to the keys within " +
-                    std::to_string(options_.answerLimitMs / 1000) + " s",
-                path);
-    } else if (answer == ProgramRun::Answer::kCrashed) {
-        finding(from, "crash: " + run_.endReport(), path);
-    } else {
-        graph_.addEdge(from, names, "end");
+    for (const std::string& line : read.checks) {
+        finding(state.key(), "screen check: " + line, path);
     }
-    std::string error;
-    if (!startToMenu(error)) {
-        out_ << "could not start the program again: " << error << std::endl;
-    }
-    return false;
+    return true;
 }
 
 bool Explorer::startToMenu(std::string& error) {
     ++restarts_;
     currentKnown_ = false;
+    if (!broken_.empty()) {
+        error = broken_;
+        return false;
+    }
     if (!run_.start(error)) {
         return false;
     }
@@ -229,8 +262,8 @@ bool Explorer::startToMenu(std::string& error) {
             // The session's question and the server's notices: their first answer.
             lines.push_back("0 key F1");
         }
-        const ProgramRun::Answer answer = run_.step(lines, report, kStartAnswerMs);
-        if (answer != ProgramRun::Answer::kState) {
+        const Program::Answer answer = run_.step(lines, report, kStartAnswerMs);
+        if (answer != Program::Answer::kState) {
             error = "the program did not reach its menu: " +
                     (run_.endReport().empty() ? std::string("no answer") : run_.endReport());
             return false;
@@ -255,20 +288,28 @@ bool Explorer::startToMenu(std::string& error) {
 
 bool Explorer::awaitFix(std::string& error) {
     // A phone with a receiver waits for its first fix, or what a step plans from here would
-    // wait for it on one replay and not on another.
-    for (int32_t i = 0; receiverChosen_ && !current_.fix; ++i) {
-        if (i == kFixAsks) {
-            error = "the receiver gave no fix";
+    // wait for it on one replay and not on another. A slow machine makes it slow: the wait
+    // lasts while the program answers, up to a limit far beyond what it needs there.
+    const auto begun = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::milliseconds(options_.fixLimitMs);
+    int32_t answers = 0;
+    while (receiverChosen_ && !current_.fix) {
+        if (std::chrono::steady_clock::now() - begun >= limit) {
+            error = "the receiver gave no fix within " + std::to_string(options_.fixLimitMs / 1000) +
+                    " s while the program answered " + std::to_string(answers) + " times: " +
+                    (current_.receiver ? "its data came without a position"
+                                       : "no data came from it (the receiver does not answer)");
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kFixAskMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(options_.pauseMs));
         ScreenState state;
         std::string report;
-        if (run_.step({}, report, kStartAnswerMs) != ProgramRun::Answer::kState ||
+        if (run_.step({}, report, kStartAnswerMs) != Program::Answer::kState ||
             !state.parse(report) || state.key() != kHome) {
             error = "the program left its menu while the receiver was read";
             return false;
         }
+        ++answers;
         current_ = state;
         (void)run_.takeDrawnTexts();
     }
@@ -364,7 +405,7 @@ bool Explorer::chooseReceiver(std::string& error) {
         return false;
     }
     const std::string search = current_.key();
-    if (!awaitChange("", ProgramRun::kReceiverName) || !pickRow(ProgramRun::kReceiverName, error) ||
+    if (!awaitChange("", Program::kReceiverName) || !pickRow(Program::kReceiverName, error) ||
         current_.key() == search) {
         error = "the receiver was not chosen: " + error;
         return false;
@@ -419,7 +460,7 @@ std::vector<Explorer::Key> Explorer::fillKeys(const ScreenState& state) const {
     if (!state.list || addresses_.empty()) {
         return keys;
     }
-    const ProgramRun::Address& address = addresses_.front();
+    const Program::Address& address = addresses_.front();
     int32_t at = std::max<int32_t>(state.focus, 0);
     for (size_t i = 0; i < state.rows.size(); ++i) {
         const ScreenState::Row& row = state.rows[i];
@@ -537,7 +578,9 @@ bool Explorer::take(const Step& step, std::string& sent, ScreenState& state) {
             }
             break;
         case Step::Kind::kRow: {
-            size_t row = findRow(current_, step.text, step.occurrence);
+            // A row named by its place alone (a start's steps, the same in every language).
+            size_t row = step.text.empty() ? current_.rows.size()
+                                           : findRow(current_, step.text, step.occurrence);
             if (row == current_.rows.size() && step.index >= 0 &&
                 static_cast<size_t>(step.index) < current_.rows.size() &&
                 current_.rows[static_cast<size_t>(step.index)].focusable &&
@@ -699,7 +742,11 @@ bool Explorer::goHome() {
         }
     }
     std::string error;
-    return startToMenu(error);
+    if (!startToMenu(error)) {
+        breakOff("could not start the program again: " + error);
+        return false;
+    }
+    return true;
 }
 
 bool Explorer::goTo(const Reached& target) {
@@ -715,6 +762,7 @@ bool Explorer::goToOnce(const Reached& target) {
         (void)goHome();
         std::string error;
         if (!startToMenu(error)) {
+            breakOff("could not start the program again: " + error);
             return false;
         }
     }
@@ -763,6 +811,9 @@ void Explorer::arrive(const ScreenState& from, const Step& step, const Path& pat
     if (step.kind == Step::Kind::kKeys && ScreenState::comesBack(from, name, state)) {
         finding(state.key(), "the notice comes back after it was answered (" + name + ")", keys);
     }
+    if (step.kind == Step::Kind::kKeys && ScreenState::backStays(from, name, state)) {
+        finding(state.key(), "the back key leaves the screen as it was (" + name + ")", keys);
+    }
     if (!graph_.addState(state.key(), keys)) {
         return;
     }
@@ -780,6 +831,81 @@ void Explorer::arrive(const ScreenState& from, const Step& step, const Path& pat
     shoot(state.key(), keys);
 }
 
+std::vector<std::string> Explorer::starts() { return {"menu", "route", "guidance"}; }
+
+bool Explorer::startPath(Path& path, std::string& error) const {
+    // A row by its place: the menu's Plan route, the destination menu's Enter an address, the
+    // address typed, its Search, the first place found; then the route plan's Drive.
+    const auto row = [](int32_t index) {
+        Step step;
+        step.kind = Step::Kind::kRow;
+        step.index = index;
+        return step;
+    };
+    Step fill;
+    fill.kind = Step::Kind::kFill;
+    path.clear();
+    if (options_.start == "menu") {
+        return true;
+    }
+    path = {row(0), row(2), fill, row(6), row(0)};
+    if (options_.start == "route") {
+        return true;
+    }
+    path.push_back(row(1));
+    if (options_.start == "guidance") {
+        return true;
+    }
+    error = "no start " + options_.start;
+    return false;
+}
+
+bool Explorer::follow(const Path& path, std::string& keys, std::string& error) {
+    for (const Step& step : path) {
+        const ScreenState from = current_;
+        ScreenState state;
+        if (!take(step, keys, state)) {
+            error = "no step " + step.name() + " on " + from.summary();
+            return false;
+        }
+        graph_.addEdge(from.key(), step.name(), state.key());
+    }
+    return true;
+}
+
+bool Explorer::layPlaces(std::string& error) {
+    // A place searched for and planned to is one of the recent places from then on: the
+    // phone is kept with it, so that what the recent places offer (their Menu's commands) is
+    // the same after every start.
+    const std::string start = options_.start;
+    options_.start = "route";
+    Path path;
+    std::string keys;
+    const bool laid = startPath(path, error) && follow(path, keys, error) && goHome();
+    options_.start = start;
+    if (!laid) {
+        error = "the recent place was not laid: " + error;
+    }
+    return laid;
+}
+
+bool Explorer::reachStart(std::string& error) {
+    Path path;
+    std::string keys;
+    if (!startPath(path, error) || !follow(path, keys, error)) {
+        error = "the walk's start " + options_.start + " was not reached: " + error;
+        return false;
+    }
+    root_ = current_;
+    arrive(current_, Step{}, path, keys, current_, 0);
+    return true;
+}
+
+bool Explorer::within(const ScreenState& state) const {
+    return state.stack.size() >= root_.stack.size() &&
+           std::equal(root_.stack.begin(), root_.stack.end(), state.stack.begin());
+}
+
 int Explorer::walk() {
     std::string error;
     if (!run_.prepare(error)) {
@@ -793,14 +919,15 @@ int Explorer::walk() {
     // The phone as it stands on the menu after its first start (the language switched, the
     // receiver chosen, so that a route planned can be driven at once) is where every later
     // start begins.
-    if (!run_.layReceiver(error) || !startToMenu(error) ||
-        (!options_.language.empty() && !switchLanguage(error)) || !chooseReceiver(error) ||
-        !run_.snapshot(error) || !startToMenu(error)) {
+    if ((options_.receiver && !run_.layReceiver(error)) || !startToMenu(error) ||
+        (!options_.language.empty() && !switchLanguage(error)) ||
+        (options_.receiver && !chooseReceiver(error)) || (options_.recentPlace && !layPlaces(error)) ||
+        !run_.snapshot(error) ||
+        !startToMenu(error) || !reachStart(error)) {
         out_ << "could not run: " << error << std::endl;
         return 2;
     }
-    arrive(current_, Step{}, {}, "", current_, 0);
-    for (size_t next = 0; next < queue_.size(); ++next) {
+    for (size_t next = 0; next < queue_.size() && broken_.empty(); ++next) {
         const Reached target = reached_.at(queue_[next]);
         if (target.depth >= options_.depth) {
             continue;
@@ -808,12 +935,15 @@ int Explorer::walk() {
         // Past a screen that only a new start leaves, each step would cost a start: its own
         // keys are tried (the verdict on its way back), the screens they open are not walked.
         const bool stuck = stuck_.count(target.state.key()) != 0;
+        walked_.insert(target.state.key());
         for (const Step& step : stepsOf(target.state)) {
             if (!goTo(target)) {
-                std::cerr << "explore: " << target.state.key() << " was not reached again by "
-                          << target.keys << " (at "
-                          << (currentKnown_ ? current_.summary() : std::string("?")) << ")"
-                          << std::endl;
+                if (broken_.empty()) {
+                    ++unreached_;
+                    out_ << "not reached again: " << target.state.key() << ": " << target.keys
+                         << " (at " << (currentKnown_ ? current_.summary() : std::string("?"))
+                         << ")" << std::endl;
+                }
                 break;
             }
             std::string keys = target.keys;
@@ -834,20 +964,37 @@ int Explorer::walk() {
                 }
             }
             arrive(target.state, step, path, keys, state,
-                   stuck ? options_.depth : target.depth + 1);
+                   stuck || !within(state) ? options_.depth : target.depth + 1);
         }
     }
+    if (!broken_.empty()) {
+        out_ << "could not run: " << broken_ << std::endl;
+        return 2;
+    }
+    // A verdict needs the state's ways tried: by its own walk, or by a way home that tried
+    // them all (a state out of the start's back stack is only noted).
     for (const std::string& state : graph_.trapped(kHome)) {
-        finding(state, "no key leads back to the main menu",
-                reached_.count(state) != 0 ? reached_.at(state).keys : "");
+        if (walked_.count(state) != 0 || stuck_.count(state) != 0) {
+            finding(state, "no key leads back to the main menu",
+                    reached_.count(state) != 0 ? reached_.at(state).keys : "");
+        }
+    }
+    int32_t missing = 0;
+    for (const int32_t screen : options_.expect) {
+        if (screensSeen_.count(screen) == 0) {
+            ++missing;
+            out_ << "not reached: screen " << screen << std::endl;
+        }
     }
     if (!options_.out.empty()) {
         std::ofstream(options_.out + "/graph.txt") << graph_.text();
     }
     out_ << "explored " << graph_.order().size() << " states of " << screensSeen_.size()
          << " screens in " << steps_ << " steps (" << restarts_ << " starts): " << findings_
-         << (findings_ == 1 ? " finding" : " findings") << std::endl;
-    return findings_ > 0 ? 1 : 0;
+         << (findings_ == 1 ? " finding" : " findings") << ", " << unreached_
+         << (unreached_ == 1 ? " state" : " states") << " not reached again, " << missing
+         << " of " << options_.expect.size() << " screens listed not reached" << std::endl;
+    return findings_ > 0 || unreached_ > 0 || missing > 0 ? 1 : 0;
 }
 
 }  // namespace kelvor

@@ -1,13 +1,16 @@
-// The walk of the running program as a user walks it: from the main menu, on every state it
-// reaches (to a depth), every row with the select key, every soft key, every command of the
-// command menu, the phone's back key and the hidden key sequence where a screen takes digits;
-// each from a known state (the way back taken, else replayed from the menu), an address of the
-// stand-in's world typed where the screen has boxes for one. A step names what the user picks
-// (a row by its text, a Menu command by its label), so that a replay finds it where it stands
-// now (rows come and go as the walk adds places). Each state reached is checked (ScreenState's
-// rules, the texts drawn, the screen check on its first arrival), and after the walk the graph
-// tells the states with no way back to the menu. Findings listed as known (by screen and
-// finding) are not reported.
+// The walk of the running program as a user walks it: from where it begins (the main menu, or a
+// state a user's steps bring it to from there, such as the route plan with a destination), on
+// every state it reaches (to a depth), every row with the select key, every soft key, every
+// command of the command menu, the phone's back key and the hidden key sequence where a screen
+// takes digits; each from a known state (the way back taken, else replayed from the menu), an
+// address of the stand-in's world typed where the screen has boxes for one. A step names what
+// the user picks (a row by its text, a Menu command by its label), so that a replay finds it
+// where it stands now (rows come and go as the walk adds places). Each state reached is checked
+// (ScreenState's rules, the texts drawn, the screen check on its first arrival, every view its
+// list scrolls to), and after the walk the graph tells the states with no way back to the menu.
+// Findings listed as known (by screen and finding) are not reported. A walk that did not walk
+// fails: a state not reached again, a screen of the list it must reach that it missed, a start
+// of the program that could not be made.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/explore/ProgramRun.h"
+#include "tools/explore/Program.h"
 #include "tools/explore/ScreenState.h"
 #include "tools/explore/WalkGraph.h"
 
@@ -34,6 +37,19 @@ public:
         // finding's words, '*' standing for any text between them).
         std::string known;
         uint32_t answerLimitMs = 20000;
+        // Where the walk begins (one of starts()): its states are walked, those a step leads
+        // to out of its back stack are checked and not walked on.
+        std::string start = "menu";
+        // The screens the walk must reach.
+        std::set<int32_t> expect;
+        // The phone gets a receiver, chosen in the developer settings before the walk, and a
+        // recent place (a route planned to the stand-in's address).
+        bool receiver = true;
+        bool recentPlace = true;
+        // The longest wait for the receiver's first fix after a start (a sanitized program on
+        // a busy machine takes minutes), and the pause between the questions of a wait.
+        uint32_t fixLimitMs = 300000;
+        uint32_t pauseMs = 250;
     };
     // A key sent (or a text typed) and the input script lines that send it.
     struct Key {
@@ -58,10 +74,14 @@ public:
     };
     using Path = std::vector<Step>;
 
-    Explorer(ProgramRun& run, Options options, std::ostream& out);
+    Explorer(Program& run, Options options, std::ostream& out);
 
-    // The walk; 0 with no finding, 1 with findings, 2 when the program could not be run.
+    // The walk; 0 with no finding, 1 with findings (or a walk that did not walk), 2 when the
+    // program could not be run.
     int walk();
+
+    // The places a walk may begin, by name.
+    static std::vector<std::string> starts();
 
     // The known findings of the file's text: (screen, finding's words).
     static std::vector<std::pair<std::string, std::string>> readKnown(const std::string& text);
@@ -100,7 +120,8 @@ private:
     static size_t findRowStarting(const ScreenState& state, const std::string& wanted);
     // Sends keys and reads the state; false when the program hung, crashed or ended (noted,
     // and started again). keys names them for a finding.
-    bool send(const std::vector<Key>& keys, const std::string& keysSoFar, ScreenState& state);
+    bool send(const std::vector<Key>& keys, const std::string& keysSoFar, ScreenState& state,
+              bool check = false);
     // Takes a step from the current state; the keys it sent added to sent. False when the
     // step's row or command is not there, or the program did not answer.
     bool take(const Step& step, std::string& sent, ScreenState& state);
@@ -113,6 +134,20 @@ private:
     bool focusKeys(const Step& step, std::vector<Key>& keys) const;
     // The row of the text's occurrence; rows.size() when none.
     static size_t findRow(const ScreenState& state, const std::string& text, int32_t occurrence);
+    // Brings the program from the menu to where the walk begins; false with the reason.
+    bool reachStart(std::string& error);
+    // Takes the steps from where the program stands; false with the reason.
+    bool follow(const Path& path, std::string& keys, std::string& error);
+    // Plans a route to the stand-in's address once, before the phone is kept.
+    bool layPlaces(std::string& error);
+    // The steps from the menu to the start, found by the rows' and commands' places (the same
+    // in every language).
+    bool startPath(Path& path, std::string& error) const;
+    // Whether a state lies within the start's back stack (its states are walked).
+    bool within(const ScreenState& state) const;
+    // The program hung, crashed or ended on the keys named: noted, and started again.
+    void lost(Program::Answer answer, const std::string& from, const std::string& names,
+              const std::string& path);
     // Arrives at a state by a step from a state: notes the step and checks the state.
     void arrive(const ScreenState& from, const Step& step, const Path& path,
                 const std::string& keys, const ScreenState& state, int32_t depth);
@@ -130,13 +165,15 @@ private:
     std::vector<Key> fillKeys(const ScreenState& state) const;
     void finding(const std::string& state, const std::string& what, const std::string& keys);
     // Checks a state reached the first time as the screen check does (the program paints it
-    // whole), and with --out keeps its picture and report.
+    // whole), and each view its list scrolls to; with --out keeps its picture and report.
     void shoot(const std::string& state, const std::string& keys);
+    // Ends the walk: the program could not be started again.
+    void breakOff(const std::string& error);
 
     static Key key(const std::string& name);
     static std::string join(const std::string& keys, const std::string& more);
 
-    ProgramRun& run_;
+    Program& run_;
     Options options_;
     std::ostream& out_;
     WalkGraph graph_;
@@ -145,7 +182,7 @@ private:
     std::set<int32_t> screensSeen_;
     std::set<std::string> findingsSeen_;
     std::vector<std::pair<std::string, std::string>> known_;
-    std::vector<ProgramRun::Address> addresses_;
+    std::vector<Program::Address> addresses_;
     int32_t findings_ = 0;
     int32_t steps_ = 0;
     int32_t restarts_ = 0;
@@ -154,6 +191,12 @@ private:
     // Every start waits for the receiver's first fix once it was chosen.
     bool receiverChosen_ = false;
     std::set<std::string> stuck_;
+    // The states whose steps the walk tried.
+    std::set<std::string> walked_;
+    // The start's state; why the walk could not go on, once it could not.
+    ScreenState root_;
+    std::string broken_;
+    int32_t unreached_ = 0;
     // The ways tried on each state on the ways home, and the ways each state has.
     std::map<std::string, std::set<std::string>> tried_;
     std::map<std::string, std::set<std::string>> wayNames_;

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tools/navserver/CityWorld.h"
+
 namespace kelvor {
 namespace fs = std::filesystem;
 namespace {
@@ -227,19 +229,47 @@ std::string sentence(const std::string& body) {
     return "$" + body + tail;
 }
 
+// An angle of microdegrees as NMEA writes it: degrees (of the digits given), minutes with four
+// decimals, and the hemisphere's letter.
+std::string nmeaAngle(int32_t micro, int digits, char positive, char negative) {
+    const int64_t magnitude = micro < 0 ? -static_cast<int64_t>(micro) : micro;
+    const int64_t degrees = magnitude / 1000000;
+    // Ten-thousandths of a minute, rounded.
+    const int64_t minutes = ((magnitude % 1000000) * 600000 + 500000) / 1000000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*lld%02lld.%04lld,%c", digits,
+                  static_cast<long long>(degrees), static_cast<long long>(minutes / 10000),
+                  static_cast<long long>(minutes % 10000), micro < 0 ? negative : positive);
+    return text;
+}
+
 }  // namespace
+
+bool ProgramRun::receiverPlace(uint32_t worldSeed, int32_t& latitude, int32_t& longitude) {
+    const CityWorld world(worldSeed);
+    CityWorld::Place place;
+    return world.findMiddle(0, place) == CityWorld::kOk &&
+           CityWorld::toDegrees(place.point, latitude, longitude);
+}
 
 bool ProgramRun::layReceiver(std::string& error) {
     constexpr int kCycles = 2 * 3600;
-    constexpr char kWhere[] = "4702.1000,N,00803.2000,E";
+    int32_t latitude = 0;
+    int32_t longitude = 0;
+    if (!receiverPlace(worldSeed_, latitude, longitude)) {
+        error = "no road in the world of seed " + std::to_string(worldSeed_);
+        return false;
+    }
+    const std::string where =
+        nmeaAngle(latitude, 2, 'N', 'S') + "," + nmeaAngle(longitude, 3, 'E', 'W');
     std::string capture;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         char time[16];
         std::snprintf(time, sizeof time, "%02d%02d%02d.000", 12 + cycle / 3600, (cycle / 60) % 60,
                       cycle % 60);
-        capture += sentence(std::string("GPGGA,") + time + "," + kWhere +
+        capture += sentence(std::string("GPGGA,") + time + "," + where +
                             ",1,08,1.0,400.0,M,48.0,M,,0000");
-        capture += sentence(std::string("GPRMC,") + time + ",A," + kWhere + ",0.0,0.0,141226,,,A");
+        capture += sentence(std::string("GPRMC,") + time + ",A," + where + ",0.0,0.0,141226,,,A");
     }
     const std::string files[][2] = {
         {"bluetooth.txt", std::string("device 00:0A:3A:58:F3:10 ") + kReceiverName +

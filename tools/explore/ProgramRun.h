@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/explore/Program.h"
+
 namespace kelvor {
 
-class ProgramRun {
+class ProgramRun final : public Program {
 public:
     // Where the build laid what a run needs.
     struct Programs {
@@ -27,52 +29,49 @@ public:
     // The programs of the build tree that holds the tools folder this program sits in.
     static Programs besideTools(const std::string& buildTree);
 
-    enum class Answer { kState, kHang, kEnded, kCrashed };
-
     ProgramRun(Programs programs, std::string folder, int32_t width, int32_t height,
                uint32_t worldSeed);
-    ~ProgramRun();
+    ~ProgramRun() override;
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     // Starts the server and lays the phone: false with the reason in error.
-    [[nodiscard]] bool prepare(std::string& error);
+    [[nodiscard]] bool prepare(std::string& error) override;
     // Starts the program (again, on the same phone); false with the reason in error.
-    [[nodiscard]] bool start(std::string& error);
+    [[nodiscard]] bool start(std::string& error) override;
     // Ends the program (a user's run, not the walk's finding).
     void stop();
     // Lays a GPS receiver in the device folder (on a Bluetooth port whose capture file reports
-    // it standing in the middle of the stand-in's town, a fix a second for two hours), so that
-    // a route planned can be driven from where the phone stands; false with the reason.
-    [[nodiscard]] bool layReceiver(std::string& error);
-    // The receiver's name as the device search lists it.
-    static constexpr char kReceiverName[] = "BT-Q818";
+    // it standing on a road of the stand-in's town, receiverPlace, a fix a second for two
+    // hours), so that a route planned is guided from where the phone stands; false with the
+    // reason.
+    [[nodiscard]] bool layReceiver(std::string& error) override;
+    // Where the receiver stands, in microdegrees: halfway along the first street of the
+    // server's world (a route from a place off the roads is never driven on).
+    static bool receiverPlace(uint32_t worldSeed, int32_t& latitude, int32_t& longitude);
     // Keeps the phone as it stands (the program ended): every later start begins from it, so
     // that what one walk's step changed for good (a setting, a place added) does not steer
     // the replays of the others.
-    [[nodiscard]] bool snapshot(std::string& error);
+    [[nodiscard]] bool snapshot(std::string& error) override;
     bool running() const { return program_ > 0; }
     // Whether the program's settings differ from the kept phone's (a step changed one).
-    bool settingsChanged() const;
+    bool settingsChanged() const override;
 
     // Sends input script lines ("0 key DOWN") and asks for the state; the report in report.
     // With check, the program paints the screen whole and checks it as well.
     Answer step(const std::vector<std::string>& lines, std::string& report, uint32_t timeoutMs,
-                bool check = false);
+                bool check = false) override;
     // The texts the program drew since the last call (from its drawn-text log).
-    std::vector<std::string> takeDrawnTexts();
+    std::vector<std::string> takeDrawnTexts() override;
     // What went wrong at the end: the sanitizer's report or the exit status.
-    const std::string& endReport() const { return endReport_; }
+    const std::string& endReport() const override { return endReport_; }
     // Addresses of the server's world: city, street, number.
-    struct Address {
-        std::string city, street, number;
-    };
-    std::vector<Address> addresses(int count);
+    std::vector<Address> addresses(int count) override;
     const std::string& device() const { return device_; }
     // Whether the server grants the traffic service (set before prepare).
     void setTraffic(bool traffic) { traffic_ = traffic; }
     // Where the program writes its shots (the run's folder unless set).
-    void setShots(const std::string& folder) { shots_ = folder; }
+    void setShots(const std::string& folder) override { shots_ = folder; }
 
 private:
     // Starts the stand-in server (again, on the port the phone was laid with).

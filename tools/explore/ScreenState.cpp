@@ -35,10 +35,28 @@ bool isIdName(const std::string& word) {
     return underscore && capital && word.size() >= 4;
 }
 
+// Whether the text holds a tag of the program's texts that was left unfilled: "<ADDRS_FOUND>",
+// capitals, digits and underscores between angle brackets.
+bool hasTag(const std::string& text) {
+    for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1)) {
+        size_t at = open + 1;
+        while (at < text.size() &&
+               ((text[at] >= 'A' && text[at] <= 'Z') || (text[at] >= '0' && text[at] <= '9') ||
+                text[at] == '_')) {
+            ++at;
+        }
+        if (at > open + 1 && at < text.size() && text[at] == '>') {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-bool ScreenState::parse(const std::string& report) {
-    std::istringstream lines(report);
+bool ScreenState::parse(const std::string& text) {
+    report = text;
+    std::istringstream lines(text);
     std::string line;
     bool sawScreen = false;
     while (std::getline(lines, line)) {
@@ -66,10 +84,22 @@ bool ScreenState::parse(const std::string& report) {
             }
         } else if (name == "digits") {
             words >> digits;
+        } else if (name == "backkey") {
+            words >> backKey;
         } else if (name == "asks") {
             question = restAfter(line, 1);
         } else if (name == "fix") {
             words >> fix;
+        } else if (name == "receiver") {
+            words >> receiver;
+        } else if (name == "back") {
+            int32_t index = -1;
+            words >> index;
+            if (index == 0 || index == 1) {
+                soft[index].back = true;
+            }
+        } else if (name == "view") {
+            words >> viewFirst >> viewLast;
         } else if (name == "menu") {
             words >> menuOpen;
         } else if (name == "soft") {
@@ -147,12 +177,22 @@ bool ScreenState::comesBack(const ScreenState& before, const std::string& keys,
            before.summary() == after.summary() && (keys == "F1" || keys == "F2" || before.popup);
 }
 
+bool ScreenState::backStays(const ScreenState& before, const std::string& keys,
+                            const ScreenState& after) {
+    const auto backKey = [&](int32_t side) {
+        return before.soft[side].bound && before.soft[side].enabled && before.soft[side].back;
+    };
+    const bool back = (keys == "F1" && backKey(0)) || (keys == "F2" && backKey(1)) ||
+                      (keys == "ESCAPE" && before.backKey);
+    return back && !before.menuOpen && !after.menuOpen && before.summary() == after.summary();
+}
+
 bool ScreenState::isMissingText(const std::string& text) {
     if (text.find("***NULL***") != std::string::npos) {
         return true;
     }
     if (text.find("%s") != std::string::npos || text.find("%d") != std::string::npos ||
-        text.find("{0}") != std::string::npos) {
+        text.find("{0}") != std::string::npos || hasTag(text)) {
         return true;
     }
     std::istringstream words(text);

@@ -17,6 +17,8 @@ public:
         bool enabled = false;
         // The key opens the command menu.
         bool menuKey = false;
+        // The key is the program's own Back command.
+        bool back = false;
         std::string label;
     };
     struct Command {
@@ -60,8 +62,12 @@ public:
     // it (a soft key or the back key).
     static bool comesBack(const ScreenState& before, const std::string& keys,
                           const ScreenState& after);
+    // Whether a Back soft key, or the back key of a screen that gives it a meaning, left the
+    // screen as it was.
+    static bool backStays(const ScreenState& before, const std::string& keys,
+                          const ScreenState& after);
     // Whether a drawn text stands for a missing one: the null marker, a text id's name, an
-    // unfilled placeholder.
+    // unfilled placeholder ("%s", "{0}", a tag such as "<ADDRS_FOUND>").
     static bool isMissingText(const std::string& text);
 
     int32_t screen = -1;
@@ -75,21 +81,31 @@ public:
     bool menuOpen = false;
     // The screen takes digits (a hidden key sequence opens the developer settings).
     bool digits = false;
+    // The phone's back key has a meaning of its own here (leaving the screen, or asking to end
+    // the program); elsewhere a list takes it to clear its letter filter.
+    bool backKey = false;
     // The words of a question asked (screen 4), empty for any other screen.
     std::string question;
     // How much of a question's words its state's key holds.
     static constexpr size_t kQuestionWords = 24;
-    // The phone knows where it is (a recent GPS fix).
+    // The phone knows where it is (a recent GPS fix), and its receiver's connection delivers
+    // data.
     bool fix = false;
+    bool receiver = false;
     SoftKey soft[2];
     std::vector<Command> commands;
     bool list = false;
     int32_t focus = -1;
     std::vector<Row> rows;
+    // The first and last row the view shows (-1 when not told).
+    int32_t viewFirst = -1;
+    int32_t viewLast = -1;
     // The menu's rows while it is open, and its selected row.
     std::vector<std::string> menuRows;
     // The screen check's findings on the screen painted whole, when asked for.
     std::vector<std::string> checks;
+    // The probe's report as read.
+    std::string report;
     int32_t menuSelected = -1;
     // The menu is a grid of this many columns (picture buttons); 0 for a list.
     int32_t menuColumns = 0;

@@ -1,17 +1,20 @@
 // Walks the running program as a user would, key by key, and prints what it finds (see
-// Explorer.h): explore [--size WxH] [--language CODE] [--depth N] [--out DIR] [--build DIR]
-// [--known FILE] [--seed N] [--traffic] (the server grants the traffic service). One line per
-// screen reached ("screen ID: reached by KEYS"), one per finding ("finding: STATE: WHAT: KEYS"),
-// and a last line with the counts. Exit code 0 with no finding, 1 with findings, 2 when the
-// program could not be run.
+// Explorer.h): explore [--size WxH] [--language CODE] [--depth N] [--start menu|route|guidance]
+// [--expect ID,ID,...] [--out DIR] [--build DIR] [--known FILE] [--seed N] [--traffic] (the
+// server grants the traffic service). One line per screen reached ("screen ID: reached by
+// KEYS"), one per finding ("finding: STATE: WHAT: KEYS"), one per state not reached again and
+// per screen expected and not reached, and a last line with the counts. Exit code 0 with no
+// finding, 1 with findings or a walk that did not walk, 2 when the program could not be run.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "tools/explore/Explorer.h"
@@ -21,7 +24,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: explore [--size WxH] [--language CODE] [--depth N] [--out DIR]\n"
+                 "usage: explore [--size WxH] [--language CODE] [--depth N]\n"
+                 "               [--start menu|route|guidance] [--expect ID,ID,...] [--out DIR]\n"
                  "               [--build DIR] [--known FILE] [--seed N] [--traffic]\n");
     return 2;
 }
@@ -71,6 +75,22 @@ int main(int argc, char** argv) {
             options.depth = std::atoi(value.c_str());
             if (options.depth < 1 || options.depth > 20) {
                 return usage();
+            }
+        } else if (flag == "--start") {
+            const std::vector<std::string> starts = kelvor::Explorer::starts();
+            if (std::find(starts.begin(), starts.end(), value) == starts.end()) {
+                return usage();
+            }
+            options.start = value;
+        } else if (flag == "--expect") {
+            std::istringstream ids(value);
+            for (std::string id; std::getline(ids, id, ',');) {
+                char* end = nullptr;
+                const long screen = std::strtol(id.c_str(), &end, 10);
+                if (id.empty() || *end != '\0' || screen < 0 || screen > INT_MAX) {
+                    return usage();
+                }
+                options.expect.insert(static_cast<int32_t>(screen));
             }
         } else if (flag == "--out") {
             options.out = value;

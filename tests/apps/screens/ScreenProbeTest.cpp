@@ -76,6 +76,21 @@ TEST_F(ScreenProbeTest, AnEmptyBoxIsReportedByTheWordsOverIt) {
     ASSERT_GE(rows.size(), 3u) << report;
     EXPECT_EQ(rows[1], "City") << report;
     EXPECT_EQ(rows[2], "Street") << report;
+    // Its right soft key is the canvas's Back, the rows its view shows are told, and its back
+    // key (a list's) has no meaning of its own.
+    EXPECT_NE(report.find("\nback 1\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nview 0 6\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("backkey"), std::string::npos) << report;
+}
+
+TEST_F(ScreenProbeTest, TheMenusBackKeyHasAMeaningOfItsOwn) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("probe-menu-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string report;
+    app.act([&] { report = ScreenProbe(app.core(), folder.string(), nullptr).report(); });
+    std::filesystem::remove_all(folder);
+    EXPECT_NE(report.find("\nbackkey 1\n"), std::string::npos) << report;
 }
 
 TEST_F(ScreenProbeTest, AMenuSlidingInIsWorkNotDone) {
