@@ -143,6 +143,16 @@ TEST(ExplorerWalk, AWalkThatDidNotWalkFails) {
     }
 }
 
+TEST(ExplorerWalk, AReplayThatMeetsWhatThisRunDidBeforeIsTriedFromANewStart) {
+    // Once the place was shown, its row is gone until the program starts again.
+    std::map<std::string, Screen> screens = phone();
+    screens["places"].rowsHiddenAfter["Home"] = "home";
+    FakePhone fake(screens);
+    const Walked walked = walk(fake, plain());
+    EXPECT_EQ(walked.code, 0) << walked.out;
+    EXPECT_TRUE(has(walked.out, "0 states not reached again")) << walked.out;
+}
+
 TEST(ExplorerWalk, ACrashOrAHangWhileAStateIsCheckedIsAFinding) {
     for (const char* fault : {"crash", "hang"}) {
         SCOPED_TRACE(fault);
@@ -200,6 +210,32 @@ TEST(ExplorerWalk, ABackKeyThatLeavesTheScreenAsItWasIsAFinding) {
                                         dead + ")"))
             << walked.out;
     }
+}
+
+TEST(ExplorerWalk, AWalkFromAStartWalksWhatLiesBeyondItAndNotTheMenuBeneathIt) {
+    // The places start: the menu's third row, here a list of places with a place behind it.
+    std::map<std::string, Screen> screens = phone();
+    screens["menu"].rows.push_back("Points of interest");
+    screens["menu"].ways["row:Points of interest"] = "places";
+    FakePhone fake(screens);
+    Explorer::Options options = plain(2);
+    options.start = "places";
+    options.expect = {600, 601};
+    const Walked walked = walk(fake, options);
+    EXPECT_EQ(walked.code, 0) << walked.out;
+    EXPECT_TRUE(has(walked.out, "screen 601: reached by DOWN DOWN RETURN RETURN")) << walked.out;
+    // The menu is noted where the places' Back leads, and not walked on: its settings are not
+    // reached.
+    EXPECT_TRUE(has(walked.out, "screen 100: ")) << walked.out;
+    EXPECT_FALSE(has(walked.out, "screen 5: ")) << walked.out;
+    // A screen skipped (another walk's) is noted and not walked on.
+    FakePhone again(screens);
+    Explorer::Options skip = plain();
+    skip.skip = {600};
+    skip.expect = {600};
+    const Walked skipping = walk(again, skip);
+    EXPECT_EQ(skipping.code, 0) << skipping.out;
+    EXPECT_FALSE(has(skipping.out, "screen 601: ")) << skipping.out;
 }
 
 TEST(ExplorerWalk, TheFirstFixIsAwaitedAsLongAsTheProgramNeedsAndANoAnswerIsTold) {

@@ -31,6 +31,7 @@ bool FakePhone::start(std::string& error) {
     menuOpen_ = false;
     digits_.clear();
     fixAsks = 0;
+    shown_.clear();
     endReport_.clear();
     running_ = true;
     return true;
@@ -39,8 +40,11 @@ bool FakePhone::start(std::string& error) {
 std::vector<std::string> FakePhone::rows() const {
     std::vector<std::string> shown;
     for (const std::string& row : screens_.at(current_).rows) {
-        const auto until = screens_.at(current_).rowsUntil.find(row);
-        if (until == screens_.at(current_).rowsUntil.end() || starts <= until->second) {
+        const Screen& here = screens_.at(current_);
+        const auto until = here.rowsUntil.find(row);
+        const auto hidden = here.rowsHiddenAfter.find(row);
+        if ((until == here.rowsUntil.end() || starts <= until->second) &&
+            (hidden == here.rowsHiddenAfter.end() || shown_.count(hidden->second) == 0)) {
             shown.push_back(row);
         }
     }
@@ -65,6 +69,7 @@ bool FakePhone::follow(const std::string& way) {
         return false;
     }
     current_ = to->second;
+    shown_.insert(current_);
     focus_ = 0;
     menuOpen_ = false;
     digits_.clear();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,9 @@ public:
         // Rows shown only on the first starts (the row's text and the last start it shows on):
         // places a walk added that a new start from the kept phone has not.
         std::map<std::string, int32_t> rowsUntil;
+        // Rows hidden once the screen named was shown in this run of the program, until a new
+        // start: what a step did in this run stands in a later replay's way.
+        std::map<std::string, std::string> rowsHiddenAfter;
     };
 
     // The screens by name; the program starts on "menu".
@@ -93,6 +97,8 @@ private:
     Answer ending_ = Answer::kEnded;
     std::string endReport_;
     std::vector<std::string> drawnNow_;
+    // The screens shown since the start.
+    std::set<std::string> shown_;
     // The receiver was picked in its list (the way "row:" + kReceiverName).
     bool receiverChosen_ = false;
 };

@@ -750,8 +750,17 @@ bool Explorer::goHome() {
 }
 
 bool Explorer::goTo(const Reached& target) {
-    // A replay that went astray (the program still busy with its start) is tried once more.
-    return goToOnce(target) || goToOnce(target);
+    // A replay that went astray is tried once more from a new start: what this run of the
+    // program did before (a route left active, a place's commands greyed) may stand in its way.
+    if (goToOnce(target)) {
+        return true;
+    }
+    std::string error;
+    if (!startToMenu(error)) {
+        breakOff("could not start the program again: " + error);
+        return false;
+    }
+    return goToOnce(target);
 }
 
 bool Explorer::goToOnce(const Reached& target) {
@@ -831,11 +840,14 @@ void Explorer::arrive(const ScreenState& from, const Step& step, const Path& pat
     shoot(state.key(), keys);
 }
 
-std::vector<std::string> Explorer::starts() { return {"menu", "route", "guidance"}; }
+std::vector<std::string> Explorer::starts() {
+    return {"menu", "route", "steps", "guidance", "places", "developer"};
+}
 
 bool Explorer::startPath(Path& path, std::string& error) const {
-    // A row by its place: the menu's Plan route, the destination menu's Enter an address, the
-    // address typed, its Search, the first place found; then the route plan's Drive.
+    // Rows by their places. The route plan: the menu's Plan route, the destination menu's Enter
+    // an address, the address typed, its Search, the first place found; guidance: then the
+    // route plan's Drive.
     const auto row = [](int32_t index) {
         Step step;
         step.kind = Step::Kind::kRow;
@@ -848,8 +860,24 @@ bool Explorer::startPath(Path& path, std::string& error) const {
     if (options_.start == "menu") {
         return true;
     }
+    // The menu's Points of interest: the server's pages of places.
+    if (options_.start == "places") {
+        path = {row(2)};
+        return true;
+    }
+    // The menu's Preferences and the hidden key sequence: the developer settings.
+    if (options_.start == "developer") {
+        path = {row(5), Step{Step::Kind::kKeys, {key("7"), key("2"), key("5"), key("9")}, "", 0,
+                             "", 0, -1}};
+        return true;
+    }
     path = {row(0), row(2), fill, row(6), row(0)};
     if (options_.start == "route") {
+        return true;
+    }
+    // The route plan's third row: the steps of the route on the map.
+    if (options_.start == "steps") {
+        path.push_back(row(2));
         return true;
     }
     path.push_back(row(1));
@@ -902,8 +930,12 @@ bool Explorer::reachStart(std::string& error) {
 }
 
 bool Explorer::within(const ScreenState& state) const {
-    return state.stack.size() >= root_.stack.size() &&
-           std::equal(root_.stack.begin(), root_.stack.end(), state.stack.begin());
+    // The screens beneath the start (the menu first) are the menu's walk: a step back to them
+    // is noted, and they are not walked on from there.
+    const bool beneath =
+        state.stack.size() < root_.stack.size() &&
+        std::equal(state.stack.begin(), state.stack.end(), root_.stack.begin());
+    return !beneath && options_.skip.count(state.screen) == 0;
 }
 
 int Explorer::walk() {
@@ -972,7 +1004,7 @@ int Explorer::walk() {
         return 2;
     }
     // A verdict needs the state's ways tried: by its own walk, or by a way home that tried
-    // them all (a state out of the start's back stack is only noted).
+    // them all (a screen beneath the start is only noted).
     for (const std::string& state : graph_.trapped(kHome)) {
         if (walked_.count(state) != 0 || stuck_.count(state) != 0) {
             finding(state, "no key leads back to the main menu",

@@ -37,11 +37,13 @@ public:
         // finding's words, '*' standing for any text between them).
         std::string known;
         uint32_t answerLimitMs = 20000;
-        // Where the walk begins (one of starts()): its states are walked, those a step leads
-        // to out of its back stack are checked and not walked on.
+        // Where the walk begins (one of starts()): the screens beneath it (the menu first) are
+        // checked when a step leads back to them, and not walked on.
         std::string start = "menu";
-        // The screens the walk must reach.
+        // The screens the walk must reach, and those it checks and does not walk on (another
+        // walk begins or walks there).
         std::set<int32_t> expect;
+        std::set<int32_t> skip;
         // The phone gets a receiver, chosen in the developer settings before the walk, and a
         // recent place (a route planned to the stand-in's address).
         bool receiver = true;
@@ -143,7 +145,7 @@ private:
     // The steps from the menu to the start, found by the rows' and commands' places (the same
     // in every language).
     bool startPath(Path& path, std::string& error) const;
-    // Whether a state lies within the start's back stack (its states are walked).
+    // Whether a state is walked on: not one of the screens beneath the start, nor one skipped.
     bool within(const ScreenState& state) const;
     // The program hung, crashed or ended on the keys named: noted, and started again.
     void lost(Program::Answer answer, const std::string& from, const std::string& names,

@@ -1,10 +1,12 @@
 // Walks the running program as a user would, key by key, and prints what it finds (see
-// Explorer.h): explore [--size WxH] [--language CODE] [--depth N] [--start menu|route|guidance]
-// [--expect ID,ID,...] [--out DIR] [--build DIR] [--known FILE] [--seed N] [--traffic] (the
-// server grants the traffic service). One line per screen reached ("screen ID: reached by
-// KEYS"), one per finding ("finding: STATE: WHAT: KEYS"), one per state not reached again and
-// per screen expected and not reached, and a last line with the counts. Exit code 0 with no
-// finding, 1 with findings or a walk that did not walk, 2 when the program could not be run.
+// Explorer.h): explore [--size WxH] [--language CODE] [--depth N]
+// [--start menu|route|steps|guidance|places|developer] [--expect ID,ID,...] [--skip ID,ID,...]
+// [--out DIR] [--build DIR] [--known FILE] [--seed N] [--traffic] (the server grants the
+// traffic service); --skip names screens checked and not walked on. One line per
+// screen reached ("screen ID: reached by KEYS"), one per finding ("finding: STATE: WHAT:
+// KEYS"), one per state not reached again and per screen expected and not reached, and a last
+// line with the counts. Exit code 0 with no finding, 1 with findings or a walk that did not
+// walk, 2 when the program could not be run.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -25,9 +28,24 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: explore [--size WxH] [--language CODE] [--depth N]\n"
-                 "               [--start menu|route|guidance] [--expect ID,ID,...] [--out DIR]\n"
+                 "               [--start menu|route|steps|guidance|places|developer]\n"
+                 "               [--expect ID,ID,...] [--skip ID,ID,...] [--out DIR]\n"
                  "               [--build DIR] [--known FILE] [--seed N] [--traffic]\n");
     return 2;
+}
+
+// Screen ids separated by commas; false when one is not a number.
+bool readScreens(const std::string& text, std::set<int32_t>& screens) {
+    std::istringstream ids(text);
+    for (std::string id; std::getline(ids, id, ',');) {
+        char* end = nullptr;
+        const long screen = std::strtol(id.c_str(), &end, 10);
+        if (id.empty() || *end != '\0' || screen < 0 || screen > INT_MAX) {
+            return false;
+        }
+        screens.insert(static_cast<int32_t>(screen));
+    }
+    return true;
 }
 
 // The build tree this program was built in: two folders above it (<build>/tools/explore).
@@ -82,15 +100,9 @@ int main(int argc, char** argv) {
                 return usage();
             }
             options.start = value;
-        } else if (flag == "--expect") {
-            std::istringstream ids(value);
-            for (std::string id; std::getline(ids, id, ',');) {
-                char* end = nullptr;
-                const long screen = std::strtol(id.c_str(), &end, 10);
-                if (id.empty() || *end != '\0' || screen < 0 || screen > INT_MAX) {
-                    return usage();
-                }
-                options.expect.insert(static_cast<int32_t>(screen));
+        } else if (flag == "--expect" || flag == "--skip") {
+            if (!readScreens(value, flag == "--expect" ? options.expect : options.skip)) {
+                return usage();
             }
         } else if (flag == "--out") {
             options.out = value;
