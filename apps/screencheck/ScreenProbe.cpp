@@ -245,8 +245,8 @@ bool ScreenProbe::busy() const {
     // as long as the answer takes would make the walk's next key act on it one time and not
     // the next.
     const ScreenStack* stack = core_.screenStack();
-    const auto* map = dynamic_cast<const MapBrowseScreen*>(
-        stack != nullptr ? stack->currentScreen() : nullptr);
+    const auto* map =
+        dynamic_cast<const MapBrowseScreen*>(stack != nullptr ? stack->currentScreen() : nullptr);
     if (map != nullptr && map->isPopupOpen()) {
         return true;
     }

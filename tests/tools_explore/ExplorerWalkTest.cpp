@@ -32,20 +32,17 @@ Screen screen(int32_t id, std::vector<int32_t> stack, std::vector<std::string> r
 // A menu, a list of places with a place behind it, and settings longer than their view.
 std::map<std::string, Screen> phone() {
     std::map<std::string, Screen> screens;
-    screens["menu"] = screen(100, {100}, {"Places", "Settings"},
-                             {{"row:Places", "places"},
-                              {"row:Settings", "settings"},
-                              {"ESCAPE", "end"},
-                              {"F2", "end"}},
-                             "Exit");
+    screens["menu"] = screen(
+        100, {100}, {"Places", "Settings"},
+        {{"row:Places", "places"}, {"row:Settings", "settings"}, {"ESCAPE", "end"}, {"F2", "end"}},
+        "Exit");
     screens["places"] = screen(600, {100, 600}, {"Home", "Work"},
                                {{"row:Home", "home"}, {"F2", "menu"}, {"ESCAPE", "menu"}});
     screens["home"] = screen(601, {100, 600, 601}, {}, {{"F2", "places"}, {"ESCAPE", "places"}});
-    screens["settings"] =
-        screen(5, {100, 5},
-               {"Units", "Voice", "Volume", "Language", "Colours", "Map", "Traffic", "Server",
-                "About the program", "Licence"},
-               {{"F2", "menu"}, {"ESCAPE", "menu"}});
+    screens["settings"] = screen(5, {100, 5},
+                                 {"Units", "Voice", "Volume", "Language", "Colours", "Map",
+                                  "Traffic", "Server", "About the program", "Licence"},
+                                 {{"F2", "menu"}, {"ESCAPE", "menu"}});
     screens["settings"].view = 4;
     return screens;
 }
@@ -161,10 +158,10 @@ TEST(ExplorerWalk, ACrashOrAHangWhileAStateIsCheckedIsAFinding) {
         FakePhone fake(screens);
         const Walked walked = walk(fake, plain());
         EXPECT_EQ(walked.code, 1) << walked.out;
-        EXPECT_TRUE(has(walked.out, std::string("finding: 100>600>601: ") +
-                                        (fault == std::string("crash")
-                                             ? "crash: ERROR: AddressSanitizer"
-                                             : "hang: no answer")))
+        EXPECT_TRUE(
+            has(walked.out, std::string("finding: 100>600>601: ") +
+                                (fault == std::string("crash") ? "crash: ERROR: AddressSanitizer"
+                                                               : "hang: no answer")))
             << walked.out;
     }
 }
@@ -174,8 +171,9 @@ TEST(ExplorerWalk, APlaceholderLeftInADrawnTextIsAMissingText) {
     fake.drawn["home"] = {"Results: <ADDRS_FOUND>"};
     const Walked walked = walk(fake, plain());
     EXPECT_EQ(walked.code, 1) << walked.out;
-    EXPECT_TRUE(has(walked.out, "finding: 100>600>601: a text drawn stands for a missing one: "
-                                "\"Results: <ADDRS_FOUND>\""))
+    EXPECT_TRUE(has(walked.out,
+                    "finding: 100>600>601: a text drawn stands for a missing one: "
+                    "\"Results: <ADDRS_FOUND>\""))
         << walked.out;
 }
 

@@ -193,8 +193,8 @@ void Explorer::lost(Program::Answer answer, const std::string& from, const std::
     }
 }
 
-bool Explorer::send(const std::vector<Key>& keys, const std::string& keysSoFar,
-                    ScreenState& state, bool check) {
+bool Explorer::send(const std::vector<Key>& keys, const std::string& keysSoFar, ScreenState& state,
+                    bool check) {
     if (!broken_.empty()) {
         currentKnown_ = false;
         return false;
@@ -295,8 +295,9 @@ bool Explorer::awaitFix(std::string& error) {
     int32_t answers = 0;
     while (receiverChosen_ && !current_.fix) {
         if (std::chrono::steady_clock::now() - begun >= limit) {
-            error = "the receiver gave no fix within " + std::to_string(options_.fixLimitMs / 1000) +
-                    " s while the program answered " + std::to_string(answers) + " times: " +
+            error = "the receiver gave no fix within " +
+                    std::to_string(options_.fixLimitMs / 1000) + " s while the program answered " +
+                    std::to_string(answers) + " times: " +
                     (current_.receiver ? "its data came without a position"
                                        : "no data came from it (the receiver does not answer)");
             return false;
@@ -867,8 +868,9 @@ bool Explorer::startPath(Path& path, std::string& error) const {
     }
     // The menu's Preferences and the hidden key sequence: the developer settings.
     if (options_.start == "developer") {
-        path = {row(5), Step{Step::Kind::kKeys, {key("7"), key("2"), key("5"), key("9")}, "", 0,
-                             "", 0, -1}};
+        path = {
+            row(5),
+            Step{Step::Kind::kKeys, {key("7"), key("2"), key("5"), key("9")}, "", 0, "", 0, -1}};
         return true;
     }
     path = {row(0), row(2), fill, row(6), row(0)};
@@ -932,9 +934,8 @@ bool Explorer::reachStart(std::string& error) {
 bool Explorer::within(const ScreenState& state) const {
     // The screens beneath the start (the menu first) are the menu's walk: a step back to them
     // is noted, and they are not walked on from there.
-    const bool beneath =
-        state.stack.size() < root_.stack.size() &&
-        std::equal(state.stack.begin(), state.stack.end(), root_.stack.begin());
+    const bool beneath = state.stack.size() < root_.stack.size() &&
+                         std::equal(state.stack.begin(), state.stack.end(), root_.stack.begin());
     return !beneath && options_.skip.count(state.screen) == 0;
 }
 
@@ -953,8 +954,8 @@ int Explorer::walk() {
     // start begins.
     if ((options_.receiver && !run_.layReceiver(error)) || !startToMenu(error) ||
         (!options_.language.empty() && !switchLanguage(error)) ||
-        (options_.receiver && !chooseReceiver(error)) || (options_.recentPlace && !layPlaces(error)) ||
-        !run_.snapshot(error) ||
+        (options_.receiver && !chooseReceiver(error)) ||
+        (options_.recentPlace && !layPlaces(error)) || !run_.snapshot(error) ||
         !startToMenu(error) || !reachStart(error)) {
         out_ << "could not run: " << error << std::endl;
         return 2;
@@ -1024,8 +1025,8 @@ int Explorer::walk() {
     out_ << "explored " << graph_.order().size() << " states of " << screensSeen_.size()
          << " screens in " << steps_ << " steps (" << restarts_ << " starts): " << findings_
          << (findings_ == 1 ? " finding" : " findings") << ", " << unreached_
-         << (unreached_ == 1 ? " state" : " states") << " not reached again, " << missing
-         << " of " << options_.expect.size() << " screens listed not reached" << std::endl;
+         << (unreached_ == 1 ? " state" : " states") << " not reached again, " << missing << " of "
+         << options_.expect.size() << " screens listed not reached" << std::endl;
     return findings_ > 0 || unreached_ > 0 || missing > 0 ? 1 : 0;
 }
 

@@ -267,8 +267,8 @@ bool ProgramRun::layReceiver(std::string& error) {
         char time[16];
         std::snprintf(time, sizeof time, "%02d%02d%02d.000", 12 + cycle / 3600, (cycle / 60) % 60,
                       cycle % 60);
-        capture += sentence(std::string("GPGGA,") + time + "," + where +
-                            ",1,08,1.0,400.0,M,48.0,M,,0000");
+        capture +=
+            sentence(std::string("GPGGA,") + time + "," + where + ",1,08,1.0,400.0,M,48.0,M,,0000");
         capture += sentence(std::string("GPRMC,") + time + ",A," + where + ",0.0,0.0,141226,,,A");
     }
     const std::string files[][2] = {

@@ -40,9 +40,8 @@ bool isIdName(const std::string& word) {
 bool hasTag(const std::string& text) {
     for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1)) {
         size_t at = open + 1;
-        while (at < text.size() &&
-               ((text[at] >= 'A' && text[at] <= 'Z') || (text[at] >= '0' && text[at] <= '9') ||
-                text[at] == '_')) {
+        while (at < text.size() && ((text[at] >= 'A' && text[at] <= 'Z') ||
+                                    (text[at] >= '0' && text[at] <= '9') || text[at] == '_')) {
             ++at;
         }
         if (at > open + 1 && at < text.size() && text[at] == '>') {

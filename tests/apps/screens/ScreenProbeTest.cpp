@@ -15,7 +15,10 @@
 
 #include "core/HomeHandler.h"
 #include "core/NavigatorCoreImpl.h"
+#include "navigation/screens/MapBrowseScreen.h"
 #include "tests/support/app/AppHarness.h"
+#include "tools/navserver/CityWorld.h"
+#include "ui/ScreenStack.h"
 #include "ui/SysCanvas.h"
 #include "ui/TextView.h"
 
@@ -120,6 +123,60 @@ TEST_F(ScreenProbeTest, AMenuSlidingInIsWorkNotDone) {
             kScreenLimitMs));
         app.act([&] { busy = probe.busy(); });
         EXPECT_FALSE(busy);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(ScreenProbeTest, TheMapsZoomChooserIsWorkNotDone) {
+    // The chooser closes by itself a while after its last key: a walk's next key would act on
+    // it one time and on the map the next.
+    // The destination's map from the route plan: an address searched, its place chosen.
+    const CityWorld world(AppHarness::kWorldSeed);
+    const CityWorld::Address address = world.sampleAddresses(1).at(0);
+    app.act([&] {
+        dynamic_cast<HomeHandler&>(*app.core().createHandler(NavigatorCoreImpl::kMenuScreenId))
+            .searchAddress();
+    });
+    ASSERT_TRUE(app.waitForScreen(600, kScreenLimitMs));
+    app.key(SysCanvas::kKeySelect);
+    ASSERT_TRUE(app.waitForScreen(601, kScreenLimitMs));
+    ASSERT_TRUE(app.enterAddress(world.cityName(),
+                                 world.streets().at(static_cast<size_t>(address.street)).name,
+                                 address.number));
+    app.key(SysCanvas::kKeySelect);
+    ASSERT_TRUE(app.waitForScreen(602, kScreenLimitMs));
+    app.key(SysCanvas::kKeySelect);
+    ASSERT_TRUE(app.waitForScreen(300, kScreenLimitMs));
+    app.key(SysCanvas::kKeyDown);
+    app.key(SysCanvas::kKeyDown);
+    app.key(SysCanvas::kKeySelect);
+    ASSERT_TRUE(app.waitUntil(
+        [&] {
+            return dynamic_cast<const MapBrowseScreen*>(
+                       app.core().screenStack()->currentScreen()) != nullptr;
+        },
+        kScreenLimitMs));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("probe-zoom-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        ScreenProbe probe(app.core(), folder.string(), nullptr);
+        const auto open = [&] {
+            const auto* map =
+                dynamic_cast<const MapBrowseScreen*>(app.core().screenStack()->currentScreen());
+            return map != nullptr && map->isPopupOpen();
+        };
+        ASSERT_TRUE(app.waitUntil([&] { return !probe.busy(); }, kScreenLimitMs));
+        app.key('#');
+        ASSERT_TRUE(app.waitUntil(open, kScreenLimitMs));
+        bool busy = false;
+        app.act([&] { busy = open() && probe.busy(); });
+        EXPECT_TRUE(busy);
+        // Once it closed itself, the probe answers.
+        ASSERT_TRUE(app.waitUntil([&] { return !probe.busy(); }, kScreenLimitMs));
+        bool closed = false;
+        app.act([&] { closed = !open(); });
+        EXPECT_TRUE(closed);
     }
     std::filesystem::remove_all(folder);
 }
