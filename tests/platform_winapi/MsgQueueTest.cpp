@@ -215,7 +215,7 @@ TEST_F(MsgQueueTest, ClosingTheReaderEndsItsWaitAtOnce) {
     std::thread waiter([&] { result.set_value(WaitForSingleObject(reader, INFINITE)); });
     EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     EXPECT_TRUE(CloseMsgQueue(reader));
-    const bool ended = waited.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    const bool ended = waited.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     EXPECT_TRUE(ended);
     if (ended) {
         EXPECT_EQ(waited.get(), WAIT_FAILED);

@@ -24,8 +24,9 @@ namespace kelvor {
 namespace {
 
 // A started process's start-up under the sanitizers may take a while on a loaded machine.
-constexpr int kStartBoundMs = 10000;
-constexpr DWORD kBoundMs = 2000;
+constexpr int kStartBoundMs = 30000;
+// What another process does, once started: as long, a wait ends as soon as it is seen.
+constexpr DWORD kBoundMs = 30000;
 
 // The helper program, its standard output read line by line; killed at the end.
 class Helper {

@@ -20,8 +20,9 @@
 namespace kelvor {
 namespace {
 
-// Tests wait at most this long for what another thread does.
-constexpr DWORD kBoundMs = 2000;
+// Tests wait at most this long for what another thread does: long enough for a loaded machine
+// many times slower than a quiet one (a wait ends as soon as its condition holds).
+constexpr DWORD kBoundMs = 30000;
 
 class WinUserTest : public ::testing::Test {
 protected:

@@ -24,7 +24,7 @@
 namespace kelvor {
 namespace {
 
-constexpr auto kBound = std::chrono::seconds(5);
+constexpr auto kBound = std::chrono::seconds(30);
 
 class RecordingRequests final : public NavigationRequestListener {
 public:

@@ -63,7 +63,7 @@ protected:
         app_->services()->SendSms(String(recipient.data(), 0, static_cast<int32_t>(recipient.size())),
                                   port, String(text.data(), 0, static_cast<int32_t>(text.size())),
                                   results_);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (results_.sent.size() == before && std::chrono::steady_clock::now() < until) {
             MSG message;
             while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -25,7 +25,7 @@
 namespace kelvor {
 namespace {
 
-constexpr auto kInboxBound = std::chrono::seconds(5);
+constexpr auto kInboxBound = std::chrono::seconds(30);
 
 std::string utf8(const String& text) {
     std::string out;
@@ -192,7 +192,9 @@ TEST_F(SmsInboxTest, StoppingWhileANotificationWaitsForTheLockHandsOverNothing) 
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto before = std::chrono::steady_clock::now();
         app_->services()->stopInbox();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+        // A stop that waited for the notification would wait for ever (this test holds its
+        // lock); a second is far more than one that does not wait takes on a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     }
     EXPECT_FALSE(pumpUntilReceived(1, std::chrono::milliseconds(300)));
     EXPECT_TRUE(inInbox("late"));

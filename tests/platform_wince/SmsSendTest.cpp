@@ -22,7 +22,7 @@
 namespace kelvor {
 namespace {
 
-constexpr auto kBound = std::chrono::seconds(5);
+constexpr auto kBound = std::chrono::seconds(30);
 
 void pumpMessages() {
     MSG message;
