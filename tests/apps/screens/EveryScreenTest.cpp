@@ -28,6 +28,7 @@
 #include "foundation/ConnectionId.h"
 #include "foundation/ContactEntry.h"
 #include "guidance/NavSession.h"
+#include "navigation/screens/TrafficRoutesScreen.h"
 #include "places/ContactAddressHandler.h"
 #include "places/PoiSearch.h"
 #include "platform/winapi/src/DrawnTextLog.h"
@@ -340,7 +341,18 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     }
     ASSERT_TRUE(app.waitForScreen(600, kScreenLimitMs)) << joined(app.screenIds());
     ASSERT_NO_FATAL_FAILURE(driveFrom(world.cityName(), street2, two[1].number));
-    // The way meets a jam: the offer of the route through it and one around it.
+    // The way meets a jam: the offer of the route through it and one around it, shot once the
+    // selected route's picture came from the server (before it, the picture's place holds a
+    // grey "waiting" line, which a loaded machine showed to the shot now and then).
+    ASSERT_TRUE(app.waitForScreen(408, kScreenLimitMs)) << joined(app.screenIds());
+    ASSERT_TRUE(app.waitUntil(
+        [&] {
+            const auto* offer =
+                dynamic_cast<const TrafficRoutesScreen*>(core().screenStack()->currentScreen());
+            return offer != nullptr && offer->hasPicture(offer->selected());
+        },
+        kScreenLimitMs))
+        << "no route picture came";
     visit(408, "", nullptr);
     app.key(SysCanvas::kKeyLeftSoft);
     visit(400, "", nullptr);
