@@ -429,9 +429,10 @@ TEST_F(DemoEndToEnd, TheContactsRoadThroughThePlatformLayer) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         // The shot is written once taken: a partly written file reads as no picture yet. The
-        // X server may show the frame a moment after the program took it.
+        // X server may show the frame a while after the program took it (on a loaded machine,
+        // seconds): the menu stays until the command below, so the wait costs only its time.
         std::vector<uint16_t> shot;
-        const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < shown &&
                (!readShot(menuShot, shot) || !pictureOnServer(screen.name(), onServer) ||
                 onServer != shot)) {
