@@ -280,13 +280,13 @@ void AppHarness::settle() {
     // the work a key started (a focus moved, a text box handed to the next item) is done
     // before the next key or typed text comes.
     // The canvas takes one queued event per pass: a release still queued is work not done.
-    (void)runUntil(
-        [&] {
-            const SysCanvas* canvas = core_->getCanvas();
-            return (canvas == nullptr || canvas->queuedEvents() == 0) &&
-                   core_->scheduler().timeToNextWork(services_->GetUptimeMillis()) > 0;
-        },
-        kSettleLimitMs);
+    (void)runUntil([&] { return settled(); }, kSettleLimitMs);
+}
+
+bool AppHarness::settled() const {
+    const SysCanvas* canvas = core_->getCanvas();
+    return (canvas == nullptr || canvas->queuedEvents() == 0) &&
+           core_->scheduler().timeToNextWork(services_->GetUptimeMillis()) > 0;
 }
 
 void AppHarness::tap(int32_t x, int32_t y) {
@@ -298,7 +298,13 @@ void AppHarness::tap(int32_t x, int32_t y) {
 }
 
 bool AppHarness::type(const std::string& text) {
-    std::lock_guard<GlobalLock> lock(lock_);
+    // The box comes with the work of the keys before (a focus moved, a box handed to the next
+    // item), which on a loaded machine may outlast settle's guard: the keys' work done and a
+    // box being edited are waited for, so that the text lands in the box the keys led to.
+    return runUntil([&] { return settled() && typeInto(text); }, kTypeLimitMs);
+}
+
+bool AppHarness::typeInto(const std::string& text) {
     for (auto it = services_->textBoxes.rbegin(); it != services_->textBoxes.rend(); ++it) {
         RecordingTextBox::State& box = **it;
         if (box.visible && box.focused) {

@@ -81,8 +81,8 @@ public:
     // Opens the command menu with its soft key and waits until it has slid in and takes keys
     // (true), or the time passed.
     [[nodiscard]] bool openMenu(uint32_t timeoutMs);
-    // Types text into the focused, visible text box as the phone's edit control fills it;
-    // false when no box is being edited.
+    // Types text into the focused, visible text box as the phone's edit control fills it, once
+    // the keys before are handled; false when no box is being edited by then.
     [[nodiscard]] bool type(const std::string& text);
     // Types an address into the entry screen as a user does, from its first box (the city) past
     // the street, the cross street and the postal code to the house number, then on to the
@@ -125,6 +125,8 @@ public:
 private:
     // Longest run of passes that settle() waits for: only a guard.
     static constexpr uint32_t kSettleLimitMs = 2000;
+    // Longest wait of type() for the box the keys before lead to (a loaded machine's).
+    static constexpr uint32_t kTypeLimitMs = 60000;
 
     bool runUntil(const std::function<bool()>& done, uint32_t timeoutMs);
     // After each pass: a new current screen is recorded, the drawn texts are taken from the
@@ -134,6 +136,10 @@ private:
     void noteScreen(int32_t id);
     // Runs passes until no work is due at once.
     void settle();
+    // Whether no key waits in the canvas's queue and no work is due at once.
+    bool settled() const;
+    // Types text into the box being edited (under the global lock); false when there is none.
+    bool typeInto(const std::string& text);
     bool layRoot();
 
     Display display_;
