@@ -16,8 +16,10 @@ Screen205::Screen205(NavigatorCore& core, HandlerBase* handler)
     : ScrollTextScreen(core, kScreenId, String()),
       source_(dynamic_cast<ServerReplySource*>(handler)) {
     setMenuValue(kCommandStyle);
-    setScreenFont(ScreenFonts::text(core.uiConfig()));
+    // The title first: the screen's font then sizes the title's band to itself (a band sized
+    // for another font lets a title's descenders, as of "Neuigkeiten", reach into the frame).
     setTitle(text(&ServerReplySource::replyTitle), kAlignCentre);
+    setScreenFont(ScreenFonts::text(core.uiConfig()));
 }
 
 Screen205::~Screen205() { removeAllCommands(); }

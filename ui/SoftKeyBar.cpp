@@ -1,6 +1,8 @@
 #include "ui/SoftKeyBar.h"
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 #include "core/api/NavigatorCore.h"
 #include "foundation/SharedRef.h"
@@ -115,11 +117,13 @@ void SoftKeyBar::updateButtons() {
         return;
     }
     const int32_t minWidth = std::min(width_ / 4, 40);
-    const int32_t maxWidth = (width_ - 16) / 2;
-    auto showCommand = [&](TextElement& button, Command* command) {
+    const int32_t room = width_ - 16;
+    // Readies the key for the command; true when it then shows the command's label (not when
+    // it is hidden, or the menu key showing its picture).
+    auto prepare = [&](TextElement& button, Command* command) {
         button.setHidden(command == nullptr);
         if (command == nullptr) {
-            return;
+            return false;
         }
         button.setDisabled(!command->isEnabled());
         if (command == menuCommand_) {
@@ -128,34 +132,110 @@ void SoftKeyBar::updateButtons() {
             if (image) {
                 button.setWidthAndText(0, String(u""), UiElement::kAlignCentre);
                 button.setImageFitted(image, true);
-                return;
+                return false;
             }
             // Without the image the key shows its label like any other.
         }
         // The command's icon comes first: the width that fits the label then makes room for
         // the icon beside it, instead of the icon being painted over the label's first letters.
         button.setImageById(command->priority(), TextElement::kImageAtStart, false);
-        button.setFont(captionFont_);
-        button.setWidthAndText(0, command->label(), UiElement::kAlignCentre);
-        if (button.width() > maxWidth) {
-            // A label the key's font would cut takes the smaller font of its style that holds
-            // it whole beside its icon (a phone's narrow screen: "Not now", "Update").
-            const SharedString label = command->label().toSharedString();
-            const int32_t room =
-                maxWidth - (button.width() - textWidth(captionFont_, command->label()));
-            button.setFont(owner_->textFormatter().fittingFont(label, captionFont_, 1, room));
-            button.setWidthAndText(0, command->label(), UiElement::kAlignCentre);
+        return true;
+    };
+    // The ways a key may show its label, widest first: in the key's font beside its icon, in
+    // each smaller font of its style, in the plain fonts below it, then without the icon in each
+    // of them (the word says more than the picture beside it). A key without a label has one
+    // way, as it stands.
+    struct Way {
+        bool icon;
+        Font* font;
+    };
+    TextFormatter& formatter = owner_->textFormatter();
+    std::vector<Font*> fonts;
+    for (Font* font = captionFont_; font != nullptr; font = formatter.smallerFont(font)) {
+        fonts.push_back(font);
+    }
+    if (captionFont_ != nullptr && captionFont_->getStyle() != 0) {
+        std::vector<Font*> plain;
+        for (int32_t i = 0; i < UiConfig::kFontCount; ++i) {
+            Font* font = owner_->uiConfig().font(i);
+            if (font != nullptr && font->getStyle() == 0 &&
+                font->getHeight() < captionFont_->getHeight()) {
+                plain.push_back(font);
+            }
         }
+        std::sort(plain.begin(), plain.end(),
+                  [](const Font* a, const Font* b) { return a->getHeight() > b->getHeight(); });
+        fonts.insert(fonts.end(), plain.begin(), plain.end());
+    }
+    const auto waysOf = [&](bool label) {
+        std::vector<Way> ways;
+        for (const bool icon : {true, false}) {
+            for (Font* font : fonts) {
+                if (label) ways.push_back({icon, font});
+            }
+        }
+        if (ways.empty()) {
+            ways.push_back({true, nullptr});
+        }
+        return ways;
+    };
+    // Shows the command's label on the key in that way; the key's width then.
+    const auto showAs = [&](TextElement& button, Command* command, const Way& way) {
+        if (command == nullptr) {
+            return 0;
+        }
+        if (way.font == nullptr) {
+            return button.width();
+        }
+        if (!way.icon) {
+            button.setImageById(kNoImage, TextElement::kImageAtStart, false);
+        }
+        button.setFont(way.font);
+        button.setWidthAndText(0, command->label(), UiElement::kAlignCentre);
         if (button.width() < minWidth) {
             button.setWidth(minWidth);
-        } else if (button.width() > maxWidth) {
-            button.setWidthAndText(maxWidth, command->label(), UiElement::kAlignCentre);
         }
+        return button.width();
     };
-    showCommand(*leftButton_, left_);
+    const bool leftLabel = prepare(*leftButton_, left_);
+    const bool rightLabel = prepare(*rightButton_, right_);
+    const std::vector<Way> leftWays = waysOf(leftLabel);
+    const std::vector<Way> rightWays = waysOf(rightLabel);
+    // Both labels whole side by side, each shrunk as little as the other lets it: the first
+    // pair of ways, by how far down both lists they go together, whose widths share the bar
+    // ("OK" and "Abbrechen", "Speichern" and "Abbrechen").
+    const auto shareTheBar = [&] {
+        const size_t steps = leftWays.size() + rightWays.size() - 1;
+        for (size_t sum = 0; sum < steps; ++sum) {
+            for (size_t i = 0; i <= sum; ++i) {
+                const size_t j = sum - i;
+                if (i >= leftWays.size() || j >= rightWays.size()) {
+                    continue;
+                }
+                (void)prepare(*leftButton_, left_);
+                (void)prepare(*rightButton_, right_);
+                if (showAs(*leftButton_, left_, leftWays[i]) +
+                        showAs(*rightButton_, right_, rightWays[j]) <=
+                    room) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    if (!shareTheBar()) {
+        // No way holds both whole: each key has half the bar in its own font, cut to it.
+        for (const auto& [button, command, label] :
+             {std::tuple<TextElement*, Command*, bool>{leftButton_.get(), left_, leftLabel},
+              {rightButton_.get(), right_, rightLabel}}) {
+            (void)prepare(*button, command);
+            if (label && showAs(*button, command, {true, captionFont_}) > room / 2) {
+                button->setWidthAndText(room / 2, command->label(), UiElement::kAlignCentre);
+            }
+        }
+    }
     leftButton_->setPosition(kLeftEdge, UiElement::kLeftEdge);
     leftButton_->setPosition(y_ + kButtonTop, UiElement::kTopEdge);
-    showCommand(*rightButton_, right_);
     rightButton_->setPosition(width_ - kRightEdgeInset, UiElement::kRightEdge);
     rightButton_->setPosition(y_ + kButtonTop, UiElement::kTopEdge);
     pressed_ = nullptr;

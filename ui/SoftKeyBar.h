@@ -19,6 +19,8 @@ public:
     // Images of the menu key (open, closed) and of the three icons (disabled, other states).
     static constexpr int32_t kMenuOpenImage = 246;
     static constexpr int32_t kMenuImage = 248;
+    // The image id of a key without its command's icon.
+    static constexpr int32_t kNoImage = -1;
     static constexpr std::array<int32_t, kIconCount> kIconDisabledImages{253, 251, 255};
     static constexpr std::array<int32_t, kIconCount> kIconImages{252, 250, 254};
     static constexpr int32_t kDisabledState = 1;

@@ -13,6 +13,8 @@
 #include "ui/text/TextFormatter.h"
 #include "ui/text/UiConfig.h"
 
+#include <algorithm>
+
 namespace kelvor {
 
 namespace {
@@ -116,7 +118,10 @@ void UiComponent::layoutTitle() {
             available -= std::max(bar->labelWidth(0), bar->labelWidth(1));
         }
     }
-    fittedTitle_ = owner_.textFormatter().fitLine(text, font_, available);
+    // A title the screen's font would cut takes the smaller font of its style that holds it
+    // whole (a long word of some language on a narrow screen); only when none does is it cut.
+    titleFont_ = owner_.textFormatter().fittingFont(text, font_, 1, available);
+    fittedTitle_ = owner_.textFormatter().fitLine(text, titleFont_, available);
 }
 
 int32_t UiComponent::textAnchorFor(int32_t alignment) const {
@@ -563,7 +568,8 @@ void UiComponent::paintBackground(Graphics& graphics) {
 
 void UiComponent::paintTitle(Graphics& graphics) {
     if (!fittedTitle_.isNull()) {
-        graphics.setFont(font_);
+        Font* font = titleFont_ != nullptr ? titleFont_ : font_;
+        graphics.setFont(font);
         const int32_t anchor = textAnchorFor(titleAlignment_);
         int32_t x = 10;
         if ((anchor & Graphics::kHCenter) != 0) {
@@ -572,7 +578,10 @@ void UiComponent::paintTitle(Graphics& graphics) {
             x = width_ - 10;
         }
         graphics.setColor(titleTextColour);
-        graphics.drawString(fittedTitle_, x, titlePad(), anchor);
+        // A smaller font stands in the middle of the band the screen's font sized.
+        const int32_t below =
+            font_ != nullptr && font != nullptr ? (font_->getHeight() - font->getHeight()) / 2 : 0;
+        graphics.drawString(fittedTitle_, x, titlePad() + std::max(below, 0), anchor);
     }
     if (headerStrip_ > 0) {
         const int32_t clipX = graphics.getClipX();

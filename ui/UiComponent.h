@@ -210,6 +210,9 @@ protected:
 
     String title_;
     SharedString fittedTitle_;
+    // The font the title is drawn in: the screen's, or a smaller one of its style that holds
+    // the title whole.
+    Font* titleFont_ = nullptr;
     int32_t commandCount_ = 0;
     PtrArray<Command> commands_{0};
     SysCanvas* canvas_ = nullptr;

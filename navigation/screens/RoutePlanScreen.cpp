@@ -46,8 +46,7 @@ void RoutePlanScreen::init() {
         rows_[static_cast<size_t>(id)] = std::make_unique<ListItem>(*this, id);
     }
     for (int32_t slot = 0; slot < kCommandCount; ++slot) {
-        const String label =
-            slot == kDriveFrom ? String(kDriveFromLabel) : texts.getText(kCommandTexts[slot]);
+        const String label = texts.getText(kCommandTexts[slot]);
         commandSlots_[static_cast<size_t>(slot)] =
             std::make_unique<Command>(label, kCommandType, kCommandPriority);
     }

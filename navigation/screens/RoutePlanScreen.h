@@ -58,9 +58,9 @@ public:
         kDriveFrom,
         kCommandCount,
     };
-    static constexpr std::array<int32_t, kCommandCount - 1> kCommandTexts = {459, 460, 388, 371,
-                                                                             368, 369, 445};
-    static constexpr const char* kDriveFromLabel = "Drive from";
+    static constexpr std::array<int32_t, kCommandCount> kCommandTexts = {459, 460, 388, 371,
+                                                                         368, 369, 445, 615};
+    static constexpr int32_t kDriveFromText = 615;
 
     RoutePlanScreen(NavigatorCore& owner, RoutePlanController& controller,
                     const NavigationSettings& settings);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/NavigatorCoreImpl.h"
 #include "core/Settings.h"
 #include "foundation/ByteStream.h"
+#include "foundation/TextTable.h"
 #include "guidance/SoundTable.h"
 #include "platform/posix/PosixSysServices.h"
 #include "tests/support/app/AppHarness.h"
@@ -80,6 +82,35 @@ bool layLanguage(const AppHarness& app, std::string& failure) {
     return true;
 }
 
+// The texts waited for, in the language the phone shows: the start question, the menu's row
+// that plans a route, the destination menu's address row and its question for the start.
+constexpr int32_t kTextStartQuestion = 355;
+constexpr int32_t kTextPlanRoute = 485;
+constexpr int32_t kTextEnterAddress = 493;
+constexpr int32_t kTextChooseStart = 104;
+constexpr int32_t kTextArrived = 581;
+
+std::string shownText(AppHarness& app, int32_t id) {
+    std::string whole;
+    app.act([&] {
+        const std::unique_ptr<char[]> utf8 = app.core().textTable().getText(id).toMultiByte();
+        whole = utf8 ? std::string(utf8.get()) : std::string();
+    });
+    return whole;
+}
+
+// The first or the last word of a text of the phone's pack (without its full stop): a line the
+// screen draws holds it, however the screen wraps the text.
+std::string firstWord(AppHarness& app, int32_t id) {
+    const std::string whole = shownText(app, id);
+    return whole.substr(0, whole.find(' '));
+}
+std::string lastWord(AppHarness& app, int32_t id) {
+    std::string whole = shownText(app, id);
+    if (!whole.empty() && whole.back() == '.') whole.pop_back();
+    return whole.substr(whole.rfind(' ') + 1);
+}
+
 // From the start to guidance as the main road goes: the session's choice, the destination
 // typed and picked, the drive from the second address.
 bool toGuidance(AppHarness& app, const CityWorld& world, const CityWorld::Address& to,
@@ -87,13 +118,15 @@ bool toGuidance(AppHarness& app, const CityWorld& world, const CityWorld::Addres
     const auto street = [&](const CityWorld::Address& a) {
         return world.streets().at(static_cast<size_t>(a.street)).name;
     };
-    if (!app.waitForText(kChoiceScreen, "Press OK to start navigating", kScreenLimitMs)) {
+    if (!app.waitForText(kChoiceScreen, firstWord(app, kTextStartQuestion), kScreenLimitMs)) {
         return false;
     }
     app.key(SysCanvas::kKeyLeftSoft);
-    if (!app.waitForText(kMenu, "Plan route", kScreenLimitMs)) return false;
+    if (!app.waitForText(kMenu, firstWord(app, kTextPlanRoute), kScreenLimitMs)) return false;
     app.key(SysCanvas::kKeySelect);
-    if (!app.waitForText(kDestinationMenu, "Enter an address", kScreenLimitMs)) return false;
+    if (!app.waitForText(kDestinationMenu, firstWord(app, kTextEnterAddress), kScreenLimitMs)) {
+        return false;
+    }
     app.key(SysCanvas::kKeySelect);
     if (!app.waitForScreen(kAddressEntry, kScreenLimitMs) ||
         !app.enterAddress(world.cityName(), street(to), to.number)) {
@@ -109,7 +142,7 @@ bool toGuidance(AppHarness& app, const CityWorld& world, const CityWorld::Addres
     app.key(SysCanvas::kKeyUp);
     app.key(SysCanvas::kKeyUp);
     app.key(SysCanvas::kKeySelect);
-    if (!app.waitForText(kDestinationMenu, "Choose where the drive starts", kScreenLimitMs)) {
+    if (!app.waitForText(kDestinationMenu, firstWord(app, kTextChooseStart), kScreenLimitMs)) {
         return false;
     }
     app.key(SysCanvas::kKeyDown);
@@ -206,13 +239,15 @@ TEST(SpokenLanguagesEndToEnd, EachLanguageAnnouncesEveryTurnOfAShortRoad) {
         const std::vector<char> fetched = fileBytes(fs::path(app.root()) / "res" / "sound.bin");
         EXPECT_FALSE(fetched.empty());
         EXPECT_TRUE(fetched ==
-                    fileBytes(fs::path(KELVOR_SOUND_PACKS) / language / "res" / "sound.bin"))
+                    fileBytes(fs::path(KELVOR_LANGUAGE_PACKS) / language / "res" / "sound.bin"))
             << "the phone's sound pack is not the build's " << language << " one";
         const std::string texts = "text_" + std::string(language) + ".bin";
         EXPECT_TRUE(fs::exists(fs::path(app.root()) / "res" / texts)) << "no " << texts;
         for (int i = 0; i < kFasterPresses; ++i) app.key(kKeyFaster);
-        ASSERT_TRUE(app.waitUntil([&] { return app.drawnOn(kGuidance, "You have arrived"); },
-                                  kDriveLimitMs));
+        const std::string arrivalWord = lastWord(app, kTextArrived);
+        ASSERT_TRUE(
+            app.waitUntil([&] { return app.drawnOn(kGuidance, arrivalWord); }, kDriveLimitMs))
+            << arrivalWord;
 
         const SoundTable& sounds = *app.core().soundTable();
         ASSERT_TRUE(sounds.language().equals(language));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Font.h"
+#include "screens/ScreenFonts.h"
 #include "screens/ServerReplySource.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/FakeImage.h"
@@ -49,6 +51,15 @@ struct ReplyFixture : ScreenFixture {
     FakeReply reply{core};
     Screen205 screen;
 };
+
+// The title's band holds the title in the screen's font, above the frame.
+TEST(Screen205Test, TheTitleBandFitsTheScreensFont) {
+    ReplyFixture f;
+    f.push();
+    const Font* font = ScreenFonts::text(f.core.uiConfig());
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(f.screen.contentTop(), 2 * f.screen.titlePad() + font->getHeight());
+}
 
 TEST(Screen205Test, OneOrTwoButtonsAsTheReplyAsks) {
     for (const bool two : {false, true}) {

@@ -195,9 +195,13 @@ struct Session {
         return exchange(std::make_unique<BodyMessage>(type, std::move(body)), timeoutMs);
     }
 
-    // A session request; its reply's session id becomes the client's.
-    std::string startSession() {
-        const Heard heard = exchange(std::make_unique<ServerRequest>());
+    // A session request (from a phone of the language, when one is given); its reply's session
+    // id becomes the client's.
+    std::string startSession(const char* language = nullptr) {
+        auto request = std::make_unique<ServerRequest>();
+        if (language != nullptr)
+            request->setLanguageCodes(String(language), String(language), false);
+        const Heard heard = exchange(std::move(request));
         EXPECT_TRUE(heard.done);
         if (heard.answers.empty() || heard.answers[0].first != 11) return std::string();
         ByteStream reply(heard.answers[0].second.data(),
@@ -779,11 +783,11 @@ TEST(NavServerTest, AClientGetsTheSoundAndTextPacksOfItsLanguageOrElseTheEnglish
         {"s/turn_left.mp3", "en clip"},
         {"text_en.bin", "en texts"},
         {"text_de.bin", "de texts"},
-        {"sound_packs/fr/res/sound.bin", "fr pack"},
-        {"sound_packs/es/res/sound.bin", "es pack"},
-        {"sound_packs/fr/res/s/turn_left.mp3", "fr clip"},
-        {"sound_packs/fr/res/s/numf_30.mp3", "fr number"},
-        {"sound_packs/de/res/sound.bin", "de pack"}};
+        {"language_packs/fr/res/sound.bin", "fr pack"},
+        {"language_packs/es/res/sound.bin", "es pack"},
+        {"language_packs/fr/res/s/turn_left.mp3", "fr clip"},
+        {"language_packs/fr/res/s/numf_30.mp3", "fr number"},
+        {"language_packs/de/res/sound.bin", "de pack"}};
     for (const auto& [name, text] : laid) {
         fs::create_directories((res / name).parent_path());
         std::ofstream(res / name, std::ios::binary) << text;
@@ -860,6 +864,81 @@ TEST(NavServerTest, AClientGetsTheSoundAndTextPacksOfItsLanguageOrElseTheEnglish
     fs::remove_all(res, ignored);
     ASSERT_EQ(texts.types(), std::vector<int32_t>{15});
     EXPECT_TRUE(changedPacks(texts.answers[0].second).empty());
+}
+
+// The country table, the categories and the server-driven pages follow the client's language
+// as the sound pack does: a language whose packs the server holds gets its own, a regional
+// variant its language's, a language without one of them (or any other) the folder's own.
+TEST(NavServerTest, AClientGetsTheCountriesCategoriesAndPagesOfItsLanguage) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "kelvor-languages-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path res = pattern;
+    const std::map<std::string, std::string> laid = {
+        {"countries.bin", "en countries"},
+        {"poi.bin", "en categories"},
+        {"cdeck/main.xml", "en page"},
+        {"cdeck/logo.png", "logo"},
+        {"language_packs/fr/res/countries.bin", "fr countries"},
+        {"language_packs/fr/res/poi.bin", "fr categories"},
+        {"language_packs/fr/res/cdeck/main.xml", "fr page"},
+        {"language_packs/fr/res/cdeck/logo.png", "logo"},
+        {"language_packs/de/res/countries.bin", "de countries"}};
+    for (const auto& [name, text] : laid) {
+        fs::create_directories((res / name).parent_path());
+        std::ofstream(res / name, std::ios::binary) << text;
+    }
+    ServerOptions options;
+    options.resFolder = res.string();
+    Session client(options);
+
+    // The files of each pack a client of the language is handed (name: bytes).
+    const auto handed = [&](const char* language) {
+        std::map<std::string, std::string> files;
+        const Heard heard = client.exchange(
+            11, syncBody({{"countries", ""}, {"poi", ""}, {"cdeck", ""}}, language));
+        EXPECT_TRUE(heard.done) << heard.code << " " << heard.text;
+        for (size_t i = 1; i < heard.answers.size(); ++i) {
+            const Bytes& entry = heard.answers[i].second;
+            ByteStream in(entry.data(), static_cast<int32_t>(entry.size()));
+            String pack, file, version;
+            int8_t status = 0;
+            int32_t length = 0;
+            EXPECT_EQ(in.readString(pack) | in.readString(file) | in.readByte(status) |
+                          in.readString(version) | in.readInt(length),
+                      0);
+            files[textOf(file)] = std::string(in.readPointer(), in.readPointer() + length);
+        }
+        return files;
+    };
+    const std::map<std::string, std::string> english = {{"countries.bin", "en countries"},
+                                                        {"poi.bin", "en categories"},
+                                                        {"cdeck/main.xml", "en page"},
+                                                        {"cdeck/logo.png", "logo"}};
+    const std::map<std::string, std::string> french = {{"countries.bin", "fr countries"},
+                                                       {"poi.bin", "fr categories"},
+                                                       {"cdeck/main.xml", "fr page"},
+                                                       {"cdeck/logo.png", "logo"}};
+    const struct {
+        const char* language;
+        std::map<std::string, std::string> files;
+    } cases[] = {
+        {"en", english},
+        {"fr", french},
+        {"frca", french},
+        {"de",
+         {{"countries.bin", "de countries"},
+          {"poi.bin", "en categories"},
+          {"cdeck/main.xml", "en page"},
+          {"cdeck/logo.png", "logo"}}},
+        {"it", english},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(handed(c.language), c.files);
+    }
+    std::error_code ignored;
+    fs::remove_all(res, ignored);
 }
 
 TEST(NavServerTest, TheCdeckPackIsTheFolderOfTheServerDrivenPages) {
@@ -1876,8 +1955,9 @@ struct ReadPlan {
 };
 
 struct PlanFixture {
-    explicit PlanFixture(int32_t routes = 1, int32_t mode = 1) : client(options(routes)) {
-        EXPECT_FALSE(client.startSession().empty());
+    explicit PlanFixture(int32_t routes = 1, int32_t mode = 1, const char* language = nullptr)
+        : client(options(routes)) {
+        EXPECT_FALSE(client.startSession(language).empty());
         answer = client.exchange(planRequest(client.host.configReader, mode, from, to));
         EXPECT_TRUE(answer.done) << answer.code << " " << answer.text;
         if (answer.types() == std::vector<int32_t>{31}) {
@@ -1897,6 +1977,32 @@ struct PlanFixture {
     Heard answer;
     ReadPlan plan;
 };
+
+// The routes offered are named in the phone's language, as its screens name the route kinds; a
+// regional variant takes its language's names, any other language the English ones.
+TEST(NavServerPlannedRoutes, TheRoutesAreNamedInThePhonesLanguage) {
+    const struct {
+        const char* language;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"fr",
+         {"Itin\u00e9raire le plus rapide", "Itin\u00e9raire le plus court",
+          "Troisi\u00e8me itin\u00e9raire"}},
+        {"de", {"Schnellste Route", "K\u00fcrzeste Route", "Dritte Route"}},
+        {"esmx", {"Ruta m\u00e1s r\u00e1pida", "Ruta m\u00e1s corta", "Tercera ruta"}},
+        {"it", {"Fastest route", "Shortest route", "Third route"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        PlanFixture f(3, 1, c.language);
+        ASSERT_EQ(f.plan.alternatives.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            const RouteAlternative& a = *f.plan.alternatives[i];
+            EXPECT_EQ(textOf(a.name), c.names[i]);
+            EXPECT_EQ(textOf(a.secondText).rfind(c.names[i] + ": ", 0), 0u) << textOf(a.secondText);
+        }
+    }
+}
 
 TEST(NavServerPlannedRoutes, OneRouteOrUnderTheFlagTheFastestShortestAndAThird) {
     for (const int32_t routes : {1, 3}) {

@@ -99,12 +99,14 @@ const char* const kTags[] = {
     "<imei_num>", "<imsi_num>", "<version_num>", "<resource_num>",
 };
 
-// The English pack that the build lays in the runtime tree.
-class EnglishPackTest : public testing::Test {
+// Each language's pack that the build lays in the runtime tree.
+class LanguagePackTest : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        std::ifstream in(KELVOR_RUNTIME_ROOT "/res/text_en.bin", std::ios::binary);
-        ASSERT_TRUE(in) << "the build lays " KELVOR_RUNTIME_ROOT "/res/text_en.bin";
+        const std::string path =
+            std::string(KELVOR_RUNTIME_ROOT "/res/text_") + GetParam() + ".bin";
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << "the build lays " << path;
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
         ASSERT_EQ(table.load(bytes.data(), static_cast<int32_t>(bytes.size())), TextTable::kOk);
@@ -114,7 +116,7 @@ protected:
 };
 
 // Each text that a caller fills in holds the tag that the caller replaces.
-TEST_F(EnglishPackTest, TextsHoldTheTagsTheirCallersReplace) {
+TEST_P(LanguagePackTest, TextsHoldTheTagsTheirCallersReplace) {
     const struct {
         const char* tag;
         std::vector<int32_t> ids;
@@ -151,7 +153,7 @@ TEST_F(EnglishPackTest, TextsHoldTheTagsTheirCallersReplace) {
 }
 
 // A replacement fills only the first occurrence of a tag, so no text holds one twice.
-TEST_F(EnglishPackTest, NoTextHoldsATagTwice) {
+TEST_P(LanguagePackTest, NoTextHoldsATagTwice) {
     ASSERT_GT(table.textCount(), 600);
     for (int32_t id = 0; id < table.textCount(); ++id) {
         const String original = table.getText(id);
@@ -165,6 +167,11 @@ TEST_F(EnglishPackTest, NoTextHoldsATagTwice) {
         EXPECT_GT(table.getText(id).length(), 0) << "text " << id;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguagePackTest, testing::Values("en", "fr", "de", "es"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace
 }  // namespace kelvor

@@ -252,6 +252,46 @@ TEST(SoftKeyBarTest, ButtonsShowTheImagesOfTheirCommands) {
     EXPECT_EQ(bar.leftButton()->wrappedText().lineCount(), 1);
 }
 
+// A key's label may take the room the other key leaves of its half of the bar: a long word
+// beside a short one (or beside no key) stands whole; two long ones share the bar half and half.
+TEST(SoftKeyBarTest, ALongLabelTakesTheRoomTheOtherKeyLeaves) {
+    WidgetCanvasFixture f;  // 240 wide: each key may have half of 224 by itself
+    BarCommands commands;
+    const String longLabel("Long label of twenty");  // 20 units: 120 wide beside its margins
+    Command ok(String("OK"), Command::kOtherSoftKey, -1);
+    Command longLeft(longLabel, Command::kOtherSoftKey, -1);
+    Command longRight(longLabel, -1, -1);
+    PtrArray<Command> listed(1);
+    SoftKeyBar& bar = f.bar();
+    // The button shows its command's label whole.
+    const auto shown = [](const TextElement& button, const Command& command) {
+        return String(button.wrappedText().getText(false)).equals(command.label());
+    };
+    const struct {
+        const char* name;
+        Command* left;
+        Command* right;
+        bool leftWhole;
+        bool rightWhole;
+    } cases[] = {
+        {"beside OK", &ok, &longRight, true, true},
+        {"alone", nullptr, &longRight, true, true},
+        {"two long ones", &longLeft, &longRight, false, false},
+    };
+    for (const auto& c : cases) {
+        (void)listed.set(0, c.left);
+        bar.layout(c.right, c.left != nullptr ? 1 : 0, listed, 0);
+        bar.setCommands(0, c.left, c.right, true, true);
+        bar.setNormalMode();
+        EXPECT_EQ(shown(*bar.rightButton(), *c.right), c.rightWhole) << c.name;
+        const int32_t leftWidth = c.left != nullptr ? bar.leftButton()->width() : 0;
+        EXPECT_LE(bar.rightButton()->width(), 224 - leftWidth) << c.name;
+        if (c.left != nullptr) {
+            EXPECT_EQ(shown(*bar.leftButton(), *c.left), c.leftWhole) << c.name;
+        }
+    }
+}
+
 // A screen that hides its popup when the user dismisses it.
 class PopupScreen : public ProbeScreen, public PopupListener {
 public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/FakeImage.h"
+#include "tests/support/FixedWidthFont.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/ui/CanvasFixture.h"
 
@@ -155,6 +156,34 @@ TEST(UiComponentTest, TitlePadAndContentTopFollowTheDpi) {
         // Font 0 of the fake is 10 pixels high.
         EXPECT_EQ(screen.contentTop(), 10 + 2 * pad);
         EXPECT_EQ(screen.contentHeight(), CanvasFixture::kHeight - f.widgets.bar->barHeight);
+    }
+}
+
+// A title the screen's font would cut takes a smaller font of its style that holds it whole;
+// one that no font holds is cut with "..." in the screen's own.
+TEST(UiComponentTest, ALongTitleTakesASmallerFontThatHoldsItWhole) {
+    CanvasFixture f;
+    // Fonts whose letters narrow with their height: the screen's (font 0) 14 high and 7 wide
+    // per letter, the others 12 and 6, 10 and 5.
+    for (int32_t i = 0; i < 3; ++i) {
+        f.core.config.fonts[i] = std::make_unique<FixedWidthFont>(14 - 2 * i, 7 - i);
+    }
+    std::vector<std::string> log;
+    ProbeScreen screen(f.core, log);
+    const struct {
+        const char* name;
+        std::string title;
+        bool whole;
+    } cases[] = {
+        {"fits the screen's font", std::string(30, 'a'), true},
+        {"fits a smaller font only", std::string(36, 'b'), true},
+        {"fits no font", std::string(60, 'c'), false},
+    };
+    for (const auto& c : cases) {
+        screen.setTitle(String(c.title.c_str()), UiComponent::kAlignCentre);
+        const std::string shown = FakeCore::quoted(String(screen.fittedTitle()));
+        EXPECT_EQ(shown == "\"" + c.title + "\"", c.whole) << c.name << ": " << shown;
+        EXPECT_EQ(shown.find("..."), c.whole ? std::string::npos : shown.size() - 4) << c.name;
     }
 }
 

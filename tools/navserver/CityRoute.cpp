@@ -1,6 +1,7 @@
 #include "tools/navserver/CityRoute.h"
 
 #include "foundation/PlaneGeometry.h"
+#include "tools/navserver/ServerWords.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -73,7 +74,7 @@ int32_t endNode(const CityWorld& world, const CityWorld::Piece& piece) {
 
 int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
                          RouteRecordWriter::Route& out, const std::vector<CityWorld::Event>& jams,
-                         int32_t timeStamp) {
+                         int32_t timeStamp, const std::string& language) {
     out = RouteRecordWriter::Route();
     const auto count = static_cast<int32_t>(pieces.size());
     if (count == 0 || count > kMaxSegmentId) {
@@ -161,7 +162,8 @@ int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Pi
             const int32_t street = world.edges()[static_cast<size_t>(piece.edge)].street;
             RouteRecordWriter::Event event;
             event.word1 = static_cast<int16_t>(kTrafficEventKind);
-            event.text = "Traffic jam on " + world.streets()[static_cast<size_t>(street)].name;
+            event.text =
+                ServerWords::jamOn(language, world.streets()[static_cast<size_t>(street)].name);
             event.index2 = out.segments[static_cast<size_t>(i)].forward.remainingDistance -
                            std::abs(jam.along - piece.fromAlong);
             event.index1 = event.index2;
@@ -188,9 +190,9 @@ int32_t CityRoute::build(const CityWorld& world, const std::vector<CityWorld::Pi
 
 int32_t CityRoute::encode(const CityWorld& world, const std::vector<CityWorld::Piece>& pieces,
                           Records& out, const std::vector<CityWorld::Event>& jams,
-                          int32_t timeStamp) {
+                          int32_t timeStamp, const std::string& language) {
     RouteRecordWriter::Route route;
-    if (build(world, pieces, route, jams, timeStamp) != kOk) {
+    if (build(world, pieces, route, jams, timeStamp, language) != kOk) {
         return kTooLarge;
     }
     const RouteRecordWriter writer(route);

@@ -6,6 +6,7 @@
 // Encoded with the shared route record writer.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/navserver/CityWorld.h"
@@ -31,12 +32,13 @@ public:
     // drives through becomes one of its event entries, in route order: kind kTrafficEventKind,
     // "Traffic jam on <street>", the remaining distance at the jam (index2) and the minutes the
     // jam adds to its stretch (values[0]). timeStamp: the second of the day the route's traffic
-    // was taken at.
+    // was taken at; language: the phone's, in which the events' texts are worded (ServerWords).
     [[nodiscard]] static int32_t build(const CityWorld& world,
                                        const std::vector<CityWorld::Piece>& pieces,
                                        RouteRecordWriter::Route& out,
                                        const std::vector<CityWorld::Event>& jams = {},
-                                       int32_t timeStamp = kTimeStamp);
+                                       int32_t timeStamp = kTimeStamp,
+                                       const std::string& language = {});
 
     // The records: header (type 1), data blocks (type 2) and the point tile table (type 4,
     // empty when none was built).
@@ -50,7 +52,8 @@ public:
     [[nodiscard]] static int32_t encode(const CityWorld& world,
                                         const std::vector<CityWorld::Piece>& pieces, Records& out,
                                         const std::vector<CityWorld::Event>& jams = {},
-                                        int32_t timeStamp = kTimeStamp);
+                                        int32_t timeStamp = kTimeStamp,
+                                        const std::string& language = {});
 
     // Whether the route drives through the jam on that piece (the jam's point lies on the
     // stretch driven): then the jam is one of the route's event entries.

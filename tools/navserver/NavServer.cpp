@@ -31,6 +31,7 @@
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/MapPicture.h"
 #include "tools/navserver/PackStore.h"
+#include "tools/navserver/ServerWords.h"
 
 #include <httplib.h>
 
@@ -114,6 +115,8 @@ constexpr int32_t kRouteUpdateSeconds = 300;
 // highest route id (ids run 1..254 and round again).
 constexpr int32_t kOfferSeconds = 300;
 constexpr int32_t kTrafficEventKind = CityRoute::kTrafficEventKind;
+// A phone's language code is short; a longer text is kept only this far.
+constexpr size_t kMaxLanguageCode = 8;
 // The maneuver kinds a planned route's steps carry, by which the client picks their pictures.
 constexpr int32_t kStepTurnLeft = 1;
 constexpr int32_t kStepTurnRight = 2;
@@ -353,13 +356,16 @@ struct NavServer::Impl {
     Outcome routeUpdate(ByteStream& in, const std::string& sid);
     // The answers of a route: its parameters, then its records.
     // The route's answers; jams (where the drive meets traffic) become its event entries.
+    // Their texts are in language, the phone's.
     Outcome routeAnswers(const std::vector<CityWorld::Piece>& pieces,
-                         const std::vector<CityWorld::Event>& jams);
+                         const std::vector<CityWorld::Event>& jams, const std::string& language);
     // With the mutex held: an offer of two alternatives from `from` to the drive's destination,
     // the fastest one through the traffic on its way and one around it; false when no traffic
     // lies on the fastest way or nothing goes around it.
     bool offerAlternatives(Drive& drive, const CityWorld::Place& from,
-                           RouteAnswers::TrafficOffer& offer);
+                           RouteAnswers::TrafficOffer& offer, const std::string& language);
+    // With the mutex held: the language of the session's phone; empty when it gave none.
+    std::string languageOf(const std::string& sid) const;
     // With the mutex held: the edges with traffic, the city's and the drive's changes.
     std::vector<int32_t> jams(const Drive& drive) const;
     // With the mutex held: where those jams lie (a change's in the middle of its edge); none
@@ -417,6 +423,7 @@ struct NavServer::Impl {
     std::map<std::string, Drive> drives;             // session id -> its drive
     std::map<std::string, MapViews> maps;            // session id -> its map views
     std::map<std::string, int64_t> identities;       // session id -> its client's identity
+    std::map<std::string, std::string> languages;    // session id -> its phone's language
     std::map<int64_t, ClientStore> stores;           // identity -> its address book and inbox
     int32_t nextIdentity = 1;
     // Whether a session's reply carried the notice of the options.
@@ -513,6 +520,7 @@ void NavServer::Impl::expireSessions(int64_t now) {
     std::erase_if(drives, [&](const auto& drive) { return !sessions.contains(drive.first); });
     std::erase_if(maps, [&](const auto& views) { return !sessions.contains(views.first); });
     std::erase_if(identities, [&](const auto& id) { return !sessions.contains(id.first); });
+    std::erase_if(languages, [&](const auto& entry) { return !sessions.contains(entry.first); });
 }
 
 std::string NavServer::Impl::newSession(int64_t now) {
@@ -588,6 +596,13 @@ Outcome NavServer::Impl::session(ByteStream& in) {
     if (in.readInt(high) != ByteStream::kOk || in.readInt(low) != ByteStream::kOk) {
         high = low = -1;
     }
+    // And the phone's language, in which the server words the names it gives (empty when
+    // the request does not hold one).
+    String project, interfaceLanguage;
+    if (in.readString(project) != ByteStream::kOk ||
+        in.readString(interfaceLanguage) != ByteStream::kOk) {
+        interfaceLanguage = String("");
+    }
     std::string id;
     bool notice = false;
     {
@@ -602,6 +617,7 @@ Outcome NavServer::Impl::session(ByteStream& in) {
         identities[id] =
             static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) |
                                  static_cast<uint32_t>(low));
+        languages[id] = utf8Of(interfaceLanguage).substr(0, kMaxLanguageCode);
     }
     Payload reply;
     reply.byte(1);  // action: go on with the user's request
@@ -901,8 +917,10 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
     if (request.byRouteId()) {
         std::vector<CityWorld::Piece> pieces;
         std::vector<CityWorld::Event> jammed;
+        std::string language;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            language = languageOf(sid);
             const auto drive = drives.find(sid);
             const Offered* offered = nullptr;
             if (drive != drives.end()) {
@@ -922,7 +940,7 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
             keepTurns(turnsOf(world, pieces), lengthOf(pieces));
             jammed = jamPoints(drive->second);
         }
-        Outcome outcome = routeAnswers(pieces, jammed);
+        Outcome outcome = routeAnswers(pieces, jammed, language);
         outcome.note = " route=" + std::to_string(request.routeId);
         return outcome;
     }
@@ -952,8 +970,10 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
     RouteAnswers::TrafficOffer offer;
     bool offering = false;
     std::vector<CityWorld::Event> jammed;
+    std::string language;
     {
         std::lock_guard<std::mutex> lock(mutex);
+        language = languageOf(sid);
         Drive& drive = drives[sid];
         drive.origin = origin;
         drive.destination = destination;
@@ -964,14 +984,14 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
         drive.changes.clear();
         // A drive that wants traffic is offered the alternatives in place of a route.
         offering = options.traffic && request.trafficMode != 0 && request.kind == 0 &&
-                   offerAlternatives(drive, origin, offer);
+                   offerAlternatives(drive, origin, offer, language);
         if (!offering) {
             keepTurns(turnsOf(world, pieces), lengthOf(pieces));
             jammed = jamPoints(drive);
         }
     }
     if (!offering) {
-        Outcome outcome = routeAnswers(pieces, jammed);
+        Outcome outcome = routeAnswers(pieces, jammed, language);
         outcome.note = noted;
         return outcome;
     }
@@ -990,12 +1010,13 @@ Outcome NavServer::Impl::route(ByteStream& in, const std::string& sid) {
 }
 
 Outcome NavServer::Impl::routeAnswers(const std::vector<CityWorld::Piece>& pieces,
-                                      const std::vector<CityWorld::Event>& jams) {
+                                      const std::vector<CityWorld::Event>& jams,
+                                      const std::string& language) {
     CityRoute::Records records;
     // The route's traffic is as the server knows it now: its second of the day, as the other
     // answers that carry a time give it.
     const auto now = static_cast<int32_t>(std::time(nullptr) % 86400);
-    if (CityRoute::encode(world, pieces, records, jams, now) != CityRoute::kOk) {
+    if (CityRoute::encode(world, pieces, records, jams, now, language) != CityRoute::kOk) {
         return Outcome::error(kErrRouteTooLong, "Route too long to encode");
     }
     Outcome outcome;
@@ -1014,14 +1035,14 @@ Outcome NavServer::Impl::routeAnswers(const std::vector<CityWorld::Piece>& piece
 
 namespace {
 
-// The routes a route planning request is offered, in order: the kind's name and the bit it
-// sets in the alternative's second byte (the route's kind).
+// The routes a route planning request is offered, in order: the kind (ServerWords names it in
+// the phone's language) and the bit it sets in the alternative's second byte (the route's kind).
 struct PlannedKind {
-    const char* name;
+    int32_t kind;
     int32_t bit;
 };
 constexpr PlannedKind kPlannedKinds[ServerOptions::kMaxPlannedRoutes] = {
-    {"Fastest route", 1}, {"Shortest route", 2}, {"Third route", 4}};
+    {ServerWords::kFastest, 1}, {ServerWords::kShortest, 2}, {ServerWords::kThird, 4}};
 
 // "3.2 km, 7 min".
 std::string lengthAndTime(int64_t metres, int64_t seconds) {
@@ -1077,6 +1098,7 @@ Outcome NavServer::Impl::plannedRoute(ByteStream& in, const std::string& sid) {
     std::string ids;
     {
         std::lock_guard<std::mutex> lock(mutex);
+        const std::string language = languageOf(sid);
         Drive& drive = drives[sid];
         drive.origin = origin;
         drive.destination = destination;
@@ -1095,7 +1117,8 @@ Outcome NavServer::Impl::plannedRoute(ByteStream& in, const std::string& sid) {
             RoutePlanAnswers::Alternative alternative;
             alternative.id = id;
             alternative.secondByte = route.kind->bit;
-            alternative.name = route.kind->name;
+            const std::string name = ServerWords::plannedRoute(language, route.kind->kind);
+            alternative.name = name;
             alternative.sessionBytes = {static_cast<uint8_t>(id)};
             int64_t metres = 0;
             int64_t ms = 0;
@@ -1106,8 +1129,7 @@ Outcome NavServer::Impl::plannedRoute(ByteStream& in, const std::string& sid) {
             }
             alternative.distance = static_cast<int32_t>(metres);
             alternative.time = static_cast<int32_t>(ms / 1000);
-            alternative.description =
-                std::string(route.kind->name) + ": " + lengthAndTime(metres, ms / 1000);
+            alternative.description = name + ": " + lengthAndTime(metres, ms / 1000);
             if (!routeTurns.empty()) alternative.description += ", via " + routeTurns[0].street;
             // A step for each turn, with its details; then the arrival, without.
             for (const NavServer::Turn& turn : routeTurns) {
@@ -1224,8 +1246,14 @@ CityWorld::Place NavServer::Impl::positionOf(const Drive& drive,
     return place;
 }
 
+std::string NavServer::Impl::languageOf(const std::string& sid) const {
+    const auto found = languages.find(sid);
+    return found != languages.end() ? found->second : std::string();
+}
+
 bool NavServer::Impl::offerAlternatives(Drive& drive, const CityWorld::Place& from,
-                                        RouteAnswers::TrafficOffer& offer) {
+                                        RouteAnswers::TrafficOffer& offer,
+                                        const std::string& language) {
     std::vector<CityWorld::Piece> fastest;
     if (world.findRoute(from, drive.destination, fastest) != CityWorld::kOk) return false;
     const std::vector<int32_t> jammed = jams(drive);
@@ -1264,13 +1292,10 @@ bool NavServer::Impl::offerAlternatives(Drive& drive, const CityWorld::Place& fr
     const int64_t fastMs = measure(fastest, fastMetres);
     const int64_t aroundMs = measure(around, aroundMetres);
     // A route's length as guidance shows it, and its whole time, jams and all.
-    const auto summary = [](const char* name, int64_t metres, int64_t ms, size_t events) {
-        const std::string counted = events == 0 ? "no traffic events on route"
-                                    : events == 1
-                                        ? "1 traffic event on route"
-                                        : std::to_string(events) + " traffic events on route";
-        return std::string(name) + ": " + distanceText(metres) + ", " +
-               std::to_string((ms + 59999) / 60000) + " min, " + counted;
+    const auto summary = [&](char letter, int64_t metres, int64_t ms, size_t events) {
+        return ServerWords::routeLetter(language, letter) + ": " + distanceText(metres) + ", " +
+               std::to_string((ms + 59999) / 60000) + " min, " +
+               ServerWords::eventsOnRoute(language, static_cast<int64_t>(events));
     };
     // The alternatives part at the first piece where they differ.
     size_t parting = 0;
@@ -1299,14 +1324,14 @@ bool NavServer::Impl::offerAlternatives(Drive& drive, const CityWorld::Place& fr
             const size_t street =
                 static_cast<size_t>(world.edges()[static_cast<size_t>(piece.edge)].street);
             first.events.push_back(
-                {kTrafficEventKind, "Traffic jam on " + world.streets()[street].name});
+                {kTrafficEventKind, ServerWords::jamOn(language, world.streets()[street].name)});
         }
     }
-    first.summary = summary("Route A", fastMetres, fastMs, first.events.size());
+    first.summary = summary('A', fastMetres, fastMs, first.events.size());
     RouteAnswers::Alternative second;
     second.index = 1;
     second.id = remember(drive, from, jammed);
-    second.summary = summary("Route B", aroundMetres, aroundMs, 0);
+    second.summary = summary('B', aroundMetres, aroundMs, 0);
     second.choice = 3;
     offer.alternatives = {first, second};
     drive.offer = {first.id, second.id};
@@ -1351,7 +1376,7 @@ Outcome NavServer::Impl::routeUpdate(ByteStream& in, const std::string& sid) {
                 outcome.answers.push_back(change.chunk(kChangeRoute));
                 outcome.note += " traffic=change";
             } else if (drive.updates == options.trafficOfferAt &&
-                       offerAlternatives(drive, here, offer)) {
+                       offerAlternatives(drive, here, offer, languageOf(sid))) {
                 Payload alternatives;
                 alternatives.take(RouteAnswers::writeTrafficOffer(alternatives.stream(), offer));
                 outcome.answers.push_back(alternatives.chunk(kTrafficOffer));

@@ -103,15 +103,28 @@ std::vector<std::shared_ptr<const PackStore::File>> filesOf(const std::string& f
     return all;
 }
 
-// The sound pack's files in a res/ folder: those of the folder whose names begin with "sound"
-// and the clips of its s/ subfolder.
-std::vector<std::shared_ptr<const PackStore::File>> soundFilesOf(const std::string& res) {
+// The files of one pack kind in a res/ folder: those of the folder (top, read once) whose names
+// begin with its prefix, and those of its subfolder.
+std::vector<std::shared_ptr<const PackStore::File>> packFilesOf(
+    const PackFiles& kind, const std::string& res,
+    const std::vector<std::shared_ptr<const PackStore::File>>& top) {
     std::vector<std::shared_ptr<const PackStore::File>> files;
-    for (auto& file : filesOf(res, "", false)) {
-        if (startsWith(file->name, "sound")) files.push_back(std::move(file));
+    for (const auto& file : top) {
+        if (startsWith(file->name, kind.prefix)) files.push_back(file);
     }
-    for (auto& file : filesOf(res + "/s", "s/", true)) files.push_back(std::move(file));
+    if (kind.folder != nullptr) {
+        const std::string sub = kind.folder;
+        for (auto& file : filesOf(res + "/" + sub, sub + "/", true))
+            files.push_back(std::move(file));
+    }
     return files;
+}
+
+// The packs a language's own folder may hold; the pictures and the text packs are the main
+// folder's alone.
+bool languagePack(const PackFiles& kind) {
+    const std::string name = kind.pack;
+    return name != "images" && name != "text";
 }
 
 }  // namespace
@@ -134,27 +147,23 @@ PackStore::PackStore(const std::string& folder, const std::string& newerPack) {
             }
             continue;
         }
-        Pack pack{kind.pack, "", {}, ""};
-        for (const auto& file : all) {
-            if (startsWith(file->name, kind.prefix)) pack.files.push_back(file);
-        }
-        if (kind.folder != nullptr) {
-            const std::string sub = kind.folder;
-            for (auto& file : filesOf(folder + "/" + sub, sub + "/", true)) {
-                pack.files.push_back(std::move(file));
-            }
-        }
+        Pack pack{kind.pack, "", packFilesOf(kind, folder, all), ""};
         if (!pack.files.empty()) add(std::move(pack), newerPack == kind.pack);
     }
     namespace fs = std::filesystem;
     std::error_code error;
-    for (fs::directory_iterator it(fs::path(folder) / "sound_packs", error), end;
+    for (fs::directory_iterator it(fs::path(folder) / "language_packs", error), end;
          !error && it != end; it.increment(error)) {
         if (!it->is_directory(error)) continue;
-        auto files = soundFilesOf((it->path() / "res").string());
-        if (!files.empty()) {
-            add({"sounds", "", std::move(files), it->path().filename().string()},
-                newerPack == "sounds");
+        const std::string res = (it->path() / "res").string();
+        const std::string language = it->path().filename().string();
+        const auto top = filesOf(res, "", false);
+        for (const PackFiles& kind : kPackFiles) {
+            if (!languagePack(kind)) continue;
+            auto files = packFilesOf(kind, res, top);
+            if (!files.empty()) {
+                add({kind.pack, "", std::move(files), language}, newerPack == kind.pack);
+            }
         }
     }
 }

@@ -3,13 +3,15 @@
 // sound clips of its s/ subfolder in the sound pack, and the pictures under i/ as the image
 // pack), grouped into packs by name, each pack with a version made from its files' names and
 // bytes (so a client whose stored version differs gets the pack). One pack can be marked newer,
-// so that even a current client fetches it again. The sound packs of other languages than the
-// folder's own lie in its sound_packs/<language>/, each laid out as a phone's root (res/ with
-// the pack's files); a client of such a language gets its own, a regional variant ("esmx") its
-// language's ("es"), any other client the folder's. The sound pack also carries the client's
-// text pack, text_<language>.bin: the folder's file of that name, or of the variant's language,
-// or else the English one under the client's name; a phone that changes language therefore
-// finds its sound pack's version changed and gets its voice and its texts in one exchange.
+// so that even a current client fetches it again. The packs of other languages than the folder's
+// own (sounds, countries, point-of-interest categories, server-driven pages) lie in its
+// language_packs/<language>/, each laid out as a phone's root (res/ with the pack's files); a
+// client of such a language gets its own, a regional variant ("esmx") its language's ("es"), any
+// other client, or one whose language lacks that pack, the folder's. The sound pack also carries
+// the client's text pack, text_<language>.bin: the folder's file of that name, or of the variant's
+// language, or else the English one under the client's name; a phone that changes language
+// therefore finds its sound pack's version changed and gets its voice and its texts in one
+// exchange.
 
 #include <cstdint>
 #include <memory>

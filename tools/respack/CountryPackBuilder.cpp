@@ -1,6 +1,7 @@
 #include "tools/respack/CountryPackBuilder.h"
 
 #include "tools/respack/SourceRows.h"
+#include "tools/respack/TranslatedNames.h"
 
 #include "foundation/ByteStream.h"
 #include "foundation/String.h"
@@ -99,7 +100,8 @@ int32_t CountryPackBuilder::addCountry(const Country& country, const ImageLoader
     return kOk;
 }
 
-int32_t CountryPackBuilder::addSource(std::string_view source, const ImageLoader& load) {
+int32_t CountryPackBuilder::addSource(std::string_view source, const ImageLoader& load,
+                                      TranslatedNames* names) {
     std::vector<SourceRows::Row> rows;
     if (!SourceRows::split(source, rows, error_)) {
         return kErrSyntax;
@@ -110,12 +112,22 @@ int32_t CountryPackBuilder::addSource(std::string_view source, const ImageLoader
             return fail(kErrSyntax, at + "a country has five fields: group, display name, "
                                          "second text, region code and flag");
         }
-        const Country country{row.fields[0], row.fields[1], row.fields[2], row.fields[3],
-                              row.fields[4]};
+        Country country{row.fields[0], row.fields[1], row.fields[2], row.fields[3], row.fields[4]};
+        if (names != nullptr) {
+            for (std::string* text : {&country.group, &country.name}) {
+                if (!names->find(*text, *text)) {
+                    return fail(kErrUntranslated, at + "no name for \"" + *text + "\"");
+                }
+            }
+        }
         const int32_t status = addCountry(country, load);
         if (status != kOk) {
             return fail(status, at + error_);
         }
+    }
+    if (names != nullptr && !names->unusedKey().empty()) {
+        return fail(kErrUntranslated, "a name for \"" + names->unusedKey() +
+                                          "\", which is no group or country of the table");
     }
     return kOk;
 }

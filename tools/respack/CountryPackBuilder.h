@@ -11,6 +11,8 @@
 
 namespace kelvor {
 
+class TranslatedNames;
+
 // Source lines: "<group><TAB><display name><TAB><second text><TAB><region code><TAB><flag>",
 // comments, blank lines and escapes as in SourceRows. Groups keep the order in which they
 // first appear and countries their order within a group. The flag is the name of a PNG file
@@ -22,6 +24,8 @@ public:
     static constexpr int32_t kErrSyntax = -1;  // a bad line, field count or escape
     static constexpr int32_t kErrImage = -2;   // a flag that does not load, is no PNG or too big
     static constexpr int32_t kErrLimit = -3;   // a text, group, count or image past the format
+    // With names of another language: a group or country without one, or a name for neither
+    static constexpr int32_t kErrUntranslated = -4;
 
     // The pack's fields are 16-bit: image count and length are signed, the group count 8-bit.
     static constexpr int32_t kMaxImages = 32767;
@@ -42,8 +46,11 @@ public:
     };
 
     // Adds every line of a source; stops at the first failure, keeping what was added before,
-    // and describes the failure in error() with its line number.
-    [[nodiscard]] int32_t addSource(std::string_view source, const ImageLoader& load);
+    // and describes the failure in error() with its line number. With names, each group and
+    // display name is replaced by its name there (keyed by the source's text), and every one
+    // of them must have one.
+    [[nodiscard]] int32_t addSource(std::string_view source, const ImageLoader& load,
+                                    TranslatedNames* names = nullptr);
     [[nodiscard]] int32_t addCountry(const Country& country, const ImageLoader& load);
 
     // The pack: the images, then each group with its countries.

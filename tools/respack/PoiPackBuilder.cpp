@@ -1,6 +1,7 @@
 #include "tools/respack/PoiPackBuilder.h"
 
 #include "tools/respack/SourceRows.h"
+#include "tools/respack/TranslatedNames.h"
 
 #include "foundation/ByteStream.h"
 #include "foundation/String.h"
@@ -96,7 +97,8 @@ int32_t PoiPackBuilder::addCategory(const Category& category, const ImageLoader&
     return kOk;
 }
 
-int32_t PoiPackBuilder::addSource(std::string_view source, const ImageLoader& load) {
+int32_t PoiPackBuilder::addSource(std::string_view source, const ImageLoader& load,
+                                  TranslatedNames* names) {
     std::vector<SourceRows::Row> rows;
     if (!SourceRows::split(source, rows, error_)) {
         return kErrSyntax;
@@ -118,10 +120,17 @@ int32_t PoiPackBuilder::addSource(std::string_view source, const ImageLoader& lo
         category.parent = static_cast<int32_t>(parent);
         category.name = row.fields[2];
         category.icon = row.fields.size() == 4 ? row.fields[3] : std::string();
+        if (names != nullptr && !names->find(row.fields[0], category.name)) {
+            return fail(kErrUntranslated, at + "no name for category " + row.fields[0]);
+        }
         const int32_t status = addCategory(category, load);
         if (status != kOk) {
             return fail(status, at + error_);
         }
+    }
+    if (names != nullptr && !names->unusedKey().empty()) {
+        return fail(kErrUntranslated,
+                    "a name for \"" + names->unusedKey() + "\", which is no category's id");
     }
     return kOk;
 }

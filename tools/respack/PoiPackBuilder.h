@@ -11,6 +11,8 @@
 
 namespace kelvor {
 
+class TranslatedNames;
+
 // Source lines: "<id><TAB><parent id><TAB><name><TAB><icon name>" (the icon name and its tab
 // may be left out), comments, blank lines and escapes as in SourceRows. The root, id 0, is not
 // listed; parent id 0 makes a top-level category. A parent must come before its children,
@@ -23,6 +25,8 @@ public:
     static constexpr int32_t kErrImage = -2;   // an icon that does not load, is no PNG or too big
     static constexpr int32_t kErrLimit = -3;   // a text, count or depth past the format
     static constexpr int32_t kErrTree = -4;    // an id used twice, or a parent not yet listed
+    // With names of another language: a category without one, or a name for no category
+    static constexpr int32_t kErrUntranslated = -5;
 
     // The format's 16-bit signed counts and lengths, and the depth the program reads.
     static constexpr int32_t kMaxChildren = 32767;
@@ -46,8 +50,11 @@ public:
     PoiPackBuilder();
 
     // Adds every line of a source; stops at the first failure, keeping what was added before,
-    // and describes the failure in error() with its line number.
-    [[nodiscard]] int32_t addSource(std::string_view source, const ImageLoader& load);
+    // and describes the failure in error() with its line number. With names, each category's
+    // name is replaced by its name there (keyed by the category's id), and every category must
+    // have one.
+    [[nodiscard]] int32_t addSource(std::string_view source, const ImageLoader& load,
+                                    TranslatedNames* names = nullptr);
     [[nodiscard]] int32_t addCategory(const Category& category, const ImageLoader& load);
 
     // The pack: header value, the tree from the root in pre-order, the icons.

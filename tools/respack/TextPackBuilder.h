@@ -33,6 +33,8 @@ public:
     std::vector<uint8_t> build(uint32_t headerWord = 0) const;
 
     const std::string& error() const { return error_; }
+    // The texts added, by id.
+    const std::map<int32_t, std::string>& texts() const { return texts_; }
     int32_t textCount() const { return texts_.empty() ? 0 : texts_.rbegin()->first + 1; }
 
 private:

@@ -1,9 +1,10 @@
 // Every screen the program's table makes, as the phone shows it at each of its four screen
-// sizes: the program started as the phone starts it, walked as a user walks it, with the
-// places, routes and messages of the stand-in server's world; each screen painted whole and
-// checked for texts cut, over each other, under a picture or off the screen, and for rows
-// hidden without a scroll mark. With KELVOR_TEST_PNG_DIR set, every picture and one contact
-// sheet per size are written there.
+// sizes in each of its languages: the program started as the phone starts it, walked as a user
+// walks it (choosing commands and waiting for texts in the phone's language), with the places,
+// routes and messages of the stand-in server's world; each screen painted whole and checked for
+// texts cut, over each other, under a picture or off the screen, for English texts on a phone of
+// another language, and for rows hidden without a scroll mark. With KELVOR_TEST_PNG_DIR set,
+// every picture and one contact sheet per size and language are written there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "foundation/AddressFields.h"
 #include "foundation/ConnectionId.h"
 #include "foundation/ContactEntry.h"
+#include "foundation/TextTable.h"
 #include "guidance/NavSession.h"
 #include "navigation/screens/TrafficRoutesScreen.h"
 #include "places/ContactAddressHandler.h"
@@ -50,6 +52,26 @@ constexpr int32_t kStartScreen = -3;
 constexpr int32_t kMenu = 100;
 // A message stays this long unless dismissed.
 constexpr int32_t kMessageMs = 60000;
+// The texts the tour waits for and chooses, by id: it reads them in the phone's language.
+constexpr int32_t kTextStartQuestion = 355;
+constexpr int32_t kTextPlanRoute = 485;
+constexpr int32_t kTextMapPreview = 460;
+constexpr int32_t kTextShowOnMap = 388;
+constexpr int32_t kTextDetails = 371;
+constexpr int32_t kTextSendSms = 368;
+constexpr int32_t kTextSave = 369;
+constexpr int32_t kTextItinerary = 459;
+constexpr int32_t kTextSummary = 431;
+constexpr int32_t kTextNavigate = 506;
+constexpr int32_t kTextDescription = 275;
+constexpr int32_t kTextCoordinates = 274;
+constexpr int32_t kTextFrom = 234;
+constexpr int32_t kTextTo = 245;
+constexpr int32_t kTextDistance = 298;
+constexpr int32_t kTextTime = 299;
+// A message and a wait of the program's own words.
+constexpr int32_t kTextNoAnswer = 5;
+constexpr int32_t kTextSending = 142;
 
 ConnectionId connectionId(uint8_t first) {
     ConnectionId id;
@@ -70,45 +92,52 @@ std::string utf8(const String& s) {
 std::string firstWord(const std::string& name) { return name.substr(0, name.find(' ')); }
 
 // Findings that are the screen's own rule: their screen's label (all its states), the finding,
-// the text it names (empty: any), and why. Each is printed with the run, not counted as a
-// failure.
+// the texts it names (any of them, each the start of a text of the phone's language by its id;
+// none: any text), and why. Each is printed with the run, not counted as a failure.
 struct Intended {
     const char* screen;
     const char* finding;
-    const char* text;
+    std::vector<int32_t> texts;
     const char* why;
 };
-constexpr Intended kIntended[] = {
-    {"600", "under a picture or fill drawn over it", "",
+const Intended kIntended[] = {
+    {"600",
+     "under a picture or fill drawn over it",
+     {},
      "a disabled row (no position yet, an empty inbox) is greyed by a translucent band drawn over "
      "it"},
-    {"601", "too faint", "\"Cross street\"",
+    {"601",
+     "too faint",
+     {221},
      "the second street is disabled while the entry takes a house number: a disabled row's "
      "caption is drawn half way to the background"},
-    {"5", "too faint", "\"Traffic ",
+    {"5",
+     "too faint",
+     {233, 189, 447, 449, 468},
      "the traffic rows are disabled while the server restricts traffic: their captions are drawn "
      "half way to the background"},
+    {"110",
+     "an English text",
+     {},
+     "the developer settings are the developers' own screen: its rows are named in English in "
+     "every language"},
 };
-
-// The intended entry a finding matches, or null.
-const Intended* intended(const std::string& label, const std::string& finding) {
-    const std::string screen = label.substr(0, label.find('-'));
-    for (const Intended& known : kIntended) {
-        if (screen == known.screen && finding.rfind(known.finding, 0) == 0 &&
-            finding.find(known.text) != std::string::npos) {
-            return &known;
-        }
-    }
-    return nullptr;
-}
 
 struct Size {
     int32_t width;
     int32_t height;
 };
 
-// How a size reads in the test's name and report.
-void PrintTo(const Size& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+// A size and a language: one process of the tour.
+struct Phone {
+    Size size;
+    const char* language;
+};
+
+// How a phone reads in the test's name and report.
+void PrintTo(const Phone& phone, std::ostream* out) {
+    *out << phone.size.width << "x" << phone.size.height << " " << phone.language;
+}
 
 std::string joined(const std::vector<int32_t>& ids) {
     std::string text;
@@ -116,9 +145,25 @@ std::string joined(const std::vector<int32_t>& ids) {
     return text;
 }
 
-class EveryScreen : public testing::TestWithParam<Size> {
+class EveryScreen : public testing::TestWithParam<Phone> {
 protected:
-    EveryScreen() : tour(GetParam().width, GetParam().height) {}
+    EveryScreen() : tour(GetParam().size.width, GetParam().size.height, GetParam().language) {}
+
+    // The text of id as the phone shows it.
+    std::string text(int32_t id) { return tour.text(id); }
+
+    // The intended entry a finding matches, or null.
+    const Intended* intended(const std::string& label, const std::string& finding) {
+        const std::string screen = label.substr(0, label.find('-'));
+        for (const Intended& known : kIntended) {
+            if (screen != known.screen || finding.rfind(known.finding, 0) != 0) continue;
+            if (known.texts.empty()) return &known;
+            for (const int32_t id : known.texts) {
+                if (finding.find("\"" + firstWord(text(id))) != std::string::npos) return &known;
+            }
+        }
+        return nullptr;
+    }
 
     NavigatorCoreImpl& core() { return tour.app().core(); }
     HomeHandler& home() {
@@ -230,11 +275,13 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     EXPECT_TRUE(tour.capture("start"));
     // The server's notice at the session, left for later.
     visit(205, "", nullptr);
-    choose("Later");
-    ASSERT_TRUE(app.waitForText(4, "Press OK", kScreenLimitMs)) << joined(app.screenIds());
+    choose(tour.noticeLater());
+    ASSERT_TRUE(app.waitForText(4, firstWord(text(kTextStartQuestion)), kScreenLimitMs))
+        << joined(app.screenIds());
     visit(4, "session", nullptr);
     app.key(SysCanvas::kKeyLeftSoft);
-    ASSERT_TRUE(app.waitForText(kMenu, "Plan route", kScreenLimitMs)) << joined(app.screenIds());
+    ASSERT_TRUE(app.waitForText(kMenu, text(kTextPlanRoute), kScreenLimitMs))
+        << joined(app.screenIds());
     visit(kMenu, "", nullptr);
 
     // The menu's information, help, preferences and settings.
@@ -256,14 +303,11 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
                                    {connectionId(40), String("Work (office network)")}};
     visit(951, "", [&] { (void)core().chooseConnection(); });
     backHome();
-    visit(2, "", [&] {
-        core().showMessage(String("The server did not answer. Check the connection and try again."),
-                           0, kMessageMs);
-    });
+    visit(2, "",
+          [&] { core().showMessage(core().textTable().getText(kTextNoAnswer), 0, kMessageMs); });
     backHome();
-    visit(3, "", [&] {
-        core().showConfirmDefault(nullptr, String("Sending the place to the server. Please wait."));
-    });
+    visit(3, "",
+          [&] { core().showConfirmDefault(nullptr, core().textTable().getText(kTextSending)); });
     backHome();
     visit(4, "exit", [&] { core().exitApplication(true); });
     backHome();
@@ -286,11 +330,12 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     visit(300, "", nullptr);
     // The plan's commands, each back to the plan.
     // The place's details give its description and coordinates.
-    const ScreenTour::Expect details{.dotsAllowed = false,
-                                     .valued = {"Description:", "Coordinates:"}};
-    for (const char* label : {"Map preview", "Show on map", "Details", "Send by SMS", "Save"}) {
-        visitCommand(label, "plan",
-                     std::string(label) == "Details" ? details : ScreenTour::Expect{});
+    const ScreenTour::Expect details{
+        .dotsAllowed = false,
+        .valued = {text(kTextDescription) + ":", text(kTextCoordinates) + ":"}};
+    for (const int32_t id :
+         {kTextMapPreview, kTextShowOnMap, kTextDetails, kTextSendSms, kTextSave}) {
+        visitCommand(text(id), "plan", id == kTextDetails ? details : ScreenTour::Expect{});
         app.act([&] { (void)core().returnToScreen(300); });
         ASSERT_TRUE(app.waitForScreen(300, kScreenLimitMs)) << joined(app.screenIds());
     }
@@ -301,20 +346,22 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
 
     // The itinerary from a start point typed: the route's steps, its summary and map; then
     // guidance along it.
-    visitCommand("Itinerary", "start");
+    visitCommand(text(kTextItinerary), "start");
     ASSERT_NO_FATAL_FAILURE(driveFrom(world.cityName(), street2, two[1].number));
     // The route's alternatives, one of them previewed, and its steps.
     visit(505, "", nullptr);
-    visitCommand("Details", "");
+    visitCommand(text(kTextDetails), "");
     app.act([&] { (void)core().returnToScreen(505); });
     ASSERT_TRUE(app.waitForScreen(505, kScreenLimitMs)) << joined(app.screenIds());
     app.key(SysCanvas::kKeySelect);
     visit(504, "", nullptr);
     // The summary names both ends of the route and gives its length and time.
-    visitCommand("Summary", "", {.valued = {"From", "To:", "Distance:", "Time:"}});
+    visitCommand(text(kTextSummary), "",
+                 {.valued = {text(kTextFrom), text(kTextTo) + ":", text(kTextDistance) + ":",
+                             text(kTextTime) + ":"}});
     app.act([&] { (void)core().returnToScreen(504); });
     ASSERT_TRUE(app.waitForScreen(504, kScreenLimitMs)) << joined(app.screenIds());
-    visitCommand("Navigate", "");
+    visitCommand(text(kTextNavigate), "");
     backHome();
 
     // Guidance as the main road starts it: the destination again, the drive from a start
@@ -376,7 +423,8 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
             kScreenLimitMs));
     }
     // The guided route's summary names its destination and gives what is left of it.
-    const ScreenTour::Expect summary{.valued = {"To:", "Distance", "Time"}};
+    const ScreenTour::Expect summary{
+        .valued = {text(kTextTo) + ":", text(kTextDistance), text(kTextTime)}};
     for (const int32_t id : {401, 404, 405, 499}) {
         visit(
             id, "", [&] { core().openScreen(id, 0); }, id == 404 ? summary : ScreenTour::Expect{});
@@ -520,18 +568,28 @@ TEST_P(EveryScreen, StandsWholeOnThePhone) {
     }
     EXPECT_EQ(found, "");
     if (!known.empty()) {
-        std::printf("Findings by the screens' own rules at %dx%d:\n%s", GetParam().width,
-                    GetParam().height, known.c_str());
+        std::printf("Findings by the screens' own rules at %dx%d in %s:\n%s", GetParam().size.width,
+                    GetParam().size.height, GetParam().language, known.c_str());
     }
     EXPECT_TRUE(tour.writeSheet());
 }
 
-INSTANTIATE_TEST_SUITE_P(PhoneSizes, EveryScreen,
-                         testing::Values(Size{240, 320}, Size{320, 240}, Size{480, 640},
-                                         Size{640, 480}),
-                         [](const testing::TestParamInfo<Size>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+// Each size in each language the phone offers: one ctest process each, run side by side.
+std::vector<Phone> phones() {
+    std::vector<Phone> all;
+    for (const char* language : {"en", "fr", "de", "es"}) {
+        for (const Size size : {Size{240, 320}, Size{320, 240}, Size{480, 640}, Size{640, 480}}) {
+            all.push_back({size, language});
+        }
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, EveryScreen, testing::ValuesIn(phones()),
+                         [](const testing::TestParamInfo<Phone>& info) {
+                             return std::to_string(info.param.size.width) + "x" +
+                                    std::to_string(info.param.size.height) + "_" +
+                                    info.param.language;
                          });
 
 }  // namespace

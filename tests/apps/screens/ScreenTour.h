@@ -1,8 +1,10 @@
-// The whole program at one screen size, painted through the phone layer with its fonts and the
-// build's image pack, started as the phone starts it against the stand-in server; a test walks
-// it from screen to screen as a user would and takes a picture of each: the whole screen painted
-// at once, checked (FrameCheck), written as screen-<label>-<width>x<height>.png and added to the
-// size's contact sheet.
+// The whole program at one screen size and in one language, painted through the phone layer with
+// its fonts and the build's image pack, started as the phone starts it against the stand-in
+// server (a phone of another language than English holding that language's packs, as the server
+// hands them out); a test walks it from screen to screen as a user would and takes a picture of
+// each: the whole screen painted at once, checked (FrameCheck, and in another language than
+// English, no text of the English pack shown where the language has its own), written as
+// screen-<label>-<width>x<height>[-<language>].png and added to the size's contact sheet.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,8 @@ namespace kelvor {
 
 class ScreenTour {
 public:
-    ScreenTour(int32_t width, int32_t height);
+    // language: the code of the phone's language ("en", "fr", ...).
+    ScreenTour(int32_t width, int32_t height, const std::string& language);
     ~ScreenTour();
     ScreenTour(const ScreenTour&) = delete;
     ScreenTour& operator=(const ScreenTour&) = delete;
@@ -31,6 +34,11 @@ public:
     AppHarness& app() { return *app_; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
+    const std::string& language() const { return language_; }
+    // The text of id in the phone's language, as the program shows it.
+    std::string text(int32_t id);
+    // The label of the answer that leaves the server's notice at the session for later.
+    const std::string& noticeLater() const { return notice_[2]; }
 
     // What a screen shows by its own rule, and what it must show.
     struct Expect {
@@ -99,9 +107,17 @@ private:
     RECT openMenu();
     // The labels of the current screen's commands.
     std::set<std::string> commandLabels();
+    // Lays the language's packs from the build's language_packs/ into the phone's root and
+    // reads its texts; false when the language has none.
+    bool layLanguage();
+    // The file name's ending of the language's pictures: empty for English.
+    std::string pictureSuffix() const;
 
     int32_t width_;
     int32_t height_;
+    std::string language_;
+    // The server's notice at the session: title, text and its two answers.
+    std::vector<std::string> notice_;
     PackDrawingServices pack_;
     ObservedGraphics observed_;
     Drawing drawing_;
@@ -113,6 +129,9 @@ private:
     std::set<int32_t> capturedIds_;
     // The pack's texts that end in "..." by their own wording.
     std::set<std::string> wordings_;
+    // The English pack's texts that the language words otherwise: shown whole, one is a text
+    // the screen did not take from the language's pack.
+    std::set<std::string> englishOnly_;
 };
 
 }  // namespace kelvor

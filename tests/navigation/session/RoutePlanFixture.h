@@ -44,7 +44,8 @@ struct RoutePlanFixture : screentest::ScreenFixture {
         "105\tStart of the route\n106\tStart without a position\n244\tFrom\n245\tTo\n"
         "263\tUnknown place\n368\tSend by SMS\n369\tSave\n371\tNearby\n376\tSelect\n"
         "388\tShow on map\n439\tDrive\n440\tNo preferences\n445\tStart elsewhere\n"
-        "457\tPreferences set\n458\tMap\n459\tItinerary\n460\tPreview\n526\tMy position\n";
+        "457\tPreferences set\n458\tMap\n459\tItinerary\n460\tPreview\n526\tMy position\n"
+        "615\tDrive from\n";
 
     // prepare changes the core before the canvas is set up (fonts, texts, images); the texts
     // it sets take the place of the fixture's.

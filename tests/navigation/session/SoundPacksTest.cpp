@@ -105,9 +105,9 @@ std::string hex(int32_t value) {
 
 TEST(SoundPacks, EveryPackSpeaksEverySoundTheProgramAsksFor) {
     const Pack packs[] = {{"enus", KELVOR_RUNTIME_ROOT},
-                          {"fr", KELVOR_SOUND_PACKS "/fr"},
-                          {"de", KELVOR_SOUND_PACKS "/de"},
-                          {"es", KELVOR_SOUND_PACKS "/es"}};
+                          {"fr", KELVOR_LANGUAGE_PACKS "/fr"},
+                          {"de", KELVOR_LANGUAGE_PACKS "/de"},
+                          {"es", KELVOR_LANGUAGE_PACKS "/es"}};
     const std::set<int32_t> fixed = fixedPrompts();
     const std::set<int32_t> keys = phraseKeys();
     // The clip file each fixed prompt names in English, the first pack.

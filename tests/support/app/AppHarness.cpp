@@ -162,7 +162,7 @@ bool AppHarness::layRoot() {
     // languages' sound packs that only the server hands out.
     fs::copy(std::string(KELVOR_RUNTIME_ROOT) + "/res", root_ + "/res", fs::copy_options::recursive,
              failure);
-    if (!failure) fs::remove_all(root_ + "/res/sound_packs", failure);
+    if (!failure) fs::remove_all(root_ + "/res/language_packs", failure);
     if (failure) {
         setupError_ = "cannot copy the build's packs: " + failure.message();
         return false;
