@@ -1,11 +1,12 @@
 // The languages a demo phone offers, picked as a user picks them, with the real program: on a
 // fresh phone (English) the user goes Menu > Preferences > Settings > Language and picks
 // Français; the program fetches the language's packs, asks for a restart and ends on OK. Each
-// start after that shows the start question and the menu with their texts, and a route planned
-// there is announced in the language's voice; the user then picks the next language the same
-// way: Deutsch, Español, and English (UK), the way back, which shows and speaks English again.
-// One start of Español runs with its text pack deleted: the texts are still shown and the voice
-// stays Spanish. Nothing is laid by hand: every pack comes from the stand-in server.
+// start after that shows the start question and the menu in the language's words (the script
+// waits for them on every screen it passes), and a route planned there is announced in the
+// language's voice; the user then picks the next language the same way: Deutsch, Español, and
+// English (UK), the way back, which shows and speaks English again. One start of Español runs
+// with its text pack deleted: the English texts are shown and the voice stays Spanish. Nothing
+// is laid by hand: every pack comes from the stand-in server.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,23 +32,118 @@ constexpr int kPastSettingsEnd = 30;
 // Up the language list past its first row.
 constexpr int kPastLanguagesTop = 6;
 
+// What the script waits for and what the start question and the menu show, in one language:
+// parts of texts that a screen draws on one line at any size (a word of a text the screen may
+// wrap: the plan's "Aucune préférence" stands on two lines).
+struct Words {
+    const char* startQuestion;
+    const char* planRoute;
+    const char* enterAddress;
+    const char* crossStreet;
+    const char* postalCode;
+    const char* houseNumber;
+    const char* search;
+    const char* results;
+    const char* noPreferences;
+    const char* itinerary;
+    const char* chooseWhere;
+    const char* calculating;
+    const char* routeActive;
+    const char* help;
+    const char* routeType;
+    const char* restart;
+    // The start question's parts, its answer keys and the menu's rows.
+    std::vector<const char*> shown;
+};
+
+const Words kEnglishWords{
+    "navigating",
+    "Plan route",
+    "Enter an address",
+    "Cross street",
+    "Postal code",
+    "House num",
+    "Search",
+    "Results",
+    "No preferences",
+    "Itinerary",
+    "Choose where",
+    "Calculating",
+    "A route is active",
+    "Help",
+    "Route type",
+    "restart",
+    {"Press OK to start", "navigating", "OK", "Exit", "Plan route", "My position",
+     "Points of interest", "Address book", "Inbox", "Preferences"}};
+const Words kFrenchWords{
+    "Appuyez",
+    "Planifier",
+    "Saisir une",
+    "transversale",
+    "Code postal",
+    "Num\u00e9ro",
+    "Rechercher",
+    "R\u00e9sultats",
+    "pr\u00e9f\u00e9rence",
+    "Feuille de route",
+    "Choisissez",
+    "Calcul de",
+    "Un itin\u00e9raire",
+    "Aide",
+    "d'itin",
+    "Red\u00e9marrez",
+    {"Appuyez sur OK", "OK", "Quitter", "Planifier", "Ma position", "Points d'int", "Carnet",
+     "Messages re\u00e7us", "Pr\u00e9f\u00e9rences"}};
+const Words kGermanWords{"Dr\u00fccken",
+                         "Route planen",
+                         "Adresse eingeben",
+                         "Querstra\u00dfe",
+                         "Postleitzahl",
+                         "Hausn",
+                         "Suchen",
+                         "Ergebnisse",
+                         "Vorlieben",
+                         "Wegbeschreibung",
+                         "W\u00e4hlen Sie",
+                         "berechnet",
+                         "aktiv",
+                         "Hilfe",
+                         "Routentyp",
+                         "starten",
+                         {"Dr\u00fccken Sie OK", "OK", "Beenden", "Route planen", "Meine Position",
+                          "Sonderziele", "Adressbuch", "Posteingang", "Vorlieben"}};
+const Words kSpanishWords{"Pulse",
+                          "Planificar",
+                          "Introducir una",
+                          "transversal",
+                          "digo postal",
+                          "N\u00famero",
+                          "Buscar",
+                          "Resultados",
+                          "preferencias",
+                          "Indicaciones",
+                          "Elija",
+                          "Calculando",
+                          "activa",
+                          "Ayuda",
+                          "Tipo de ruta",
+                          "Reinicie",
+                          {"Pulse Aceptar", "Aceptar", "Salir", "Planificar", "Mi posici\u00f3n",
+                           "Puntos de inter", "Libreta", "Bandeja", "Preferencias"}};
+
 struct Language {
     const char* code;
     const char* name;  // as the settings row and the language list show it
     int row;           // on the language list, from 0
     // Where the build lays the language's voice (a phone root: res/sound.bin and res/s/).
     std::string soundRoot;
+    const Words* words;
 };
 
-const Language kEnglishUk{"enuk", "English (UK)", 0, KELVOR_RUNTIME_ROOT};
-const Language kFrench{"fr", "Fran\u00e7ais", 1, KELVOR_SOUND_PACKS "/fr"};
-const Language kGerman{"de", "Deutsch", 2, KELVOR_SOUND_PACKS "/de"};
-const Language kSpanish{"es", "Espa\u00f1ol", 3, KELVOR_SOUND_PACKS "/es"};
-
-// What the start question, the menu's rows and its soft keys draw, and the question's answer keys.
-const char* const kShownTexts[] = {
-    "Press OK to start", "navigating",         "OK",           "Exit",  "Plan route",
-    "My position",       "Points of interest", "Address book", "Inbox", "Preferences"};
+const Language kEnglishUk{"enuk", "English (UK)", 0, KELVOR_RUNTIME_ROOT, &kEnglishWords};
+const Language kFrench{"fr", "Fran\u00e7ais", 1, KELVOR_LANGUAGE_PACKS "/fr", &kFrenchWords};
+const Language kGerman{"de", "Deutsch", 2, KELVOR_LANGUAGE_PACKS "/de", &kGermanWords};
+const Language kSpanish{"es", "Espa\u00f1ol", 3, KELVOR_LANGUAGE_PACKS "/es", &kSpanishWords};
 
 std::string repeated(const std::string& line, int times) {
     std::string out;
@@ -55,51 +151,50 @@ std::string repeated(const std::string& line, int times) {
     return out;
 }
 
+std::string waitFor(const char* text, int ms) {
+    return std::string("0 wait-text ") + text + " " + std::to_string(ms) + "\n";
+}
+
 // From the start question to the menu.
-std::string toMenu() { return PlatformRun::kToMenu; }
+std::string toMenu(const Words& w) {
+    return waitFor(w.startQuestion, 60000) + "0 key F1\n" + waitFor(w.planRoute, 60000);
+}
 
 // From the menu: a route to the first address from the second, planned as the main road plans
 // it, until guidance names the start point's street; then back to the menu, the route ended.
-std::string routeAndBack(const std::vector<PlatformRun::Address>& two) {
-    const auto typed = [](const PlatformRun::Address& a) {
-        return "0 wait-text Cross street 60000\n500 shot entry\n0 type " + a.city +
-               "\n0 wait-text " + a.city +
-               " 10000\n0 key DOWN\n0 wait-text Postal code 10000\n0 type " + a.street +
-               "\n0 wait-text " + a.street +
-               " 10000\n0 key DOWN\n0 wait-text House num 10000\n0 key DOWN\n"
-               "0 wait-text Search 10000\n0 key DOWN\n0 wait-text Search 10000\n0 type " +
-               a.number + "\n0 wait-text " + a.number +
-               " 10000\n0 key DOWN\n0 key RETURN\n0 wait-text Results 60000\n500 shot results\n0 "
-               "key RETURN\n";
+std::string routeAndBack(const Words& w, const std::vector<PlatformRun::Address>& two) {
+    const auto typed = [&](const PlatformRun::Address& a) {
+        return waitFor(w.crossStreet, 60000) + "500 shot entry\n0 type " + a.city + "\n" +
+               waitFor(a.city.c_str(), 10000) + "0 key DOWN\n" + waitFor(w.postalCode, 10000) +
+               "0 type " + a.street + "\n" + waitFor(a.street.c_str(), 10000) + "0 key DOWN\n" +
+               waitFor(w.houseNumber, 10000) + "0 key DOWN\n" + waitFor(w.search, 10000) +
+               "0 key DOWN\n" + waitFor(w.search, 10000) + "0 type " + a.number + "\n" +
+               waitFor(a.number.c_str(), 10000) + "0 key DOWN\n0 key RETURN\n" +
+               waitFor(w.results, 60000) + "500 shot results\n0 key RETURN\n";
     };
-    return "500 shot menu\n" + std::string(PlatformRun::kToDestinationMenu) +
+    return "500 shot menu\n0 key RETURN\n" + waitFor(w.enterAddress, 60000) +
            "500 shot destinations\n0 key RETURN\n" + typed(two[0]) +
-           "0 wait-text No preferences 60000\n500 shot plan\n0 key F1\n0 wait-text Itinerary "
-           "10000\n0 key "
-           "UP\n"
-           "0 key UP\n0 key RETURN\n0 wait-text Choose where 60000\n500 shot from\n0 key DOWN\n0 "
-           "key RETURN\n" +
-           typed(two[1]) + "0 wait-text Calculating 60000\n0 wait-text " + two[1].street +
-           " 60000\n500 shot guidance\n"
-           "0 key F1\n0 key UP\n0 key RETURN\n0 wait-text A route is active 60000\n500 shot end\n0 "
-           "key F1\n"
-           "0 wait-text Plan route 60000\n500 shot menu-again\n";
+           waitFor(w.noPreferences, 60000) + "500 shot plan\n0 key F1\n" +
+           waitFor(w.itinerary, 10000) + "0 key UP\n0 key UP\n0 key RETURN\n" +
+           waitFor(w.chooseWhere, 60000) + "500 shot from\n0 key DOWN\n0 key RETURN\n" +
+           typed(two[1]) + waitFor(w.calculating, 60000) + waitFor(two[1].street.c_str(), 60000) +
+           "500 shot guidance\n0 key F1\n0 key UP\n0 key RETURN\n" + waitFor(w.routeActive, 60000) +
+           "500 shot end\n0 key F1\n" + waitFor(w.planRoute, 60000) + "500 shot menu-again\n";
 }
 
-// From the menu: Preferences (its last row), Settings, the language row (showing the current
-// language's name), the language list, the language's row; the restart message's OK ends the
-// program.
+// From the menu, in the words shown: Preferences (its last row), Settings, the language row
+// (showing the current language's name), the language list, the language's row; the restart
+// message's OK ends the program.
 // Each screen is shot half a second after its text came, by when it takes keys.
-std::string pick(const Language& current, const Language& next) {
+std::string pick(const Words& w, const Language& current, const Language& next) {
     const std::string shot = std::string("500 shot ") + next.code + "-";
     return shot + "100\n" + repeated("0 key DOWN\n", 5) + "0 key RETURN\n" +
-           "0 wait-text Help 10000\n" + shot + "8\n0 key RETURN\n0 wait-text Route type 10000\n" +
+           waitFor(w.help, 10000) + shot + "8\n0 key RETURN\n" + waitFor(w.routeType, 10000) +
            shot + "settings\n" + repeated("0 key DOWN\n", kPastSettingsEnd) + "0 key UP\n" +
-           "0 wait-text " + current.name + " 10000\n" + shot + "language-row\n" +
-           "0 key RETURN\n0 wait-text Deutsch 10000\n" + shot + "216\n" +
-           repeated("0 key UP\n", kPastLanguagesTop) + repeated("0 key DOWN\n", next.row + 1) +
-           shot + "216-picked\n0 key RETURN\n0 wait-text restart 60000\n" + shot +
-           "restart\n0 key F1\n";
+           waitFor(current.name, 10000) + shot + "language-row\n" + "0 key RETURN\n" +
+           waitFor("Deutsch", 10000) + shot + "216\n" + repeated("0 key UP\n", kPastLanguagesTop) +
+           repeated("0 key DOWN\n", next.row + 1) + shot + "216-picked\n0 key RETURN\n" +
+           waitFor(w.restart, 60000) + shot + "restart\n0 key F1\n";
 }
 
 std::vector<char> fileBytes(const fs::path& path) {
@@ -128,11 +223,12 @@ protected:
             << run.deviceText("log.txt");
     }
 
-    // The start question and the menu were drawn with their texts, none of them a missing one.
-    void expectTextsShown() {
+    // The start question and the menu were drawn with their texts in the language's words, none
+    // of them a missing one.
+    void expectTextsShown(const Words& w) {
         const std::vector<PlatformRun::Drawn> drawn =
             PlatformRun::drawnTexts(run.deviceText("log/texts"));
-        for (const char* text : kShownTexts) {
+        for (const char* text : w.shown) {
             EXPECT_LT(PlatformRun::findText(drawn, text), drawn.size()) << "no \"" << text << "\"";
         }
         EXPECT_EQ(PlatformRun::findText(drawn, "***NULL***"), drawn.size());
@@ -187,37 +283,40 @@ TEST_F(LanguagesEndToEnd, EachOfferedLanguageShowsItsTextsAndSpeaksItsVoice) {
     ASSERT_EQ(two.size(), 2u);
 
     // The fresh phone is English; its settings row names plain English.
-    const Language english{"en", "English", -1, KELVOR_RUNTIME_ROOT};
-    start(toMenu() + pick(english, kFrench));
-    expectTextsShown();
+    const Language english{"en", "English", -1, KELVOR_RUNTIME_ROOT, &kEnglishWords};
+    start(toMenu(kEnglishWords) + pick(kEnglishWords, english, kFrench));
+    expectTextsShown(kEnglishWords);
 
     // Each language in turn: its texts, a route in its voice, then the next one picked.
     const Language* const order[] = {&kFrench, &kGerman, &kSpanish};
     for (size_t i = 0; i < std::size(order); ++i) {
         const Language& language = *order[i];
+        const Words& w = *language.words;
         SCOPED_TRACE(language.code);
         expectPacksHeld(language);
         const bool last = i + 1 == std::size(order);
-        start(toMenu() + routeAndBack(two) + (last ? "0 quit\n" : pick(language, *order[i + 1])));
-        expectTextsShown();
+        start(toMenu(w) + routeAndBack(w, two) +
+              (last ? "0 quit\n" : pick(w, language, *order[i + 1])));
+        expectTextsShown(w);
         expectVoiceHeard(language, last ? nullptr : order[i + 1]);
     }
 
-    // Spanish without its text pack: the texts are still there, the voice is still Spanish; the
-    // way back to English is picked from there.
+    // Spanish without its text pack: the English texts are shown, the voice is still Spanish;
+    // the way back to English is picked from there.
     {
         SCOPED_TRACE("es without its texts");
         ASSERT_TRUE(fs::remove(run.root() / "res" / "text_es.bin"));
-        start(toMenu() + routeAndBack(two) + pick(kSpanish, kEnglishUk));
-        expectTextsShown();
+        start(toMenu(kEnglishWords) + routeAndBack(kEnglishWords, two) +
+              pick(kEnglishWords, kSpanish, kEnglishUk));
+        expectTextsShown(kEnglishWords);
         expectVoiceHeard(kSpanish, &kEnglishUk);
     }
 
     // English (UK): English texts and the English voice again.
     SCOPED_TRACE("enuk");
     expectPacksHeld(kEnglishUk);
-    start(toMenu() + routeAndBack(two) + "0 quit\n");
-    expectTextsShown();
+    start(toMenu(kEnglishWords) + routeAndBack(kEnglishWords, two) + "0 quit\n");
+    expectTextsShown(kEnglishWords);
     expectVoiceHeard(kEnglishUk);
 }
 
