@@ -5,8 +5,8 @@
 // waits for them on every screen it passes), and a route planned there is announced in the
 // language's voice; the user then picks the next language the same way: Deutsch, Español, and
 // English (UK), the way back, which shows and speaks English again. One start of Español runs
-// with its text pack deleted: the English texts are shown and the voice stays Spanish. Nothing
-// is laid by hand: every pack comes from the stand-in server.
+// with its text pack deleted: the start fetches it again, and the texts and the voice stay
+// Spanish. Nothing is laid by hand: every pack comes from the stand-in server.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -301,14 +301,16 @@ TEST_F(LanguagesEndToEnd, EachOfferedLanguageShowsItsTextsAndSpeaksItsVoice) {
         expectVoiceHeard(language, last ? nullptr : order[i + 1]);
     }
 
-    // Spanish without its text pack: the English texts are shown, the voice is still Spanish;
-    // the way back to English is picked from there.
+    // Spanish without its text pack: the start fetches it again with the language's packs, so
+    // the Spanish texts are shown and the voice is still Spanish; the way back to English is
+    // picked from there.
     {
         SCOPED_TRACE("es without its texts");
         ASSERT_TRUE(fs::remove(run.root() / "res" / "text_es.bin"));
-        start(toMenu(kEnglishWords) + routeAndBack(kEnglishWords, two) +
-              pick(kEnglishWords, kSpanish, kEnglishUk));
-        expectTextsShown(kEnglishWords);
+        start(toMenu(kSpanishWords) + routeAndBack(kSpanishWords, two) +
+              pick(kSpanishWords, kSpanish, kEnglishUk));
+        expectPacksHeld(kSpanish);
+        expectTextsShown(kSpanishWords);
         expectVoiceHeard(kSpanish, &kEnglishUk);
     }
 

@@ -117,9 +117,11 @@ TEST_F(CdeckEndToEndTest, AFormSentFromTheMenuListsPlacesToRouteTo) {
     ASSERT_EQ(core->openCdeckContent(&level, String("main"), String("")), controller());
     CdeckScreen* main = waitForPage("main");
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(labels(*main),
-              (std::vector<std::string>{"Places nearby", "Search places", "Today's offers"}));
-    EXPECT_EQ(narrow(main->title()), "Services");
+    // The fixture's phone speaks the configuration's built-in language, German: the server
+    // hands it the German pages.
+    EXPECT_EQ(labels(*main), (std::vector<std::string>{"Orte in der N\u00e4he", "Orte suchen",
+                                                       "Angebote des Tages"}));
+    EXPECT_EQ(narrow(main->title()), "Dienste");
 
     choose(*main, "nearby");
     CdeckScreen* form = waitForPage("nearby");
@@ -134,7 +136,7 @@ TEST_F(CdeckEndToEndTest, AFormSentFromTheMenuListsPlacesToRouteTo) {
     choose(*form, "around");
     ASSERT_NE(search(), nullptr);
     EXPECT_EQ(search()->currentLevel(), controller());
-    EXPECT_EQ(narrow(controller()->searchLevelTitle()), "Search around");
+    EXPECT_EQ(narrow(controller()->searchLevelTitle()), "Suchen um");
     const SharedRef<Location> around = house();
     search()->addRecentLocation(around);
     search()->showResults();
@@ -215,7 +217,7 @@ TEST_F(CdeckEndToEndTest, TheMenusGoOnAPlaceFoundRoutesToIt) {
     ASSERT_TRUE(chosen);
     Command* go = results->menuCommand(0);
     ASSERT_NE(go, nullptr);
-    ASSERT_EQ(narrow(go->label()), "Go");
+    ASSERT_EQ(narrow(go->label()), "Hinfahren");
     results->onCommand(go);
     EXPECT_EQ(core->navSession()->destination.get(), chosen.get());
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/NavigatorCoreImpl.h"
+#include "core/SessionConfig.h"
 #include "foundation/AppLocation.h"
 #include "navigation/messages/RouteAlternative.h"
 #include "navigation/session/MapViewProjection.h"
@@ -20,6 +21,7 @@
 #include "tests/support/ui/StubbedProgram.h"
 #include "tools/navserver/CityWorld.h"
 #include "tools/navserver/NavServer.h"
+#include "tools/navserver/ServerWords.h"
 #include "ui/ScreenStack.h"
 
 namespace kelvor {
@@ -159,7 +161,10 @@ TEST_F(RoutePlanEndToEnd, ThePreviewOfTheThirdAlternativeShowsItsDescription) {
     ASSERT_NE(shown, nullptr);
     ASSERT_NE(shown->description(), nullptr);
     const std::string description = narrow(plan->alternatives()[2]->secondText);
-    EXPECT_EQ(description.rfind("Third route: ", 0), 0u) << description;
+    // Named in the phone's language, as the server words its answers.
+    const std::string third =
+        ServerWords::plannedRoute(narrow(core->sessionConfig().uiLanguage()), ServerWords::kThird);
+    EXPECT_EQ(description.rfind(third + ": ", 0), 0u) << description;
     EXPECT_EQ(narrow(String(shown->description()->getText(false))), description);
     EXPECT_EQ(shown->flags(), plan->alternatives()[2]->secondByte);
 }
