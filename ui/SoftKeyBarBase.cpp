@@ -1,7 +1,5 @@
 #include "ui/SoftKeyBarBase.h"
 
-#include <algorithm>
-
 #include "core/api/NavigatorCore.h"
 #include "foundation/String.h"
 #include "platform/Font.h"
@@ -11,6 +9,8 @@
 #include "ui/SysCanvas.h"
 #include "ui/text/TextFormatter.h"
 #include "ui/text/UiConfig.h"
+
+#include <algorithm>
 
 namespace kelvor {
 
@@ -130,10 +130,19 @@ void SoftKeyBarBase::setMode(int32_t mode, Command* command) {
 
 void SoftKeyBarBase::fitLabels() {
     const int32_t scale = owner_ != nullptr ? owner_->uiConfig().displayScale() : 0;
-    const int32_t available = width_ / 2 - 4 * ((5 * (scale + 10)) / 100);
+    const int32_t inset = 4 * ((5 * (scale + 10)) / 100);
     const Command* commands[2] = {left_, right_};
+    // Each label may have half the bar, and the room the other one leaves of its half (a key
+    // alone, or beside a short label, shows a long word whole).
+    int32_t natural[2] = {0, 0};
+    for (int32_t i = 0; i < 2; ++i) {
+        if (commands[i] != nullptr) {
+            natural[i] = textWidth(font_, commands[i]->label());
+        }
+    }
     for (int32_t i = 0; i < 2; ++i) {
         const Command* command = commands[i];
+        const int32_t available = std::max(width_ / 2 - inset, width_ - 2 * inset - natural[1 - i]);
         SharedString label;
         if (command != nullptr && owner_ != nullptr) {
             const SharedString& stored = command->fittedLabel();

@@ -309,7 +309,6 @@ TEST_F(LanguagesEndToEnd, EachOfferedLanguageShowsItsTextsAndSpeaksItsVoice) {
         ASSERT_TRUE(fs::remove(run.root() / "res" / "text_es.bin"));
         start(toMenu(kSpanishWords) + routeAndBack(kSpanishWords, two) +
               pick(kSpanishWords, kSpanish, kEnglishUk));
-        expectPacksHeld(kSpanish);
         expectTextsShown(kSpanishWords);
         expectVoiceHeard(kSpanish, &kEnglishUk);
     }

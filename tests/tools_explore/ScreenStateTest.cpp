@@ -136,6 +136,10 @@ TEST(ScreenState, TellsAWaitFromANoticeAndAQuestion) {
         {"soft 0 1 1 0 OK\nsoft 1 0 0 0 \n", true, false},       // a notice
         {"soft 0 1 1 0 Yes\nsoft 1 1 1 0 No\n", true, false},    // a question
         {"soft 0 0 0 0 \nsoft 1 1 1 0 Cancel\n", false, false},  // a screen's own Cancel
+        // The same wait on a German phone ("Route wird berechnet..."), a French and a Spanish
+        {"soft 0 0 0 0 \nsoft 1 1 1 0 Abbrechen\n", true, true},
+        {"soft 0 0 0 0 \nsoft 1 1 1 0 Annuler\n", true, true},
+        {"soft 0 0 0 0 \nsoft 1 1 1 0 Cancelar\n", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.soft);

@@ -284,6 +284,8 @@ TEST(SoftKeyBarTest, ALongLabelTakesTheRoomTheOtherKeyLeaves) {
         bar.setCommands(0, c.left, c.right, true, true);
         bar.setNormalMode();
         EXPECT_EQ(shown(*bar.rightButton(), *c.right), c.rightWhole) << c.name;
+        // The label the bar reports for the key is the one it shows.
+        EXPECT_EQ(String(bar.label(1)).equals(c.right->label()), c.rightWhole) << c.name;
         const int32_t leftWidth = c.left != nullptr ? bar.leftButton()->width() : 0;
         EXPECT_LE(bar.rightButton()->width(), 224 - leftWidth) << c.name;
         if (c.left != nullptr) {

@@ -470,11 +470,15 @@ std::vector<Explorer::Key> Explorer::fillKeys(const ScreenState& state) const {
         }
         const std::string label = lower(row.text);
         std::string value;
-        if (contains(label, "city") || contains(label, "ville") || contains(label, "town")) {
-            value = address.city;
-        } else if (contains(label, "cross")) {
+        // The boxes' captions in the languages the phone shows (a cross street before the
+        // street, whose word its caption holds: "Rue transversale", "Querstra\xc3\x9fe").
+        if (contains(label, "cross") || contains(label, "transversal") || contains(label, "quer")) {
             continue;
-        } else if (contains(label, "street") || contains(label, "rue")) {
+        } else if (contains(label, "city") || contains(label, "ville") || contains(label, "town") ||
+                   contains(label, "ciudad") || label == "ort") {
+            value = address.city;
+        } else if (contains(label, "street") || contains(label, "rue") ||
+                   contains(label, "stra\xc3\x9f") || contains(label, "calle")) {
             value = address.street;
         } else if (contains(label, "house") || contains(label, "num")) {
             value = address.number;
@@ -949,12 +953,12 @@ int Explorer::walk() {
     if (!options_.out.empty()) {
         run_.setShots(options_.out);
     }
-    // The phone as it stands on the menu after its first start (the language switched, the
-    // receiver chosen, so that a route planned can be driven at once) is where every later
-    // start begins.
+    // The phone as it stands on the menu after its first start (the receiver chosen, so that a
+    // route planned can be driven at once, then the language switched: the receiver's way goes
+    // by the English rows' words) is where every later start begins.
     if ((options_.receiver && !run_.layReceiver(error)) || !startToMenu(error) ||
-        (!options_.language.empty() && !switchLanguage(error)) ||
         (options_.receiver && !chooseReceiver(error)) ||
+        (!options_.language.empty() && !switchLanguage(error)) ||
         (options_.recentPlace && !layPlaces(error)) || !run_.snapshot(error) ||
         !startToMenu(error) || !reachStart(error)) {
         out_ << "could not run: " << error << std::endl;

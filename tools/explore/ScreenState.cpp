@@ -1,6 +1,7 @@
 #include "tools/explore/ScreenState.h"
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 
 namespace kelvor {
@@ -208,7 +209,10 @@ bool ScreenState::isWait() const {
     if (screen < 0 && !stack.empty()) {
         return true;
     }
-    return popup && !soft[0].bound && soft[1].bound && soft[1].label == "Cancel";
+    // Its one key cancels it, named in the phone's language.
+    static const char* const kCancel[] = {"Cancel", "Annuler", "Abbrechen", "Cancelar"};
+    return popup && !soft[0].bound && soft[1].bound &&
+           std::find(std::begin(kCancel), std::end(kCancel), soft[1].label) != std::end(kCancel);
 }
 
 std::vector<std::string> ScreenState::findings() const {
