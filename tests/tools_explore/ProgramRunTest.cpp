@@ -150,6 +150,44 @@ TEST_F(ProgramRunTest, AKeptPhoneIsLaidAgainWithTheServerAsItStoodOnceTheWalkCha
     EXPECT_EQ(serverStarts(), "0 47123 ");
 }
 
+TEST_F(ProgramRunTest, AServerThatEndsBeforeItListensIsToldFromOneThatIsSlowToListen) {
+    // The server takes a while to build its world before it names its port; one that ends
+    // first (a bad flag, a crash) is reported as it ended, with what it wrote.
+    const struct {
+        const char* name;
+        const char* body;
+        bool prepared;
+        const char* error;
+    } cases[] = {
+        {"slow", "sleep 1\necho 'navserver listening on 127.0.0.1:47124'\nexec sleep 60\n", true,
+         ""},
+        {"ends", "echo 'navserver: unknown flag --world-seed' >&2\nexit 2\n", false,
+         "navserver exited with 2 before it named its port: navserver: unknown flag --world-seed"},
+        {"crashes", "kill -SEGV $$\n", false,
+         "navserver ended by signal Segmentation fault before it named its port"},
+    };
+    for (const auto& c : cases) {
+        const fs::path server = folder_ / "navserver.sh";
+        std::ofstream(server) << "#!/bin/sh\n" << c.body;
+        ::chmod(server.c_str(), 0755);
+        const fs::path setup = folder_ / "devicesetup.sh";
+        std::ofstream(setup)
+            << "#!/bin/sh\nmkdir -p \"$4\" && echo 'width 240' > \"$4/display.txt\"\n";
+        ::chmod(setup.c_str(), 0755);
+        fs::create_directories(folder_ / "runtime" / "res");
+        ProgramRun::Programs programs = program("exec sleep 60\n");
+        programs.navserver = server.string();
+        programs.devicesetup = setup.string();
+        programs.runtimeRoot = (folder_ / "runtime").string();
+        const fs::path walk = folder_ / c.name;
+        fs::create_directories(walk);
+        ProgramRun run(programs, walk.string(), 240, 320, 1);
+        std::string error;
+        EXPECT_EQ(run.prepare(error), c.prepared) << c.name << ": " << error;
+        EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.name;
+    }
+}
+
 TEST(ReceiverPlace, TheReceiverStandsOnARoadOfTheServersWorld) {
     // Off the roads, a route planned from there is never driven on: guidance only asks to
     // return to the route.

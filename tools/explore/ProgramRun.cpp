@@ -25,6 +25,10 @@ namespace {
 
 constexpr uint32_t kToolLimitMs = 30000;
 constexpr uint32_t kEndLimitMs = 10000;
+// How long the server may take to name its port and the program to show its window: each is
+// waited for until it comes or the process ends, and only one that does neither this long on a
+// busy machine is taken as hung.
+constexpr auto kStartLimit = std::chrono::minutes(2);
 
 bool exists(const std::string& path) {
     std::error_code ignored;
@@ -36,6 +40,14 @@ bool sanitizerReport(const std::string& text) {
     return text.find("ERROR: AddressSanitizer") != std::string::npos ||
            text.find("ERROR: LeakSanitizer") != std::string::npos ||
            text.find("runtime error:") != std::string::npos;
+}
+
+// How a process ended, as a wait status says it.
+std::string endOf(int status) {
+    if (WIFSIGNALED(status)) {
+        return std::string("ended by signal ") + ::strsignal(WTERMSIG(status));
+    }
+    return "exited with " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -87,6 +99,31 @@ std::string ProgramRun::serverLog() const {
     return folder_ + "/navserver-" + std::to_string(serverStarts_) + ".log";
 }
 
+int ProgramRun::serverPort(const std::string& serverOut, std::string& error) {
+    const auto until = std::chrono::steady_clock::now() + kStartLimit;
+    while (server_ > 0) {
+        const std::string out = readFile(serverOut);
+        const size_t at = out.find("127.0.0.1:");
+        if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
+            return std::max(std::atoi(out.c_str() + at + 10), 0);
+        }
+        int status = 0;
+        if (::waitpid(server_, &status, WNOHANG) == server_) {
+            server_ = -1;
+            error =
+                "navserver " + endOf(status) + " before it named its port: " + readFile(serverOut);
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() > until) {
+            error = "navserver named no port within two minutes: " + readFile(serverOut);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    error = "cannot start " + programs_.navserver;
+    return -1;
+}
+
 bool ProgramRun::startServer(std::string& error) {
     stopServer();
     ++serverStarts_;
@@ -107,17 +144,11 @@ bool ProgramRun::startServer(std::string& error) {
         args.insert(args.end(), {"--traffic", "--traffic-offer-at", "2"});
     }
     server_ = spawn(args, {}, serverOut);
-    int port = -1;
-    for (int i = 0; i < 400 && port < 0; ++i) {
-        const std::string out = readFile(serverOut);
-        const size_t at = out.find("127.0.0.1:");
-        if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
-            port = std::atoi(out.c_str() + at + 10);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+    const int port = serverPort(serverOut, error);
+    if (port < 0) {
+        return false;
     }
-    if (port <= 0 || (port_ > 0 && port != port_)) {
+    if (port == 0 || (port_ > 0 && port != port_)) {
         error = "navserver did not start: " + readFile(serverOut);
         return false;
     }
@@ -384,19 +415,17 @@ bool ProgramRun::start(std::string& error) {
     }
     // The program opens the pipe once its window shows; opening it here waits for that, so
     // a program that never gets there is told apart by polling.
-    for (int i = 0; i < 1200 && pipe_ < 0; ++i) {
-        pipe_ = ::open(pipePath.c_str(), O_WRONLY | O_NONBLOCK);
-        if (pipe_ < 0) {
-            if (reap(0)) {
-                error = "the program ended before its window showed: " + endReport_;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto until = std::chrono::steady_clock::now() + kStartLimit;
+    while ((pipe_ = ::open(pipePath.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+        if (reap(0)) {
+            error = "the program ended before its window showed: " + endReport_;
+            return false;
         }
-    }
-    if (pipe_ < 0) {
-        error = "the program's window did not show within a minute";
-        return false;
+        if (std::chrono::steady_clock::now() > until) {
+            error = "the program's window did not show within two minutes";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ::fcntl(pipe_, F_SETFL, 0);
     return true;
@@ -437,10 +466,8 @@ bool ProgramRun::reap(uint32_t timeoutMs) {
                                       ? out.find("ERROR: ")
                                       : out.find("runtime error:");
                 endReport_ = out.substr(at, out.find('\n', at) - at);
-            } else if (WIFSIGNALED(status)) {
-                endReport_ = std::string("ended by signal ") + ::strsignal(WTERMSIG(status));
-            } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-                endReport_ = "exited with " + std::to_string(WEXITSTATUS(status));
+            } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                endReport_ = endOf(status);
             }
             return true;
         }

@@ -76,6 +76,9 @@ public:
 private:
     // Starts the stand-in server (again, on the port the phone was laid with).
     bool startServer(std::string& error);
+    // The port the server just started names in its output once it listens; -1 with the reason
+    // in error when it ends first or names none within the start limit.
+    int serverPort(const std::string& serverOut, std::string& error);
     void stopServer();
     std::string serverLog() const;
     // Whether the server's log holds a change of what it keeps for the client.
