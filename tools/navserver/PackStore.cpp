@@ -78,13 +78,16 @@ std::vector<std::shared_ptr<const PackStore::File>> filesOf(const std::string& f
         if (!entry.is_regular_file(error) || entry.path().extension() == ".ver") return;
         const auto size = entry.file_size(error);
         if (error || size > static_cast<uintmax_t>(PackStore::kMaxFileBytes)) return;
+        // Read in one call of its size (a file cut meanwhile keeps what it holds): the server
+        // reads every pack at each start, and a byte at a time that cost the sanitized test
+        // programs seconds per start.
         std::ifstream in(entry.path(), std::ios::binary);
-        auto file = std::make_shared<PackStore::File>(
-            PackStore::File{prefix + entry.path().lexically_relative(folder).generic_string(),
-                            std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                                 std::istreambuf_iterator<char>())});
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (in.bad()) return;
-        all.push_back(std::move(file));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+        all.push_back(std::make_shared<PackStore::File>(PackStore::File{
+            prefix + entry.path().lexically_relative(folder).generic_string(), std::move(bytes)}));
     };
     std::error_code error;
     if (deep) {
