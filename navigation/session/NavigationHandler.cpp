@@ -566,7 +566,9 @@ void NavigationHandler::showPlace(const SharedRef<Location>& place) {
 
 void NavigationHandler::addToAddressBook(const SharedRef<Location>& place) {
     if (place) {
-        core().editAddressBookEntry(place, kMapScreenId);
+        // The entry's Save comes back to the map it was saved from: the route plan's steps
+        // show theirs on screen 500, where no screen 499 lies beneath.
+        core().editAddressBookEntry(place, mapScreenId_);
     }
 }
 

@@ -360,6 +360,15 @@ TEST_F(Screen500Test, TheBackKeyReturnsToTheStepListOrShowsTheTargetAgain) {
     EXPECT_TRUE(listed(map.confirmCommand()));
 }
 
+// The place saved from the step map is entered over it, and the entry's Save comes back to it:
+// the plan's map is screen 500, and no navigation map (499) lies beneath it.
+TEST_F(Screen500Test, APlaceSavedFromTheStepMapComesBackToIt) {
+    Screen500& map = build();
+    plan(RoutePlanHandler::kModeMap, 2, 2);
+    map.onCommand(map.slot(Screen500::kSlotSave));
+    EXPECT_TRUE(called("editAddressBookEntry(place,500)")) << core.callText();
+}
+
 struct Geometry {
     int32_t nextLeft;
     int32_t previousLeft;
