@@ -326,7 +326,10 @@ void PoiSearch::requestResultPage(bool next) {
 
 void PoiSearch::requestPage(int32_t first) {
     owner().showConfirmDefault(this, text(kTextSearching));
-    if (resultSetPhase() != kPhaseNoScreen) {
+    // Only a server screen's set takes its pages without the list: the program's own screens
+    // show every page on it, whatever their set's phase. The map's set (phase 2) was otherwise
+    // left with no screen in front once the wait closed.
+    if (mode_ == kModeOwnScreens || resultSetPhase() != kPhaseNoScreen) {
         if (resultsScreen_ == nullptr) {
             resultsScreen_ = owner().createComponent(kResultsScreenId, this);
         }

@@ -13,6 +13,7 @@
 
 #include "foundation/AppLocation.h"
 #include "tests/places/PoiSearchFixture.h"
+#include "ui/UiComponent.h"
 
 namespace kelvor::poitest {
 namespace {
@@ -191,6 +192,24 @@ TEST_F(PoiSearchTest, TheFirstPageShowsTheResultScreen) {
     core.calls.clear();
     answer(pageOf(1, 0, 1, placesFrom(0, 1)));
     EXPECT_EQ(calls(), "dismissDialog(0)\nreturnToScreen(612)\nshowScreen(null)\n");
+}
+
+// The program's own screens list every page, also for a set in phase 2 (the map's, which takes
+// places without a list): the page is shown on screen 612, not handed over as an array.
+TEST_F(PoiSearchTest, TheOwnScreensListThePageForASetInPhaseTwo) {
+    UiComponent resultsScreen(core, PoiSearch::kResultsScreenId);
+    core.components[PoiSearch::kResultsScreenId] = &resultsScreen;
+    results.phase = PoiSearch::kPhaseNoScreen;
+    search->beginSearch(&results, 0);
+    chooseCentre();
+    search->startSearch();
+    EXPECT_TRUE(search->resultsScreenOpen());
+    core.calls.clear();
+    answer(pageOf(1, 0, 1, placesFrom(0, 1)));
+    EXPECT_EQ(calls(), "dismissDialog(0)\nreturnToScreen(612)\nshowScreen(612)\n");
+    EXPECT_EQ(core.currentScreenId(), PoiSearch::kResultsScreenId);
+    EXPECT_EQ(nameAt(0), "P0");
+    EXPECT_TRUE(results.picked.empty());
 }
 
 TEST_F(PoiSearchTest, ServerScreensReceiveThePageAsAnArray) {
