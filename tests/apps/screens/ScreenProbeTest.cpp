@@ -110,9 +110,12 @@ TEST_F(ScreenProbeTest, AMenuSlidingInIsWorkNotDone) {
         const auto menu = [&] {
             return dynamic_cast<const TextView*>(app.core().getCanvas()->menuInUse());
         };
-        app.key(SysCanvas::kKeyLeftSoft);
+        // Opened as its soft key opens it, and asked under the same lock: the passes after a
+        // key run until no work is due at once, and where each takes longer than a step of the
+        // slide (10 ms, a loaded machine's) they run the whole slide before the test could ask.
         app.act([&] {
-            sliding = menu() != nullptr && menu()->isOpen() && menu()->isSliding();
+            sliding = app.core().getCanvas()->openMenu() && menu() != nullptr && menu()->isOpen() &&
+                      menu()->isSliding();
             busy = probe.busy();
         });
         EXPECT_TRUE(sliding);
