@@ -323,7 +323,11 @@ int32_t RoutePlanHandler::showSelectedOnMap() {
         status_ = text(kTextNoView);
         return -1;
     }
-    core().showScreen(mapScreen());
+    // The step map asks from in front: it shows the step where it is, and is not stacked on
+    // itself again.
+    if (!core().isCurrentScreen(mapScreen())) {
+        core().showScreen(mapScreen());
+    }
     return 0;
 }
 

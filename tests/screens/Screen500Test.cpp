@@ -369,6 +369,30 @@ TEST_F(Screen500Test, APlaceSavedFromTheStepMapComesBackToIt) {
     EXPECT_TRUE(called("editAddressBookEntry(place,500)")) << core.callText();
 }
 
+// Navigate on the step map shows the step where the map is: each press leaves one map in front
+// and none stacked beneath it. A map not in front is shown.
+TEST_F(Screen500Test, NavigateShowsTheStepOnTheMapInFrontWithoutStackingIt) {
+    Screen500& map = build();
+    plan(RoutePlanHandler::kModeMap, 3, 3);
+    core.showScreen(&map);
+    core.calls.clear();
+    const size_t depth = core.shown.size();
+    map.keyReleased('3');
+    for (int32_t press = 0; press < 3; ++press) {
+        map.onCommand(map.slot(Screen500::kSlotShow));
+    }
+    map.keyReleased('1');
+    EXPECT_FALSE(called("showScreen(500)")) << core.callText();
+    EXPECT_EQ(core.shown.size(), depth);
+    EXPECT_EQ(handler.selected()->currentStep, 1);
+    EXPECT_EQ(handler.currentRecord(), 2);
+    EXPECT_EQ(handler.record(2).value(), 1);
+
+    core.shown.clear();
+    map.onCommand(map.slot(Screen500::kSlotShow));
+    EXPECT_TRUE(called("showScreen(500)")) << core.callText();
+}
+
 struct Geometry {
     int32_t nextLeft;
     int32_t previousLeft;
