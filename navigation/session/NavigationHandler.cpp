@@ -10,6 +10,7 @@
 #include "foundation/FixedMath.h"
 #include "foundation/GeoProjection.h"
 #include "foundation/GpsFix.h"
+#include "foundation/RichLocation.h"
 #include "foundation/TextTable.h"
 #include "guidance/NavSession.h"
 #include "navigation/messages/MapRequestMessage.h"
@@ -562,6 +563,19 @@ void NavigationHandler::showPlace(const SharedRef<Location>& place) {
         core().showPlaceResult(place, title, SharedRef<Image>(), String(), place->detailText(),
                                nullptr);
     }
+}
+
+int32_t NavigationHandler::deliverPlace(SharedRef<Location> place) {
+    if (!place) {
+        return 0;
+    }
+    // Stored and rich places keep their phone number as their extra text.
+    const bool hasPhone =
+        place->kind == Location::kKindStored || place->kind == RichLocation::kKindRich;
+    const String title = place->titleText(true);
+    core().showPlaceResult(place, title, SharedRef<Image>(), hasPhone ? place->extraText() : String(),
+                           place->detailText(), nullptr);
+    return 0;
 }
 
 void NavigationHandler::addToAddressBook(const SharedRef<Location>& place) {

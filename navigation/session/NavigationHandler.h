@@ -150,6 +150,8 @@ public:
     static constexpr int32_t kNoPositionMs = 5000;
     static constexpr int32_t kUntilDismissed = 0x7fffffff;
     static constexpr int32_t kRequestPriority = 50;
+    // What the map answers a search that asks what its place is for: nothing that keeps it busy.
+    static constexpr int32_t kRequestCodeFree = 0;
     // A fix older than this (s) does not start a route to an object.
     static constexpr int32_t kFixMaxAgeSeconds = 60;
     // Spans of a view around a place without a box (tenths of a metre).
@@ -260,6 +262,12 @@ public:
                   int32_t length) override;
     void onRequestDone(const SharedRef<ServerMessage>& message) override;
     void onObjectsPicked(const std::vector<SharedRef<Location>>& objects, int32_t count) override;
+    // A search started from the map (its location menu's places search) may have its centre
+    // chosen: the map is never busy for it.
+    int32_t requestCode() override { return kRequestCodeFree; }
+    // A place picked in a list the map opened (the places found) shows its menu, as the map's
+    // own Open does for a map object; a found place's phone goes with it.
+    int32_t deliverPlace(SharedRef<Location> place) override;
     // The answer of the core's identity request: a place (the device's position), or none
     // when it failed.
     void onStatusEvent(const SharedRef<Location>& event);

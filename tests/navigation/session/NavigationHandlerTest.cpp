@@ -15,6 +15,7 @@
 #include "navigation/messages/MapRequestMessage.h"
 #include "net/NetRequest.h"
 #include "net/codec/RouteAnswers.h"
+#include "places/PoiSearch.h"
 #include "tests/navigation/session/MainLoopFixture.h"
 #include "tests/support/FakeImage.h"
 #include "tests/support/NetFakes.h"
@@ -870,6 +871,44 @@ TEST_F(NavigationHandlerTest, TheNavHelpersTargetGoesToThePendingReplyUnlessItIs
     EXPECT_EQ(replyLog, (std::vector<std::string>{"target of mode 1", "released"}));
     EXPECT_EQ(handler.destination().get(), destination.get());
     EXPECT_FALSE(handler.pendingReply());
+}
+
+// A places search started from the map's location menu takes the map as its result set: its
+// centre may be chosen (the map is not busy), and a place picked in its list opens the place's
+// menu with the phone a found place carries.
+TEST_F(NavigationHandlerTest, APlacesSearchFromTheMapTakesACentreAndOpensThePlacePicked) {
+    PoiSearch search(core, PoiSearch::kHandlerId, nullptr, nullptr);
+    search.init();
+    search.beginSearch(&handler, 0);
+    core.calls.clear();
+    search.chooseCentre();
+    EXPECT_TRUE(called("createHandler(601)")) << core.callText();
+
+    auto found = std::make_unique<StoredLocation>(places);
+    found->storedText4 = String(u"Cafe");
+    found->storedText7 = String(u"0123");
+    struct Case {
+        const char* name;
+        SharedRef<Location> place;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a found place", SharedRef<Location>(std::move(found)),
+         "showPlaceResult(place,\"Cafe\",null,\"0123\","},
+        {"a point", place(47000000, 8000000), "showPlaceResult(place,"},
+        {"none", SharedRef<Location>(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core.calls.clear();
+        EXPECT_EQ(handler.deliverPlace(c.place), 0);
+        if (c.shown.empty()) {
+            EXPECT_TRUE(core.calls.empty()) << core.callText();
+            continue;
+        }
+        ASSERT_EQ(core.calls.size(), 1u) << core.callText();
+        EXPECT_EQ(core.calls[0].rfind(c.shown, 0), 0u) << core.calls[0];
+    }
 }
 
 }  // namespace
