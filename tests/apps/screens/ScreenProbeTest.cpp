@@ -170,10 +170,19 @@ TEST_F(ScreenProbeTest, TheMapsZoomChooserIsWorkNotDone) {
             return map != nullptr && map->isPopupOpen();
         };
         ASSERT_TRUE(app.waitUntil([&] { return !probe.busy(); }, kScreenLimitMs));
-        app.key('#');
-        ASSERT_TRUE(app.waitUntil(open, kScreenLimitMs));
+        // Asked after the pass that took the key's release, from which the chooser stays 800 ms:
+        // the passes after a key run until no work is due at once, which on a loaded machine
+        // could outlast that.
+        app.press('#');
+        app.release('#');
         bool busy = false;
-        app.act([&] { busy = open() && probe.busy(); });
+        ASSERT_TRUE(app.waitUntil(
+            [&] {
+                if (app.core().getCanvas()->queuedEvents() > 0) return false;
+                busy = open() && probe.busy();
+                return true;
+            },
+            kScreenLimitMs));
         EXPECT_TRUE(busy);
         // Once it closed itself, the probe answers.
         ASSERT_TRUE(app.waitUntil([&] { return !probe.busy(); }, kScreenLimitMs));
