@@ -100,6 +100,14 @@ void AddressBookEntryScreen::onCommand(Command* command) {
     ListScreen::onCommand(command);
 }
 
+void AddressBookEntryScreen::onKey(int32_t phase, int32_t code) {
+    if (phase == 1 && code == SysCanvas::kKeyBack) {
+        goBack();
+        return;
+    }
+    ListScreen::onKey(phase, code);
+}
+
 void AddressBookEntryScreen::goBack() {
     handler_.onEntryCancelled(typedText(kName), typedText(kDescription), typedText(kPhone));
 }

@@ -43,6 +43,8 @@ public:
     void onCommand(Command* command) override;
     // The cancel command: the handler asks before throwing changed texts away.
     void goBack() override;
+    // The phone's back key, on its release, does what the cancel command does.
+    void onKey(int32_t phase, int32_t code) override;
 
     String typedText(int32_t id);
     int32_t descriptionRows() const;

@@ -195,6 +195,8 @@ bool WinTextBox::takeSentOn(HWND window, WPARAM key) {
 
 bool WinTextBox::leavesField(HWND window, WPARAM key) {
     switch (key) {
+        // The phone's back key leaves the field for the screen (backspace stays the box's).
+        case VK_ESCAPE:
         case VK_RETURN:
         case VK_F1:
         case VK_F2:

@@ -64,8 +64,8 @@ public:
 private:
     static LRESULT CALLBACK boxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static void CALLBACK hidePanel(HWND window, UINT message, UINT_PTR id, DWORD time);
-    // Whether the key leaves the field for the main window: return, F1 to F4 always, up on
-    // the first line and down on the last.
+    // Whether the key leaves the field for the main window: the back key (escape), return,
+    // F1 to F4 always, up on the first line and down on the last.
     static bool leavesField(HWND window, WPARAM key);
     static WinTextBox* boxOf(HWND window);
     // The key whose press went to the main window, so that its release follows it there.

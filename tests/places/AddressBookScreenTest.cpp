@@ -131,6 +131,31 @@ TEST_F(AddressBookScreenTest, EntryScreenFillsFromThePendingEntryWhenPushed) {
     EXPECT_EQ(utf8(book.book().entryAt(0)->description), "Blue door");
 }
 
+// The phone's back key does what Cancel does: an entry left as it was closes, a changed one
+// asks before its texts are thrown away.
+TEST_F(AddressBookScreenTest, TheBackKeyOnTheEntryCancelsIt) {
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        book.saveLocation(
+            SharedRef<Location>(std::make_unique<AppLocation>(core.richLocationContext(), 8)),
+            602, String("Home"), String(), String());
+        auto screen = makeEditor();
+        screen->refresh();
+        screen->show();
+        if (changed) {
+            dynamic_cast<TextBoxItem*>(screen->findItemById(AddressBookEntryScreen::kName))
+                ->setLabel(String("Home 2"));
+        }
+        core.calls.clear();
+        screen->keyPressed(SysCanvas::kKeyBack);
+        EXPECT_TRUE(core.calls.empty()) << core.callText();
+        screen->keyReleased(SysCanvas::kKeyBack);
+        EXPECT_EQ(core.callText().rfind("goBack(1)", 0) == 0, !changed) << core.callText();
+        EXPECT_EQ(book.dialogMode() == AddressBookHandler::kDialogDiscard, changed);
+        book.onClose();
+    }
+}
+
 TEST_F(AddressBookScreenTest, DescriptionRowsShrinkToFitTheScreen) {
     auto tall = makeEditor();
     tall->refresh();

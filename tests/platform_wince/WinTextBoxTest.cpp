@@ -128,6 +128,7 @@ TEST_F(WinTextBoxTest, KeysThatLeaveTheFieldReachTheCanvasOthersMoveTheCaret) {
         {"up on the first line", 1, VK_UP, "keyPressed(4)\nkeyReleased(4)\n", 0},
         {"return", 1, VK_RETURN, "keyPressed(8)\nkeyReleased(8)\n", 0},
         {"the left soft key", 1, VK_F1, "keyPressed(2)\nkeyReleased(2)\n", 0},
+        {"the back key", 1, VK_ESCAPE, "keyPressed(9)\nkeyReleased(9)\n", 0},
         {"left", 1, VK_LEFT, "", 0},
     };
     std::unique_ptr<WinTextBox> box = makeBox();
