@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 // Guard times only: a sanitized program on a loaded machine starts within them.
 constexpr int kGuardMs = 180000;
-constexpr int kEndLimitMs = 10000;
+constexpr int kEndLimitMs = 60000;
 constexpr uint32_t kWorldSeed = 11;
 
 size_t countOf(const std::string& text, const std::string& part) {

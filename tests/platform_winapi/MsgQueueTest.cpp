@@ -29,8 +29,10 @@
 namespace kelvor {
 namespace {
 
-// A started process's start-up under the sanitizers may take a while on a loaded machine.
-constexpr int kHelperBoundMs = 10000;
+// A started process's start-up under the sanitizers may take a while on a loaded machine: a
+// helper that made its queues and said so took longer than 10 s where three test runs shared the
+// machine. The waits end when the helper speaks; only a hung one costs the whole bound.
+constexpr int kHelperBoundMs = 60000;
 
 // Small queues where the size does not matter: the user's bytes of queues are few.
 HANDLE openEnd(const char16_t* name, bool read, DWORD maxBytes = 8192, DWORD depth = 2) {

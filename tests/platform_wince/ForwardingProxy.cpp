@@ -13,7 +13,7 @@ namespace kelvor {
 namespace {
 
 // Every wait of the proxy is bounded, so a test that goes wrong cannot hang in it.
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 60000;
 constexpr size_t kMaxRequestBytes = 1024 * 1024;
 
 bool readable(int socket, int timeoutMs) {

@@ -42,7 +42,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-constexpr int32_t kLimitMs = 10000;
+constexpr int32_t kLimitMs = 60000;
 // The receiver of the capture, as the device folder lists it and the setting stores it.
 const char kDeviceLine[] = "device 00:0A:3A:58:F3:10 BT-Q818\n";
 const char kAddress[] = "43928580880";

@@ -15,7 +15,7 @@ namespace kelvor {
 namespace {
 
 // Bound of the wait for the server's start.
-constexpr int kStartBoundMs = 10000;
+constexpr int kStartBoundMs = 60000;
 
 }  // namespace
 

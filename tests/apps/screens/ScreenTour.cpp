@@ -29,7 +29,7 @@ namespace {
 bool noArea(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 // Only a guard: a whole frame comes within the next pass or two.
-constexpr uint32_t kFrameLimitMs = 10000;
+constexpr uint32_t kFrameLimitMs = 60000;
 
 // The pictures are written only for a person who asked for them.
 bool picturesAsked() {
