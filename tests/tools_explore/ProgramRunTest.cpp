@@ -43,6 +43,23 @@ protected:
         programs.kelvornav = path.string();
         return programs;
     }
+    // A run whose server is the script's body and whose installer lays a 240-wide display, with
+    // an empty runtime root, walking in the folder named.
+    ProgramRun::Programs withServer(const std::string& serverBody) {
+        const fs::path server = folder_ / "navserver.sh";
+        std::ofstream(server) << "#!/bin/sh\n" << serverBody;
+        const fs::path setup = folder_ / "devicesetup.sh";
+        std::ofstream(setup)
+            << "#!/bin/sh\nmkdir -p \"$4\" && echo 'width 240' > \"$4/display.txt\"\n";
+        ::chmod(server.c_str(), 0755);
+        ::chmod(setup.c_str(), 0755);
+        fs::create_directories(folder_ / "runtime" / "res");
+        ProgramRun::Programs programs = program("exec sleep 60\n");
+        programs.navserver = server.string();
+        programs.devicesetup = setup.string();
+        programs.runtimeRoot = (folder_ / "runtime").string();
+        return programs;
+    }
     // Starts the script and sends one key.
     ProgramRun::Answer answerOf(const std::string& body, std::string& report, std::string& end) {
         ProgramRun run(program(body), folder_.string(), 240, 320, 1);
@@ -101,23 +118,12 @@ TEST_F(ProgramRunTest, AKeptPhoneIsLaidAgainWithTheServerAsItStoodOnceTheWalkCha
     // Stand-ins of the server (it notes each start and answers on the port it is given, else
     // on one of its own) and of the installer (it lays the display).
     const fs::path starts = folder_ / "server-starts";
-    const fs::path server = folder_ / "navserver.sh";
-    std::ofstream(server) << "#!/bin/sh\n"
-                             "echo \"$2\" >> '"
-                          << starts.string()
-                          << "'\n"
-                             "port=$2; [ \"$port\" = 0 ] && port=47123\n"
-                             "echo \"navserver listening on 127.0.0.1:$port\"\n"
-                             "exec sleep 60\n";
-    const fs::path setup = folder_ / "devicesetup.sh";
-    std::ofstream(setup) << "#!/bin/sh\nmkdir -p \"$4\" && echo 'width 240' > \"$4/display.txt\"\n";
-    ::chmod(server.c_str(), 0755);
-    ::chmod(setup.c_str(), 0755);
-    fs::create_directories(folder_ / "runtime" / "res");
-    ProgramRun::Programs programs = program("exec sleep 60\n");
-    programs.navserver = server.string();
-    programs.devicesetup = setup.string();
-    programs.runtimeRoot = (folder_ / "runtime").string();
+    const ProgramRun::Programs programs =
+        withServer("echo \"$2\" >> '" + starts.string() +
+                   "'\n"
+                   "port=$2; [ \"$port\" = 0 ] && port=47123\n"
+                   "echo \"navserver listening on 127.0.0.1:$port\"\n"
+                   "exec sleep 60\n");
     const fs::path walk = folder_ / "walk";
     fs::create_directories(walk);
     ProgramRun run(programs, walk.string(), 240, 320, 1);
@@ -167,18 +173,7 @@ TEST_F(ProgramRunTest, AServerThatEndsBeforeItListensIsToldFromOneThatIsSlowToLi
          "navserver ended by signal Segmentation fault before it named its port"},
     };
     for (const auto& c : cases) {
-        const fs::path server = folder_ / "navserver.sh";
-        std::ofstream(server) << "#!/bin/sh\n" << c.body;
-        ::chmod(server.c_str(), 0755);
-        const fs::path setup = folder_ / "devicesetup.sh";
-        std::ofstream(setup)
-            << "#!/bin/sh\nmkdir -p \"$4\" && echo 'width 240' > \"$4/display.txt\"\n";
-        ::chmod(setup.c_str(), 0755);
-        fs::create_directories(folder_ / "runtime" / "res");
-        ProgramRun::Programs programs = program("exec sleep 60\n");
-        programs.navserver = server.string();
-        programs.devicesetup = setup.string();
-        programs.runtimeRoot = (folder_ / "runtime").string();
+        const ProgramRun::Programs programs = withServer(c.body);
         const fs::path walk = folder_ / c.name;
         fs::create_directories(walk);
         ProgramRun run(programs, walk.string(), 240, 320, 1);
